@@ -1,0 +1,5 @@
+// Placeholder until the fourier command lands.
+#include "interp/commands.h"
+#include "session.h"
+
+void cmd_fourier(Session&, const WordList&) {}

@@ -1,0 +1,5 @@
+#include "session.h"
+
+Session::Session() { vec_state_init(*this); }
+
+Session::~Session() = default;

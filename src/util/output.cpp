@@ -1,0 +1,124 @@
+#include "util/output.h"
+
+#include <vector>
+
+#include "session.h"
+
+namespace {
+
+// The text of one report; a report that begins "Error" or "Syntax" marks the command failed.
+void show_report(Session& s, OutKind kind, const std::string& text) {
+    if (text.compare(0, 5, "Error") == 0 || text.compare(0, 6, "Syntax") == 0) {
+        s.out.run_on_paint = false;
+        s.out.error_seen = true;
+    }
+    if (s.out.sink) s.out.sink->report(kind, text);
+}
+
+bool is_standard_stream(std::FILE* stream) {
+    return stream == stdin || stream == stdout || stream == stderr;
+}
+
+}  // namespace
+
+std::string string_vprintf(const char* format, std::va_list args) {
+    char small[256];
+    std::va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string string_printf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    return text;
+}
+
+int out_fprintf(Session& s, std::FILE* stream, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    if (is_standard_stream(stream)) {
+        show_report(s, stream == stderr ? OutKind::Report : OutKind::Output, text);
+    } else if (stream) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+    }
+    return static_cast<int>(text.size());
+}
+
+int out_errorf(Session& s, std::FILE* /*stream*/, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    show_report(s, OutKind::Report, text);
+    return static_cast<int>(text.size());
+}
+
+int out_printf(Session& s, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    if (s.out.sink) s.out.sink->message_box(text);
+    return static_cast<int>(text.size());
+}
+
+void out_page(Session& s, std::string_view text, bool finish) {
+    if (!s.out.listing_open) {
+        // The command that makes a listing is not run again at the next paint.
+        s.out.run_on_paint = false;
+        s.out.listing_open = true;
+        s.out.listing.clear();
+    }
+    s.out.listing.append(text);
+    if (finish) {
+        std::string listing = std::move(s.out.listing);
+        s.out.listing.clear();
+        s.out.listing_open = false;
+        if (s.out.sink) s.out.sink->show_listing(listing, s.out.leave_file);
+    }
+}
+
+void out_pagef(Session& s, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    if (text.size() > 4095) text.resize(4095);
+    out_page(s, text, false);
+}
+
+std::string out_prompt(Session& s, std::string_view question) {
+    std::optional<std::string> answer;
+    if (s.out.sink) answer = s.out.sink->prompt(question, s.out.prompt_answer);
+    if (answer) {
+        if (answer->size() > 255) answer->resize(255);
+        s.out.prompt_answer = *answer;
+    } else {
+        s.out.prompt_answer.clear();
+    }
+    s.out.run_on_paint = false;
+    s.out.error_seen = true;
+    return s.out.prompt_answer;
+}
+
+int out_system(Session& s, std::string_view command) {
+    std::string text = "\nSystem wants: " + std::string(command) + "\n";
+    if (s.out.sink) s.out.sink->message_box(text);
+    return 0;
+}
+
+void out_plain_stdout(Session& s, std::string_view text) {
+    if (s.out.sink) s.out.sink->plain_stdout(text);
+}

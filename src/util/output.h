@@ -1,0 +1,65 @@
+// Output routing: every text the core shows goes through these routines, and each front end
+// (terminal, tests, windows) plugs in an OutputSink that decides where it appears.
+// Owns the pager's listing under construction, the prompt answer and the paint flags.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Session;
+
+// What kind of text a sink is handed.
+enum class OutKind {
+    Output,  // out_fprintf to the standard output or input stream
+    Report,  // out_errorf, or out_fprintf to the standard error stream
+};
+
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    // One write of out_fprintf/out_errorf to a standard stream.
+    virtual void report(OutKind kind, std::string_view text) = 0;
+    // out_printf and out_system: a message box with the error icon.
+    virtual void message_box(std::string_view text) = 0;
+    // A finished listing (lines end in "\r\n"); leave_file asks for it to be kept on disk.
+    virtual void show_listing(std::string_view text, bool leave_file) = 0;
+    // The prompt box: the answer, or nothing when cancelled.
+    virtual std::optional<std::string> prompt(std::string_view question,
+                                              std::string_view previous) = 0;
+    // A request only a terminal could serve ("Something wants inchar()"), titled "Oops".
+    virtual void oops(std::string_view text) { message_box(text); }
+    // A plain write to the process's standard output (the history echo).
+    virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
+};
+
+struct OutState {
+    OutputSink* sink = nullptr;  // owned by the front end
+    bool run_on_paint = false;   // the current window's command line runs again at paint
+    bool error_seen = false;     // an error stopped mouse tracking
+    std::string listing;         // the listing being collected by out_page
+    bool listing_open = false;
+    bool leave_file = false;     // keep the finished listing on disk instead of showing it
+    std::string prompt_answer;   // the last answer, offered again next time
+};
+
+int out_fprintf(Session& s, std::FILE* stream, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int out_errorf(Session& s, std::FILE* stream, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int out_printf(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Appends to the listing; with finish, ends it and shows it.
+void out_page(Session& s, std::string_view text, bool finish);
+void out_pagef(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Shows the prompt box; yields the answer (empty when cancelled).
+std::string out_prompt(Session& s, std::string_view question);
+// Shows "\nSystem wants: %s\n" and runs nothing.
+int out_system(Session& s, std::string_view command);
+// Writes text on the process's standard output as a plain stream write.
+void out_plain_stdout(Session& s, std::string_view text);
+
+// printf into a std::string, of any length.
+std::string string_vprintf(const char* format, std::va_list args);
+std::string string_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,4 @@
+// State of the expression engine: user-defined functions and expression options.
+#pragma once
+
+struct ExprState {};

@@ -1,0 +1,98 @@
+// Vectors and plots: the in-memory database every command works on.
+// A Plot owns its Vectors; result lists (list_next) own nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interp/variables.h"
+#include "util/wordlist.h"
+
+struct Session;
+struct Plot;
+
+struct Complex {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+enum VectorFlags : std::uint16_t {
+    FLAG_REAL = 0x1,
+    FLAG_COMPLEX = 0x2,
+    FLAG_MIN_SET = 0x20,
+    FLAG_MAX_SET = 0x40,
+    FLAG_PERMANENT = 0x80,
+};
+
+constexpr int kMaxDims = 8;
+
+struct Vector {
+    std::string name;
+    int type = 0;  // index into the vector type table
+    std::uint16_t flags = 0;
+    std::vector<double> real_data;      // length values when FLAG_REAL is set
+    std::vector<Complex> complex_data;  // length values otherwise
+    double min_value = 0.0;
+    double max_value = 0.0;
+    int grid_type = 0;
+    int plot_type = 0;
+    int length = 0;
+    int line_style = 0;
+    int color_index = 0;
+    std::string default_color;  // empty when the file gave none
+    int num_dims = 0;
+    int dims[kMaxDims] = {};
+    Plot* plot = nullptr;
+    Vector* list_next = nullptr;  // next vector of a result list
+    Vector* scale = nullptr;      // own abscissa, or null for the plot's scale
+
+    bool is_real() const { return (flags & FLAG_REAL) != 0; }
+};
+
+struct Plot {
+    std::string title;
+    std::string date;
+    std::string analysis_name;
+    std::string short_name;
+    // The plot's vectors, oldest first: the newest vector is at the back, so the plot's
+    // "list order" (newest first) is the reverse of this order.
+    std::vector<std::unique_ptr<Vector>> vectors;
+    Vector* scale = nullptr;
+    WordList commands;               // "Command:" lines that came with the plot
+    std::vector<Variable> options;   // "Option:" variables that came with the plot
+    std::vector<std::string> keywords;  // vector-name keyword set while not current
+    int written = 0;
+};
+
+// Places a fully built vector into its plot (the current plot when v->plot is null);
+// yields the placed vector, or null after an internal error.
+Vector* vec_new(Session& s, std::unique_ptr<Vector> v);
+// Unlinks a vector from its plot and frees it.
+void vec_free(Session& s, Vector* v);
+// Frees every temporary vector of every plot and clears every list_next.
+void vec_gc(Session& s);
+// The vectors that a user-typed name denotes, chained through list_next; null when none.
+Vector* vec_lookup(Session& s, std::string_view name);
+Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
+// A temporary copy, placed in nothing yet.
+std::unique_ptr<Vector> vec_dup(const Vector* v);
+bool vec_same(const Vector* a, const Vector* b);
+std::string vec_plain_name(const Vector* v);
+Vector* vec_sort_list(Vector* list);
+void vec_release(Session& s, std::string_view name);
+Vector* vec_split_dims(Session& s, Vector* v);
+int natural_compare(std::string_view a, std::string_view b);
+bool plot_name_match(std::string_view selector, std::string_view short_name);
+// A new plot with a unique short name, not yet linked.
+std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name);
+// Pushes a plot at the head of plot_list; yields it.
+Plot* plot_link(Session& s, std::unique_ptr<Plot> plot);
+Plot* plot_make_current(Session& s, std::string_view name);
+// Enters a plot the rawfile reader built and makes it current; yields it.
+Plot* plot_register(Session& s, std::unique_ptr<Plot> plot);
+void plot_destroy(Session& s, Plot* plot);
+void db_load_file(Session& s, const std::string& file_name);
+std::string date_now();
