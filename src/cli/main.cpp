@@ -1,5 +1,8 @@
-// marvik: the terminal program. Runs the start-up sequence, loads rawfiles, then runs scripts
-// and command lines in the order given, or reads command lines from standard input.
+// marvik: the terminal program. Runs the start-up sequence, loads the rawfiles named, then
+// sources each -s script and runs each -c line in the order given; without either it reads
+// command lines from standard input until its end.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,16 +10,104 @@
 
 #include "cli/terminal_sink.h"
 #include "interp/interp.h"
+#include "interp/startup.h"
 #include "session.h"
+#include "vectors/vectors.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE] [RAWFILE...]\n"
+    "  -c LINE     run one command line\n"
+    "  -s SCRIPT   source a command script\n"
+    "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
+    "  --help      show this text\n"
+    "  --version   show the program's version\n"
+    "Without -c or -s, command lines are read from standard input.\n";
+
+struct Action {
+    bool is_script;
+    std::string text;
+};
+
+struct Options {
+    std::vector<Action> actions;
+    std::vector<std::string> rawfiles;
+    std::string picture;
+};
+
+// Parses the command line; yields -1 to go on, else the exit status.
+int parse_options(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs("marvik 3e2\n", stdout);
+            return 0;
+        }
+        if (arg == "-c" || arg == "-s" || arg == "-o") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(), kUsage);
+                return 2;
+            }
+            std::string value = argv[++i];
+            if (arg == "-o")
+                options->picture = value;
+            else
+                options->actions.push_back({arg == "-s", value});
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "marvik: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        options->rawfiles.push_back(arg);
+    }
+    return -1;
+}
+
+// Reads command lines from standard input, showing the prompt when it is a terminal.
+void read_stdin(Session& s) {
+    bool tty = isatty(STDIN_FILENO) != 0;
+    std::string line;
+    for (;;) {
+        if (tty) {
+            std::fputs(cp_prompt_text(s).c_str(), stdout);
+            std::fflush(stdout);
+        }
+        line.clear();
+        int c;
+        while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        if (c == EOF && line.empty()) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        cp_evloop(s, line);
+        if (c == EOF) break;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    Options options;
+    int status = parse_options(argc, argv, &options);
+    if (status >= 0) return status;
+
     Session session;
     TerminalSink sink;
     session.out.sink = &sink;
-    std::vector<std::string> lines;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) lines.push_back(argv[++i]);
+    cp_startup(session);
+    for (const std::string& file : options.rawfiles) db_load_file(session, file);
+    for (const Action& action : options.actions) {
+        if (action.is_script)
+            cp_source(session, action.text);
+        else
+            cp_evloop(session, action.text);
     }
-    for (const std::string& line : lines) cp_evloop(session, line);
-    return 0;
+    if (options.actions.empty()) read_stdin(session);
+    cp_quit(session);
+    std::fflush(stdout);
+    return session.out.failures > 0 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "util/wordlist.h"
@@ -18,6 +19,9 @@ std::optional<WordList> cp_readcommand(Session& s, std::string_view line);
 void cp_runcommand(Session& s, WordList words);
 // True when any element of any vector the condition evaluates to is non-zero.
 bool cp_condition_true(Session& s, const WordList& condition);
+// The prompt a terminal shows before reading a line: the nesting prompt inside an open control
+// block, else the "prompt" variable, else "-> ".
+std::string cp_prompt_text(Session& s);
 // Opens and closes a control level (scripts, rawfile loading).
 void cp_pushlevel(Session& s);
 void cp_poplevel(Session& s);

@@ -9,7 +9,7 @@ namespace {
 // The text of one report; a report that begins "Error" or "Syntax" marks the command failed.
 void show_report(Session& s, OutKind kind, const std::string& text) {
     if (text.compare(0, 5, "Error") == 0 || text.compare(0, 6, "Syntax") == 0) {
-        s.out.run_on_paint = false;
+        out_command_failed(s);
         s.out.error_seen = true;
     }
     if (s.out.sink) s.out.sink->report(kind, text);
@@ -20,6 +20,11 @@ bool is_standard_stream(std::FILE* stream) {
 }
 
 }  // namespace
+
+void out_command_failed(Session& s) {
+    s.out.run_on_paint = false;
+    s.out.failures++;
+}
 
 std::string string_vprintf(const char* format, std::va_list args) {
     char small[256];

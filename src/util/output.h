@@ -43,7 +43,12 @@ struct OutState {
     bool listing_open = false;
     bool leave_file = false;     // keep the finished listing on disk instead of showing it
     std::string prompt_answer;   // the last answer, offered again next time
+    int failures = 0;            // commands that failed since the front end last looked
 };
+
+// Marks the command in hand failed: it is not run again at the next paint. Every report that
+// begins "Error" or "Syntax" does this too.
+void out_command_failed(Session& s);
 
 int out_fprintf(Session& s, std::FILE* stream, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,9 @@
+#include "interp/interp.h"
+#include "interp/variables.h"
+#include "session.h"
+
+std::string cp_prompt_text(Session& s) {
+    std::string prompt;
+    if (cp_getvar(s, "prompt", VAR_STRING, &prompt)) return prompt;
+    return "-> ";
+}

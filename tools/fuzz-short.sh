@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for a fixed time (seconds, default 60) over its
+# seed corpus, all targets side by side. Any crash, leak or timeout fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pids=()
+names=()
+for target in build-fuzz/*_fuzz; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target" _fuzz)
+    mkdir -p "$work/$name"
+    seeds=fuzz/corpus/$name
+    [ -d "$seeds" ] || seeds=
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -artifact_prefix="$work/$name-" "$work/$name" $seeds >"$work/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+done
+status=0
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        echo "fuzz ${names[$i]}: $(grep -Eo '#[0-9]+' "$work/${names[$i]}.log" | tail -1) runs, no failure"
+    else
+        echo "fuzz ${names[$i]}: FAILED"
+        tail -40 "$work/${names[$i]}.log"
+        status=1
+    fi
+done
+exit $status
