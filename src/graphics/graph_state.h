@@ -1,4 +1,38 @@
-// State of the graphics: the graph table, the display device and the plot window records.
+// State of the graphics: the graph table, the drawing counters shared by the grid and curve
+// code, the device table with the current device, the VXG layer and the plot window records.
 #pragma once
 
-struct GraphState {};
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/device.h"
+#include "graphics/graph.h"
+
+struct GraphState {
+    GraphState();  // the device table copied in; "error" is current until DevStart
+    ~GraphState();
+    GraphState(const GraphState&) = delete;
+    GraphState& operator=(const GraphState&) = delete;
+
+    // The graph table: bucket id mod 16, each a chain through hash_next, newest first.
+    std::array<std::unique_ptr<Graph>, kGraphBuckets> graph_table;
+    int next_graph_id = 1;
+    Graph* current_graph = nullptr;
+
+    // Drawing state shared with the curve code, reset by gr_init.
+    int curve_counter = 0;
+    std::string point_chars;
+    int linestyle_counter = 0;
+    int color_counter = 0;
+    ViewportBounds viewport_bounds;
+
+    // The front end's record of the window being drawn; null: own_window is used.
+    GraphWindow* current_window = nullptr;
+    GraphWindow own_window;
+
+    std::vector<DisplayDevice> devices;  // the device table
+    DisplayDevice* current_device = nullptr;
+    VxgState vxg;
+};

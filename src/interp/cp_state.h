@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "interp/control.h"
 
 struct CpState {
     std::FILE* in_stream = stdin;
@@ -10,4 +13,13 @@ struct CpState {
     std::FILE* err_stream = stderr;
     bool interactive = true;
     std::string program_name = "marvik";
+    // The secondary prompt of the line being read: the nesting prompt, or empty.
+    std::string alt_prompt;
+    // The control stack: levels[0..level] are in use, levels[level] is current.
+    int level = 0;
+    std::vector<ControlLevel> levels = std::vector<ControlLevel>(1);
+    // Blocks and loop passes that may still run; negative means no limit. A harness that
+    // must not hang (a fuzzer) sets it; when it runs out every running structure stops.
+    long run_budget = -1;
+    int run_depth = 0;  // doblock calls in progress
 };

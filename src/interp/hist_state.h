@@ -1,4 +1,38 @@
 // State of history and alias substitution and of the keyword sets.
+// Owns the history list, the alias list and the current set of every keyword class.
 #pragma once
 
-struct HistState {};
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "util/wordlist.h"
+
+struct HistoryEntry {
+    int event = 0;
+    WordList words;  // a copy of the line's words
+};
+
+struct Alias {
+    std::string name;
+    WordList text;  // the replacement words
+};
+
+// Keyword classes are numbered 1 to kKeywordClasses.
+constexpr int kKeywordClasses = 31;
+constexpr int kKeywordPlots = 8;
+constexpr int kKeywordUserFunctions = 12;
+constexpr int kKeywordVectors = 14;
+constexpr int kKeywordLabels = 15;
+
+struct HistState {
+    std::deque<HistoryEntry> history;  // oldest entry first, newest last
+    int event_counter = 1;             // lines given as strings never advance it
+    // The size limit last seen in the `history` option; it outlives the option's removal.
+    int history_size = 1000;
+    bool did_substitute = false;  // the last history pass replaced a reference
+    std::vector<Alias> aliases;   // kept in byte order of their names
+    // The current set of each class, indexed by class number (index 0 unused).
+    std::array<std::vector<std::string>, kKeywordClasses + 1> keywords;
+};

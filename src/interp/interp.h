@@ -1,4 +1,5 @@
-// The command interpreter's entry points: lexing, reading and running command lines.
+// The command interpreter's entry points: lexing, reading and running command lines, the
+// command table and the program's identity.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,39 @@
 #include "util/wordlist.h"
 
 struct Session;
+
+// The program's name, description and version.
+struct ProgramIdentity {
+    const char* name;
+    const char* description;
+    const char* version;
+};
+inline constexpr ProgramIdentity kIdentity = {"marvik", "data analysis and manipulation program",
+                                              "3e2"};
+
+struct Command;
+using CommandHandler = void (*)(Session& s, const WordList& args);
+// Asks for missing arguments and runs the command with the answer; does nothing when args
+// has words.
+using PromptHandler = void (*)(Session& s, const WordList& args, const Command& command);
+
+// One row of the command table.
+struct Command {
+    const char* name;        // matched exactly
+    CommandHandler handler;  // null: not carried out by this program
+    bool takes_string;       // the handler gets one word: the arguments joined
+    bool korva_only;         // belongs to the simulator's interpreter
+    int min_args;
+    int max_args;  // kAnyArgs for any number
+    PromptHandler prompt_fn;
+    const char* usage;
+};
+constexpr int kAnyArgs = 1000;
+
+// The command table, ended by a row whose name is null.
+extern const Command cp_coms[];
+// The row of the command named name, or null.
+const Command* cp_find_command(std::string_view name);
 
 // The words of one line, or nothing for a comment line. An empty line yields one null word.
 std::optional<WordList> cp_lexline(Session& s, std::string_view line);
@@ -22,6 +56,9 @@ bool cp_condition_true(Session& s, const WordList& condition);
 // The prompt a terminal shows before reading a line: the nesting prompt inside an open control
 // block, else the "prompt" variable, else "-> ".
 std::string cp_prompt_text(Session& s);
-// Opens and closes a control level (scripts, rawfile loading).
-void cp_pushlevel(Session& s);
-void cp_poplevel(Session& s);
+// Opens a control level for a script (or a rawfile's commands). False, after the overflow
+// message, when all levels are in use: the caller must then not run the script.
+bool cp_pushlevel(Session& s);
+// Leaves the current level, releasing its blocks.
+void cp_popcontrol(Session& s);
+inline void cp_poplevel(Session& s) { cp_popcontrol(s); }

@@ -1,4 +1,26 @@
-// State of the expression engine: user-defined functions and expression options.
+// State of the expression engine: the user-defined functions and the parser's mode.
+// Owns every definition and the parse tree of its body.
 #pragma once
 
-struct ExprState {};
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vectors/parse.h"
+
+// One definition made by the define command.
+struct UserFunction {
+    std::string name;
+    std::vector<std::string> params;  // one per parameter, as written in the head
+    int arity = 0;
+    ParseNodePtr body;  // its constants are private copies that belong to no plot
+};
+
+struct ExprState {
+    std::vector<UserFunction> user_functions;  // newest first
+    // Set while define parses a body: v(name) of a parameter is then resolved at evaluation.
+    bool defining = false;
+    std::vector<std::string> parameters;  // the parameters of that body
+    // Names looked up during the parse in hand, with the single vector each found.
+    std::vector<std::pair<std::string, Vector*>> lookups;
+};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "vectors/types.h"
 #include "vectors/vectors.h"
 
 struct Session;
@@ -14,7 +15,12 @@ struct VecState {
     Plot* current_plot = nullptr;
     Plot* constants_plot = nullptr;
     int plot_counter = 1;
+    // Set by the front end while it reloads the database: plot_register then stays quiet.
+    bool reloading = false;
+    // The type tables, built in at start and changed by deftype.
+    std::vector<VectorType> vector_types;
+    std::vector<PlotType> plot_types;
 };
 
-// Fills a fresh session's database: the constants plot, current.
+// Fills a fresh session's database: the constants plot, current, and the built-in type tables.
 void vec_state_init(Session& s);

@@ -48,6 +48,9 @@ struct Vector {
     Plot* plot = nullptr;
     Vector* list_next = nullptr;  // next vector of a result list
     Vector* scale = nullptr;      // own abscissa, or null for the plot's scale
+    // Handed out by a lookup during this command; a second lookup then gets a copy, so the
+    // first result list stays intact. Cleared with list_next by vec_gc.
+    bool listed = false;
 
     bool is_real() const { return (flags & FLAG_REAL) != 0; }
 };
@@ -70,29 +73,43 @@ struct Plot {
 // Places a fully built vector into its plot (the current plot when v->plot is null);
 // yields the placed vector, or null after an internal error.
 Vector* vec_new(Session& s, std::unique_ptr<Vector> v);
-// Unlinks a vector from its plot and frees it.
+// Unlinks a vector from its plot and frees it; vectors that used it as their scale fall back to
+// their plot's scale.
 void vec_free(Session& s, Vector* v);
 // Frees every temporary vector of every plot and clears every list_next.
 void vec_gc(Session& s);
 // The vectors that a user-typed name denotes, chained through list_next; null when none.
 Vector* vec_lookup(Session& s, std::string_view name);
+// The permanent vector of one plot that the name denotes (or, for "all", all of them).
 Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
-// A temporary copy, placed in nothing yet.
+// A temporary copy, placed in nothing yet (its plot field still names the original's plot).
 std::unique_ptr<Vector> vec_dup(const Vector* v);
+// True when both are in the same plot under the same plain name.
 bool vec_same(const Vector* a, const Vector* b);
+// The name without a prefix naming its own plot, lower case, without surrounding white space.
 std::string vec_plain_name(const Vector* v);
+// Sorts a result list by plot short name, then by name; yields the new head.
 Vector* vec_sort_list(Vector* list);
+// The named permanent vector of the current plot becomes temporary.
 void vec_release(Session& s, std::string_view name);
+// A vector of two or more dimensions as temporary one-dimensional members in the current plot,
+// chained through list_next; any other vector comes back as it is.
 Vector* vec_split_dims(Session& s, Vector* v);
+// Orders texts with digit runs compared by value (v2 before v10); a leading part sorts first.
 int natural_compare(std::string_view a, std::string_view b);
+// True when the selector names the short name (tran selects tran2, tran1 never tran12).
 bool plot_name_match(std::string_view selector, std::string_view short_name);
 // A new plot with a unique short name, not yet linked.
 std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name);
 // Pushes a plot at the head of plot_list; yields it.
 Plot* plot_link(Session& s, std::unique_ptr<Plot> plot);
+// Makes the plot the name selects current ("new" makes a new empty plot); null when none.
 Plot* plot_make_current(Session& s, std::string_view name);
 // Enters a plot the rawfile reader built and makes it current; yields it.
 Plot* plot_register(Session& s, std::unique_ptr<Plot> plot);
+// Frees a plot with all its vectors.
 void plot_destroy(Session& s, Plot* plot);
+// Reads a rawfile and registers every plot in it; the last one becomes current.
 void db_load_file(Session& s, const std::string& file_name);
+// Local time as "Sat Aug 16 10:55:15  1986".
 std::string date_now();

@@ -1,0 +1,205 @@
+// Graphs: the record of one picture (data window, viewport, grid, curves, texts), the table
+// that keeps every graph by id, and the graph set-up that gr_init runs before curves are drawn.
+// The table owns every Graph; a Graph owns its curve copies, texts and command line.
+#pragma once
+
+#include <climits>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vectors/vectors.h"
+
+struct Session;
+struct GraphState;
+
+enum class GridType : int { None = 0, Linear = 1, LogLog = 2, XLog = 3, YLog = 4, Polar = 5, Smith = 6 };
+enum class PlotStyle : int { Lines = 0, Comb = 1, Points = 2 };
+
+constexpr int kGraphBuckets = 16;
+// The longest axis caption kept (the caption field holds 15 characters and a terminator).
+constexpr std::size_t kMaxUnitsText = 15;
+// Device coordinate given for a point that has no place on the axis (the logarithm of a value
+// at or below 0, or a value that is not finite): far below and left of any viewport.
+constexpr double kDeviceFar = static_cast<double>(INT_MIN);
+
+// A linear axis, filled by gr_lin_limits. Label values are integers from low_limit to
+// high_limit; they are wide so that narrow ranges far from 0 cannot overflow them.
+struct LinearAxis {
+    std::string units;  // caption: prefix or exponent, then the unit abbreviation
+    int spacing = 0;    // device units between labelled lines
+    int num_spaces = 0;
+    long long distance = 0;  // the axis span in label steps
+    long long low_limit = 0;
+    long long high_limit = 0;
+    int mult = 0;         // 1 or 10: factor applied to label values
+    int one_decimal = 0;  // labels printed as tenths
+    int spread = 0;       // a too-small range has been widened once
+};
+
+// A logarithmic axis, filled by gr_log_limits.
+struct LogAxis {
+    int high_decade = 0;
+    int low_decade = 0;
+    int decade_spacing = 0;
+    int sub_ticks = 0;
+    int decades_per_label = 0;
+};
+
+// The chart of a polar or Smith grid. xaxis: radius, center (x), mrad (smallest distance),
+// ring_low; yaxis: center (y), mrad (largest distance), ring_kind.
+struct CircularAxis {
+    int radius = 0;
+    int center = 0;
+    double mrad = 0.0;
+    int ring_low = 0;
+    int ring_kind = 0;
+};
+
+// One axis; which variant is in use follows from the grid type.
+struct Axis {
+    LinearAxis lin;
+    LogAxis log;
+    CircularAxis circular;
+};
+
+struct Grid {
+    GridType grid_type = GridType::None;
+    int is_circular = 0;
+    Axis xaxis;
+    Axis yaxis;
+    // False when the limits could not be gridded (out of order, not finite, a polar chart of
+    // radius 0); the axes are then not drawn.
+    bool valid = false;
+};
+
+struct CurveNode {
+    std::unique_ptr<Vector> vector;  // the graph's own copy of the drawn vector
+};
+
+struct KeyedText {
+    std::string text;
+    int x = 0;  // device coordinates of the lower left corner
+    int y = 0;
+    int color = 0;
+};
+
+struct Viewport {
+    int height = 0;
+    int width = 0;
+    int x_offset = 0;
+    int y_offset = 0;
+};
+
+struct AbsoluteArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct DataWindow {
+    double xmin = 0.0;
+    double ymin = 0.0;
+    double xmax = 0.0;
+    double ymax = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+struct Graph {
+    int graph_id = 0;
+    std::deque<CurveNode> curves;  // newest first
+    std::string plot_name;
+    int one_value = 0;
+    int degree = 1;
+    int current_color = 0;
+    int current_linestyle = -1;
+    Viewport viewport;
+    AbsoluteArea absolute;
+    DataWindow data_window;
+    double aspect_x = 0.0;
+    double aspect_y = 0.0;
+    int ticmarks = 0;
+    int font_width = 0;
+    int font_height = 0;
+    PlotStyle plot_type = PlotStyle::Lines;
+    Grid grid;
+    int x_units = 0;
+    int y_units = 0;
+    double x_delta = 0.0;
+    double y_delta = 0.0;
+    std::optional<std::string> x_label;
+    std::optional<std::string> y_label;
+    std::deque<KeyedText> texts;  // newest first
+    std::string command_line;
+    std::optional<std::string> hardcopy_file;
+    std::unique_ptr<Graph> hash_next;
+};
+
+// The graph-related part of a plot window's record. Each front end owns one per window (the
+// terminal program one for itself) and points GraphState::current_window at the one in use.
+struct GraphWindow {
+    // Zoom limits: the graph limits to use while zoomed; otherwise gr_init writes the limits
+    // of each new graph into them.
+    double zoom_xlow = 0.0;
+    double zoom_xhigh = 0.0;
+    double zoom_ylow = 0.0;
+    double zoom_yhigh = 0.0;
+    bool zoomed = false;
+    // Shown limits: the data window of the graph last drawn, and its decade count.
+    double xmin = 0.0;
+    double ymin = 0.0;
+    double xmax = 0.0;
+    double ymax = 0.0;
+    double x_decades = 0.0;
+    // The graph last drawn for this window (0 for none); it is destroyed when the window draws
+    // a new one or closes, so repaints do not pile up graphs.
+    int last_graph_id = 0;
+};
+
+// Edges of the viewport of the graph last laid out, for the coordinate read-out and zoom.
+struct ViewportBounds {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// A new empty graph with the next id, entered at the head of its bucket; null after an
+// internal error.
+Graph* graph_new(Session& s);
+Graph* graph_find(Session& s, int id);
+void graph_set_current(Session& s, int id);
+// Unlinks and frees the graph; 0 (and an internal error) for an unknown id.
+int graph_destroy(Session& s, int id);
+void graph_destroy_all(Session& s);
+// Frees every graph of the table without a word (the state's destructor).
+void graph_table_clear(GraphState& gr);
+void graph_save_text(Graph& graph, std::string_view text, int x, int y);
+
+// Creates the current graph, lays it out on the current device and draws its grid; 1 on
+// success. Texts given as null take their defaults. Reads and writes the current window's
+// zoom and shown limits.
+int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
+            const char* title, const char* hardcopy, int nplots, double xdelta, double ydelta,
+            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            int xtype, int ytype, const char* plot_type_name, const char* command_line);
+// Viewport, grid limits and aspect ratios of the graph.
+void gr_layout(Session& s, Graph& graph);
+// Axis captions and the grid.
+void gr_draw_axes(Session& s, Graph& graph);
+// Device coordinates of a data point, in double precision and not yet clipped; a point with no
+// place on a logarithmic axis (or not finite) gets kDeviceFar.
+void data_to_device(const Graph& graph, double x, double y, double* dev_x, double* dev_y);
+// A device coordinate as an integer: truncated toward zero, kept within int, kDeviceFar for a
+// value that is not finite. Convert only after clipping.
+int gr_device_int(double v);
+// One legend entry (index counts from 0) for vector v.
+void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
+// The window record gr_init works with: the front end's current one, else the session's own.
+GraphWindow& gr_window(Session& s);
+// A window is going away: its last graph is destroyed.
+void gr_window_closed(Session& s, GraphWindow& window);

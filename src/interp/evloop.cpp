@@ -1,0 +1,273 @@
+// The dispatcher: the evaluation loop every command line enters through, the command reader,
+// the command runner with its table, argument prompts and script fallback, and `version`.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "interp/commands.h"
+#include "interp/control.h"
+#include "interp/glob.h"
+#include "interp/history.h"
+#include "interp/interp.h"
+#include "interp/startup.h"
+#include "interp/variables.h"
+#include "session.h"
+#include "util/output.h"
+#include "vectors/vectors.h"
+
+namespace {
+
+void prompt_vector(Session& s, const WordList& args, const Command& command);
+void prompt_variable(Session& s, const WordList& args, const Command& command);
+void prompt_nothing(Session& s, const WordList& args, const Command& command);
+
+}  // namespace
+
+// clang-format off
+const Command cp_coms[] = {
+    {"let",       cmd_let,     false, false, 0, kAnyArgs, prompt_vector,   "varname = expr : Assign vector variables."},
+    {"define",    cmd_define,  false, false, 0, kAnyArgs, nullptr,         "[[func (args)] stuff] : Define a user-definable function."},
+    {"set",       cmd_set,     false, false, 0, kAnyArgs, prompt_variable, "[option] [option = value] ... : Set a variable."},
+    {"alias",     cmd_alias,   false, false, 0, kAnyArgs, nullptr,         "[[word] alias] : Define an alias."},
+    {"deftype",   cmd_deftype, false, false, 3, kAnyArgs, nullptr,         "spec name pat ... : Redefine vector and plot types.\n"},
+    {"plot",      cmd_plot,    false, false, 1, kAnyArgs, prompt_variable, "expr ... [vs expr] [xl xlo xhi] [yl ylo yhi] : Plot things."},
+    {"display",   cmd_display, false, false, 0, kAnyArgs, prompt_nothing,  ": Display vector status."},
+    {"destroy",   cmd_destroy, false, false, 0, kAnyArgs, nullptr,         "[plotname] ... : Throw away all the data in the plot."},
+    {"setcirc",   nullptr,     false, true,  0, 1,        nullptr,         "[circuit name] : Change the current circuit."},
+    {"write",     cmd_write,   false, false, 0, kAnyArgs, nullptr,         "file expr ... : Write data to a file."},
+    {"tran",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.tran card args] : Do a transient analysis."},
+    {"ac",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.ac card args] : Do an ac analysis."},
+    {"dc",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.dc card args] : Do a dc analysis."},
+    {"pz",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.pz card args] : Do a pole / zero analysis."},
+    {"sens",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.ac card args] : Do a sensitivity analysis."},
+    {"disto",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.disto card args] : Do an distortion analysis."},
+    {"noise",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.noise card args] : Do a noise analysis."},
+    {"listing",   nullptr,     false, true,  0, kAnyArgs, nullptr,         "[logical] [physical] [deck] : Print the current circuit."},
+    {"edit",      nullptr,     false, true,  0, 1,        nullptr,         "[filename] : Edit a korva deck and then load it in."},
+    {"dump",      nullptr,     false, true,  0, 0,        nullptr,         ": Print a dump of the current circuit."},
+    {"fourier",   cmd_fourier, false, false, 1, kAnyArgs, nullptr,         "fund_freq vector ... : Do a fourier analysis of some data."},
+    {"show",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "devspecs ... : parmspecs ... : Print out device parameters."},
+    {"alter",     nullptr,     false, true,  3, kAnyArgs, nullptr,         "devspecs : parmname value : Alter device parameters."},
+    {"resume",    nullptr,     false, true,  0, 0,        nullptr,         ": Continue after a stop."},
+    {"state",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "(unimplemented) : Print the state of the circuit."},
+    {"stop",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[stop args] : Set a breakpoint."},
+    {"trace",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Trace a node."},
+    {"save",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Save a korva output."},
+    {"iplot",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Incrementally plot a node."},
+    {"status",    nullptr,     false, true,  0, 0,        nullptr,         ": Print the current breakpoints and traces."},
+    {"delete",    nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [break number ...] : Delete breakpoints and traces."},
+    {"step",      nullptr,     false, true,  0, 1,        nullptr,         "[number] : Iterate number times, or one."},
+    {"reset",     nullptr,     false, true,  0, 0,        nullptr,         ": Terminate a simulation after a breakpoint (formerly 'end')."},
+    {"run",       nullptr,     false, true,  0, 1,        nullptr,         "[rawfile] : Run the simulation as specified in the input file."},
+    {"version",   cmd_version, false, false, 0, kAnyArgs, nullptr,         "[number] : Print the version number."},
+    {"linearize", nullptr,     false, true,  0, kAnyArgs, nullptr,         " [ vec ... ] : Convert plot into one with linear scale."},
+    {nullptr,     nullptr,     false, false, 0, 0,        nullptr,         nullptr},
+};
+// clang-format on
+
+namespace {
+
+// True when the word is exactly text, with no character of it quoted.
+bool plain_word_is(const Word& w, std::string_view text) {
+    if (w.null || w.text != text) return false;
+    for (std::size_t i = 0; i < w.size(); i++)
+        if (w.is_quoted(i)) return false;
+    return true;
+}
+
+// Asks for the missing arguments and runs the command on the answer, which is one word that
+// goes through the substitutions a command line gets.
+void ask_and_run(Session& s, const WordList& args, const Command& command, const char* question) {
+    if (!args.empty()) return;
+    std::string answer = out_prompt(s, question);
+    WordList words;
+    if (!answer.empty()) words.emplace_back(answer);
+    if (!cp_expandvars(s, words)) return;
+    cp_expandbackquotes(s, words);
+    cp_expandglob(s, words);
+    if (!words.empty() && words[0].null) return;
+    wlist_unquote(words);
+    command.handler(s, words);
+}
+
+void prompt_vector(Session& s, const WordList& args, const Command& command) {
+    ask_and_run(s, args, command, "which vector?");
+}
+
+void prompt_variable(Session& s, const WordList& args, const Command& command) {
+    ask_and_run(s, args, command, "which variable?");
+}
+
+void prompt_nothing(Session&, const WordList&, const Command&) {}
+
+// The user's variable of that name, if any, so that a script run as a command can put back
+// the caller's argc and argv.
+std::optional<Variable> saved_variable(Session& s, std::string_view name) {
+    for (const Variable& v : s.var.variables)
+        if (v.name == name) return v;
+    return std::nullopt;
+}
+
+void restore_variable(Session& s, std::string_view name, const std::optional<Variable>& saved) {
+    if (saved)
+        cp_vset(s, name, *saved);
+    else
+        cp_remvar(s, name);
+}
+
+// True when name opens, on the script search path, as a regular file: a directory or a
+// device (a terminal, /dev/zero) is never taken for a script.
+bool script_exists(Session& s, const std::string& name) {
+    std::FILE* f = path_open(s, name, "r");
+    if (!f) return false;
+    struct stat st;
+    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    std::fclose(f);
+    return regular;
+}
+
+// Runs the script named by the command word with argc and argv set from the arguments, and
+// puts the caller's argc and argv back afterwards; false when there is no such script. When
+// every control level is in use, cp_source refuses the script with the overflow message.
+bool run_script(Session& s, const WordList& command) {
+    const std::string& name = command[0].text;
+    if (!script_exists(s, name)) return false;
+    std::optional<Variable> old_argc = saved_variable(s, "argc");
+    std::optional<Variable> old_argv = saved_variable(s, "argv");
+    Variable argc;
+    argc.type = VAR_NUM;
+    argc.number = static_cast<int>(command.size() - 1);
+    Variable argv;
+    argv.type = VAR_LIST;
+    for (std::size_t i = 1; i < command.size(); i++) {
+        Variable element;
+        element.type = VAR_STRING;
+        element.string = command[i].text;
+        argv.list.push_back(std::move(element));
+    }
+    cp_vset(s, "argc", argc);
+    cp_vset(s, "argv", argv);
+    cp_source(s, name);
+    restore_variable(s, "argc", old_argc);
+    restore_variable(s, "argv", old_argv);
+    return true;
+}
+
+// Commands that the table does not carry out: a script of that name, then the "=" form of
+// let, then the messages. Yields true when the command is done; a korva-only command goes on
+// to the argument count checks.
+bool run_without_handler(Session& s, const Command* command, WordList& words) {
+    if (run_script(s, words)) return true;
+    if (words.size() > 1 && words[1].text == "=") {
+        cmd_let(s, words);
+        return true;
+    }
+    const std::string& name = words[0].text;
+    if (!command) {
+        if (s.var.unixcom) {
+            out_system(s, wlist_join(words));
+            return true;
+        }
+        out_errorf(s, s.cp.err_stream, "%s: no such command available in %s\n", name.c_str(),
+                   s.cp.program_name.c_str());
+        out_command_failed(s);
+        return true;
+    }
+    out_errorf(s, s.cp.err_stream, "%s: command available only in korva\n", name.c_str());
+    out_command_failed(s);
+    return false;
+}
+
+// Runs one ;-free command: its words, the command word first.
+void run_one(Session& s, WordList& words) {
+    wlist_unquote(words);
+    const Command* command = cp_find_command(words[0].text);
+    if ((!command || !command->handler) && run_without_handler(s, command, words)) return;
+    WordList args(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
+    int count = static_cast<int>(args.size());
+    if (command->takes_string) {
+        WordList joined;
+        joined.push_back(wlist_join_word(args));
+        if (command->handler) command->handler(s, joined);
+    } else if (count < command->min_args) {
+        if (command->prompt_fn)
+            command->prompt_fn(s, args, *command);
+        else
+            out_errorf(s, s.cp.err_stream, "%s: too few args.\n", command->name);
+    } else if (count > command->max_args) {
+        out_errorf(s, s.cp.err_stream, "%s: too many args.\n", command->name);
+    } else if (command->handler) {
+        command->handler(s, args);
+    }
+}
+
+}  // namespace
+
+const Command* cp_find_command(std::string_view name) {
+    for (const Command* c = cp_coms; c->name; c++)
+        if (name == c->name) return c;
+    return nullptr;
+}
+
+int cp_evloop(Session& s, std::string_view line) {
+    s.cp.interactive = true;
+    std::optional<WordList> words = cp_readcommand(s, line);
+    if (!words) return 0;
+    if (words->empty() || (*words)[0].null || (*words)[0].empty()) return 1;
+    for (const Word& w : *words) {
+        if (w.null) {
+            out_errorf(s, s.cp.err_stream, "cp_evloop: Internal Error: NULL word pointer\n");
+            return 0;
+        }
+    }
+    cp_place_line(s, std::move(*words));
+    if (cp_at_top_level(s)) cp_run_toplevel(s);
+    return 1;
+}
+
+std::optional<WordList> cp_readcommand(Session& s, std::string_view line) {
+    s.cp.alt_prompt = cp_nesting_prompt(s);
+    std::optional<WordList> words = cp_lexline(s, line);
+    if (!words || words->empty() || (*words)[0].null) return words;
+    bool expanded = cp_expandhistory(s, *words);
+    if (words->empty() || (*words)[0].null) return words;
+    if (expanded) out_plain_stdout(s, wlist_join(*words) + "\n");
+    // The line is entered only for the alias pass, whose texts may refer to its words, and
+    // taken off again: lines given as strings do not stay in the history.
+    bool entered = !(*words)[0].empty();
+    if (entered) history_add(s, s.hist.event_counter - 1, *words);
+    cp_expandalias(s, *words);
+    if (entered) history_drop_newest(s);
+    return words;
+}
+
+void cp_runcommand(Session& s, WordList words) {
+    vec_gc(s);
+    if (!cp_expandvars(s, words)) return;
+    cp_expandbackquotes(s, words);
+    cp_expandglob(s, words);
+    if (words.empty() || words[0].null) return;
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t stop = start;
+        while (stop < words.size() && !plain_word_is(words[stop], ";")) stop++;
+        if (stop > start) {
+            WordList command(std::make_move_iterator(words.begin() + static_cast<long>(start)),
+                             std::make_move_iterator(words.begin() + static_cast<long>(stop)));
+            run_one(s, command);
+        }
+        start = stop + 1;
+    }
+}
+
+void cmd_version(Session& s, const WordList& args) {
+    if (args.empty()) {
+        out_fprintf(s, s.cp.out_stream, "Program: %s, version: %s\n", s.cp.program_name.c_str(),
+                    kIdentity.version);
+        return;
+    }
+    if (wlist_join(args) != kIdentity.version)
+        out_errorf(s, s.cp.err_stream, "Note: rawfile is version %s (current version is %s)\n",
+                   args[0].text.c_str(), kIdentity.version);
+}

@@ -1,0 +1,35 @@
+// Keyword sets: one current set of names per class, kept up to date by the parts that own the
+// names (plots, vectors, user functions, labels).
+#include <algorithm>
+#include <utility>
+
+#include "interp/glob.h"
+#include "session.h"
+#include "util/output.h"
+
+namespace {
+
+bool valid_class(Session& s, int kclass) {
+    if (kclass >= 1 && kclass <= kKeywordClasses) return true;
+    out_errorf(s, s.cp.err_stream, "cp_addkword: Internal Error: bad class %d\n", kclass);
+    return false;
+}
+
+}  // namespace
+
+void cp_addkword(Session& s, int kclass, std::string_view word) {
+    if (!valid_class(s, kclass)) return;
+    std::vector<std::string>& set = s.hist.keywords[static_cast<std::size_t>(kclass)];
+    if (std::find(set.begin(), set.end(), word) == set.end()) set.emplace_back(word);
+}
+
+void kword_remove(Session& s, int kclass, std::string_view word) {
+    if (!valid_class(s, kclass)) return;
+    std::vector<std::string>& set = s.hist.keywords[static_cast<std::size_t>(kclass)];
+    set.erase(std::remove(set.begin(), set.end(), word), set.end());
+}
+
+std::vector<std::string> kword_switch(Session& s, int kclass, std::vector<std::string> set) {
+    if (!valid_class(s, kclass)) return {};
+    return std::exchange(s.hist.keywords[static_cast<std::size_t>(kclass)], std::move(set));
+}

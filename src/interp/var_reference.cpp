@@ -1,0 +1,255 @@
+// $ references: finding them in command words, their values, and the computed variables
+// that the current plot and the vectors provide.
+#include <cstdio>
+#include <cstdlib>
+
+#include "interp/interp.h"
+#include "interp/variables.h"
+#include "session.h"
+#include "util/output.h"
+#include "util/strings.h"
+#include "vectors/vectors.h"
+
+namespace {
+
+constexpr std::size_t kInputLineLimit = 511;
+
+bool is_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || string_is_digit(c) || c == '_';
+}
+
+// True when w[i] exists and is an unquoted character.
+bool plain_at(const Word& w, std::size_t i) { return i < w.size() && !w.is_quoted(i); }
+
+// Past an optional bracketed range such as "[2]", "[2-3]" or "[2-]" at i.
+std::size_t skip_range(const Word& w, std::size_t i) {
+    if (!plain_at(w, i) || w.text[i] != '[') return i;
+    std::size_t j = i + 1;
+    while (plain_at(w, j) && (string_is_digit(w.text[j]) || w.text[j] == '-')) j++;
+    return plain_at(w, j) && w.text[j] == ']' ? j + 1 : i;
+}
+
+// Past a vector name at i: name characters, dots, and balanced parentheses with whatever
+// stands inside them (v(out), tran1.v(2), i(vin)).
+std::size_t skip_vector_name(const Word& w, std::size_t i) {
+    int depth = 0;
+    while (plain_at(w, i)) {
+        char c = w.text[i];
+        if (c == '(') {
+            depth++;
+        } else if (c == ')') {
+            if (depth == 0) break;
+            depth--;
+        } else if (c == '$' || (depth == 0 && !is_name_char(c) && c != '.' && c != '#' &&
+                                c != '@')) {
+            break;
+        }
+        i++;
+    }
+    return i;
+}
+
+// The length of the reference that starts at `start` (just after a "$"); 0 when nothing there
+// can start a reference.
+std::size_t reference_length(const Word& w, std::size_t start) {
+    if (!plain_at(w, start)) return 0;
+    char c = w.text[start];
+    if (c == '$' || c == '<') return 1;
+    std::size_t i = start;
+    if (c == '&') {
+        std::size_t end = skip_vector_name(w, start + 1);
+        return end == start + 1 ? 0 : skip_range(w, end) - start;
+    }
+    if (c == '#' || c == '?') i++;
+    std::size_t name_start = i;
+    while (plain_at(w, i) && is_name_char(w.text[i])) i++;
+    if (i == name_start) return 0;
+    return skip_range(w, i) - start;
+}
+
+std::size_t find_dollar(const Word& w, std::size_t from) {
+    for (std::size_t i = from; i < w.size(); i++)
+        if (w.text[i] == '$' && !w.is_quoted(i)) return i;
+    return std::string::npos;
+}
+
+// Where the range part of a reference begins: its first "[" outside parentheses.
+std::size_t range_start(std::string_view text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '(') depth++;
+        if (text[i] == ')' && depth > 0) depth--;
+        if (text[i] == '[' && depth == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Keeps the elements a range such as "[2]", "[2-3]", "[3-2]" or "[2-]" selects (one-based;
+// 0 stands for the first element).
+void apply_range(WordList& words, std::string_view range) {
+    if (range.size() < 2) return;
+    std::string_view body = range.substr(1, range.size() - 2);
+    std::size_t p = 0;
+    while (p < body.size() && string_is_digit(body[p])) p++;
+    long lo = std::max(1, string_to_int(body.substr(0, p)));
+    long hi = lo;
+    if (p < body.size() && body[p] == '-') {
+        std::string_view rest = body.substr(p + 1);
+        if (rest.empty() || !string_is_digit(rest[0])) {
+            if (static_cast<std::size_t>(lo) > words.size()) {
+                words.clear();
+                return;
+            }
+            hi = static_cast<long>(words.size());
+        } else {
+            hi = std::max(1, string_to_int(rest));
+        }
+    }
+    wlist_range(words, lo - 1, hi - 1);
+}
+
+// $<: one line of the input stream, as words.
+WordList read_input_line(Session& s) {
+    if (s.cp.out_stream) std::fflush(s.cp.out_stream);
+    std::string line;
+    bool got = false;
+    int c = EOF;
+    while (s.cp.in_stream && line.size() < kInputLineLimit && (c = std::fgetc(s.cp.in_stream)) != EOF) {
+        got = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!got) return WordList{Word("EOF")};
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    std::optional<WordList> words = cp_lexline(s, line);
+    if (!words || words->empty() || (words->size() == 1 && (*words)[0].null))
+        return WordList{Word("")};
+    for (Word& w : *words) w.null = false;
+    return *words;
+}
+
+// A user's variable, else a computed one, by name.
+std::optional<Variable> any_variable(Session& s, std::string_view name) {
+    if (const Variable* v = cp_findvar(s, name)) return *v;
+    return var_special(s, name);
+}
+
+std::optional<WordList> no_such_variable(Session& s, std::string_view name) {
+    out_errorf(s, s.cp.err_stream, "Error: %s: no such variable.\n", std::string(name).c_str());
+    return std::nullopt;
+}
+
+std::optional<WordList> named_value(Session& s, std::string_view name, std::string_view* range,
+                                    std::string* digits_range) {
+    if (name.empty()) return no_such_variable(s, name);
+    if (const Variable* v = cp_findvar(s, name)) return cp_varwl(s, *v);
+    if (string_is_digit(name[0])) {
+        // $1 is the first word of argv.
+        if (const Variable* argv = cp_findvar(s, "argv")) {
+            std::string digits = std::to_string(string_to_int(name));
+            *digits_range = "[" + digits + "]";
+            *range = *digits_range;
+            return cp_varwl(s, *argv);
+        }
+    }
+    if (std::optional<Variable> v = var_special(s, name)) return cp_varwl(s, *v);
+    if (const char* env = std::getenv(std::string(name).c_str())) return WordList{Word(env)};
+    return no_such_variable(s, name);
+}
+
+// $&name: the values of the vector the name finds.
+std::optional<Variable> vector_variable(Session& s, std::string_view name) {
+    Vector* v = vec_lookup(s, name);
+    if (!v) return std::nullopt;
+    if (v->list_next)
+        out_errorf(s, s.cp.err_stream,
+                   "Warning: only one vector may be accessed with the $& notation.\n");
+    std::size_t n = static_cast<std::size_t>(std::max(0, v->length));
+    n = std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
+    auto value_at = [&](std::size_t i) { return v->is_real() ? v->real_data[i] : v->complex_data[i].re; };
+    if (n == 1) return Variable::make_real(value_at(0));
+    std::vector<Variable> elements;
+    elements.reserve(n);
+    for (std::size_t i = 0; i < n; i++) elements.push_back(Variable::make_real(value_at(i)));
+    return Variable::make_list(std::move(elements));
+}
+
+}  // namespace
+
+std::optional<Variable> var_special(Session& s, std::string_view name) {
+    if (!name.empty() && name[0] == '&') return vector_variable(s, name.substr(1));
+    const Plot* plot = s.vec.current_plot;
+    if (!plot) return std::nullopt;
+    for (const Variable& option : plot->options)
+        if (option.name == name) return option;
+    if (name == "curplot") return Variable::make_string(plot->short_name);
+    if (name == "curplotname") return Variable::make_string(plot->analysis_name);
+    if (name == "curplottitle") return Variable::make_string(plot->title);
+    if (name == "curplotdate") return Variable::make_string(plot->date);
+    if (name == "plots") {
+        std::vector<Variable> names;
+        for (auto it = s.vec.plot_list.rbegin(); it != s.vec.plot_list.rend(); ++it)
+            names.push_back(Variable::make_string((*it)->short_name));
+        return Variable::make_list(std::move(names));
+    }
+    return std::nullopt;
+}
+
+std::optional<WordList> var_reference(Session& s, std::string_view text) {
+    if (text.empty()) return WordList{Word("$")};
+    if (text == "$") return WordList{Word("Process ID not available\n")};
+    if (text == "<") return read_input_line(s);
+    std::size_t bracket = range_start(text);
+    std::string_view name = text.substr(0, bracket);
+    std::string_view range = bracket == std::string_view::npos ? "" : text.substr(bracket);
+    std::string digits_range;
+    std::optional<WordList> words;
+    if ((name[0] == '#' || name[0] == '?') && name.size() > 1) {
+        std::optional<Variable> v = any_variable(s, name.substr(1));
+        if (name[0] == '?') {
+            words = WordList{Word(v ? "1" : "0")};
+        } else if (!v) {
+            return no_such_variable(s, name.substr(1));
+        } else {
+            std::size_t count = v->type == VAR_LIST ? v->list.size() : v->type == VAR_BOOL ? 0 : 1;
+            words = WordList{Word(std::to_string(count))};
+        }
+    } else {
+        words = named_value(s, name, &range, &digits_range);
+        if (!words) return std::nullopt;
+    }
+    apply_range(*words, range);
+    return words;
+}
+
+bool cp_expandvars(Session& s, WordList& words) {
+    std::size_t i = 0;
+    std::size_t from = 0;
+    while (i < words.size()) {
+        std::size_t dollar = words[i].null ? std::string::npos : find_dollar(words[i], from);
+        if (dollar == std::string::npos) {
+            i++;
+            from = 0;
+            continue;
+        }
+        const Word& w = words[i];
+        std::size_t length = reference_length(w, dollar + 1);
+        Word prefix = w.substr(0, dollar);
+        Word rest = w.substr(dollar + 1 + length);
+        std::optional<WordList> found = var_reference(s, std::string_view(w.text).substr(dollar + 1, length));
+        WordList value = found ? std::move(*found) : WordList{};
+        if (value.empty()) {
+            // Nothing to put in place of the word: the line goes, unless text stood before.
+            if (prefix.empty()) return false;
+            value.push_back(prefix);
+        } else {
+            prefix.append(value[0]);
+            value[0] = std::move(prefix);
+        }
+        // Searching goes on after the inserted value, so a "$" in a value stays as it is.
+        from = value.back().size();
+        value.back().append(rest);
+        i = wlist_splice(words, i, std::move(value));
+    }
+    return true;
+}

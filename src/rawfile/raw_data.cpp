@@ -1,0 +1,342 @@
+#include "rawfile/raw_data.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "session.h"
+#include "util/output.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxLength = INT_MAX;             // Vector::length is an int
+constexpr std::uint64_t kFirstChunk = std::uint64_t{1} << 22;  // points, before growing
+constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
+    return (b != 0 && a > UINT64_MAX / b) ? UINT64_MAX : a * b;
+}
+
+std::uint64_t held(const RawColumn& c) {
+    return c.complex ? c.vector->complex_data.size() : c.vector->real_data.size();
+}
+
+std::uint64_t limit_of(const RawColumn& c) { return std::min(c.want, kMaxLength); }
+
+// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
+// cannot be had.
+bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+    try {
+        if (c.complex) {
+            c.vector->complex_data.resize(n);
+        } else {
+            c.vector->real_data.resize(n);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
+                   static_cast<unsigned long long>(n), c.vector->name.c_str());
+        return false;
+    }
+}
+
+// Makes room for point p, growing geometrically up to the announced length.
+bool reserve_point(Session& s, RawColumn& c, std::uint64_t p) {
+    if (p < held(c)) return true;
+    std::uint64_t n = std::max<std::uint64_t>({held(c) * 2, p + 1, 1024});
+    return resize_column(s, c, std::min(n, limit_of(c)));
+}
+
+// Bytes the binary layout takes for the first p points.
+std::uint64_t binary_bytes(const std::vector<RawColumn>& cols, std::uint64_t p) {
+    std::uint64_t total = 0;
+    for (const RawColumn& c : cols) {
+        total = sat_add(total, sat_mul(std::min(p, limit_of(c)), c.complex ? 16 : 8));
+    }
+    return total;
+}
+
+// Points of which at least one byte is present in `bytes` bytes of binary data.
+std::uint64_t binary_points_present(const std::vector<RawColumn>& cols, std::uint64_t bytes,
+                                    std::uint64_t points) {
+    std::uint64_t lo = 0, hi = points;  // largest p whose points fit entirely
+    while (lo < hi) {
+        std::uint64_t mid = lo + (hi - lo + 1) / 2;
+        if (binary_bytes(cols, mid) <= bytes) lo = mid; else hi = mid - 1;
+    }
+    return (lo < points && binary_bytes(cols, lo) < bytes) ? lo + 1 : lo;
+}
+
+// Values of the section from column k of point p on, none of which will be read.
+std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p,
+                             std::size_t k) {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < cols.size(); i++) {
+        std::uint64_t from = i < k ? p + 1 : p;
+        if (cols[i].want > from) n = sat_add(n, cols[i].want - from);
+    }
+    return n;
+}
+
+// Where reading stopped early, for the closing summary.
+struct Shortfall {
+    bool hit = false;
+    std::uint64_t point = 0;
+    std::size_t column = 0;
+    bool partial = false;  // some value of that point was read
+};
+
+class DataReader {
+public:
+    DataReader(Session& s, RawInput& in, std::vector<RawColumn>& cols)
+        : s_(s), in_(in), cols_(cols) {
+        for (const RawColumn& c : cols) points_ = std::max(points_, limit_of(c));
+    }
+
+    bool read(bool binary) {
+        if (!allocate(binary)) return false;
+        std::uint64_t p = binary ? binary_bulk() : 0;
+        for (; p < points_ && !stop_.hit; p++) {
+            if (!(binary ? binary_point(p) : text_point(p))) return false;
+        }
+        return finish(stop_.hit ? stop_.point + (stop_.partial ? 1 : 0) : p);
+    }
+
+private:
+    bool allocate(bool binary) {
+        std::optional<std::uint64_t> left = in_.remaining();
+        std::uint64_t bound = UINT64_MAX;
+        if (left && binary) {
+            bound = binary_points_present(cols_, *left, points_);
+        } else {
+            std::uint64_t numbers = 1;
+            for (const RawColumn& c : cols_) numbers = sat_add(numbers, c.complex ? 2 : 1);
+            if (left) bound = *left / numbers + 1;  // every number takes at least one byte
+            bound = std::min(bound, kFirstChunk);
+        }
+        for (RawColumn& c : cols_) {
+            std::uint64_t n = std::min(limit_of(c), bound);
+            if (c.complex) c.vector->complex_data.clear(); else c.vector->real_data.clear();
+            if (!resize_column(s_, c, n)) return false;
+        }
+        return true;
+    }
+
+    // Ends every array at the points read; a column announced shorter keeps its own length.
+    bool finish(std::uint64_t present) {
+        for (RawColumn& c : cols_) {
+            std::uint64_t n = std::min(limit_of(c), present);
+            Vector* v = c.vector;
+            if (c.complex) {
+                v->complex_data.resize(n);
+                if (v->complex_data.capacity() > 2 * n + 1024) v->complex_data.shrink_to_fit();
+            } else {
+                v->real_data.resize(n);
+                if (v->real_data.capacity() > 2 * n + 1024) v->real_data.shrink_to_fit();
+            }
+            v->length = static_cast<int>(n);
+        }
+        if (stop_.hit) {
+            out_errorf(s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
+                       static_cast<unsigned long long>(
+                           values_missing(cols_, stop_.point, stop_.column)));
+        }
+        return true;
+    }
+
+    // The first value that cannot be read ends the section: everything after it is missing.
+    void stop_at(std::uint64_t p, std::size_t k, const char* format, int got,
+                 bool partial = false) {
+        out_errorf(s_, s_.cp.err_stream, format, got);
+        for (std::size_t i = 0; i < k && !partial; i++) partial = p < limit_of(cols_[i]);
+        stop_ = Shortfall{true, p, k, partial};
+    }
+
+    // A number token wholly inside the buffer: scanned with enough bytes ahead of it, and
+    // rescanned with more when it runs up to the end of what is buffered.
+    template <class Scan>
+    const char* scan(Scan scan_one) {
+        for (;;) {
+            if (in_.available() < kLookahead) in_.fill(kLookahead);
+            const char* q = scan_one(in_.cursor(), in_.limit());
+            if (q && q == in_.limit() && !in_.exhausted()) {
+                in_.fill(in_.available() + kLookahead);
+                continue;
+            }
+            return q;
+        }
+    }
+
+    bool text_double(double* value) {
+        if (!in_.skip_space()) return false;
+        const char* q =
+            scan([value](const char* p, const char* e) { return raw_scan_double(p, e, value); });
+        if (!q) return false;
+        in_.set_cursor(q);
+        return true;
+    }
+
+    // " %lf, %lf": the count of numbers read.
+    int text_complex(Complex* value) {
+        Complex c;
+        if (!text_double(&c.re)) return 0;
+        if (in_.fill(1) == 0 || *in_.cursor() != ',') return 1;
+        in_.advance(1);
+        if (!text_double(&c.im)) return 1;
+        *value = c;
+        return 2;
+    }
+
+    bool text_point(std::uint64_t p) {
+        if (in_.skip_space()) {
+            const char* q = scan([](const char* a, const char* e) { return raw_scan_int(a, e); });
+            if (q) in_.set_cursor(q);  // the index is read and not checked
+        }
+        for (std::size_t k = 0; k < cols_.size(); k++) {
+            RawColumn& c = cols_[k];
+            if (p >= limit_of(c)) continue;
+            if (!reserve_point(s_, c, p)) return false;
+            if (!c.complex) {
+                if (!text_double(&c.vector->real_data[p])) {
+                    stop_at(p, k, "Error: bad rawfile\n", 0);
+                    return true;
+                }
+                continue;
+            }
+            int got = text_complex(&c.vector->complex_data[p]);
+            if (got == 2) continue;
+            if (got == 0) {  // nothing was consumed, so nothing after it can be read either
+                stop_at(p, k, "Error: bad rawfile, expected one item, got: %d\n", got);
+                return true;
+            }
+            // A value read in part does not stop the section: its rest may follow.
+            out_errorf(s_, s_.cp.err_stream, "Error: bad rawfile, expected one item, got: %d\n",
+                       got);
+        }
+        return true;
+    }
+
+    static double decode(const char* p) {
+        std::uint64_t bits;
+        std::memcpy(&bits, p, 8);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+
+    bool binary_point(std::uint64_t p) {
+        std::size_t need = 0;
+        for (RawColumn& c : cols_) {
+            if (p >= limit_of(c)) continue;
+            if (!reserve_point(s_, c, p)) return false;
+            need += c.complex ? 16 : 8;
+        }
+        if (in_.fill(need) >= need) {
+            const char* q = in_.cursor();
+            for (RawColumn& c : cols_) {
+                if (p >= limit_of(c)) continue;
+                if (c.complex) {
+                    c.vector->complex_data[p] = Complex{decode(q), decode(q + 8)};
+                    q += 16;
+                } else {
+                    c.vector->real_data[p] = decode(q);
+                    q += 8;
+                }
+            }
+            in_.advance(need);
+            return true;
+        }
+        binary_short_point(p);
+        return true;
+    }
+
+    // Whole points while every vector takes a value at every point and has room for it: the
+    // common case, copied block by block without per-point checks. Yields the points read.
+    std::uint64_t binary_bulk() {
+        std::size_t point_bytes = 0;
+        std::uint64_t room = points_;
+        for (const RawColumn& c : cols_) {
+            if (limit_of(c) != points_) return 0;
+            point_bytes += c.complex ? 16 : 8;
+            room = std::min(room, held(c));
+        }
+        if (point_bytes == 0) return 0;
+        std::vector<char*> dst;
+        for (RawColumn& c : cols_) {
+            dst.push_back(c.complex ? reinterpret_cast<char*>(c.vector->complex_data.data())
+                                    : reinterpret_cast<char*>(c.vector->real_data.data()));
+        }
+        std::uint64_t p = 0;
+        while (p < room) {
+            std::size_t n = std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, room - p);
+            if (n == 0) break;
+            const char* q = in_.cursor();
+            for (std::size_t i = 0; i < n; i++, p++) {
+                for (std::size_t k = 0; k < cols_.size(); k++) {
+                    if (cols_[k].complex) {
+                        Complex z{decode(q), decode(q + 8)};
+                        std::memcpy(dst[k] + p * 16, &z, 16);
+                        q += 16;
+                    } else {
+                        double d = decode(q);
+                        std::memcpy(dst[k] + p * 8, &d, 8);
+                        q += 8;
+                    }
+                }
+            }
+            in_.advance(n * point_bytes);
+        }
+        return p;
+    }
+
+    // The point that the file cuts off: values one by one up to the first one missing.
+    void binary_short_point(std::uint64_t p) {
+        for (std::size_t k = 0; k < cols_.size(); k++) {
+            RawColumn& c = cols_[k];
+            if (p >= limit_of(c)) continue;
+            if (in_.fill(8) < 8) {
+                in_.advance(in_.available());
+                if (c.complex) {
+                    stop_at(p, k, "Error: bad rawfile, expected one data item, got %d\n", 0);
+                } else {
+                    stop_at(p, k, "Error: bad rawfile, expected one item, got: %d\n", 0);
+                }
+                return;
+            }
+            double re = decode(in_.cursor());
+            in_.advance(8);
+            if (!c.complex) {
+                c.vector->real_data[p] = re;
+                continue;
+            }
+            c.vector->complex_data[p].re = re;
+            if (in_.fill(8) < 8) {
+                in_.advance(in_.available());
+                stop_at(p, k, "Error: bad rawfile\n", 0, true);
+                return;
+            }
+            c.vector->complex_data[p].im = decode(in_.cursor());
+            in_.advance(8);
+        }
+    }
+
+    Session& s_;
+    RawInput& in_;
+    std::vector<RawColumn>& cols_;
+    std::uint64_t points_ = 0;
+    Shortfall stop_;
+};
+
+}  // namespace
+
+bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary) {
+    return DataReader(s, in, columns).read(binary);
+}

@@ -1,0 +1,23 @@
+// The data section of a rawfile plot: text ("Values:") or binary ("Binary:") values, point by
+// point, each vector read in its own layout and up to its own length.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rawfile/raw_input.h"
+#include "vectors/vectors.h"
+
+struct Session;
+
+// One vector of the plot being read, in the order of the variable section.
+struct RawColumn {
+    Vector* vector = nullptr;
+    std::uint64_t want = 0;  // points the header announced when the vector was made
+    bool complex = false;    // the layout the vector was made with
+};
+
+// Reads the data section into the columns' vectors, which end with their arrays holding
+// `length` values: what the file held, never more than announced. Reports the first missing
+// value and the number missing; false (after a report) when memory cannot be had.
+bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary);

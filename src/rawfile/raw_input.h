@@ -1,0 +1,53 @@
+// Block-buffered input for the rawfile reader: header lines of bounded length, scanned numbers
+// and raw bytes, all served from one large buffer refilled by whole blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class RawInput {
+public:
+    // Takes a stream open for binary reading; does not close it.
+    explicit RawInput(std::FILE* stream, std::size_t block = std::size_t{1} << 20);
+
+    // The next line as the fixed 512-byte line buffer reads it: through the newline, or the
+    // first 511 bytes of a longer line, or what is left at the end. False at the end.
+    bool read_line(std::string_view* line);
+
+    // Makes at least want bytes available unless the file ends first; yields available().
+    std::size_t fill(std::size_t want);
+    std::size_t available() const { return end_ - pos_; }
+    const char* cursor() const { return buf_.data() + pos_; }
+    const char* limit() const { return buf_.data() + end_; }
+    void advance(std::size_t n) { pos_ += n; }
+    void set_cursor(const char* p) { pos_ = static_cast<std::size_t>(p - buf_.data()); }
+    bool at_end() { return available() == 0 && fill(1) == 0; }
+    bool exhausted() const { return eof_; }
+
+    // Skips white space; false when the input ends first.
+    bool skip_space();
+
+    // Bytes not yet consumed, when the stream's size is known (a regular file).
+    std::optional<std::uint64_t> remaining() const;
+    // The system error of a failed read, or 0.
+    int error() const { return error_; }
+
+private:
+    std::FILE* stream_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    int error_ = 0;
+    std::uint64_t read_total_ = 0;
+    std::optional<std::uint64_t> size_;
+};
+
+// Number scanning as the C formats " %d" and " %lf" read: the cursor is at a non-blank byte.
+// Each yields the end of what it read, or null (nothing consumed) when no number stands there.
+const char* raw_scan_int(const char* p, const char* end);
+const char* raw_scan_double(const char* p, const char* end, double* value);

@@ -1,0 +1,385 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interp/interp.h"
+#include "interp/variables.h"
+#include "rawfile/raw_data.h"
+#include "rawfile/raw_entry.h"
+#include "rawfile/raw_input.h"
+#include "rawfile/rawfile.h"
+#include "session.h"
+#include "util/output.h"
+#include "util/strings.h"
+
+namespace {
+
+enum PlotFlag : unsigned { kFlagReal = 1, kFlagComplex = 2 };
+
+// The interpreter streams point at the standard streams while a file loads, and a control
+// level of its own is open; both are undone however the load ends.
+class LoadScope {
+public:
+    explicit LoadScope(Session& s)
+        : s_(s), in_(s.cp.in_stream), out_(s.cp.out_stream), err_(s.cp.err_stream) {
+        s.cp.in_stream = stdin;
+        s.cp.out_stream = stdout;
+        s.cp.err_stream = stderr;
+        pushed_ = cp_pushlevel(s);
+    }
+    ~LoadScope() {
+        if (pushed_) cp_poplevel(s_);
+        s_.cp.in_stream = in_;
+        s_.cp.out_stream = out_;
+        s_.cp.err_stream = err_;
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+    // False when no control level could be had: the file's commands are then not run.
+    bool pushed() const { return pushed_; }
+
+private:
+    Session& s_;
+    bool pushed_ = false;
+    std::FILE* in_;
+    std::FILE* out_;
+    std::FILE* err_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The value of a keyword line: after the keyword's words and the white space that follows.
+std::string_view value_after(std::string_view line, int words) {
+    std::size_t i = 0;
+    for (int w = 0; w < words; w++) {
+        while (i < line.size() && string_is_space(line[i])) i++;
+        while (i < line.size() && !string_is_space(line[i])) i++;
+    }
+    while (i < line.size() && string_is_space(line[i])) i++;
+    return line.substr(i);
+}
+
+// The same, ended before the newline (a carriage return before it stays).
+std::string_view rest_of_line(std::string_view line, int words = 1) {
+    std::string_view v = value_after(line, words);
+    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    return v;
+}
+
+// The leading decimal digits of a count, in 64 bits, saturating.
+std::uint64_t count_value(std::string_view v) {
+    std::uint64_t n = 0;
+    for (char c : v) {
+        if (!string_is_digit(c)) break;
+        unsigned d = static_cast<unsigned>(c - '0');
+        n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+    }
+    return n;
+}
+
+bool is_blank_line(std::string_view line) {
+    for (char c : line) {
+        if (!string_is_space(c)) return false;
+    }
+    return true;
+}
+
+// A "Command:" line that only names the version of its writer: "version" and plain words.
+bool is_version_line(std::string_view cmd) {
+    std::string_view rest = cmd;
+    if (!string_has_prefix("version", rest)) return false;
+    rest.remove_prefix(7);
+    if (rest.empty() || !string_is_space(rest.front())) return false;
+    bool word = false;
+    for (char c : rest) {
+        bool plain = string_is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                     c == '.' || c == '-' || c == '_' || c == '+';
+        if (plain) {
+            word = true;
+        } else if (!string_is_space(c)) {
+            return false;
+        }
+    }
+    return word;
+}
+
+class Reader {
+public:
+    Reader(Session& s, RawInput& in, bool may_run) : s_(s), in_(in), may_run_(may_run) {}
+
+    // False when the load is abandoned (nothing is to be returned).
+    bool run();
+    std::vector<std::unique_ptr<Plot>>& plots() { return plots_; }
+
+private:
+    bool header_line(std::string_view line);
+    void start_plot(std::string_view name);
+    void finish_plot();
+    void flags_line(std::string_view line);
+    void command_line(std::string_view line);
+    void option_line(std::string_view line);
+    bool variables_line(std::string_view line);
+    bool data_line(bool binary);
+    void resolve_scales();
+    void drop_unfilled(Plot* plot);
+    void report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    Session& s_;
+    RawInput& in_;
+    bool may_run_;
+    std::vector<std::unique_ptr<Plot>> plots_;  // file order
+    Plot* cur_ = nullptr;
+    std::string title_ = "default title";
+    std::optional<std::string> date_;
+    unsigned flags_ = 0;
+    std::uint64_t num_vars_ = 0;
+    std::uint64_t num_points_ = 0;
+    std::vector<RawColumn> columns_;       // vectors of the current plot, in section order
+    std::vector<RawEntryScale> scales_;    // "scale=" names not yet resolved
+    bool has_data_ = false;                // the current plot's data section was read
+    std::size_t filled_ = 0;               // columns that the last data section filled
+    WordList held_commands_;               // "Command:" lines waiting for the next plot
+};
+
+void Reader::report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = string_vprintf(format, args);
+    va_end(args);
+    out_errorf(s_, s_.cp.err_stream, "%s", text.c_str());
+}
+
+bool Reader::run() {
+    std::string_view line;
+    while (in_.read_line(&line)) {
+        if (!header_line(line)) return false;
+    }
+    if (in_.error()) {
+        report("Error: reading the rawfile failed: %s\n", std::strerror(in_.error()));
+        return false;
+    }
+    if (cur_) {
+        for (Word& w : held_commands_) cur_->commands.push_back(std::move(w));
+    }
+    finish_plot();
+    return true;
+}
+
+bool Reader::header_line(std::string_view line) {
+    auto is = [line](const char* keyword) { return string_prefix_nocase(keyword, line); };
+    if (is_blank_line(line)) return true;
+    if (is("Title:")) {
+        title_ = std::string(rest_of_line(line));
+    } else if (is("Date:")) {
+        date_ = std::string(rest_of_line(line));
+    } else if (is("Plotname:")) {
+        start_plot(rest_of_line(line));
+    } else if (is("Flags:")) {
+        flags_line(line);
+    } else if (is("No. Variables:")) {
+        num_vars_ = count_value(value_after(line, 2));
+    } else if (is("No. Points:")) {
+        num_points_ = count_value(value_after(line, 2));
+    } else if (is("Command:")) {
+        command_line(line);
+    } else if (is("Option:")) {
+        option_line(line);
+    } else if (is("Variables:")) {
+        return variables_line(line);
+    } else if (is("Values:") || is("Binary:")) {
+        return data_line(line[0] != 'V' && line[0] != 'v');
+    } else {
+        report("Error: strange line in rawfile -- load aborted\n");
+        return false;
+    }
+    return true;
+}
+
+void Reader::start_plot(std::string_view name) {
+    finish_plot();
+    auto plot = std::make_unique<Plot>();
+    plot->analysis_name = std::string(name);
+    if (!date_) date_ = date_now();
+    plot->date = *date_;
+    plot->title = title_;
+    plot->commands = std::move(held_commands_);
+    held_commands_.clear();
+    cur_ = plot.get();
+    plots_.push_back(std::move(plot));
+    flags_ = 0;
+    num_vars_ = 0;
+    num_points_ = 0;
+    has_data_ = false;
+    filled_ = 0;
+}
+
+void Reader::flags_line(std::string_view line) {
+    std::string_view rest = value_after(line, 1);
+    while (std::optional<std::string> word = string_next_token(&rest)) {
+        if (string_eq_nocase(*word, "real")) {
+            flags_ |= kFlagReal;
+        } else if (string_eq_nocase(*word, "complex")) {
+            flags_ |= kFlagComplex;
+        } else {
+            report("Warning: unknown flag %s\n", word->c_str());
+        }
+    }
+}
+
+// A line that stands after a plot's data belongs with the next plot, like one before the
+// first plot; the last plot of the file takes what is left over.
+void Reader::command_line(std::string_view line) {
+    std::string_view cmd = rest_of_line(line);
+    if (cur_ && !has_data_) {
+        cur_->commands.emplace_back(cmd);
+    } else {
+        held_commands_.emplace_back(cmd);
+    }
+    std::string trimmed(cmd);
+    while (!trimmed.empty() && string_is_space(trimmed.back())) trimmed.pop_back();
+    if (may_run_ && is_version_line(trimmed)) cp_evloop(s_, trimmed);
+}
+
+void Reader::option_line(std::string_view line) {
+    if (!cur_) {
+        report("Error: misplaced Command: line\n");
+        return;
+    }
+    std::optional<WordList> words = cp_lexline(s_, rest_of_line(line));
+    if (!words) return;
+    std::vector<Variable> vars;
+    cp_setparse(s_, *words, &vars);
+    for (Variable& v : vars) cur_->options.push_back(std::move(v));
+}
+
+bool Reader::variables_line(std::string_view line) {
+    if (!cur_) {
+        report("Error: no plot name given\n");
+        return false;
+    }
+    bool complex = (flags_ & kFlagReal) == 0;
+    std::string_view entry = rest_of_line(line);
+    std::uint64_t made = 0;
+    for (; made < num_vars_; made++) {
+        if (made > 0 || is_blank_line(entry)) {
+            if (!in_.read_line(&entry)) break;
+            if (!entry.empty() && entry.back() == '\n') entry.remove_suffix(1);
+        }
+        auto v = std::make_unique<Vector>();
+        v->flags = (complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT;
+        v->plot = cur_;
+        v->length = static_cast<int>(std::min<std::uint64_t>(num_points_, INT_MAX));
+        std::optional<std::string> scale = raw_parse_entry(s_, entry, made, v.get());
+        if (scale) scales_.push_back(RawEntryScale{v.get(), std::move(*scale)});
+        columns_.push_back(RawColumn{v.get(), num_points_, complex});
+        if (made == 0) cur_->scale = v.get();
+        cur_->vectors.push_back(std::move(v));
+    }
+    if (made < num_vars_) {
+        report("Error: rawfile ends in the variables: %llu of %llu entries missing\n",
+               static_cast<unsigned long long>(num_vars_ - made),
+               static_cast<unsigned long long>(num_vars_));
+    }
+    return true;
+}
+
+void Reader::resolve_scales() {
+    for (RawEntryScale& e : scales_) {
+        Vector* found = nullptr;
+        for (const RawColumn& c : columns_) {
+            if (string_eq_nocase(c.vector->name, e.name)) {
+                found = c.vector;
+                break;
+            }
+        }
+        if (!found) report("Error: no such vector %s\n", e.name.c_str());
+        e.vector->scale = found;
+    }
+    scales_.clear();
+}
+
+bool Reader::data_line(bool binary) {
+    if (!cur_) {
+        report("Error: no plot name given\n");
+        return false;
+    }
+    resolve_scales();
+    if (!raw_read_data(s_, in_, columns_, binary)) return false;
+    has_data_ = true;
+    filled_ = columns_.size();
+    return true;
+}
+
+// Closes the plot in hand: a plot without data is dropped, so that no vector is left without
+// its values; the vectors take the list order of the variable section.
+void Reader::finish_plot() {
+    if (!cur_) {
+        return;
+    }
+    Plot* plot = cur_;
+    cur_ = nullptr;
+    scales_.clear();
+    if (!has_data_) {
+        report("Warning: plot %s has no data, not loaded\n", plot->analysis_name.c_str());
+        columns_.clear();
+        plots_.pop_back();
+        return;
+    }
+    drop_unfilled(plot);
+    columns_.clear();
+    for (auto& v : plot->vectors) raw_check_dims(s_, v.get());
+    std::reverse(plot->vectors.begin(), plot->vectors.end());
+}
+
+// Vectors of a variable section that no data section followed have no values: they go, and
+// nothing may keep pointing at them.
+void Reader::drop_unfilled(Plot* plot) {
+    if (filled_ == columns_.size()) return;
+    for (std::size_t k = filled_; k < columns_.size(); k++) {
+        report("Warning: vector %s has no data, not loaded\n", columns_[k].vector->name.c_str());
+    }
+    auto unfilled = [this](const Vector* v) {
+        for (std::size_t k = filled_; k < columns_.size(); k++) {
+            if (columns_[k].vector == v) return true;
+        }
+        return false;
+    };
+    for (auto& v : plot->vectors) {
+        if (v->scale && unfilled(v->scale)) v->scale = nullptr;
+    }
+    if (unfilled(plot->scale)) plot->scale = filled_ > 0 ? columns_.front().vector : nullptr;
+    std::erase_if(plot->vectors, [&](const std::unique_ptr<Vector>& v) { return unfilled(v.get()); });
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(errno));
+        return {};
+    }
+    struct stat st;
+    if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
+        out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(EISDIR));
+        return {};
+    }
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    LoadScope scope(s);
+    RawInput in(file.get());
+    Reader reader(s, in, scope.pushed());
+    if (!reader.run()) return {};
+    std::vector<std::unique_ptr<Plot>> plots = std::move(reader.plots());
+    std::reverse(plots.begin(), plots.end());
+    return plots;
+}

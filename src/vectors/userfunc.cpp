@@ -1,0 +1,241 @@
+// User-defined functions: define stores a body tree per name and arity; a call is replaced,
+// while the calling expression is parsed, by a copy of the body with the arguments put in.
+#include "vectors/userfunc.h"
+
+#include <algorithm>
+
+#include "interp/commands.h"
+#include "interp/glob.h"
+#include "interp/hist_state.h"
+#include "session.h"
+#include "util/output.h"
+#include "vectors/evaluate.h"
+
+namespace {
+
+bool is_comma(const ParseNode* node) {
+    return node && node->op && node->op->arity == 2 && node->op->number == T_COMMA;
+}
+
+int count_arguments(const ParseNode* arg) {
+    int n = 1;
+    for (const ParseNode* p = arg; is_comma(p); p = p->right.get()) ++n;
+    return n;
+}
+
+// Argument k (from 1) of a call: k - 1 steps down the right operands of commas.
+ParseNodePtr argument(const ParseNodePtr& args, int k) {
+    ParseNodePtr p = args;
+    for (int step = 1; step < k; ++step) {
+        if (!is_comma(p.get())) return nullptr;
+        p = p->right;
+    }
+    return is_comma(p.get()) ? p->left : p;
+}
+
+bool is_constant(const ParseNode* leaf) {
+    return leaf->value->length != 0 || leaf->value->name == "list";
+}
+
+// Gives every constant leaf of a new body a private copy of its vector, so the definition
+// keeps the values it saw and no later garbage collection can take them away.
+void freeze(ParseNode* node) {
+    if (!node) return;
+    if (node->is_leaf()) {
+        if (!is_constant(node) || (node->owned && node->value == node->owned.get())) return;
+        std::unique_ptr<Vector> copy = vec_dup(node->value);
+        copy->plot = nullptr;  // belongs to no plot; a plot may be destroyed before the body
+        copy->scale = nullptr;
+        copy->list_next = nullptr;
+        node->owned = std::move(copy);
+        node->value = node->owned.get();
+        node->all.clear();
+        return;
+    }
+    freeze(node->left.get());
+    freeze(node->right.get());
+}
+
+void append_tree(std::string& out, const ParseNode* node) {
+    if (!node) {
+        out += "<something strange>";
+    } else if (node->is_leaf()) {
+        out += node->value->name;
+    } else if (node->func) {
+        out += node->func->name;
+        out += " (";
+        append_tree(out, node->left.get());
+        out += ")";
+    } else if (node->op && node->op->arity == 2) {
+        out += "(";
+        append_tree(out, node->left.get());
+        out += ")";
+        out += node->op->symbol;
+        out += "(";
+        append_tree(out, node->right.get());
+        out += ")";
+    } else if (node->op) {
+        out += node->op->symbol;
+        out += "(";
+        append_tree(out, node->left.get());
+        out += ")";
+    } else {
+        out += "<something strange>";
+    }
+}
+
+void list_definitions(Session& s, std::string_view filter) {
+    for (const UserFunction& f : s.expr.user_functions) {
+        if (!filter.empty() && f.name != filter) continue;
+        std::string line = f.name + " (";
+        for (int i = 0; i < f.arity; ++i) {
+            if (i) line += ", ";
+            line += f.params[i];
+        }
+        line += ") = " + print_tree_text(f.body.get()) + "\n";
+        out_fprintf(s, s.cp.out_stream, "%s", line.c_str());
+    }
+}
+
+// Cuts a definition's head ("f(a,b)") from its words; the rest are the body words.
+std::string read_head(const WordList& args, WordList& body) {
+    std::string head;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& w = args[i].text;
+        const std::size_t close = w.find(')');
+        if (close == std::string::npos) {
+            head += w;
+            continue;
+        }
+        head += w.substr(0, close + 1);
+        if (close + 1 < w.size()) body.push_back(args[i].substr(close + 1));
+        ++i;
+        break;
+    }
+    if (head.find(')') == std::string::npos) {
+        body.clear();
+        return head;
+    }
+    for (; i < args.size(); ++i) body.push_back(args[i]);
+    return head;
+}
+
+// The parameter names between the head's "(" and ")", split at the commas.
+std::vector<std::string> parameters(const std::string& head, int* arity) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    bool inside = false;
+    *arity = 0;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == '(' || c == ',') {
+            if (!(c == '(' && i + 1 < head.size() && head[i + 1] == ')')) ++*arity;
+            if (inside) pieces.push_back(piece);
+            piece.clear();
+            inside = true;
+        } else if (c == ')') {
+            if (inside) pieces.push_back(piece);
+            piece.clear();
+            inside = false;
+        } else if (inside) {
+            piece += c;
+        }
+    }
+    if (inside) pieces.push_back(piece);
+    pieces.resize(static_cast<std::size_t>(*arity));
+    return pieces;
+}
+
+}  // namespace
+
+ParseNodePtr expand_user_function(Session& s, std::string_view name, const ParseNodePtr& arg) {
+    const int n = count_arguments(arg.get());
+    const UserFunction* other = nullptr;
+    for (const UserFunction& f : s.expr.user_functions) {
+        if (f.name != name) continue;
+        if (f.arity == n) return trcopy(s, f.body, f.params, arg);
+        other = &f;
+    }
+    if (other)
+        out_errorf(s, s.cp.err_stream, "Warning: the user-defined function %s has %d args\n",
+                   std::string(name).c_str(), other->arity);
+    return nullptr;
+}
+
+ParseNodePtr trcopy(Session& s, const ParseNodePtr& node, const std::vector<std::string>& params,
+                    const ParseNodePtr& args) {
+    if (!node) return nullptr;
+    if (node->is_leaf()) {
+        if (is_constant(node.get())) return node;
+        for (std::size_t k = 0; k < params.size(); ++k)
+            if (params[k] == node->value->name) return argument(args, static_cast<int>(k) + 1);
+        return node;
+    }
+    auto copy = std::make_shared<ParseNode>();
+    if (node->func) {
+        copy->func = node->func;
+        copy->left = trcopy(s, node->left, params, args);
+        return copy->left ? copy : nullptr;
+    }
+    if (node->op) {
+        copy->op = node->op;
+        copy->left = trcopy(s, node->left, params, args);
+        if (!copy->left) return nullptr;
+        if (node->op->arity == 2) {
+            copy->right = trcopy(s, node->right, params, args);
+            if (!copy->right) return nullptr;
+        }
+        return copy;
+    }
+    out_errorf(s, s.cp.err_stream, "trcopy: Internal Error: bad parse node\n");
+    return nullptr;
+}
+
+std::string print_tree_text(const ParseNode* node) {
+    std::string out;
+    append_tree(out, node);
+    return out;
+}
+
+void print_tree(Session& s, const ParseNode* node, std::FILE* stream) {
+    out_fprintf(s, stream, "%s", print_tree_text(node).c_str());
+}
+
+void cmd_define(Session& s, const WordList& args) {
+    WordList body_words;
+    const std::string head = read_head(args, body_words);
+    if (body_words.empty()) {
+        list_definitions(s, std::string_view(head).substr(0, head.find('(')));
+        return;
+    }
+    const std::string name = head.substr(0, head.find_first_of(" \t\n\r\f\v("));
+    if (const FunctionEntry* builtin = ft_find_function(name); builtin && builtin->name == name) {
+        out_errorf(s, s.cp.err_stream, "Error: %s is a predefined function.\n", name.c_str());
+        return;
+    }
+    int arity = 0;
+    std::vector<std::string> params = parameters(head, &arity);
+    s.expr.defining = true;
+    s.expr.parameters = params;
+    ParseNodePtr body = parse_expressions(s, body_words, false);
+    s.expr.defining = false;
+    s.expr.parameters.clear();
+    if (!body) return;
+    body->next = nullptr;
+    body->has_text = false;
+    body->text.clear();
+    freeze(body.get());
+
+    auto& list = s.expr.user_functions;
+    auto same = std::find_if(list.begin(), list.end(), [&](const UserFunction& f) {
+        return f.name == name && f.arity == arity;
+    });
+    if (same != list.end()) {
+        same->params = std::move(params);
+        same->body = std::move(body);
+    } else {
+        list.insert(list.begin(), UserFunction{name, std::move(params), arity, std::move(body)});
+    }
+    cp_addkword(s, kKeywordUserFunctions, name);
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "interp/interp.h"
+#include "interp/variables.h"
+#include "support/capture_sink.h"
+#include "vectors/vectors.h"
+
+namespace {
+
+const char kVersionLine[] = "Program: marvik, version: 3e2\n";
+
+struct RunCase {
+    const char* name;
+    std::vector<const char*> lines;
+    std::string output;
+    std::string reports;
+};
+
+void check(const RunCase& c) {
+    SCOPED_TRACE(c.name);
+    TestSession t;
+    for (const char* line : c.lines) cp_evloop(t.session, line);
+    EXPECT_EQ(t.sink.output(), c.output);
+    EXPECT_EQ(t.sink.reports(), c.reports);
+}
+
+TEST(Dispatch, CommandsAndSeparators) {
+    const std::string v = kVersionLine;
+    const RunCase cases[] = {
+        {"empty line", {""}, "", ""},
+        {"blank line", {"   "}, "", ""},
+        {"version", {"version"}, v, ""},
+        {"version of the same rawfile", {"version 3e2"}, "", ""},
+        {"version of another rawfile",
+         {"version 3e1"},
+         "",
+         "Note: rawfile is version 3e1 (current version is 3e2)\n"},
+        {"version joins its arguments",
+         {"version 3e2 x"},
+         "",
+         "Note: rawfile is version 3e2 (current version is 3e2)\n"},
+        {"two commands", {"version ; version"}, v + v, ""},
+        {"empty commands are skipped", {"; version ; ; version ;"}, v + v, ""},
+        {"semicolon inside a word", {"version;version"}, "",
+         "version;version: no such command available in marvik\n"},
+        {"a quoted semicolon separates nothing",
+         {"version ';' x"},
+         "",
+         "Note: rawfile is version ; (current version is 3e2)\n"},
+        {"a failing command does not stop the line",
+         {"nosuch ; version"},
+         v,
+         "nosuch: no such command available in marvik\n"},
+        {"names are case-sensitive", {"Plot x"}, "", "Plot: no such command available in marvik\n"},
+        {"a quoted command word is unquoted before lookup", {"'version'"}, v, ""},
+        {"korva-only command", {"run"}, "", "run: command available only in korva\n"},
+        {"korva-only command with too many arguments",
+         {"dump 1"},
+         "",
+         "dump: command available only in korva\ndump: too many args.\n"},
+        {"too few arguments", {"fourier"}, "", "fourier: too few args.\n"},
+        {"too few arguments of deftype", {"deftype a b"}, "", "deftype: too few args.\n"},
+        {"a failed history reference drops the line", {"!! ; version"}, "", "0: event not found.\n"},
+        {"aliases are expanded", {"alias ver version", "ver ; ver"}, v + v, ""},
+    };
+    for (const RunCase& c : cases) check(c);
+}
+
+TEST(Dispatch, EvloopResult) {
+    TestSession t;
+    EXPECT_EQ(cp_evloop(t.session, ""), 1);
+    EXPECT_EQ(cp_evloop(t.session, "nosuch"), 1);
+    t.session.cp.interactive = false;
+    // cp_evloop makes every line interactive, so a hash line is a command, not a comment.
+    EXPECT_EQ(cp_evloop(t.session, "#x"), 1);
+    EXPECT_EQ(t.sink.reports(),
+              "nosuch: no such command available in marvik\n"
+              "#x: no such command available in marvik\n");
+}
+
+TEST(Dispatch, FailuresStopTheRepaint) {
+    struct Case {
+        const char* line;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"version", false},
+        {"nosuch", true},
+        {"run", true},
+        {"fourier", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestSession t;
+        t.session.out.run_on_paint = true;
+        cp_evloop(t.session, c.line);
+        EXPECT_EQ(t.session.out.run_on_paint, !c.failed);
+        EXPECT_EQ(t.session.out.failures, c.failed ? 1 : 0);
+    }
+}
+
+TEST(Dispatch, ProgramNameInMessages) {
+    TestSession t;
+    t.session.cp.program_name = "other";
+    t.run({"nosuch", "version"});
+    EXPECT_EQ(t.sink.reports(), "nosuch: no such command available in other\n");
+    EXPECT_EQ(t.sink.output(), "Program: other, version: 3e2\n");
+}
+
+TEST(Dispatch, UnixcomHandsUnknownCommandsToTheSystemHook) {
+    TestSession t;
+    t.session.var.unixcom = true;
+    t.session.out.run_on_paint = true;
+    t.run({"ls -l /tmp"});
+    EXPECT_EQ(t.sink.boxes(), "\nSystem wants: ls -l /tmp\n");
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_TRUE(t.session.out.run_on_paint);
+}
+
+TEST(Dispatch, PlotWithoutArgumentsAsks) {
+    TestSession t;
+    t.sink.prompt_answers.push_back(std::nullopt);
+    t.run({"plot"});
+    EXPECT_EQ(t.sink.prompts(), "which variable?");
+    EXPECT_EQ(t.sink.reports(), "");
+}
+
+// A fresh directory for script files, removed at the end of the test.
+class ScriptDir {
+public:
+    ScriptDir() {
+        char pattern[] = "/tmp/marvik-dispatch-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made) path_ = made;
+    }
+    ~ScriptDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::string file = path_ + "/" + name;
+        std::ofstream(file) << text;
+        return file;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(ScriptFallback, ArgumentsAndTheirRestoration) {
+    ScriptDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string show = dir.write("show", "version $argc\nversion $argv\n");
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string reports;
+    };
+    const Case cases[] = {
+        {"two arguments", show + " x y",
+         "Note: rawfile is version 2 (current version is 3e2)\n"
+         "Note: rawfile is version x (current version is 3e2)\n"},
+        {"no arguments", show,
+         "Note: rawfile is version 0 (current version is 3e2)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSession t;
+        t.run({c.line.c_str()});
+        EXPECT_EQ(t.sink.reports(), c.reports);
+        EXPECT_EQ(t.sink.output(), "");
+        int argc = 0;
+        EXPECT_FALSE(cp_getvar(t.session, "argc", VAR_NUM, &argc));
+        const std::vector<Variable>* argv = nullptr;
+        EXPECT_FALSE(cp_getvar(t.session, "argv", VAR_LIST, &argv));
+        EXPECT_EQ(t.session.cp.level, 0);
+    }
+
+    // A script run from a script gets its own arguments; the caller's come back afterwards.
+    const std::string inner = dir.write("inner", "version $argv\n");
+    const std::string outer = dir.write("outer", inner + " deep\nversion $argv\n");
+    TestSession t;
+    t.run({(outer + " top").c_str()});
+    EXPECT_EQ(t.sink.reports(),
+              "Note: rawfile is version deep (current version is 3e2)\n"
+              "Note: rawfile is version top (current version is 3e2)\n");
+}
+
+TEST(ScriptFallback, KorvaNamesDirectoriesAndRecursion) {
+    ScriptDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    dir.write("run", "version $argc\n");
+    const std::string rec = dir.write("rec", "version 1\n");
+    dir.write("rec", "version 1\n" + rec + "\n");
+
+    TestSession t;
+    t.run({("set sourcepath = ( " + dir.path() + " )").c_str(), "run", "dump"});
+    EXPECT_EQ(t.sink.reports(),
+              "Note: rawfile is version 0 (current version is 3e2)\n"
+              "dump: command available only in korva\n");
+
+    TestSession d;
+    d.run({dir.path().c_str()});
+    EXPECT_EQ(d.sink.reports(), dir.path() + ": no such command available in marvik\n");
+
+    // A script that runs itself stops when every control level is in use.
+    TestSession r;
+    r.run({rec.c_str()});
+    std::string note = "Note: rawfile is version 1 (current version is 3e2)\n";
+    std::string expected;
+    for (int i = 0; i < 255; i++) expected += note;
+    expected += "Error: stack overflow -- max depth = 256\n";
+    EXPECT_EQ(r.sink.reports(), expected);
+    EXPECT_EQ(r.session.cp.level, 0);
+}
+
+TEST(Dispatch, AssignmentFallsBackToLet) {
+    TestSession t;
+    t.run({"vx = 3"});
+    EXPECT_EQ(t.sink.reports(), "");
+    Vector* v = vec_lookup(t.session, "vx");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->real_data.size(), 1u);
+    EXPECT_EQ(v->real_data[0], 3.0);
+}
+
+TEST(CommandTable, RowsAndBounds) {
+    int rows = 0;
+    int carried_out = 0;
+    for (const Command* c = cp_coms; c->name; c++) {
+        SCOPED_TRACE(c->name);
+        rows++;
+        if (c->handler) carried_out++;
+        EXPECT_NE(c->korva_only, c->handler != nullptr);
+        EXPECT_FALSE(c->takes_string);
+        EXPECT_LE(c->min_args, c->max_args);
+        EXPECT_EQ(cp_find_command(c->name), c);
+    }
+    EXPECT_EQ(rows, 36);
+    EXPECT_EQ(carried_out, 11);
+    EXPECT_EQ(cp_find_command("Plot"), nullptr);
+    const Command* plot = cp_find_command("plot");
+    ASSERT_NE(plot, nullptr);
+    EXPECT_STREQ(plot->usage, "expr ... [vs expr] [xl xlo xhi] [yl ylo yhi] : Plot things.");
+    EXPECT_EQ(plot->min_args, 1);
+    EXPECT_NE(plot->prompt_fn, nullptr);
+    const Command* step = cp_find_command("step");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->max_args, 1);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Helpers for the rawfile tests: scratch files made safely, a plot's vectors in list order,
+// and a file's bytes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vectors/vectors.h"
+
+// A file under the system's temporary folder, removed when the object goes.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& contents = "") {
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/rawfile_test_XXXXXX";
+        int fd = mkstemp(path_.data());
+        if (fd >= 0) {
+            if (!contents.empty() && ::write(fd, contents.data(), contents.size()) < 0) path_.clear();
+            close(fd);
+        }
+    }
+    ~ScratchFile() { std::remove(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream b;
+    b << in.rdbuf();
+    return b.str();
+}
+
+// Little-endian bytes of doubles, as a binary data section holds them.
+inline std::string doubles(std::initializer_list<double> values) {
+    std::string out;
+    for (double v : values) out.append(reinterpret_cast<const char*>(&v), 8);
+    return out;
+}
+
+// The plot's vectors in list order: the order of the variable section for a plot read from a
+// file.
+inline std::vector<Vector*> list_order(const Plot& p) {
+    std::vector<Vector*> out;
+    for (auto it = p.vectors.rbegin(); it != p.vectors.rend(); ++it) out.push_back(it->get());
+    return out;
+}
+
+inline std::vector<std::string> names_of(const Plot& p) {
+    std::vector<std::string> out;
+    for (Vector* v : list_order(p)) out.push_back(v->name);
+    return out;
+}

@@ -1,0 +1,244 @@
+// Every real rawfile of the shared test data, loaded and checked against what the file holds:
+// plots, vectors, lengths, names, types, some values, and the exact reports of those that
+// carry lines outside the format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "rawfile/raw_test_util.h"
+#include "rawfile/rawfile.h"
+#include "support/capture_sink.h"
+
+namespace {
+
+struct Probe {
+    int vector;  // in list order
+    int point;
+    double re, im;
+};
+
+struct RealPlot {
+    std::string analysis_name;
+    std::size_t vectors;
+    int length;
+    bool real;
+    const char* scale_name;
+    int scale_type;
+    std::vector<Probe> probes;
+};
+
+struct RealFile {
+    const char* file;
+    const char* reports;
+    std::vector<RealPlot> plots;  // in file order; none when the load is refused
+};
+
+const char* kStrange = "Error: strange line in rawfile -- load aborted\n";
+const char* kOtherDialect =
+    "Warning: unknown flag forward\nWarning: unknown flag log\n"
+    "Error: strange line in rawfile -- load aborted\n";
+
+// The same plots as the korva text twin; the values are compared separately.
+std::vector<RealPlot> op_three() {
+    std::vector<RealPlot> plots;
+    for (int k = 1; k <= 3; k++) {
+        plots.push_back({"Operating Point", 3, 1, true, "v(vdd)", 3,
+                         {{0, 0, double(k), 0}, {1, 0, k * 1e-3, 0}, {2, 0, -k * 1e-3, 0}}});
+    }
+    return plots;
+}
+
+std::vector<RealPlot> spectre_four(bool big_endian) {
+    // Spectre's big-endian doubles are read as the format says, little-endian.
+    auto swapped = [big_endian](double d) {
+        if (!big_endian) return d;
+        std::uint64_t b;
+        std::memcpy(&b, &d, 8);
+        b = __builtin_bswap64(b);
+        std::memcpy(&d, &b, 8);
+        return d;
+    };
+    return {
+        {"DC Analysis `dc1'", 5, 1, true, "dummy", 0,
+         {{1, 0, swapped(0.0005), 0}, {3, 0, swapped(0.5), 0}}},
+        {"DC Analysis `dc2': VI = (0 -> 10)", 5, 51, true, "VI", 0, {}},
+        {"AC Analysis `ac': freq = (1 Hz -> 1 GHz)", 5, 51, false, "freq", 0,
+         {{0, 0, swapped(1), 0}}},
+        {"Transient Analysis `tran': time = (0 s -> 5 ns)", 5, 56, true, "time", 0, {}},
+    };
+}
+
+std::vector<RealPlot> xyce_steps() {
+    std::vector<RealPlot> plots;
+    const char* kTemps[] = {"-10", "0", "10"};
+    for (int k = 0; k < 3; k++) {
+        std::string step = std::string("Step Analysis: Step ") + std::to_string(k + 1) +
+                           " of 3 params:  name = TEMP value = " + kTemps[k] + "  ";
+        plots.push_back({step + "DC operating point", 3, 1, true, "frequency", 2, {}});
+        plots.push_back({step + "AC Analysis", 3, 71, false, "frequency", 2, {{0, 0, 100, 0}}});
+    }
+    return plots;
+}
+
+std::vector<RealFile> real_files() {
+    return {
+        {"k-dc-sweep-empty-name.ascii.raw", "Error: bad var line \t1\t\tvoltage\n",
+         {{"DC transfer characteristic", 48, 181, true, "v-sweep", 3, {{0, 180, 1.800000000000001, 0}}}}},
+        {"k-rc-ac-dc-tran.ascii.raw", "",
+         {{"AC Analysis", 4, 181, false, "frequency", 2, {{0, 0, 1, 3.384349674012539e-321}}},
+          {"DC transfer characteristic", 4, 11, true, "v(v-sweep)", 3, {}},
+          {"Transient Analysis", 4, 5008, true, "time", 1, {{0, 5007, 5e-9, 0}}}}},
+        {"k44-ac-sens-102-vectors.ascii.raw", "",
+         {{"Sensitivity Analysis", 102, 31, false, "frequency", 2, {{0, 0, 100, 5.215019343867527e-310}}}}},
+        {"k44-ac.ascii.raw", "",
+         {{"AC Analysis", 4, 51, false, "frequency", 2, {{1, 0, 1, 0}}}}},
+        {"k44-ac.bin.raw", "", {{"AC Analysis", 4, 51, false, "frequency", 2, {{1, 0, 1, 0}}}}},
+        {"k44-noise-two-plots.ascii.raw", "",
+         {{"Noise Spectral Density Curves", 3, 401, true, "frequency", 2,
+           {{0, 0, 1e3, 0}, {1, 0, 3.007634291255417e-15, 0}}},
+          {"Integrated Noise", 2, 1, true, "v(onoise_total)", 3, {}}}},
+        {"k44-op-three-plots.ascii.raw", "", op_three()},
+        {"k44-op-three-plots.bin.raw", "", op_three()},
+        {"lt-ac-crlf.ascii.raw", kOtherDialect, {}},
+        {"lt-rl-ac.ascii.raw", kOtherDialect, {}},
+        {"lt-rl-tran-double.bin.raw", kStrange, {}},
+        {"lt-tran-float32.bin.raw", kStrange, {}},
+        {"spectre-rc-four-plots-bigendian.bin.raw", "", spectre_four(true)},
+        {"spectre-rc-four-plots.ascii.raw", "", spectre_four(false)},
+        {"spectre-ten-analyses.ascii.raw", kStrange, {}},
+        {"xyce-ac-step-six-plots.ascii.raw", "", xyce_steps()},
+        {"xyce-ac.ascii.raw", "",
+         {{"AC Analysis", 4, 51, false, "frequency", 2,
+           {{1, 0, 1, 0}, {2, 0, 9.99960523e-01, -6.28293727e-03}, {0, 1, 1.25892541, 0}}}}},
+        {"xyce-dc-unknown-type.ascii.raw", "",
+         {{"DC transfer characteristic", 4, 101, true, "sweep", 3,
+           {{1, 50, 5, 0}, {2, 50, -0.5, 0}, {3, 50, 10, 0}}}}},
+        {"xyce-tran-sens-trailing-csv.ascii.raw", kStrange, {}},
+        {"xyce2013-ac.ascii.raw", "", {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
+        {"xyce2013-ac.bin.raw", "", {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
+        {"xyce6-tran-step-version-line.ascii.raw", kStrange, {}},
+        {"xyce6-tran-step-version-line.bin.raw", kStrange, {}},
+    };
+}
+
+bool skip_without_data() { return testdata_dir().empty() && std::getenv("CI") == nullptr; }
+
+Complex value_at(const Vector* v, int j) {
+    if (v->is_real()) return Complex{v->real_data[static_cast<std::size_t>(j)], 0.0};
+    return v->complex_data[static_cast<std::size_t>(j)];
+}
+
+TEST(RealFiles, EveryFileLoadsAsItsWriterMeantOrIsRefused) {
+    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    ASSERT_FALSE(testdata_dir().empty());
+    for (const RealFile& f : real_files()) {
+        SCOPED_TRACE(f.file);
+        TestSession t;
+        std::vector<std::unique_ptr<Plot>> plots = raw_read(t.session, testdata_dir() + "/" + f.file);
+        EXPECT_EQ(t.sink.reports(), f.reports);
+        ASSERT_EQ(plots.size(), f.plots.size());
+        for (std::size_t i = 0; i < f.plots.size(); i++) {
+            const RealPlot& want = f.plots[i];
+            const Plot& p = *plots[plots.size() - 1 - i];
+            SCOPED_TRACE(want.analysis_name);
+            EXPECT_EQ(p.analysis_name, want.analysis_name);
+            std::vector<Vector*> v = list_order(p);
+            ASSERT_EQ(v.size(), want.vectors);
+            EXPECT_EQ(p.scale, v[0]);
+            EXPECT_EQ(v[0]->name, want.scale_name);
+            EXPECT_EQ(v[0]->type, want.scale_type);
+            for (Vector* x : v) {
+                EXPECT_EQ(x->length, want.length) << x->name;
+                EXPECT_EQ(x->is_real(), want.real) << x->name;
+            }
+            for (const Probe& pr : want.probes) {
+                SCOPED_TRACE(v[pr.vector]->name);
+                Complex c = value_at(v[pr.vector], pr.point);
+                EXPECT_DOUBLE_EQ(c.re, pr.re);
+                EXPECT_DOUBLE_EQ(c.im, pr.im);
+            }
+        }
+    }
+}
+
+// What the notes on the files single out, beyond shapes and values.
+TEST(RealFiles, NotableDetails) {
+    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    TestSession t;
+    auto load = [&](const char* name) { return raw_read(t.session, testdata_dir() + "/" + name); };
+
+    // The korva banner before "Plotname:" belongs to the plot, and is not run.
+    auto ac = load("k44-ac.ascii.raw");
+    ASSERT_EQ(ac.size(), 1u);
+    EXPECT_EQ(wlist_to_array(ac[0]->commands), std::vector<std::string>{"korva32-44.2, Build "});
+    EXPECT_EQ(list_order(*ac[0])[0]->grid_type, 3);
+
+    // Each plot of the three has its own banner, even where it follows the data of the one
+    // before.
+    auto op = load("k44-op-three-plots.bin.raw");
+    ASSERT_EQ(op.size(), 3u);
+    for (const auto& p : op) EXPECT_EQ(p->commands.size(), 1u);
+    EXPECT_EQ(names_of(*op[0]), (std::vector<std::string>{"v(vdd)", "i(@r1[i])", "i(v6)"}));
+
+    // Only the first plot of the stepped run has Title and Date lines; all six share them.
+    auto steps = load("xyce-ac-step-six-plots.ascii.raw");
+    ASSERT_EQ(steps.size(), 6u);
+    for (const auto& p : steps) {
+        EXPECT_EQ(p->title, "AC test of -r output ASCII format with .STEP");
+        EXPECT_EQ(p->date, "Wed Jul 10 09:18:29 2013");
+    }
+
+    auto dc = load("k-dc-sweep-empty-name.ascii.raw");
+    ASSERT_EQ(dc.size(), 1u);
+    std::vector<Vector*> v = list_order(*dc[0]);
+    EXPECT_EQ(v[1]->name, "unnamed1");
+    EXPECT_EQ(v[1]->type, 3);
+    int without_dims = 0;
+    for (Vector* x : v) without_dims += x->num_dims == 0;
+    EXPECT_EQ(without_dims, 48);
+
+    EXPECT_EQ(names_of(*load("xyce-ac.ascii.raw")[0]),
+              (std::vector<std::string>{"frequency", "IN", "OUT", "VIN#branch"}));
+    EXPECT_EQ(list_order(*load("xyce-dc-unknown-type.ascii.raw")[0])[3]->type, 0);
+}
+
+// Binary files and their text twins hold the same numbers, to the digits the text gives.
+TEST(RealFiles, BinaryTwinsMatchTheirText) {
+    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    struct Twin {
+        const char* text;
+        const char* binary;
+        double tolerance;  // relative: the text's digits
+    };
+    const Twin kTwins[] = {
+        {"k44-ac.ascii.raw", "k44-ac.bin.raw", 1e-15},
+        {"k44-op-three-plots.ascii.raw", "k44-op-three-plots.bin.raw", 1e-15},
+        {"xyce2013-ac.ascii.raw", "xyce2013-ac.bin.raw", 1e-8},
+    };
+    for (const Twin& tw : kTwins) {
+        SCOPED_TRACE(tw.binary);
+        TestSession t;
+        auto a = raw_read(t.session, testdata_dir() + "/" + tw.text);
+        auto b = raw_read(t.session, testdata_dir() + "/" + tw.binary);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        for (std::size_t i = 0; i < a.size(); i++) {
+            std::vector<Vector*> va = list_order(*a[i]), vb = list_order(*b[i]);
+            ASSERT_EQ(va.size(), vb.size());
+            for (std::size_t k = 0; k < va.size(); k++) {
+                ASSERT_EQ(va[k]->length, vb[k]->length);
+                for (int j = 0; j < va[k]->length; j++) {
+                    Complex x = value_at(va[k], j), y = value_at(vb[k], j);
+                    double scale = std::max(std::abs(x.re), std::abs(x.im));
+                    EXPECT_NEAR(x.re, y.re, scale * tw.tolerance + 1e-300) << va[k]->name << j;
+                    EXPECT_NEAR(x.im, y.im, scale * tw.tolerance + 1e-300) << va[k]->name << j;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
