@@ -18,7 +18,7 @@
 namespace {
 
 class NullSink : public OutputSink {
-public:
+  public:
     void report(OutKind, std::string_view) override {}
     void message_box(std::string_view) override {}
     void show_listing(std::string_view, bool) override {}

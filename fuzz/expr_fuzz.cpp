@@ -26,7 +26,7 @@
 namespace {
 
 class QuietSink : public OutputSink {
-public:
+  public:
     void report(OutKind, std::string_view) override {}
     void message_box(std::string_view) override {}
     void show_listing(std::string_view, bool) override {}
@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vec_gc(s);
         for (bool check : {true, false}) {
             ParseNodePtr roots = parse_expressions_text(s, expr, check);
-            for (const ParseNode* r = roots.get(); r; r = r->next.get()) check_result(ft_evaluate(s, r));
+            for (const ParseNode* r = roots.get(); r; r = r->next.get())
+                check_result(ft_evaluate(s, r));
             check_whole(s);
         }
         vec_gc(s);

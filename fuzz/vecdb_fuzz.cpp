@@ -1,8 +1,9 @@
 // Drives the vector database with arbitrary lines: each line is a name to look up, or one of
 // the operations "+name" (new permanent vector), "-name" (release), "new", "plot SELECTOR",
-// "destroy", "gc", "split N,N,..." and "deftype WORDS". After every step the database must be
-// whole: result lists end, hold live vectors only, scales point at live vectors, and
-// natural_compare stays antisymmetric on the names seen.
+// "destroy", "gc", "split N,N,..." and "deftype WORDS". Each line is one command (temporaries
+// are collected first) unless it begins with "&", which keeps it in the previous command.
+// After every step the database must be whole: result lists end, hold live vectors only,
+// scales point at live vectors, and natural_compare stays antisymmetric on the names seen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 namespace {
 
 class QuietSink : public OutputSink {
-public:
+  public:
     void report(OutKind, std::string_view) override {}
     void message_box(std::string_view) override {}
     void show_listing(std::string_view, bool) override {}
@@ -93,6 +94,10 @@ void split(Session& s, std::string_view sizes) {
 }
 
 void step(Session& s, std::string_view line) {
+    if (line.substr(0, 1) == "&")
+        line.remove_prefix(1);
+    else
+        vec_gc(s);
     if (line.substr(0, 1) == "+" && line.size() > 1) {
         vec_new(s, make_vector(line.substr(1), line.size() % 5));
     } else if (line.substr(0, 1) == "-") {
@@ -128,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size() && lines.size() < 512) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));

@@ -5,14 +5,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/terminal_sink.h"
+#include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
 #include "vectors/vectors.h"
+#ifdef MARVIK_HAVE_QT
+#include "frontend/picture_output.h"
+#endif
 
 namespace {
 
@@ -88,6 +93,52 @@ void read_stdin(Session& s) {
     }
 }
 
+// Where -o sends the graphs: a picture writer handed to the display device as its surface.
+class Pictures {
+  public:
+    // False (after a message) when no pictures can be written to the file.
+    bool open(Session& s, const std::string& file) {
+        if (file.empty()) return true;
+#ifdef MARVIK_HAVE_QT
+        std::string error;
+        output_ = PictureOutput::open(file, &error);
+        if (!output_) {
+            std::fprintf(stderr, "marvik: %s\n", error.c_str());
+            return false;
+        }
+        vxg_set_surface(s, output_->surface());
+        session_ = &s;
+        return true;
+#else
+        (void)s;
+        std::fprintf(stderr, "marvik: this build writes no pictures (%s)\n", file.c_str());
+        return false;
+#endif
+    }
+
+    // Writes a picture still open and detaches the writer; false when a file failed.
+    bool close() {
+#ifdef MARVIK_HAVE_QT
+        if (!output_) return true;
+        output_->finish();
+        vxg_set_surface(*session_, nullptr);
+        for (const std::string& name : output_->failed())
+            std::fprintf(stderr, "marvik: can't write the picture %s\n", name.c_str());
+        bool ok = output_->failed().empty();
+        output_.reset();
+        return ok;
+#else
+        return true;
+#endif
+    }
+
+  private:
+#ifdef MARVIK_HAVE_QT
+    std::unique_ptr<PictureOutput> output_;
+    Session* session_ = nullptr;
+#endif
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +149,8 @@ int main(int argc, char** argv) {
     Session session;
     TerminalSink sink;
     session.out.sink = &sink;
+    Pictures pictures;
+    if (!pictures.open(session, options.picture)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) db_load_file(session, file);
     for (const Action& action : options.actions) {
@@ -108,6 +161,7 @@ int main(int argc, char** argv) {
     }
     if (options.actions.empty()) read_stdin(session);
     cp_quit(session);
+    bool pictures_ok = pictures.close();
     std::fflush(stdout);
-    return session.out.failures > 0 ? 1 : 0;
+    return session.out.failures > 0 || !pictures_ok ? 1 : 0;
 }

@@ -194,8 +194,8 @@ GraphState::~GraphState() { graph_table_clear(*this); }
 DisplayDevice* DevFind(Session& s, std::string_view name) {
     for (DisplayDevice& d : s.gr.devices)
         if (d.name == name) return &d;
-    internal_error(s, string_printf("Can't find device %.*s.", static_cast<int>(name.size()),
-                                    name.data()));
+    internal_error(
+        s, string_printf("Can't find device %.*s.", static_cast<int>(name.size()), name.data()));
     return &s.gr.devices.front();
 }
 
@@ -314,17 +314,26 @@ int vxg_query(Session& s, int code) {
         vxg_leave_drawing(s);
     }
     switch (code) {
-        case 1: return kVxgWidth;
-        case 2: return kVxgHeight;
-        case 3: return kVxgColorSlots - 1;
-        case 6: return kVxgLinestyles;
-        case 32: return kVxgCharHeight;
-        case 33: return kVxgCharWidth;
+        case 1:
+            return kVxgWidth;
+        case 2:
+            return kVxgHeight;
+        case 3:
+            return kVxgColorSlots - 1;
+        case 6:
+            return kVxgLinestyles;
+        case 32:
+            return kVxgCharHeight;
+        case 33:
+            return kVxgCharWidth;
         case 31:
-        case 37: return 0;
+        case 37:
+            return 0;
         case 36:
-        case 43: return 1;
-        default: return -1;
+        case 43:
+            return 1;
+        default:
+            return -1;
     }
 }
 

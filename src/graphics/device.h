@@ -52,7 +52,7 @@ struct DisplayDevice {
 // slots and an 8 x 12 character cell, y upwards. The front end implements it on a window, a
 // picture file or a recording; which one is in use is its business.
 class FrameBuffer {
-public:
+  public:
     virtual ~FrameBuffer() = default;
     // Accepts or refuses one drawing mode number (the layer tries 18, 17, 16, 15, 6).
     virtual bool select_mode(int mode) = 0;

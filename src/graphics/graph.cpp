@@ -154,10 +154,9 @@ void gr_window_closed(Session& s, GraphWindow& window) {
 }
 
 int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
-            const char* title, const char* hardcopy, int /*nplots*/, double xdelta,
-            double ydelta, GridType grid_type, PlotStyle plot_type, const char* xlabel,
-            const char* ylabel, int xtype, int ytype, const char* plot_type_name,
-            const char* command_line) {
+            const char* title, const char* hardcopy, int /*nplots*/, double xdelta, double ydelta,
+            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            int xtype, int ytype, const char* plot_type_name, const char* command_line) {
     const DisplayDevice* d = s.gr.current_device;
     if (!hardcopy && (!d || d->name == "VXG" || d->name == "error")) DevStart(s);
 

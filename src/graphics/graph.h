@@ -15,7 +15,15 @@
 struct Session;
 struct GraphState;
 
-enum class GridType : int { None = 0, Linear = 1, LogLog = 2, XLog = 3, YLog = 4, Polar = 5, Smith = 6 };
+enum class GridType : int {
+    None = 0,
+    Linear = 1,
+    LogLog = 2,
+    XLog = 3,
+    YLog = 4,
+    Polar = 5,
+    Smith = 6
+};
 enum class PlotStyle : int { Lines = 0, Comb = 1, Points = 2 };
 
 constexpr int kGraphBuckets = 16;

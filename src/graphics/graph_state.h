@@ -9,6 +9,7 @@
 
 #include "graphics/device.h"
 #include "graphics/graph.h"
+#include "graphics/plot_command.h"
 
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart
@@ -35,4 +36,10 @@ struct GraphState {
     std::vector<DisplayDevice> devices;  // the device table
     DisplayDevice* current_device = nullptr;
     VxgState vxg;
+
+    // The plot command's settings, kept for "samep".
+    PlotSettings plot_settings;
+    // Long straight curves are drawn from their per-column reduction (same picture, fewer
+    // segments); tests turn it off to compare the two.
+    bool curve_reduction = true;
 };

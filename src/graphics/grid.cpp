@@ -14,7 +14,8 @@
 namespace {
 
 // Engineering prefixes for the exponents -18, -15, ... 18.
-constexpr const char* kPrefixes[] = {"a", "f", "p", "n", "u", "m", "", "K", "M", "G", "T", "P", "E"};
+constexpr const char* kPrefixes[] = {"a", "f", "p", "n", "u", "m", "",
+                                     "K", "M", "G", "T", "P", "E"};
 
 // Beyond this a label value (limit / step) no longer fits a long long after the shifts of
 // gr_lin_limits, and the range is below what a double can tell apart anyway.
@@ -26,7 +27,9 @@ int mod3(int m) { return ((m % 3) + 3) % 3; }
 LinearAxis& lin_axis(Graph& g, int axis) {
     return axis == kAxisX ? g.grid.xaxis.lin : g.grid.yaxis.lin;
 }
-LogAxis& log_axis(Graph& g, int axis) { return axis == kAxisX ? g.grid.xaxis.log : g.grid.yaxis.log; }
+LogAxis& log_axis(Graph& g, int axis) {
+    return axis == kAxisX ? g.grid.xaxis.log : g.grid.yaxis.log;
+}
 int& span_of(Graph& g, int axis) { return axis == kAxisX ? g.viewport.width : g.viewport.height; }
 int start_of(const Graph& g, int axis) {
     return axis == kAxisX ? g.viewport.x_offset : g.viewport.y_offset;
@@ -151,8 +154,8 @@ void gr_fixgrid(Session& s, Graph& graph, double xdelta, double ydelta, int xtyp
     graph.grid.valid = true;
 }
 
-AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, double delta,
-                         int type, int axis) {
+AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, double delta, int type,
+                         int axis) {
     LinearAxis& a = lin_axis(graph, axis);
     int& span = span_of(graph, axis);
     char name = axis == kAxisX ? 'x' : 'y';

@@ -18,8 +18,8 @@ struct AxisLimits {
 // the viewport. Bad limits are reported and leave the grid invalid.
 void gr_fixgrid(Session& s, Graph& graph, double xdelta, double ydelta, int xtype, int ytype);
 // Rounds a linear axis outwards, fills its record and may shrink the viewport along it.
-AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, double delta,
-                         int type, int axis);
+AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, double delta, int type,
+                         int axis);
 // Rounds a logarithmic axis out to whole decades and fills its record.
 AxisLimits gr_log_limits(Session& s, Graph& graph, double low, double high, int type, int axis);
 // Draw an axis from its record: grid lines (not for grid type 0), labels, caption.
@@ -36,5 +36,5 @@ void gr_smith_setup(Session& s, Graph& graph);
 void smithgrid(Session& s, Graph& graph);
 // Draws the parts of an arc (centre, radius, counter-clockwise from start to end; equal angles
 // the whole circle) that lie inside the chart circle.
-void gr_arc_in_chart(Session& s, int x, int y, int radius, double start, double end, int cx,
-                     int cy, int chart_radius);
+void gr_arc_in_chart(Session& s, int x, int y, int radius, double start, double end, int cx, int cy,
+                     int chart_radius);

@@ -40,7 +40,8 @@ void radial_line(Session& s, const Graph& g, int ox, int oy, int degrees, double
     int w = (len + 1) * g.font_width;
     int h = static_cast<int>(1.5 * g.font_height);
     double phi = std::atan2(dy, dx);
-    int r = static_cast<int>(std::fabs(std::cos(phi)) * w / 2 + std::fabs(std::sin(phi)) * h / 2 + 5);
+    int r =
+        static_cast<int>(std::fabs(std::cos(phi)) * w / 2 + std::fabs(std::sin(phi)) * h / 2 + 5);
     int tx = static_cast<int>(ix2 + std::cos(phi) * r - w / 2);
     int ty = static_cast<int>(iy2 + std::sin(phi) * r - h / 2);
     DevDrawText(s, label, tx, ty);
@@ -72,8 +73,8 @@ void gr_square_viewport(Graph& g) {
     g.grid.xaxis.circular.radius = vp.width / 2;
 }
 
-void gr_arc_in_chart(Session& s, int x, int y, int radius, double start, double end, int cx,
-                     int cy, int chart_radius) {
+void gr_arc_in_chart(Session& s, int x, int y, int radius, double start, double end, int cx, int cy,
+                     int chart_radius) {
     if (radius <= 0 || chart_radius <= 0) return;
     double r = radius, R = chart_radius;
     double t = std::hypot(static_cast<double>(cx) - x, static_cast<double>(cy) - y);
@@ -127,8 +128,8 @@ void gr_polar_setup(Session& s, Graph& graph) {
     dw.ymax = cy + ya.mrad;
     if (s.var.debug.graf)
         out_fprintf(s, s.cp.out_stream,
-                    "polar: graph->grid.yaxis.circular.mrad = %g, center = (%g, %g)\n", ya.mrad,
-                    cx, cy);
+                    "polar: graph->grid.yaxis.circular.mrad = %g, center = (%g, %g)\n", ya.mrad, cx,
+                    cy);
     xa.ring_low = low;
     ya.ring_kind = 1;
     int rings = high - low;
@@ -147,7 +148,8 @@ void gr_polar_grid(Session& s, Graph& graph) {
     double scale = xa.radius / ya.mrad;
     int ox = gr_device_int(-((dw.xmin + dw.xmax) / 2) * scale);
     int oy = gr_device_int(-((dw.ymin + dw.ymax) / 2) * scale);
-    int dist = gr_device_int(std::sqrt(static_cast<double>(ox) * ox + static_cast<double>(oy) * oy));
+    int dist =
+        gr_device_int(std::sqrt(static_cast<double>(ox) * ox + static_cast<double>(oy) * oy));
     int cx = xa.center, cy = ya.center, radius = xa.radius;
 
     DevSelectLinestyle(s, 0);

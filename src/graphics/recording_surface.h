@@ -11,7 +11,7 @@
 #include "graphics/device.h"
 
 class RecordingSurface : public FrameBuffer {
-public:
+  public:
     bool select_mode(int mode) override;
     void enter_drawing() override { drawing = true; }
     void leave_drawing() override { drawing = false; }

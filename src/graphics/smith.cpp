@@ -24,8 +24,8 @@ struct Chart {
 // Four circles of radius r through the chart point (px, py) (relative to the centre): left and
 // right of it in colour 5, above and below in colour 3, each leaving out the part near the
 // point where the previous group of radius q lies; then the two resistance labels.
-void circle_group(Session& s, const Graph& g, const Chart& c, int r, double q, double px,
-                  double py, const std::string& left_label, const std::string& right_label) {
+void circle_group(Session& s, const Graph& g, const Chart& c, int r, double q, double px, double py,
+                  const std::string& left_label, const std::string& right_label) {
     double f = r > 0 ? std::atan(q / r) : 0;
     int x = gr_device_int(c.cx + px), y = gr_device_int(c.cy + py);
     DevSelectColor(s, 5);
@@ -38,9 +38,11 @@ void circle_group(Session& s, const Graph& g, const Chart& c, int r, double q, d
     const Viewport& vp = g.viewport;
     auto inside = [&](int at) { return vp.x_offset < at && at < vp.x_offset + vp.width; };
     int ty = c.cy - g.font_height - 1;
-    int lx = gr_device_int(c.cx + px - 2.0 * r - static_cast<double>(left_label.size()) * g.font_width - 2);
+    int lx = gr_device_int(c.cx + px - 2.0 * r -
+                           static_cast<double>(left_label.size()) * g.font_width - 2);
     if (inside(lx)) DevDrawText(s, left_label, lx, ty);
-    int rx = gr_device_int(c.cx + px + 2.0 * r - static_cast<double>(right_label.size()) * g.font_width - 2);
+    int rx = gr_device_int(c.cx + px + 2.0 * r -
+                           static_cast<double>(right_label.size()) * g.font_width - 2);
     if (inside(rx) && px + 2.0 * r < c.radius) DevDrawText(s, right_label, rx, ty);
 }
 

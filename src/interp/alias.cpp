@@ -10,9 +10,6 @@ namespace {
 
 // An alias may expand to another at most this many times in a row.
 constexpr int kAliasRounds = 21;
-// Alias texts whose history references repeat the command's words can double a command at
-// every round; a command that grows beyond this many words is refused.
-constexpr std::size_t kMaxAliasWords = 4096;
 
 bool is_separator(const Word& w) { return !w.null && w.text == ";" && !w.is_quoted(0); }
 
@@ -50,10 +47,6 @@ bool expand_command(Session& s, WordList& command) {
         std::optional<WordList> next = expand_once(s, command);
         if (!next) return true;
         if (next->empty() || next->front().null) return false;
-        if (next->size() > kMaxAliasWords) {
-            out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
-            return false;
-        }
         bool same = next->front().text == command.front().text;
         command = std::move(*next);
         if (same) return true;

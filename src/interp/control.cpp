@@ -21,10 +21,9 @@ namespace {
 // risking the stack.
 constexpr int kMaxRunDepth = 1000;
 
-constexpr const char* kControlKeywords[] = {"while", "dowhile", "repeat", "if",    "foreach", "label",
-                                            "goto",  "continue", "break", "end", "else"};
-
-ControlLevel& current_level(Session& s) { return s.cp.levels[static_cast<std::size_t>(s.cp.level)]; }
+ControlLevel& current_level(Session& s) {
+    return s.cp.levels[static_cast<std::size_t>(s.cp.level)];
+}
 
 ControlBlock* new_block(ControlLevel& level) {
     level.blocks.push_back(std::make_unique<ControlBlock>());
@@ -102,8 +101,7 @@ int repeat_count(Session& s, const WordList& words) {
     std::string_view cursor = expanded[1].text;
     std::optional<double> value = numparse(s, &cursor, false);
     if (!value) {
-        out_errorf(s, s.cp.err_stream, "Error: bad repeat argument %s\n",
-                   expanded[1].text.c_str());
+        out_errorf(s, s.cp.err_stream, "Error: bad repeat argument %s\n", expanded[1].text.c_str());
         return 0;
     }
     if (*value < 0) {
@@ -127,8 +125,7 @@ void place_foreach(Session& s, ControlBlock* b, const WordList& words) {
     b->text = std::move(list);
 }
 
-void place_jump(Session& s, ControlLevel& level, ControlBlock* b, int kind,
-                const WordList& words) {
+void place_jump(Session& s, ControlLevel& level, ControlBlock* b, int kind, const WordList& words) {
     b->kind = kind;
     b->text = rest_of(words);
     const char* keyword = kind == BLOCK_LABEL ? "label" : "goto";
@@ -276,10 +273,7 @@ BlockOutcome run_foreach(Session& s, ControlBlock* b, int* num) {
     WordList words = substituted(s, b->text);
     BlockOutcome up;
     for (const Word& w : words) {
-        Variable v;
-        v.type = VAR_STRING;
-        v.string = w.text;
-        cp_vset(s, b->loop_var, v);
+        cp_vset(s, b->loop_var, Variable::make_string(w.text));
         if (!spend(s)) return aborted();
         Pass p = run_body(s, b->first_child, num, &up);
         if (p == Pass::Leave) break;
@@ -347,8 +341,7 @@ BlockOutcome run_block(Session& s, ControlBlock* b, int* num) {
         case BLOCK_GOTO:
             return run_goto(s, b);
         default:
-            out_errorf(s, s.cp.err_stream, "doblock: Internal Error: bad block type %d\n",
-                       b->kind);
+            out_errorf(s, s.cp.err_stream, "doblock: Internal Error: bad block type %d\n", b->kind);
             return normal();
     }
 }
@@ -371,12 +364,6 @@ ControlBlock* label_find(std::string_view name, ControlBlock* block) {
     for (ControlBlock* b = block; b; b = b->next_block)
         if (b->kind == BLOCK_LABEL && !b->text.empty() && b->text[0].text == name) return b;
     return nullptr;
-}
-
-bool cp_is_control_keyword(const Word& w) {
-    for (const char* k : kControlKeywords)
-        if (is_plain(w, k)) return true;
-    return false;
 }
 
 void cp_place_line(Session& s, WordList words) {
@@ -466,8 +453,7 @@ void cp_run_toplevel(Session& s) {
 int cp_nesting_depth(Session& s) {
     int depth = 0;
     const ControlLevel& level = current_level(s);
-    for (const ControlBlock* b = level.end ? level.end->parent : nullptr; b; b = b->parent)
-        depth++;
+    for (const ControlBlock* b = level.end ? level.end->parent : nullptr; b; b = b->parent) depth++;
     return depth;
 }
 

@@ -42,8 +42,8 @@ struct ControlBlock {
 
 // One level of the control stack: a command script being run, or the top.
 struct ControlLevel {
-    ControlBlock* root = nullptr;  // first block of the top-level chain
-    ControlBlock* end = nullptr;   // the block the next line fills or follows
+    ControlBlock* root = nullptr;                       // first block of the top-level chain
+    ControlBlock* end = nullptr;                        // the block the next line fills or follows
     std::vector<std::unique_ptr<ControlBlock>> blocks;  // every block of the level
     // A top-level label was placed: a later goto may come back, so run blocks are kept.
     bool has_label = false;
@@ -66,8 +66,6 @@ struct BlockOutcome {
 BlockOutcome doblock(Session& s, ControlBlock* block, int* num);
 // The first label block named name in the chain that starts at block, or null.
 ControlBlock* label_find(std::string_view name, ControlBlock* block);
-// True for the words that begin control lines (while, end, goto, ...).
-bool cp_is_control_keyword(const Word& w);
 // Places a line's words in the current level's block tree (a control line or a statement).
 void cp_place_line(Session& s, WordList words);
 // True when the current end stands at the top level, where a completed structure runs.

@@ -104,8 +104,7 @@ void prompt_nothing(Session&, const WordList&, const Command&) {}
 // The user's variable of that name, if any, so that a script run as a command can put back
 // the caller's argc and argv.
 std::optional<Variable> saved_variable(Session& s, std::string_view name) {
-    for (const Variable& v : s.var.variables)
-        if (v.name == name) return v;
+    if (const Variable* v = cp_findvar(s, name)) return *v;
     return std::nullopt;
 }
 
@@ -135,19 +134,11 @@ bool run_script(Session& s, const WordList& command) {
     if (!script_exists(s, name)) return false;
     std::optional<Variable> old_argc = saved_variable(s, "argc");
     std::optional<Variable> old_argv = saved_variable(s, "argv");
-    Variable argc;
-    argc.type = VAR_NUM;
-    argc.number = static_cast<int>(command.size() - 1);
-    Variable argv;
-    argv.type = VAR_LIST;
-    for (std::size_t i = 1; i < command.size(); i++) {
-        Variable element;
-        element.type = VAR_STRING;
-        element.string = command[i].text;
-        argv.list.push_back(std::move(element));
-    }
-    cp_vset(s, "argc", argc);
-    cp_vset(s, "argv", argv);
+    std::vector<Variable> words;
+    for (std::size_t i = 1; i < command.size(); i++)
+        words.push_back(Variable::make_string(command[i].text));
+    cp_vset(s, "argc", Variable::make_number(static_cast<int>(command.size() - 1)));
+    cp_vset(s, "argv", Variable::make_list(std::move(words)));
     cp_source(s, name);
     restore_variable(s, "argc", old_argc);
     restore_variable(s, "argv", old_argv);

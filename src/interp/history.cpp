@@ -12,6 +12,9 @@
 namespace {
 
 constexpr std::string_view kModifierStarts = ":^$*-%";
+// References that repeat long entries could make a line without bound (alias texts meet the
+// command's words this way); a line that would grow beyond this many words is refused.
+constexpr std::size_t kMaxLineWords = 4096;
 
 // The character at i, when it is there and not quoted.
 bool unquoted_at(const Word& w, std::size_t i, char c) {
@@ -271,6 +274,10 @@ bool cp_expandhistory(Session& s, WordList& words) {
         if (bang + 1 >= w.size()) continue;
         did = true;
         std::optional<WordList> result = expand_reference(s, w.substr(bang + 1));
+        if (result && words.size() - 1 + result->size() > kMaxLineWords) {
+            out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
+            result.reset();
+        }
         if (!result) {
             words[0] = null_word();
             return false;

@@ -20,12 +20,12 @@ constexpr int kEscape = 27;
 // both limits; the end of the string reads as a line feed and is not a character of the line.
 // Once the string is used up or the line limit cut it, every further read is a line feed.
 class Lexer {
-public:
+  public:
     Lexer(Session& s, std::string_view line) : s_(s), line_(line) {}
 
     std::optional<WordList> run();
 
-private:
+  private:
     int read_char();
     int next_char();
     void finish_word();
@@ -38,9 +38,9 @@ private:
     Session& s_;
     std::string_view line_;
     std::size_t pos_ = 0;
-    int line_count_ = 0;    // characters of the line read so far
-    bool at_end_ = false;   // the string is used up, or the line limit cut it
-    int pending_ = 0;       // a character a quotation stopped at, for the main loop
+    int line_count_ = 0;   // characters of the line read so far
+    bool at_end_ = false;  // the string is used up, or the line limit cut it
+    int pending_ = 0;      // a character a quotation stopped at, for the main loop
     bool has_pending_ = false;
     Word word_;
     WordList words_;

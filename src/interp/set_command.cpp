@@ -80,7 +80,8 @@ std::vector<ListingEntry> listing_entries(Session& s) {
     if (const Plot* plot = s.vec.current_plot) {
         for (const Variable& option : plot->options) entries.push_back({option.name, '*', option});
         for (const char* name : {"plots", "curplot", "curplottitle", "curplotname", "curplotdate"})
-            if (std::optional<Variable> v = var_special(s, name)) entries.push_back({name, '*', *v});
+            if (std::optional<Variable> v = var_special(s, name))
+                entries.push_back({name, '*', *v});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const ListingEntry& a, const ListingEntry& b) {

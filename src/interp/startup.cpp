@@ -48,9 +48,15 @@ void read_environment(EnvSettings& env) {
             continue;
         }
         switch (row.base) {
-            case Base::Fixed: env.*row.field = row.text; break;
-            case Base::ExecDir: env.*row.field = env.exec_dir + "\\" + row.text; break;
-            case Base::LibDir: env.*row.field = env.lib_dir + "\\" + row.text; break;
+            case Base::Fixed:
+                env.*row.field = row.text;
+                break;
+            case Base::ExecDir:
+                env.*row.field = env.exec_dir + "\\" + row.text;
+                break;
+            case Base::LibDir:
+                env.*row.field = env.lib_dir + "\\" + row.text;
+                break;
         }
     }
     // The variable's presence counts as true whatever its text, and so does its absence.
@@ -73,10 +79,14 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 // The directory text of a sourcepath element.
 std::optional<std::string> directory_text(const Variable& v) {
     switch (v.type) {
-        case VAR_NUM: return string_printf("%d", v.number);
-        case VAR_REAL: return string_printf("%lg", v.real);
-        case VAR_STRING: return cp_trim_dquotes(v.string);
-        default: return std::nullopt;
+        case VAR_NUM:
+            return string_printf("%d", v.number);
+        case VAR_REAL:
+            return string_printf("%lg", v.real);
+        case VAR_STRING:
+            return cp_trim_dquotes(v.string);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -105,7 +115,7 @@ void cp_startup(Session& s) {
     read_environment(s.var.env);
     s.cp.program_name = kIdentity.name;
     s.cp.interactive = false;
-    if (std::FILE* rc = std::fopen("korva.rc", "r")) {
+    if (std::FILE* rc = open_file("korva.rc", "r")) {
         std::fclose(rc);
         cp_source(s, "korva.rc");
     }

@@ -125,7 +125,8 @@ void join_continuations(std::vector<Card>& deck) {
             card.error = "Illegal continuation card: ignored.";
         }
         joined.push_back(std::move(card));
-        if (i > 0) target = breaks_chain(joined.back().line) ? std::string::npos : joined.size() - 1;
+        if (i > 0)
+            target = breaks_chain(joined.back().line) ? std::string::npos : joined.size() - 1;
     }
     deck = std::move(joined);
 }

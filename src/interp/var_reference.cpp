@@ -40,8 +40,8 @@ std::size_t skip_vector_name(const Word& w, std::size_t i) {
         } else if (c == ')') {
             if (depth == 0) break;
             depth--;
-        } else if (c == '$' || (depth == 0 && !is_name_char(c) && c != '.' && c != '#' &&
-                                c != '@')) {
+        } else if (c == '$' ||
+                   (depth == 0 && !is_name_char(c) && c != '.' && c != '#' && c != '@')) {
             break;
         }
         i++;
@@ -114,7 +114,8 @@ WordList read_input_line(Session& s) {
     std::string line;
     bool got = false;
     int c = EOF;
-    while (s.cp.in_stream && line.size() < kInputLineLimit && (c = std::fgetc(s.cp.in_stream)) != EOF) {
+    while (s.cp.in_stream && line.size() < kInputLineLimit &&
+           (c = std::fgetc(s.cp.in_stream)) != EOF) {
         got = true;
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
@@ -166,7 +167,9 @@ std::optional<Variable> vector_variable(Session& s, std::string_view name) {
                    "Warning: only one vector may be accessed with the $& notation.\n");
     std::size_t n = static_cast<std::size_t>(std::max(0, v->length));
     n = std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
-    auto value_at = [&](std::size_t i) { return v->is_real() ? v->real_data[i] : v->complex_data[i].re; };
+    auto value_at = [&](std::size_t i) {
+        return v->is_real() ? v->real_data[i] : v->complex_data[i].re;
+    };
     if (n == 1) return Variable::make_real(value_at(0));
     std::vector<Variable> elements;
     elements.reserve(n);
@@ -236,7 +239,8 @@ bool cp_expandvars(Session& s, WordList& words) {
         std::size_t length = reference_length(w, dollar + 1);
         Word prefix = w.substr(0, dollar);
         Word rest = w.substr(dollar + 1 + length);
-        std::optional<WordList> found = var_reference(s, std::string_view(w.text).substr(dollar + 1, length));
+        std::optional<WordList> found =
+            var_reference(s, std::string_view(w.text).substr(dollar + 1, length));
         WordList value = found ? std::move(*found) : WordList{};
         if (value.empty()) {
             // Nothing to put in place of the word: the line goes, unless text stood before.

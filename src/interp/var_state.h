@@ -21,16 +21,16 @@ struct DebugClasses {
 
 // The environment settings of start-up; defaults apply where the variable is absent.
 struct EnvSettings {
-    std::string exec_dir;  // KORVA_EXEC_DIR
-    std::string lib_dir;   // KORVA_LIB_DIR
-    std::string news;      // KORVA_NEWS
-    std::string vxgcap;    // KORVA_VXGCAP
-    std::string help;      // KORVA_HELP
-    std::string scripts;   // KORVA_SCRIPTS
-    std::string path;      // KORVA_PATH
-    std::string host;      // KORVA_HOST
-    std::string bugaddr;   // KORVA_BUGADDR
-    std::string editor;    // KORVA_EDITOR
+    std::string exec_dir;       // KORVA_EXEC_DIR
+    std::string lib_dir;        // KORVA_LIB_DIR
+    std::string news;           // KORVA_NEWS
+    std::string vxgcap;         // KORVA_VXGCAP
+    std::string help;           // KORVA_HELP
+    std::string scripts;        // KORVA_SCRIPTS
+    std::string path;           // KORVA_PATH
+    std::string host;           // KORVA_HOST
+    std::string bugaddr;        // KORVA_BUGADDR
+    std::string editor;         // KORVA_EDITOR
     bool ascii_rawfile = true;  // KORVA_ASCIIRAWFILE: the write command writes text rawfiles
 };
 

@@ -48,7 +48,8 @@ void apply_switches(Session& s, const Variable& v) {
         if (v.type == VAR_STRING) s.var.prompt = cp_trim_dquotes(v.string);
     } else if (n == "cpdebug") {
         s.var.cp_debug = true;
-        out_errorf(s, s.cp.err_stream, "Warning: program not compiled with cshpar debug messages\n");
+        out_errorf(s, s.cp.err_stream,
+                   "Warning: program not compiled with cshpar debug messages\n");
     }
 }
 
@@ -224,10 +225,17 @@ bool cp_getvar(Session& s, std::string_view name, VarType type, std::string* res
     if (report_bad_type(s, *v)) return true;
     if (type != VAR_STRING) return false;
     switch (v->type) {
-        case VAR_STRING: *result = cp_trim_dquotes(v->string); return true;
-        case VAR_NUM: *result = string_printf("%d", v->number); return true;
-        case VAR_REAL: *result = string_printf("%f", v->real); return true;
-        default: return false;
+        case VAR_STRING:
+            *result = cp_trim_dquotes(v->string);
+            return true;
+        case VAR_NUM:
+            *result = string_printf("%d", v->number);
+            return true;
+        case VAR_REAL:
+            *result = string_printf("%f", v->real);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -244,10 +252,18 @@ bool cp_getvar(Session& s, std::string_view name, VarType type,
 WordList cp_varwl(Session& s, const Variable& v) {
     WordList words;
     switch (v.type) {
-        case VAR_BOOL: words.emplace_back(v.boolean ? "true" : "false"); break;
-        case VAR_NUM: words.emplace_back(string_printf("%d", v.number)); break;
-        case VAR_REAL: words.emplace_back(cp_real_text(v.real)); break;
-        case VAR_STRING: words.emplace_back(cp_trim_dquotes(v.string)); break;
+        case VAR_BOOL:
+            words.emplace_back(v.boolean ? "true" : "false");
+            break;
+        case VAR_NUM:
+            words.emplace_back(string_printf("%d", v.number));
+            break;
+        case VAR_REAL:
+            words.emplace_back(cp_real_text(v.real));
+            break;
+        case VAR_STRING:
+            words.emplace_back(cp_trim_dquotes(v.string));
+            break;
         case VAR_LIST:
             for (const Variable& e : v.list) append_words(s, e, words);
             break;

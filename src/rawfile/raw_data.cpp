@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint64_t kMaxLength = INT_MAX;             // Vector::length is an int
 constexpr std::uint64_t kFirstChunk = std::uint64_t{1} << 22;  // points, before growing
+constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
@@ -101,6 +102,7 @@ public:
     }
 
     bool read(bool binary) {
+        if (points_ == 0) return true;  // every vector was made empty and stays so
         if (!allocate(binary)) return false;
         std::uint64_t p = binary ? binary_bulk() : 0;
         for (; p < points_ && !stop_.hit; p++) {
@@ -115,11 +117,13 @@ private:
         std::uint64_t bound = UINT64_MAX;
         if (left && binary) {
             bound = binary_points_present(cols_, *left, points_);
-        } else {
+        } else if (left) {
             std::uint64_t numbers = 1;
             for (const RawColumn& c : cols_) numbers = sat_add(numbers, c.complex ? 2 : 1);
-            if (left) bound = *left / numbers + 1;  // every number takes at least one byte
-            bound = std::min(bound, kFirstChunk);
+            // Every number takes at least one byte of the text.
+            bound = std::min(*left / numbers + 1, kFirstChunk);
+        } else {
+            bound = kUnknownSizeChunk;  // a stream of unknown size: grow as values come
         }
         for (RawColumn& c : cols_) {
             std::uint64_t n = std::min(limit_of(c), bound);

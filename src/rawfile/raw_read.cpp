@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "interp/interp.h"
 #include "interp/variables.h"
@@ -293,17 +295,21 @@ bool Reader::variables_line(std::string_view line) {
     return true;
 }
 
+// Names are matched in any case; the first vector of a name wins.
 void Reader::resolve_scales() {
+    if (scales_.empty()) return;
+    std::unordered_map<std::string, Vector*> by_name;
+    for (const RawColumn& c : columns_) {
+        std::string key = c.vector->name;
+        string_lower(key);
+        by_name.emplace(std::move(key), c.vector);
+    }
     for (RawEntryScale& e : scales_) {
-        Vector* found = nullptr;
-        for (const RawColumn& c : columns_) {
-            if (string_eq_nocase(c.vector->name, e.name)) {
-                found = c.vector;
-                break;
-            }
-        }
-        if (!found) report("Error: no such vector %s\n", e.name.c_str());
-        e.vector->scale = found;
+        std::string key = e.name;
+        string_lower(key);
+        auto it = by_name.find(key);
+        if (it == by_name.end()) report("Error: no such vector %s\n", e.name.c_str());
+        e.vector->scale = it == by_name.end() ? nullptr : it->second;
     }
     scales_.clear();
 }
@@ -348,12 +354,9 @@ void Reader::drop_unfilled(Plot* plot) {
     for (std::size_t k = filled_; k < columns_.size(); k++) {
         report("Warning: vector %s has no data, not loaded\n", columns_[k].vector->name.c_str());
     }
-    auto unfilled = [this](const Vector* v) {
-        for (std::size_t k = filled_; k < columns_.size(); k++) {
-            if (columns_[k].vector == v) return true;
-        }
-        return false;
-    };
+    std::unordered_set<const Vector*> gone;
+    for (std::size_t k = filled_; k < columns_.size(); k++) gone.insert(columns_[k].vector);
+    auto unfilled = [&gone](const Vector* v) { return gone.count(v) != 0; };
     for (auto& v : plot->vectors) {
         if (v->scale && unfilled(v->scale)) v->scale = nullptr;
     }

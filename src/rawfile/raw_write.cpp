@@ -70,13 +70,15 @@ public:
         std::to_chars_result r = std::to_chars(p + 1, p + 16, j);
         used_ += static_cast<std::size_t>(r.ptr - p);
     }
-    void binary(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
-        std::memcpy(room(8), &bits, 8);
-        used_ += 8;
+    // Room for n bytes at the end of the buffer, filled up to the pointer handed to commit.
+    char* reserve(std::size_t n) {
+        if (used_ + n > buf_.size()) {
+            flush();
+            if (n > buf_.size()) buf_.resize(n);
+        }
+        return buf_.data() + used_;
     }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_.data()); }
     void flush() {
         if (used_ > 0) std::fwrite(buf_.data(), 1, used_, f_);
         used_ = 0;
@@ -139,21 +141,76 @@ void write_entry(Session& s, std::FILE* f, int position, const Vector* v, const 
     out_fprintf(s, f, "\n");
 }
 
+// One point of text data, formatted straight into the buffer: the index line, one line per
+// vector, and the empty line that ends the point.
+char* text_point(char* p, int j, const std::vector<Vector*>& vecs, bool real, int prec) {
+    *p++ = ' ';
+    p = std::to_chars(p, p + 16, j).ptr;
+    for (const Vector* v : vecs) {
+        std::size_t i = static_cast<std::size_t>(j);
+        *p++ = '\t';
+        if (v->is_real()) {
+            p = std::to_chars(p, p + 96, v->real_data[i], std::chars_format::scientific, prec).ptr;
+            if (!real) {
+                std::memcpy(p, ",0.0", 4);
+                p += 4;
+            }
+        } else {
+            const Complex& c = v->complex_data[i];
+            p = std::to_chars(p, p + 96, c.re, std::chars_format::scientific, prec).ptr;
+            *p++ = ',';
+            p = std::to_chars(p, p + 96, c.im, std::chars_format::scientific, prec).ptr;
+        }
+        *p++ = '\n';
+    }
+    *p++ = '\n';
+    return p;
+}
+
+// One point of binary data: each value as little-endian doubles, 16 bytes each in a complex
+// plot (a real vector's imaginary part 0.0).
+char* binary_point(char* p, int j, const std::vector<Vector*>& vecs, bool real) {
+    auto put = [&p](double d) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+        std::memcpy(p, &bits, 8);
+        p += 8;
+    };
+    std::size_t i = static_cast<std::size_t>(j);
+    for (const Vector* v : vecs) {
+        if (v->is_real()) {
+            put(v->real_data[i]);
+            if (!real) put(0.0);
+        } else {
+            put(v->complex_data[i].re);
+            put(v->complex_data[i].im);
+        }
+    }
+    return p;
+}
+
 void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool real,
                 bool binary, int prec) {
     DataBuffer out(f, prec);
     out.text(binary ? "Binary:\n" : "Values:\n", 8);
+    // Room for the largest point: every number at kFastPrecision digits, plus the separators.
+    std::size_t point_room = 32 + vecs.size() * (2 * 96 + 8);
+    bool fast = !binary && prec <= kFastPrecision;
     for (int j = 0; j < points; j++) {
-        if (!binary) out.index(j);
+        if (binary) {
+            out.commit(binary_point(out.reserve(point_room), j, vecs, real));
+            continue;
+        }
+        if (fast) {
+            out.commit(text_point(out.reserve(point_room), j, vecs, real, prec));
+            continue;
+        }
+        out.index(j);
         for (const Vector* v : vecs) {
             std::size_t i = static_cast<std::size_t>(j);
             double re = v->is_real() ? v->real_data[i] : v->complex_data[i].re;
             double im = v->is_real() ? 0.0 : v->complex_data[i].im;
-            if (binary) {
-                out.binary(re);
-                if (!real) out.binary(im);
-                continue;
-            }
             out.text('\t');
             out.number(re);
             if (!real && v->is_real()) {
@@ -164,7 +221,7 @@ void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool
             }
             out.text('\n');
         }
-        if (!binary) out.text('\n');
+        out.text('\n');
     }
 }
 

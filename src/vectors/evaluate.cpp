@@ -31,8 +31,8 @@ Values eval_node(Session& s, const ParseNode* node, bool check_empty = true);
 
 int data_length(const Vector* v) {
     const std::size_t have = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(v->length, 0)),
-                                                  have));
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(v->length, 0)), have));
 }
 
 // A vector's array: real or complex, allocated for n values. False when memory cannot hold it.
@@ -57,9 +57,7 @@ bool report_no_memory(Session& s, const char* who) {
 }
 
 // A copy of a borrowed vector, placed as a temporary.
-Vector* materialise(Session& s, const Vector* v) {
-    return vec_new(s, vec_dup(v));
-}
+Vector* materialise(Session& s, const Vector* v) { return vec_new(s, vec_dup(v)); }
 
 // Checks that no vector of the values is empty (a name the parser could not find).
 bool all_present(Session& s, const Values& vals) {
@@ -262,12 +260,18 @@ Vector* ft_effective_scale(const Vector* v) {
 std::string result_name(char c, std::string_view a, std::string_view b) {
     const std::string x(a), y(b);
     switch (c) {
-        case 'R': return string_printf("%s[[%s]]", x.c_str(), y.c_str());
-        case '[': return string_printf("%s[%s]", x.c_str(), y.c_str());
-        case 'a': return string_printf("%s(%s)", x.c_str(), y.c_str());
-        case 'b': return string_printf("-(%s)", x.c_str());
-        case 'c': return string_printf("~(%s)", x.c_str());
-        default: return string_printf("(%s)%c(%s)", x.c_str(), c, y.c_str());
+        case 'R':
+            return string_printf("%s[[%s]]", x.c_str(), y.c_str());
+        case '[':
+            return string_printf("%s[%s]", x.c_str(), y.c_str());
+        case 'a':
+            return string_printf("%s(%s)", x.c_str(), y.c_str());
+        case 'b':
+            return string_printf("-(%s)", x.c_str());
+        case 'c':
+            return string_printf("~(%s)", x.c_str());
+        default:
+            return string_printf("(%s)%c(%s)", x.c_str(), c, y.c_str());
     }
 }
 
@@ -389,8 +393,8 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     if (!func.kernel(s, in, out)) return nullptr;
 
     auto r = std::make_unique<Vector>();
-    r->flags = static_cast<std::uint16_t>(v->flags & ~(FLAG_REAL | FLAG_COMPLEX | FLAG_MIN_SET |
-                                                       FLAG_MAX_SET | FLAG_PERMANENT));
+    r->flags = static_cast<std::uint16_t>(
+        v->flags & ~(FLAG_REAL | FLAG_COMPLEX | FLAG_MIN_SET | FLAG_MAX_SET | FLAG_PERMANENT));
     if (out.kind == KIND_COMPLEX) {
         r->flags |= FLAG_COMPLEX;
         r->complex_data = std::move(out.cx);
@@ -464,8 +468,8 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
             if (product > INT_MAX) product = -1;
         }
         if (product != length || dims[0] <= 0) {
-            out_errorf(s, s.cp.err_stream, "op_ind: Internal Error: len %d should be %d\n",
-                       length, static_cast<int>(product));
+            out_errorf(s, s.cp.err_stream, "op_ind: Internal Error: len %d should be %d\n", length,
+                       static_cast<int>(product));
             return nullptr;
         }
     }
@@ -488,8 +492,8 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
         for (int j = 0; j < block; ++j) positions.push_back(k * block + j);
 
     auto r = std::make_unique<Vector>();
-    r->flags = static_cast<std::uint16_t>(v->flags & ~(FLAG_PERMANENT | FLAG_MIN_SET |
-                                                       FLAG_MAX_SET));
+    r->flags =
+        static_cast<std::uint16_t>(v->flags & ~(FLAG_PERMANENT | FLAG_MIN_SET | FLAG_MAX_SET));
     take_fields(*r, v);
     gather(v, positions, *r);
     if (ind->is_real()) {
@@ -506,8 +510,8 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
     }
     r->name = result_name('[', v->name, ind->name);
     const Vector* scale = ft_effective_scale(v);
-    r->scale = selected_scale(s, scale, positions,
-                              scale ? result_name('[', scale->name, ind->name) : "");
+    r->scale =
+        selected_scale(s, scale, positions, scale ? result_name('[', scale->name, ind->name) : "");
     return vec_new(s, std::move(r));
 }
 
@@ -549,8 +553,8 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
         out_errorf(s, s.cp.err_stream, "Error: something funny..\n");
 
     auto r = std::make_unique<Vector>();
-    r->flags = static_cast<std::uint16_t>(v->flags & ~(FLAG_PERMANENT | FLAG_MIN_SET |
-                                                       FLAG_MAX_SET));
+    r->flags =
+        static_cast<std::uint16_t>(v->flags & ~(FLAG_PERMANENT | FLAG_MIN_SET | FLAG_MAX_SET));
     take_fields(*r, v);
     gather(v, positions, *r);
     r->num_dims = std::clamp(v->num_dims, 0, kMaxDims);

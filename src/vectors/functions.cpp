@@ -8,6 +8,13 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <vector>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "interp/variables.h"
 #include "session.h"
@@ -34,7 +41,7 @@ double magnitude_of(const Complex& z) { return std::sqrt(z.re * z.re + z.im * z.
 template <class F>
 void real_from_real(const UnaryInput& in, UnaryOutput& out, F f) {
     out.kind = KIND_REAL;
-    out.re.resize(in.length);
+    ft_size_array(out.re, in.length);
     double* o = out.re.data();
     const double* x = in.re;
     for (std::size_t i = 0; i < in.length; ++i) o[i] = f(x[i]);
@@ -43,7 +50,7 @@ void real_from_real(const UnaryInput& in, UnaryOutput& out, F f) {
 template <class F>
 void real_from_complex(const UnaryInput& in, UnaryOutput& out, F f) {
     out.kind = KIND_REAL;
-    out.re.resize(in.length);
+    ft_size_array(out.re, in.length);
     double* o = out.re.data();
     const Complex* z = in.cx;
     for (std::size_t i = 0; i < in.length; ++i) o[i] = f(z[i]);
@@ -52,7 +59,7 @@ void real_from_complex(const UnaryInput& in, UnaryOutput& out, F f) {
 template <class F>
 void complex_from_complex(const UnaryInput& in, UnaryOutput& out, F f) {
     out.kind = KIND_COMPLEX;
-    out.cx.resize(in.length);
+    ft_size_array(out.cx, in.length);
     Complex* o = out.cx.data();
     const Complex* z = in.cx;
     for (std::size_t i = 0; i < in.length; ++i) o[i] = f(z[i]);
@@ -61,7 +68,7 @@ void complex_from_complex(const UnaryInput& in, UnaryOutput& out, F f) {
 template <class F>
 void complex_from_real(const UnaryInput& in, UnaryOutput& out, F f) {
     out.kind = KIND_COMPLEX;
-    out.cx.resize(in.length);
+    ft_size_array(out.cx, in.length);
     Complex* o = out.cx.data();
     const double* x = in.re;
     for (std::size_t i = 0; i < in.length; ++i) o[i] = f(x[i]);
@@ -361,19 +368,33 @@ bool cx_length(Session&, const UnaryInput& in, UnaryOutput& out) {
     return true;
 }
 
+// The bytes of memory the machine has, or 0 when it cannot say.
+double physical_memory() {
+#if defined(__unix__) && defined(_SC_PHYS_PAGES)
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) return static_cast<double>(pages) * static_cast<double>(page);
+#endif
+    return 0.0;
+}
+
 // The size asked for by the first value: its magnitude truncated, 0 taken as 1. A size that
-// a vector cannot hold (beyond int, not a number, or not allocatable) is out of range.
+// a vector cannot hold (beyond int, not a number, more than the machine's memory, or not
+// allocatable) is out of range.
 bool sized_result(Session& s, const UnaryInput& in, UnaryOutput& out, const char* name) {
     double n = 0.0;
     if (in.length > 0) n = in.kind == KIND_REAL ? std::fabs(in.re[0]) : magnitude_of(in.cx[0]);
     if (!(n < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
         return domain_error(s, name);
+    const double memory = physical_memory();
+    if (memory > 0.0 && n * sizeof(double) > memory) return domain_error(s, name);
     std::size_t count = static_cast<std::size_t>(n);
     if (count == 0) count = 1;
     out.kind = KIND_REAL;
     try {
-        out.re.resize(count);
+        ft_size_array(out.re, count);
     } catch (const std::bad_alloc&) {
+        return domain_error(s, name);
+    } catch (const std::length_error&) {
         return domain_error(s, name);
     }
     return true;
@@ -444,15 +465,13 @@ bool cx_interpolate(Session& s, const UnaryInput& in, UnaryOutput& out) {
     int degree = 1;
     if (!cp_getvar(s, "polydegree", VAR_NUM, &degree)) degree = 1;
     out.kind = KIND_REAL;
-    out.re.assign(new_length, 0.0);
+    ft_size_array(out.re, new_length);
     return ft_interpolate(s, in.re, out.re.data(), old_scale->real_data.data(),
                           static_cast<int>(old_length), new_scale->real_data.data(),
                           static_cast<int>(new_length), degree) == 1;
 }
 
-}  // namespace
-
-bool ft_negate(Session&, const UnaryInput& in, UnaryOutput& out) {
+bool negate(Session&, const UnaryInput& in, UnaryOutput& out) {
     if (in.kind == KIND_REAL) {
         real_from_real(in, out, [](double x) { return -x; });
     } else {
@@ -462,7 +481,7 @@ bool ft_negate(Session&, const UnaryInput& in, UnaryOutput& out) {
 }
 
 // A complex element is "not" exactly when both of its parts are zero.
-bool ft_not(Session&, const UnaryInput& in, UnaryOutput& out) {
+bool logical_not(Session&, const UnaryInput& in, UnaryOutput& out) {
     if (in.kind == KIND_REAL) {
         real_from_real(in, out, [](double x) { return x == 0.0 ? 1.0 : 0.0; });
     } else {
@@ -473,36 +492,87 @@ bool ft_not(Session&, const UnaryInput& in, UnaryOutput& out) {
     return true;
 }
 
+// Runs a kernel; memory that cannot be had fails the function instead of the program.
+template <UnaryKernel K>
+bool guarded(Session& s, const UnaryInput& in, UnaryOutput& out) {
+    try {
+        return K(s, in, out);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    out = UnaryOutput{};
+    const char* name = K == logical_not ? "not" : "minus";
+    for (const FunctionEntry* f = function_table; f->name != nullptr; ++f) {
+        if (f->kernel == &guarded<K>) {
+            name = f->name;
+            break;
+        }
+    }
+    out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", name);
+    return false;
+}
+
+template <class T>
+void size_array(std::vector<T>& a, std::size_t n) {
+    a.clear();
+    a.reserve(n);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Large pages make the first touch of a big result cost a few faults, not thousands.
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= 2 * kHuge) {
+        const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(a.data());
+        const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+    a.resize(n);
+}
+
+}  // namespace
+
+void ft_size_array(std::vector<double>& a, std::size_t n) { size_array(a, n); }
+void ft_size_array(std::vector<Complex>& a, std::size_t n) { size_array(a, n); }
+
+bool ft_negate(Session& s, const UnaryInput& in, UnaryOutput& out) {
+    return guarded<negate>(s, in, out);
+}
+
+bool ft_not(Session& s, const UnaryInput& in, UnaryOutput& out) {
+    return guarded<logical_not>(s, in, out);
+}
+
 // clang-format off
 const FunctionEntry function_table[] = {
-    {"mag",         cx_mag},
-    {"magnitude",   cx_mag},
-    {"ph",          cx_ph},
-    {"phase",       cx_ph},
-    {"j",           cx_j},
-    {"real",        cx_real},
-    {"re",          cx_real},
-    {"imag",        cx_imag},
-    {"im",          cx_imag},
-    {"db",          cx_db},
-    {"log",         cx_log},
-    {"log10",       cx_log},
-    {"ln",          cx_ln},
-    {"exp",         cx_exp},
-    {"abs",         cx_mag},
-    {"sqrt",        cx_sqrt},
-    {"sin",         cx_sin},
-    {"cos",         cx_cos},
-    {"tan",         cx_tan},
-    {"atan",        cx_atan},
-    {"norm",        cx_norm},
-    {"rnd",         cx_rnd},
-    {"pos",         cx_pos},
-    {"mean",        cx_mean},
-    {"vector",      cx_vector},
-    {"unitvec",     cx_unitvec},
-    {"length",      cx_length},
-    {"interpolate", cx_interpolate},
+    {"mag",         guarded<cx_mag>},
+    {"magnitude",   guarded<cx_mag>},
+    {"ph",          guarded<cx_ph>},
+    {"phase",       guarded<cx_ph>},
+    {"j",           guarded<cx_j>},
+    {"real",        guarded<cx_real>},
+    {"re",          guarded<cx_real>},
+    {"imag",        guarded<cx_imag>},
+    {"im",          guarded<cx_imag>},
+    {"db",          guarded<cx_db>},
+    {"log",         guarded<cx_log>},
+    {"log10",       guarded<cx_log>},
+    {"ln",          guarded<cx_ln>},
+    {"exp",         guarded<cx_exp>},
+    {"abs",         guarded<cx_mag>},
+    {"sqrt",        guarded<cx_sqrt>},
+    {"sin",         guarded<cx_sin>},
+    {"cos",         guarded<cx_cos>},
+    {"tan",         guarded<cx_tan>},
+    {"atan",        guarded<cx_atan>},
+    {"norm",        guarded<cx_norm>},
+    {"rnd",         guarded<cx_rnd>},
+    {"pos",         guarded<cx_pos>},
+    {"mean",        guarded<cx_mean>},
+    {"vector",      guarded<cx_vector>},
+    {"unitvec",     guarded<cx_unitvec>},
+    {"length",      guarded<cx_length>},
+    {"interpolate", guarded<cx_interpolate>},
     {"v",           nullptr},
     {nullptr,       nullptr},
 };

@@ -65,45 +65,47 @@ struct Suffix {
     bool has_exponent = false;
 };
 
+struct ScaleRow {
+    const char* letters;  // matched without regard to case; longer rows come first
+    int power;
+    bool mil;
+};
+
+// clang-format off
+constexpr ScaleRow kScales[] = {
+    {"meg",   6, false},
+    {"mil",  -6, true},   // thousandths of an inch: the mantissa is also multiplied by 25.4
+    {"t",    12, false},
+    {"g",     9, false},
+    {"k",     3, false},
+    {"m",    -3, false},
+    {"u",    -6, false},
+    {"n",    -9, false},
+    {"p",   -12, false},
+    {"f",   -15, false},
+};
+// clang-format on
+
 // Reads the scale suffix at *i, moving past the characters it takes.
 Suffix read_suffix(std::string_view t, std::size_t* i) {
     Suffix suffix;
     if (*i >= t.size()) return suffix;
-    char c = string_lower_char(t[*i]);
-    auto next_is = [&](std::string_view two) { return string_prefix_nocase(two, t.substr(*i + 1)); };
-    switch (c) {
-        case 'e': {
-            std::size_t start = ++*i;
-            if (*i < t.size() && (t[*i] == '+' || t[*i] == '-')) ++*i;
-            skip_digits_and_fraction(t, i);
-            suffix.has_exponent = true;
-            suffix.exponent = t.substr(start, *i - start);
+    if (string_lower_char(t[*i]) == 'e') {
+        std::size_t start = ++*i;
+        if (*i < t.size() && (t[*i] == '+' || t[*i] == '-')) ++*i;
+        skip_digits_and_fraction(t, i);
+        suffix.has_exponent = true;
+        suffix.exponent = t.substr(start, *i - start);
+        return suffix;
+    }
+    for (const ScaleRow& row : kScales) {
+        if (string_prefix_nocase(row.letters, t.substr(*i))) {
+            suffix.power = row.power;
+            suffix.mil = row.mil;
+            *i += std::string_view(row.letters).size();
             return suffix;
         }
-        case 't': suffix.power = 12; break;
-        case 'g': suffix.power = 9; break;
-        case 'k': suffix.power = 3; break;
-        case 'u': suffix.power = -6; break;
-        case 'n': suffix.power = -9; break;
-        case 'p': suffix.power = -12; break;
-        case 'f': suffix.power = -15; break;
-        case 'm':
-            if (next_is("eg")) {
-                suffix.power = 6;
-                *i += 3;
-                return suffix;
-            }
-            if (next_is("il")) {
-                suffix.power = -6;
-                suffix.mil = true;
-                *i += 3;
-                return suffix;
-            }
-            suffix.power = -3;
-            break;
-        default: return suffix;
     }
-    ++*i;
     return suffix;
 }
 

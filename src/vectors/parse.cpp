@@ -53,8 +53,18 @@ struct Token {
     int type = T_END;
     int kind = K_NONE;
     double number = 0.0;
-    std::string name;     // K_NAME: the name; K_NUMBER: the number as written
-    ParseNodePtr tree;    // K_TREE
+    std::string name;   // K_NAME: the name; K_NUMBER: the number as written
+    ParseNodePtr tree;  // K_TREE
+};
+
+// Characters that are a token of their own wherever they stand.
+struct SingleChar {
+    char c;
+    int type;
+};
+constexpr SingleChar kSingleChars[] = {
+    {'%', T_MOD},    {'&', T_AND}, {')', T_CLOSE}, {'*', T_TIMES}, {'+', T_PLUS}, {',', T_COMMA},
+    {'/', T_DIVIDE}, {'=', T_EQ},  {'^', T_POWER}, {'|', T_OR},    {'~', T_NOT},
 };
 
 struct WordOp {
@@ -62,15 +72,30 @@ struct WordOp {
     int type;
 };
 constexpr WordOp kWordOps[] = {
-    {"gt", T_GT}, {"lt", T_LT}, {"ge", T_GE}, {"le", T_LE}, {"ne", T_NE},
+    {"gt", T_GT}, {"lt", T_LT}, {"ge", T_GE},   {"le", T_LE},   {"ne", T_NE},
     {"eq", T_EQ}, {"or", T_OR}, {"and", T_AND}, {"not", T_NOT},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_name_stop(char c) {
     switch (c) {
-        case ' ': case '\t': case '%': case '(': case ')': case '-': case '^': case '+':
-        case '*': case ',': case '/': case '|': case '&': case '<': case '>': case '~': case '=':
+        case ' ':
+        case '\t':
+        case '%':
+        case '(':
+        case ')':
+        case '-':
+        case '^':
+        case '+':
+        case '*':
+        case ',':
+        case '/':
+        case '|':
+        case '&':
+        case '<':
+        case '>':
+        case '~':
+        case '=':
             return true;
         default:
             return false;
@@ -79,7 +104,7 @@ bool is_name_stop(char c) {
 
 // The state of one parse_expressions call.
 class Parser {
-public:
+  public:
     Parser(Session& s, std::string_view text)
         : s_(s), text_(text), debug_(expr_debug(s, ExprDebug::Parser)) {
         stack_.reserve(kStackSize);
@@ -93,7 +118,7 @@ public:
     std::string_view text() const { return text_; }
     ParseNodePtr parse_one();
 
-private:
+  private:
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
     }
@@ -128,7 +153,8 @@ Token Parser::lexer() {
     if (debug_) {
         out_errorf(s_, s_.cp.err_stream, "lexer: token %d\n", t.type);
         if (t.kind == K_NUMBER) out_errorf(s_, s_.cp.err_stream, "lexer: double %G\n", t.number);
-        if (t.kind == K_NAME) out_errorf(s_, s_.cp.err_stream, "lexer: string %s\n", t.name.c_str());
+        if (t.kind == K_NAME)
+            out_errorf(s_, s_.cp.err_stream, "lexer: string %s\n", t.name.c_str());
     }
     return t;
 }
@@ -142,6 +168,11 @@ Token Parser::lex_token() {
     if (pos_ >= text_.size()) return simple(T_END);
     const char c = text_[pos_];
     const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    for (const SingleChar& one : kSingleChars)
+        if (one.c == c) {
+            ++pos_;
+            return simple(one.type);
+        }
     switch (c) {
         case '"': {
             if (after_value()) return simple(T_END);
@@ -154,17 +185,6 @@ Token Parser::lex_token() {
             pos_ = close < text_.size() ? close + 1 : close;
             return t;
         }
-        case '%': ++pos_; return simple(T_MOD);
-        case '&': ++pos_; return simple(T_AND);
-        case ')': ++pos_; return simple(T_CLOSE);
-        case '*': ++pos_; return simple(T_TIMES);
-        case '+': ++pos_; return simple(T_PLUS);
-        case ',': ++pos_; return simple(T_COMMA);
-        case '/': ++pos_; return simple(T_DIVIDE);
-        case '=': ++pos_; return simple(T_EQ);
-        case '^': ++pos_; return simple(T_POWER);
-        case '|': ++pos_; return simple(T_OR);
-        case '~': ++pos_; return simple(T_NOT);
         case '(':
             if ((prev_type_ == T_VALUE && prev_kind_ == K_NUMBER) || prev_type_ == T_CLOSE)
                 return simple(T_END);
@@ -209,7 +229,10 @@ Token Parser::lex_token() {
 Token Parser::lex_word() {
     std::string_view rest = text_.substr(pos_);
     std::string_view cursor = rest;
-    if (std::optional<double> number = numparse(s_, &cursor, false)) {
+    // A number begins with a digit or a "." (its sign is a token of its own here).
+    const bool may_be_number = string_is_digit(rest[0]) || rest[0] == '.';
+    if (std::optional<double> number =
+            may_be_number ? numparse(s_, &cursor, false) : std::nullopt) {
         if (after_value()) return simple(T_END);
         Token t;
         t.type = T_VALUE;
@@ -367,6 +390,7 @@ ParseNodePtr own_root(ParseNodePtr root) {
     copy->value = root->value;
     copy->all = root->all;
     copy->written = root->written;
+    copy->keep = root;  // root may own the vector that value points to
     return copy;
 }
 
@@ -396,7 +420,8 @@ bool expr_debug(Session& s, ExprDebug which) {
 
 void expr_report_missing(Session& s, const std::string& name, bool at_parse) {
     std::string_view bare = name;
-    if (std::size_t dot = bare.find('.'); dot != std::string_view::npos) bare = bare.substr(dot + 1);
+    if (std::size_t dot = bare.find('.'); dot != std::string_view::npos)
+        bare = bare.substr(dot + 1);
     if (!bare.empty() && bare.front() == '@')
         out_errorf(s, s.cp.err_stream, "Error: circuit parameters only available with korva\n");
     if (!at_parse)

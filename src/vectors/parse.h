@@ -54,20 +54,21 @@ using ParseNodePtr = std::shared_ptr<ParseNode>;
 
 // One node of a parse tree. Exactly one of value, func and op is set.
 struct ParseNode {
-    std::string text;   // source text of the expression; roots only (has_text)
+    std::string text;  // source text of the expression; roots only (has_text)
     bool has_text = false;
     // Leaf: the first vector the name denotes, the number's vector, or a placeholder that
     // carries only the name (length 0). Named vectors are not copied at parse time; the
     // evaluator reads them in place and copies only what it hands out.
     Vector* value = nullptr;
-    std::vector<Vector*> all;        // leaf naming several vectors: every one, value first
-    std::unique_ptr<Vector> owned;   // the placeholder, or a definition's frozen constant
-    std::string written;             // a leaf's token as written in the source
+    std::vector<Vector*> all;       // leaf naming several vectors: every one, value first
+    std::unique_ptr<Vector> owned;  // the placeholder, or a definition's frozen constant
+    std::string written;            // a leaf's token as written in the source
     const FunctionEntry* func = nullptr;
     const OperatorEntry* op = nullptr;
     ParseNodePtr left;
     ParseNodePtr right;
     ParseNodePtr next;  // next expression's root
+    ParseNodePtr keep;  // a shared leaf whose vector this leaf's value points to
 
     bool is_leaf() const { return value != nullptr; }
 };

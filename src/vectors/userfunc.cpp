@@ -144,6 +144,13 @@ std::vector<std::string> parameters(const std::string& head, int* arity) {
     }
     if (inside) pieces.push_back(piece);
     pieces.resize(static_cast<std::size_t>(*arity));
+    // A name in an expression never holds blanks, so blanks around a parameter (from a
+    // quoted head such as "f(a, b)") are no part of its name.
+    for (std::string& p : pieces) {
+        const std::size_t first = p.find_first_not_of(" \t");
+        p = first == std::string::npos ? std::string()
+                                       : p.substr(first, p.find_last_not_of(" \t") - first + 1);
+    }
     return pieces;
 }
 

@@ -64,8 +64,8 @@ struct Plot {
     // "list order" (newest first) is the reverse of this order.
     std::vector<std::unique_ptr<Vector>> vectors;
     Vector* scale = nullptr;
-    WordList commands;               // "Command:" lines that came with the plot
-    std::vector<Variable> options;   // "Option:" variables that came with the plot
+    WordList commands;                  // "Command:" lines that came with the plot
+    std::vector<Variable> options;      // "Option:" variables that came with the plot
     std::vector<std::string> keywords;  // vector-name keyword set while not current
     int written = 0;
 };

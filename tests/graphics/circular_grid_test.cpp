@@ -113,7 +113,8 @@ TEST_F(SmithGrid, SetupMakesTheWindowSquareAndSymmetric) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.xmin << " " << c.xmax << " " << c.ymin << " " << c.ymax);
+        SCOPED_TRACE(testing::Message()
+                     << c.xmin << " " << c.xmax << " " << c.ymin << " " << c.ymax);
         ASSERT_EQ(init_complex(c.xmin, c.xmax, c.ymin, c.ymax, GridType::Smith), 1);
         const Graph& g = graph();
         EXPECT_DOUBLE_EQ(g.data_window.xmin, c.new_xmin);

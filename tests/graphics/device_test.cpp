@@ -11,7 +11,7 @@ TEST_F(DeviceTest, ColourSlots) {
     struct Case {
         int color, slot;
     };
-    const Case cases[] = {{1, 14}, {2, 13}, {14, 1}, {15, 15}, {16, 14},
+    const Case cases[] = {{1, 14}, {2, 13},  {14, 1}, {15, 15}, {16, 14},
                           {29, 1}, {30, 15}, {0, 0},  {-3, 0}};
     DevStart(s());
     for (const Case& c : cases) {
@@ -90,8 +90,8 @@ TEST_F(DeviceTest, CapabilityQueries) {
     struct Case {
         int code, value;
     };
-    const Case cases[] = {{1, 1024}, {2, 768}, {3, 15}, {6, 8}, {32, 12}, {33, 8}, {31, 0},
-                          {37, 0},   {36, 1},  {43, 1}, {4, -1}, {0, -1}};
+    const Case cases[] = {{1, 1024}, {2, 768}, {3, 15}, {6, 8},  {32, 12}, {33, 8},
+                          {31, 0},   {37, 0},  {36, 1}, {43, 1}, {4, -1},  {0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(vxg_query(s(), c.code), c.value);

@@ -15,7 +15,7 @@
 #include "support/capture_sink.h"
 
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     GraphicsTest() { vxg_set_surface(s(), &surface); }
     Session& s() { return t.session; }
 
@@ -23,9 +23,8 @@ protected:
     int init(double x0, double x1, double y0, double y1, GridType grid = GridType::Linear,
              int xtype = 1, int ytype = 3) {
         double xl[2] = {x0, x1}, yl[2] = {y0, y1};
-        return gr_init(s(), xl, yl, "time", "A title", nullptr, 1, 0.0, 0.0, grid,
-                       PlotStyle::Lines, nullptr, nullptr, xtype, ytype, "tran1",
-                       "plot v(1)");
+        return gr_init(s(), xl, yl, "time", "A title", nullptr, 1, 0.0, 0.0, grid, PlotStyle::Lines,
+                       nullptr, nullptr, xtype, ytype, "tran1", "plot v(1)");
     }
     // gr_init for complex values plotted against themselves (no x-axis name).
     int init_complex(double x0, double x1, double y0, double y1, GridType grid) {

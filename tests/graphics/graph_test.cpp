@@ -100,8 +100,8 @@ TEST_F(GraphInit, CaptionsAndNames) {
     };
     const Case cases[] = {
         {"time", nullptr, nullptr, "T", "tran1", "time", std::nullopt, "tran1: T", 0},
-        {"time", "seconds", "volts", nullptr, nullptr, "seconds", "volts",
-         "(unknown): (unknown)", 0},
+        {"time", "seconds", "volts", nullptr, nullptr, "seconds", "volts", "(unknown): (unknown)",
+         0},
         {nullptr, nullptr, nullptr, "T", "ac1", "real", "imag", "ac1: T", 1},
         {nullptr, "re", "im", "T", "ac1", "re", "im", "ac1: T", 1},
     };
@@ -124,8 +124,8 @@ TEST_F(GraphInit, TicmarksOption) {
         double value;
         int ticmarks;
     };
-    const Case cases[] = {{VAR_BOOL, 1, 10}, {VAR_NUM, 3, 3}, {VAR_REAL, 4.7, 4},
-                          {VAR_STRING, 0, 10}};
+    const Case cases[] = {
+        {VAR_BOOL, 1, 10}, {VAR_NUM, 3, 3}, {VAR_REAL, 4.7, 4}, {VAR_STRING, 0, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         set_option("ticmarks", c.type, c.value, "often");
@@ -212,16 +212,11 @@ TEST_F(DataToDevice, LinearAndLogarithmicAxes) {
     };
     // Viewport 897 x 673 at (64, 48); data window 1 to 100 on both axes.
     const Case cases[] = {
-        {GridType::Linear, 1, 1, 64, 48},
-        {GridType::Linear, 100, 100, 961, 721},
-        {GridType::Linear, 50.5, 1, 513, 48},
-        {GridType::XLog, 10, 1, 513, 48},
-        {GridType::YLog, 1, 10, 64, 385},
-        {GridType::LogLog, 100, 10, 961, 385},
-        {GridType::Linear, -1000, 1, -9005, 48},
-        {GridType::YLog, 1, 0, 64, INT_MIN},
-        {GridType::XLog, -5, 1, INT_MIN, 48},
-        {GridType::Linear, std::nan(""), 1, INT_MIN, 48},
+        {GridType::Linear, 1, 1, 64, 48},          {GridType::Linear, 100, 100, 961, 721},
+        {GridType::Linear, 50.5, 1, 513, 48},      {GridType::XLog, 10, 1, 513, 48},
+        {GridType::YLog, 1, 10, 64, 385},          {GridType::LogLog, 100, 10, 961, 385},
+        {GridType::Linear, -1000, 1, -9005, 48},   {GridType::YLog, 1, 0, 64, INT_MIN},
+        {GridType::XLog, -5, 1, INT_MIN, 48},      {GridType::Linear, std::nan(""), 1, INT_MIN, 48},
         {GridType::Linear, 1e300, 1, INT_MAX, 48},
     };
     Graph g;

@@ -13,7 +13,7 @@ constexpr int kNoType = 0;
 
 // A graph laid out as on the display: x axis 897 units from 64, y axis 673 units from 48.
 class GridTest : public GraphicsTest {
-protected:
+  protected:
     GridTest() {
         DevStart(s());
         g.absolute = {0, 0, 1025, 769};
@@ -126,8 +126,8 @@ TEST_F(GridTest, RangesThatCannotBeLabelledAreWidened) {
         double low, high;
         bool kept_inside;  // the rounded limits still hold the given ones
     };
-    const Case cases[] = {{0, 0, true}, {1e10, 1e10 + 1e-5, true}, {-1e308, 1e308, false},
-                          {3, 3, true}};
+    const Case cases[] = {
+        {0, 0, true}, {1e10, 1e10 + 1e-5, true}, {-1e308, 1e308, false}, {3, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.low);
         g.grid.xaxis.lin.spread = 1;  // already spread: nothing else keeps the range open

@@ -48,7 +48,9 @@ TEST(Dispatch, CommandsAndSeparators) {
          "Note: rawfile is version 3e2 (current version is 3e2)\n"},
         {"two commands", {"version ; version"}, v + v, ""},
         {"empty commands are skipped", {"; version ; ; version ;"}, v + v, ""},
-        {"semicolon inside a word", {"version;version"}, "",
+        {"semicolon inside a word",
+         {"version;version"},
+         "",
          "version;version: no such command available in marvik\n"},
         {"a quoted semicolon separates nothing",
          {"version ';' x"},
@@ -67,7 +69,10 @@ TEST(Dispatch, CommandsAndSeparators) {
          "dump: command available only in korva\ndump: too many args.\n"},
         {"too few arguments", {"fourier"}, "", "fourier: too few args.\n"},
         {"too few arguments of deftype", {"deftype a b"}, "", "deftype: too few args.\n"},
-        {"a failed history reference drops the line", {"!! ; version"}, "", "0: event not found.\n"},
+        {"a failed history reference drops the line",
+         {"!! ; version"},
+         "",
+         "0: event not found.\n"},
         {"aliases are expanded", {"alias ver version", "ver ; ver"}, v + v, ""},
     };
     for (const RunCase& c : cases) check(c);
@@ -125,16 +130,30 @@ TEST(Dispatch, UnixcomHandsUnknownCommandsToTheSystemHook) {
 }
 
 TEST(Dispatch, PlotWithoutArgumentsAsks) {
-    TestSession t;
-    t.sink.prompt_answers.push_back(std::nullopt);
-    t.run({"plot"});
-    EXPECT_EQ(t.sink.prompts(), "which variable?");
-    EXPECT_EQ(t.sink.reports(), "");
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        const char* reports;
+    };
+    const Case cases[] = {
+        // A cancelled box hands the command an empty list.
+        {"cancelled", std::nullopt, "Error: no vectors given\n"},
+        // The answer goes through variable substitution; a dropped line runs nothing.
+        {"substituted", std::string("$nosuch"), "Error: nosuch: no such variable.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSession t;
+        t.sink.prompt_answers.push_back(c.answer);
+        t.run({"plot"});
+        EXPECT_EQ(t.sink.prompts(), "which variable?");
+        EXPECT_EQ(t.sink.reports(), c.reports);
+    }
 }
 
 // A fresh directory for script files, removed at the end of the test.
 class ScriptDir {
-public:
+  public:
     ScriptDir() {
         char pattern[] = "/tmp/marvik-dispatch-XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -151,7 +170,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -168,8 +187,7 @@ TEST(ScriptFallback, ArgumentsAndTheirRestoration) {
         {"two arguments", show + " x y",
          "Note: rawfile is version 2 (current version is 3e2)\n"
          "Note: rawfile is version x (current version is 3e2)\n"},
-        {"no arguments", show,
-         "Note: rawfile is version 0 (current version is 3e2)\n"},
+        {"no arguments", show, "Note: rawfile is version 0 (current version is 3e2)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

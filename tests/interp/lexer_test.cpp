@@ -45,29 +45,39 @@ TEST(Lexer, SplitsQuotesAndLimits) {
          "echo 'a b'\"c d\"",
          {{"echo", "...."}, {"a b\"c d\"", "qqq....."}},
          ""},
-        {"redirection characters are ordinary", "x<y >>z;w&", {{"x<y", "..."}, {">>z;w&", "......"}}, ""},
-        {"lone semicolon is a word", "a ; b", {{"a", "."}, {";", "."}, {"b", "."}}, ""},
-        {"backslash quotes inside double quotes",
-         "\"a\\\"b\\$\"",
-         {{"\"a\"b$\"", "..q.q."}},
+        {"redirection characters are ordinary",
+         "x<y >>z;w&",
+         {{"x<y", "..."}, {">>z;w&", "......"}},
          ""},
+        {"lone semicolon is a word", "a ; b", {{"a", "."}, {";", "."}, {"b", "."}}, ""},
+        {"backslash quotes inside double quotes", "\"a\\\"b\\$\"", {{"\"a\"b$\"", "..q.q."}}, ""},
         {"backslash is ordinary outside quotes", "a\\b", {{"a\\b", "..."}}, ""},
         {"backquotes keep their marks", "x`a b`", {{"x`a b`", "......"}}, ""},
-        {"unterminated quotation ends with the line", "say 'abc", {{"say", "..."}, {"abc", "qqq"}}, ""},
+        {"unterminated quotation ends with the line",
+         "say 'abc",
+         {{"say", "..."}, {"abc", "qqq"}},
+         ""},
         {"control-V quotes a blank", "a\x16 b", {{"a b", ".q."}}, ""},
         {"control-V at the end quotes nothing", "a\x16", {{"a", "."}}, ""},
         {"escape reads as a bracket", "a\x1b", {{"a[", ".."}}, ""},
-        {"non-ASCII bytes pass unchanged", "plot \xc3\xa4\xe2\x82\xac", {{"plot", "...."}, {"\xc3\xa4\xe2\x82\xac", "....."}}, ""},
+        {"non-ASCII bytes pass unchanged",
+         "plot \xc3\xa4\xe2\x82\xac",
+         {{"plot", "...."}, {"\xc3\xa4\xe2\x82\xac", "....."}},
+         ""},
         {"empty quotes give no word", "a '' b", {{"a", "."}, {"b", "."}}, ""},
         {"a line feed ends the line", "a b\nc", {{"a", "."}, {"b", "."}}, ""},
-        {"line of 600 characters", kLong600, {{std::string(510, 'x'), dots(std::string(510, 'x'))}},
+        {"line of 600 characters",
+         kLong600,
+         {{std::string(510, 'x'), dots(std::string(510, 'x'))}},
          "Warning: line too long.\n"},
         {"quotation open at the line limit",
          kQuotedLong,
          {{"a", "."}, {std::string(507, 'y'), std::string(507, 'q')}},
          "Warning: line too long.\n"},
-        {"a line of 510 characters is complete", std::string(510, 'z'),
-         {{std::string(510, 'z'), std::string(510, '.')}}, ""},
+        {"a line of 510 characters is complete",
+         std::string(510, 'z'),
+         {{std::string(510, 'z'), std::string(510, '.')}},
+         ""},
         {"hash is ordinary when interactive", "#x #y", {{"#x", ".."}, {"#y", ".."}}, ""},
     };
     for (const LexCase& c : cases) {
@@ -110,11 +120,8 @@ TEST(Lexer, CommentLinesOnlyWhenNotInteractive) {
         bool comment;
     };
     const Case cases[] = {
-        {"# a comment", false, true},
-        {"#", false, true},
-        {" # not first", false, false},
-        {"a # later", false, false},
-        {"# a comment", true, false},
+        {"# a comment", false, true}, {"#", false, true},           {" # not first", false, false},
+        {"a # later", false, false},  {"# a comment", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -148,12 +155,14 @@ TEST(Lexer, EndOfInputCharacters) {
         ASSERT_EQ(words.has_value(), c.has_words);
         if (!words) {
             EXPECT_EQ(t.sink.plain(), "");
+            EXPECT_EQ(t.sink.boxes(), "");
             continue;
         }
         std::vector<Lexed> got = render(*words);
         ASSERT_EQ(got.size(), c.words.size());
         for (std::size_t i = 0; i < got.size(); i++) EXPECT_EQ(got[i].text, c.words[i]);
         EXPECT_EQ(t.sink.plain(), "quit\n");
+        EXPECT_EQ(t.sink.boxes(), "marvik-3e2 done\n");
     }
 }
 

@@ -25,15 +25,19 @@ WordList split(const std::string& line) {
 // A variable written as name=value, with the value's type: flag, real r:, string s:, list ( ).
 std::string describe(const Variable& v) {
     switch (v.type) {
-        case VAR_BOOL: return "flag";
-        case VAR_REAL: return "r:" + cp_real_text(v.real);
-        case VAR_STRING: return "s:" + v.string;
+        case VAR_BOOL:
+            return "flag";
+        case VAR_REAL:
+            return "r:" + cp_real_text(v.real);
+        case VAR_STRING:
+            return "s:" + v.string;
         case VAR_LIST: {
             std::string text = "(";
             for (const Variable& e : v.list) text += " " + describe(e);
             return text + " )";
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
@@ -100,7 +104,9 @@ TEST(SetCommand, Options) {
     const std::string no_class = std::string("Warning: no such debug class nosuch\n") + kCompiled;
     const Case cases[] = {
         {"debug = ( vecdb graf )", kCompiled,
-         [](const Session& s) { return s.var.debug.vecdb && s.var.debug.graf && !s.var.debug.eval; },
+         [](const Session& s) {
+             return s.var.debug.vecdb && s.var.debug.graf && !s.var.debug.eval;
+         },
          true},
         {"debug", kCompiled,
          [](const Session& s) {
@@ -111,8 +117,8 @@ TEST(SetCommand, Options) {
          true},
         {"debug = async", kCompiled, [](const Session& s) { return s.var.debug.async; }, true},
         {"debug = nosuch", no_class.c_str(), [](const Session&) { return true; }, true},
-        {"debug = ( 3 cshpar )", bad_debug.c_str(),
-         [](const Session& s) { return s.var.cp_debug; }, true},
+        {"debug = ( 3 cshpar )", bad_debug.c_str(), [](const Session& s) { return s.var.cp_debug; },
+         true},
         {"debug = 4", bad_debug.c_str(), [](const Session&) { return true; }, true},
         {"program = prog", "", [](const Session& s) { return s.cp.program_name == "prog"; }, true},
         {"rawfile = out.raw", "", [](const Session& s) { return s.var.rawfile == "out.raw"; },

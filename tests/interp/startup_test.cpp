@@ -1,3 +1,5 @@
+#include "interp/startup.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "interp/startup.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 // A fresh directory for one test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "marvik-startup-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : "";
@@ -34,7 +35,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -78,8 +79,8 @@ TEST(DeckRead, LinesAndContinuations) {
         {"version\na\n+ b\n+c\n", "1:version | 2:a  b c", ""},
         {"a\n+ b\n", std::string("1:a | 2:+ b") + kIllegal, ""},
         {"x\ny\n\n+ z\n", std::string("1:x | 2:y | 3: | 4:+ z") + kIllegal, ""},
-        {"x\ny\n* note\n+ z\nw\n+v", std::string("1:x | 2:y | 3:* note | 4:+ z") + kIllegal +
-                                         " | 5:w v",
+        {"x\ny\n* note\n+ z\nw\n+v",
+         std::string("1:x | 2:y | 3:* note | 4:+ z") + kIllegal + " | 5:w v",
          "Warning: premature EOF\n"},
         {"one\n@stop\ntwo\n", "1:one", ""},
         {"dos\r\nlines\r\n", "1:dos | 2:lines", ""},
@@ -172,8 +173,8 @@ TEST(PathOpen, SearchesSourcepath) {
         TestSession t;
         Session& s = t.session;
         EXPECT_EQ(first_line(path_open(s, "script", "r")), "from cwd");
-        cp_vset(s, "sourcepath", Variable::make_list({Variable::make_string("a"),
-                                                      Variable::make_string("\"b\"")}));
+        cp_vset(s, "sourcepath",
+                Variable::make_list({Variable::make_string("a"), Variable::make_string("\"b\"")}));
         EXPECT_EQ(first_line(path_open(s, "script", "r")), "from b");
         EXPECT_EQ(first_line(path_open(s, "./script", "r")), "from cwd");
         EXPECT_EQ(first_line(path_open(s, "script.d", "r")), "<none>");
@@ -230,14 +231,14 @@ TEST(Source, SelfRecursionEndsWithAMessage) {
 TEST(Startup, EnvironmentIdentityAndStartupScript) {
     TempDir dir;
     dir.file("korva.rc", "set fromrc = 1\n");
+    const char* kSettings[] = {"KORVA_EXEC_DIR", "KORVA_LIB_DIR",     "KORVA_NEWS",
+                               "KORVA_VXGCAP",   "KORVA_HELP",        "KORVA_SCRIPTS",
+                               "KORVA_PATH",     "KORVA_HOST",        "KORVA_BUGADDR",
+                               "KORVA_EDITOR",   "KORVA_ASCIIRAWFILE"};
+    for (const char* name : kSettings) unsetenv(name);
     setenv("KORVA_LIB_DIR", "/opt/korva/lib", 1);
     setenv("KORVA_HELP", "/usr/share/help", 1);
     setenv("KORVA_ASCIIRAWFILE", "false", 1);
-    unsetenv("KORVA_EXEC_DIR");
-    unsetenv("KORVA_NEWS");
-    unsetenv("KORVA_PATH");
-    unsetenv("KORVA_EDITOR");
-    unsetenv("KORVA_HOST");
     TestSession t;
     Session& s = t.session;
     s.cp.program_name = "changed";
@@ -257,7 +258,7 @@ TEST(Startup, EnvironmentIdentityAndStartupScript) {
     EXPECT_EQ(s.cp.in_stream, stdin);
     EXPECT_NE(cp_findvar(s, "fromrc"), nullptr);
     EXPECT_EQ(t.sink.reports(), "");
-    for (const char* name : {"KORVA_LIB_DIR", "KORVA_HELP", "KORVA_ASCIIRAWFILE"}) unsetenv(name);
+    for (const char* name : kSettings) unsetenv(name);
 }
 
 TEST(Startup, QuitAndErrorHelpers) {

@@ -1,10 +1,11 @@
+#include "interp/variables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "interp/variables.h"
 #include "support/capture_sink.h"
 #include "vectors/db_helpers.h"
 
@@ -164,8 +165,10 @@ TEST(Printnum, PrecisionFromNumdgt) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{-1, 1234.5, "1.234500e+03"}, {-1, -1234.5, "-1.23450e+03"},
-                          {3, 1234.5, "1.234e+03"},     {3, -0.5, "-5.00e-01"},
+    const Case cases[] = {{-1, 1234.5, "1.234500e+03"},
+                          {-1, -1234.5, "-1.23450e+03"},
+                          {3, 1234.5, "1.234e+03"},
+                          {3, -0.5, "-5.00e-01"},
                           {1, 2.0, "2.000000e+00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -241,9 +244,9 @@ TEST(Expandvars, References) {
     cp_vset(s, "n", Variable::make_real(3));
     cp_vset(s, "dollar", Variable::make_string("$x"));
     cp_vset(s, "flag", Variable::make_flag(true));
-    cp_vset(s, "l", list_of({Variable::make_string("a"), Variable::make_real(2),
-                             Variable::make_string("("), Variable::make_string("b"),
-                             Variable::make_string(")")}));
+    cp_vset(s, "l",
+            list_of({Variable::make_string("a"), Variable::make_real(2), Variable::make_string("("),
+                     Variable::make_string("b"), Variable::make_string(")")}));
     cp_vset(s, "argv", list_of({Variable::make_string("p"), Variable::make_string("q")}));
     setenv("MARVIK_VAR_TEST", "from env", 1);
     // clang-format off

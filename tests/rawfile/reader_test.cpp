@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <thread>
 
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
@@ -363,15 +366,35 @@ TEST(RawRead, AnnouncedPointsBeyondTheFile) {
     }
 }
 
-// Later "Flags:" and "No. Points:" lines do not change how the vectors already made are read.
+// Later "Flags:" and "No. Points:" lines do not change how the vectors already made are read:
+// here x is made complex (no flag yet) for 2 points, then z real for 3, and each point holds
+// the values of the vectors that reach it.
 TEST(RawRead, EachVectorKeepsItsOwnLayout) {
-    Loaded l = load(kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 x time\n"
-                    "Flags: complex\nNo. Points: 5\nValues:\n0 1\n1 2\n");
-    EXPECT_EQ(l.reports, "");
-    ASSERT_EQ(l.plots.size(), 1u);
-    Vector* v = list_order(*l.plots[0])[0];
-    EXPECT_TRUE(v->is_real());
-    EXPECT_EQ(v->real_data, (std::vector<double>{1, 2}));
+    const std::string head = kHead +
+                             "No. Variables: 1\nNo. Points: 2\nVariables: 0 x time\n"
+                             "Flags: real\nNo. Points: 3\nVariables: 0 z voltage\n"
+                             "Flags: complex\nNo. Points: 9\n";
+    const std::string kData[] = {
+        "Values:\n0 1,2 3\n1 4,5 6\n2 7\n",
+        "Binary:\n" + doubles({1, 2, 3, 4, 5, 6, 7}),
+    };
+    for (const std::string& data : kData) {
+        SCOPED_TRACE(data.substr(0, 6));
+        Loaded l = load(head + data);
+        EXPECT_EQ(l.reports, "");
+        ASSERT_EQ(l.plots.size(), 1u);
+        std::vector<Vector*> v = list_order(*l.plots[0]);
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_FALSE(v[0]->is_real());
+        EXPECT_EQ(v[0]->length, 2);
+        ASSERT_EQ(v[0]->complex_data.size(), 2u);
+        EXPECT_EQ(v[0]->complex_data[1].re, 4);
+        EXPECT_EQ(v[0]->complex_data[1].im, 5);
+        EXPECT_TRUE(v[1]->is_real());
+        EXPECT_EQ(v[1]->length, 3);
+        EXPECT_EQ(v[1]->real_data, (std::vector<double>{3, 6, 7}));
+        EXPECT_EQ(l.plots[0]->scale, v[1]);  // the first entry of the latest section
+    }
 }
 
 TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
@@ -437,6 +460,78 @@ TEST(RawRead, VectorsWithoutDataAreDropped) {
     ASSERT_EQ(l.plots.size(), 1u);
     EXPECT_EQ(names_of(*l.plots[0]), std::vector<std::string>{"x"});
     EXPECT_EQ(l.plots[0]->scale, list_order(*l.plots[0])[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A load that fails, wherever in the file it fails, leaves the plots already loaded as they were.
+TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
+    TestSession t;
+    ScratchFile good("Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                     "Variables: 0 time time\nValues:\n0 4\n");
+    db_load_file(t.session, good.path());
+    ASSERT_NE(t.session.vec.current_plot, nullptr);
+    Plot* before = t.session.vec.current_plot;
+    std::size_t plots = t.session.vec.plot_list.size();
+    const char* kBad[] = {
+        "Plotname: AC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 f frequency\n"
+        "Values:\n0 1\nJunk\n",
+        "Variables: 0 f frequency\n",
+        "\x01\x02\x03",
+    };
+    for (const char* bad : kBad) {
+        SCOPED_TRACE(bad);
+        ScratchFile f(bad);
+        db_load_file(t.session, f.path());
+        EXPECT_EQ(t.session.vec.plot_list.size(), plots);
+        EXPECT_EQ(t.session.vec.current_plot, before);
+        ASSERT_EQ(before->vectors.size(), 1u);
+        EXPECT_EQ(before->vectors[0]->real_data, std::vector<double>{4});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stream whose size is not known beforehand (a named pipe) grows its arrays as values come,
+// past the first block it sets aside.
+TEST(RawRead, StreamOfUnknownSize) {
+    constexpr int kPoints = 70000;
+    std::string text = "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: " +
+                       std::to_string(kPoints) + "\nVariables: 0 x voltage\n1 y voltage\n";
+    std::string binary = text + "Binary:\n";
+    text += "Values:\n";
+    for (int i = 0; i < kPoints; i++) {
+        text += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(-i) + "\n";
+        binary += doubles({double(i), double(-i)});
+    }
+    for (const std::string* contents : {&text, &binary}) {
+        SCOPED_TRACE(contents == &text ? "text" : "binary");
+        ScratchFile place;
+        std::string fifo = place.path() + ".fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            std::FILE* f = std::fopen(fifo.c_str(), "wb");
+            if (!f) return;
+            std::fwrite(contents->data(), 1, contents->size(), f);
+            std::fclose(f);
+        });
+        TestSession t;
+        std::vector<std::unique_ptr<Plot>> plots = raw_read(t.session, fifo);
+        writer.join();
+        std::remove(fifo.c_str());
+        EXPECT_EQ(t.sink.reports(), "");
+        ASSERT_EQ(plots.size(), 1u);
+        std::vector<Vector*> v = list_order(*plots[0]);
+        ASSERT_EQ(v[1]->length, kPoints);
+        ASSERT_EQ(v[1]->real_data.size(), std::size_t{kPoints});
+        EXPECT_EQ(v[0]->real_data[kPoints - 1], kPoints - 1);
+        EXPECT_EQ(v[1]->real_data[kPoints - 1], 1 - kPoints);
+        EXPECT_EQ(v[1]->real_data[65536], -65536);
+    }
 }
 
 }  // namespace

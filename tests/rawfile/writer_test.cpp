@@ -207,11 +207,12 @@ TEST(RawWrite, RoundTrips) {
         for (int k = 0; k < 2; k++) {
             std::vector<std::unique_ptr<Vector>> vecs;
             vecs.push_back(real_vector("time", 1, {0, 1.0 / 3, 2e-9, 3, 4, 5}));
+            const double kd = k;
             if (c.complex) {
                 vecs.push_back(complex_vector("v(out)", 3,
-                                              {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {k, 0}}));
+                                              {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}));
             } else {
-                vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, M_PI, k}));
+                vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, M_PI, kd}));
             }
             vecs.push_back(real_vector("i(v1)", 4, {6, 5, 4, 3, 2, 1}));
             vecs[1]->num_dims = 2;

@@ -134,10 +134,11 @@ TEST_F(VecCommands, LetRefusalsStoreNothing) {
 }
 
 TEST_F(VecCommands, LetReplacesAndTheOldVectorGoesAtTheNextCommand) {
-    commands({"let a = 1", "let a = a + 1"});
+    // Through the command loop, which frees the temporaries of one command before the next.
+    run({"let a = 1", "let a = a + 1"});
     EXPECT_EQ(reals("a"), std::vector<double>{2});
     EXPECT_EQ(count_named("a"), 2);  // the old one is temporary until the next command
-    commands({"let b = 0"});
+    run({"let b = 0"});
     EXPECT_EQ(count_named("a"), 1);
     EXPECT_EQ(reals("a"), std::vector<double>{2});
 }
@@ -196,6 +197,16 @@ TEST_F(VecCommands, LetKeepsTheAbscissaOfAnotherPlotsVector) {
     EXPECT_EQ(w->scale, tran_->scale);
     EXPECT_EQ(find("u")->scale, nullptr);
     EXPECT_EQ(reports(), "");
+}
+
+TEST_F(VecCommands, LetInterpolatesOntoTheCurrentPlotsScale) {
+    make_plot("Transient Analysis", {{"time", {0.5, 1.5, 2.5, 9}}});
+    commands({"let w = interpolate(tran1.v1)"});
+    EXPECT_EQ(reports(), "");
+    // Past the last old abscissa the value stays 0.
+    EXPECT_EQ(reals("w"), (std::vector<double>{5.5, 6.5, 7.5, 0}));
+    commands({"let w = interpolate(tran1.v1 , tran1.v1)"});
+    EXPECT_EQ(reports(), "Error: argument has complex data\n");
 }
 
 // A selection's abscissa is a temporary of this command: it is stored beside the result.

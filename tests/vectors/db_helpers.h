@@ -46,11 +46,17 @@ inline Plot* add_plot(Session& s, const std::string& analysis,
     return plot_register(s, std::move(p));
 }
 
-// The names of a result list as "plot.name" texts, in list order.
+// The names of a result list as "plot.name" texts, in list order; a list that runs on past
+// 1000 entries (a cycle) ends in "...".
 inline std::vector<std::string> list_names(const Vector* list) {
     std::vector<std::string> names;
-    for (const Vector* v = list; v; v = v->list_next)
+    for (const Vector* v = list; v; v = v->list_next) {
+        if (names.size() == 1000) {
+            names.push_back("...");
+            break;
+        }
         names.push_back((v->plot ? v->plot->short_name : std::string("?")) + "." + v->name);
+    }
     return names;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 class DefineTest : public ExprTest {
-protected:
+  protected:
     void define(std::vector<std::string> words) { cmd_define(s_, wlist_from_array(words)); }
     std::string listing(std::vector<std::string> words = {}) {
         t_.sink.clear();
@@ -24,14 +24,15 @@ TEST_F(DefineTest, CallsAreReplacedByTheBody) {
     define({"f(a)", "-a"});
     define({"g", "(x)", "sq(x)+1"});
     define({"twice(x)", "x", "+", "x"});
+    define({"add(p, q)", "p+q"});  // one quoted word: the blank is no part of q
     ASSERT_EQ(reports(), "");
     const struct {
         const char* text;
         std::vector<double> values;
     } cases[] = {
-        {"sq(a)", {1, 4, 9}},   {"f(3, 1)", {2}},      {"f(3)", {-3}},
-        {"g(a)", {2, 5, 10}},   {"sq(sq(2))", {16}},   {"f(a, sq(a))", {0, -2, -6}},
-        {"twice(a+1)", {4, 6, 8}},
+        {"sq(a)", {1, 4, 9}},      {"f(3, 1)", {2}},         {"f(3)", {-3}},
+        {"g(a)", {2, 5, 10}},      {"sq(sq(2))", {16}},      {"f(a, sq(a))", {0, -2, -6}},
+        {"twice(a+1)", {4, 6, 8}}, {"add(a, 1)", {2, 3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

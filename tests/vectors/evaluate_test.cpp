@@ -49,15 +49,9 @@ TEST_F(EvalTest, InternalNamesOfResults) {
     add("a", {1, 2});
     add("b", {3, 4});
     const std::pair<const char*, const char*> cases[] = {
-        {"1 + a", "(1)+(a)"},
-        {"a >= b", "(a)G(b)"},
-        {"a <= b", "(a)L(b)"},
-        {"a <> b", "(a)N(b)"},
-        {"-a", "-(a)"},
-        {"~a", "~(a)"},
-        {"mag(a)", "mag(a)"},
-        {"a[1]", "a[1]"},
-        {"a[[1]]", "a[[1]]"},
+        {"1 + a", "(1)+(a)"},         {"a >= b", "(a)G(b)"}, {"a <= b", "(a)L(b)"},
+        {"a <> b", "(a)N(b)"},        {"-a", "-(a)"},        {"~a", "~(a)"},
+        {"mag(a)", "mag(a)"},         {"a[1]", "a[1]"},      {"a[[1]]", "a[[1]]"},
         {"(a+b)*2", "((a)+(b))*(2)"},
     };
     for (const auto& [text, name] : cases) {
@@ -173,12 +167,8 @@ TEST_F(EvalTest, VOfANameFindsTheVectorAsWritten) {
     add("vin#branch", {0.5, 0.25});
     add("n", {1});
     const ValueCase cases[] = {
-        {"v(out)", {1, 2, 3}},
-        {"v(out) * 2", {2, 4, 6}},
-        {"out", {1, 2, 3}},
-        {"v(1)", {5, 6}},
-        {"v(1-0)", {5, 6}},
-        {"v(n)", {1}},
+        {"v(out)", {1, 2, 3}},   {"v(out) * 2", {2, 4, 6}}, {"out", {1, 2, 3}},
+        {"v(1)", {5, 6}},        {"v(1-0)", {5, 6}},        {"v(n)", {1}},
         {"i(vin)", {0.5, 0.25}},
     };
     for (const ValueCase& c : cases) {
@@ -239,11 +229,15 @@ TEST_F(EvalTest, IndexingSelectsAndClamps) {
         {"v[7.9]", {107}, ""},
         {"v[2,5]", {102, 103, 104, 105}, ""},
         {"v[5,2]", {105, 104, 103, 102}, ""},
-        {"v[-1]", {100}, "Warning: upper limit -1 should be 0\nWarning: lower limit -1 should be 0\n"},
-        {"v[100]", {149},
+        {"v[-1]",
+         {100},
+         "Warning: upper limit -1 should be 0\nWarning: lower limit -1 should be 0\n"},
+        {"v[100]",
+         {149},
          "Warning: upper limit 100 should be 49\nWarning: lower limit 100 should be 49\n"},
         {"v[48,60]", {148, 149}, "Warning: upper limit 60 should be 49\n"},
-        {"v[1e30]", {149},
+        {"v[1e30]",
+         {149},
          "Warning: upper limit 2147483647 should be 49\n"
          "Warning: lower limit 2147483647 should be 49\n"},
     };
@@ -355,16 +349,26 @@ TEST_F(EvalTest, ConditionTrueWhenAnyElementIsNonZero) {
     add("zero", {0, 0});
     add_complex("zi", {{0, 1}});
     const std::pair<const char*, bool> cases[] = {
-        {"1", true},        {"0", false},          {"a", true},
-        {"zero", false},    {"zi", true},          {"a > 5", false},
-        {"zero 1", true},   {"a[2] = 3", true},    {"nosuch", false},
-        {"(1", false},      {"0 * a", false},
+        {"1", true},       {"0", false},     {"a", true},      {"zero", false},
+        {"zi", true},      {"a > 5", false}, {"zero 1", true}, {"a[2] = 3", true},
+        {"nosuch", false}, {"(1", false},    {"0 * a", false},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         WordList words = wlist_from_array({text});
         EXPECT_EQ(cp_condition_true(s_, words), expected);
     }
+}
+
+TEST_F(EvalTest, ControlStructuresTestTheirConditions) {
+    t_.run({"set noglob", "let n = 0", "let hits = 0", "while n < 4", "let n = n + 1",
+            "if n % 2 = 0", "let hits = hits + 10", "end", "end"});
+    Vector* n = vec_lookup(s_, "n");
+    Vector* hits = vec_lookup(s_, "hits");
+    ASSERT_NE(n, nullptr) << reports();
+    ASSERT_NE(hits, nullptr) << reports();
+    EXPECT_EQ(reals(n), std::vector<double>{4});
+    EXPECT_EQ(reals(hits), std::vector<double>{20});
 }
 
 }  // namespace

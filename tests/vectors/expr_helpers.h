@@ -14,7 +14,7 @@
 #include "vectors/userfunc.h"
 
 class ExprTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { plot_ = db_test::add_plot(s_, "tran", {"time"}); }
 
     Vector* add(const std::string& name, std::vector<double> values, Plot* plot = nullptr) {

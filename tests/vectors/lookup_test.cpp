@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +22,7 @@ using Names = std::vector<std::string>;
 // constants (with "k"), tran1 and tran12 (both "time"), ac12, and tran13 current: the
 // counter only moves past names in use.
 class VecLookup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         add_vector(s, "k");
         add_plot(s, "Transient Analysis", {"time", "v(out)", "vsrc#branch", "out2"});
@@ -140,9 +139,9 @@ TEST(PlotNameMatch, Selectors) {
         bool match;
     };
     const Case cases[] = {
-        {"", "tran1", true},         {"tran", "tran12", true},   {"tran1", "tran1", true},
-        {"tran1", "tran12", false},  {"tr", "tran1", true},      {"TRAN", "tran1", false},
-        {"tran12", "tran1", false},  {"ac", "tran1", false},     {"tran1x", "tran1x2", true},
+        {"", "tran1", true},        {"tran", "tran12", true}, {"tran1", "tran1", true},
+        {"tran1", "tran12", false}, {"tr", "tran1", true},    {"TRAN", "tran1", false},
+        {"tran12", "tran1", false}, {"ac", "tran1", false},   {"tran1x", "tran1x2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.selector) + " / " + c.short_name);
@@ -197,9 +196,9 @@ TEST(PlotMakeCurrent, NewKindsAndUnknownNames) {
     EXPECT_EQ(fresh->short_name, "unknown1");
     EXPECT_EQ(fresh->title, "Anonymous");
     EXPECT_EQ(fresh->analysis_name, "unknown");
-    EXPECT_TRUE(std::regex_match(fresh->date,
-                                 std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
-                                            "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]  [0-9]{4}")))
+    EXPECT_TRUE(
+        std::regex_match(fresh->date, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
+                                                 "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]  [0-9]{4}")))
         << fresh->date;
     EXPECT_EQ(s.vec.current_plot, fresh);
     EXPECT_EQ(s.vec.plot_list.front().get(), fresh);

@@ -1,3 +1,5 @@
+#include "vectors/numparse.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "support/capture_sink.h"
-#include "vectors/numparse.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ TEST(Numparse, DecimalTextsAreCorrectlyRounded) {
     // Values a user types must come back as the same double that the C library reads, so
     // that a variable set to them prints back unchanged.
     TestSession t;
-    for (const char* text : {"0.1", "12345.678", "0.3", "1.7976931348623157e308", "2.2250738585072014e-308",
-                             "123456789012345678901234567890", "9.87654321e-5"}) {
+    for (const char* text :
+         {"0.1", "12345.678", "0.3", "1.7976931348623157e308", "2.2250738585072014e-308",
+          "123456789012345678901234567890", "9.87654321e-5"}) {
         SCOPED_TRACE(text);
         std::string_view cursor = text;
         std::optional<double> v = numparse(t.session, &cursor, true);
@@ -73,7 +75,7 @@ TEST(Numparse, WholeTextMode) {
         const char* text;
         bool ok;
     };
-    const WholeCase cases[] = {{"1k", true}, {"1meg", true}, {"-1e-3", true}, {"5V", false},
+    const WholeCase cases[] = {{"1k", true},   {"1meg", true}, {"-1e-3", true},   {"5V", false},
                                {"4 x", false}, {"1m.", false}, {"2e3.raw", false}};
     for (const WholeCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,7 +93,7 @@ TEST(Numparse, StrictNumbersNeedAnUnderscoreBeforeUnits) {
         bool ok;
         const char* rest;
     };
-    const StrictCase cases[] = {{"5V", false, "5V"}, {"5_V", true, ""}, {"1kV", true, ""},
+    const StrictCase cases[] = {{"5V", false, "5V"}, {"5_V", true, ""},   {"1kV", true, ""},
                                 {"5", true, ""},     {"3+4", true, "+4"}, {"2 V", true, " V"}};
     for (const StrictCase& c : cases) {
         SCOPED_TRACE(c.text);

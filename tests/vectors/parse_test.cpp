@@ -168,8 +168,9 @@ TEST_F(ParserTest, CheckReportsNamesThatDenoteNothing) {
         {"mag(x) y", "Error: x: no such vector.\nError: y: no such vector.\n"},
         {"-nosuch", "Error: nosuch: no such vector.\n"},
         {"constants.all", "Error: constants.all: no such vector.\n"},
-        {"@q", "Error: circuit parameters only available with korva\n"
-               "Error: @q: no such vector.\n"},
+        {"@q",
+         "Error: circuit parameters only available with korva\n"
+         "Error: @q: no such vector.\n"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);

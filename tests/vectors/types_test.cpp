@@ -25,12 +25,18 @@ struct TypeCase {
 };
 
 constexpr TypeCase kBuiltinTypes[] = {
-    {0, "notype", "(null)"},           {1, "time", "S"},
-    {2, "frequency", "Hz"},            {4, "current", "A"},
-    {5, "onoise-spectrum", "(V or A)^2/Hz"}, {8, "inoise-integrated", "V or A"},
-    {11, "pole", "(null)"},            {13, "s-param", "(null)"},
-    {14, "(null)", "(null)"},          {-1, "(null)", "(null)"},
-    {127, "(null)", "(null)"},         {128, "(null)", "(null)"},
+    {0, "notype", "(null)"},
+    {1, "time", "S"},
+    {2, "frequency", "Hz"},
+    {4, "current", "A"},
+    {5, "onoise-spectrum", "(V or A)^2/Hz"},
+    {8, "inoise-integrated", "V or A"},
+    {11, "pole", "(null)"},
+    {13, "s-param", "(null)"},
+    {14, "(null)", "(null)"},
+    {-1, "(null)", "(null)"},
+    {127, "(null)", "(null)"},
+    {128, "(null)", "(null)"},
 };
 
 TEST(TypeTable, BuiltinNamesAndUnits) {
@@ -45,8 +51,8 @@ TEST(TypeTable, BuiltinNamesAndUnits) {
 TEST(TypeTable, IndexByName) {
     TestSession t;
     const std::pair<const char*, int> cases[] = {
-        {"Voltage", 3}, {"none", 0}, {"bogus", 0}, {"TIME", 1}, {"s-param", 13},
-        {"notype", 0},  {"zero", 12}, {"", 0},
+        {"Voltage", 3},  {"none", 0},   {"bogus", 0}, {"TIME", 1},
+        {"s-param", 13}, {"notype", 0}, {"zero", 12}, {"", 0},
     };
     for (const auto& [name, index] : cases) {
         SCOPED_TRACE(name);

@@ -214,9 +214,8 @@ TEST(VecPlainName, PrefixCaseAndBlanks) {
         const char* plain;
     };
     const Case cases[] = {
-        {"V(Out)", "v(out)"},        {"tran1.V(1)", "v(1)"},  {"TRAN1.x", "x"},
-        {"ac1.x", "ac1.x"},          {"  Vin  ", "vin"},      {"tran1. a ", "a"},
-        {"a.b.c", "a.b.c"},          {"tran1.a.b", "a.b"},
+        {"V(Out)", "v(out)"}, {"tran1.V(1)", "v(1)"}, {"TRAN1.x", "x"},   {"ac1.x", "ac1.x"},
+        {"  Vin  ", "vin"},   {"tran1. a ", "a"},     {"a.b.c", "a.b.c"}, {"tran1.a.b", "a.b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,9 +294,10 @@ TEST(NaturalCompare, DigitRunsByValueAndLeadingPartsFirst) {
 }
 
 TEST(NaturalCompare, IsAStrictWeakOrder) {
-    const std::vector<std::string> texts = {
-        "", "a", "a1", "a01", "a2", "a10", "a1b", "a1.5", "a-", "a:", "ab", "b", "0", "00",
-        "1", "10", "9z", "v(1)", "v(10)", "v(2)", "v#branch", "tran", "tran1", "tran12"};
+    const std::vector<std::string> texts = {"",      "a",    "a1",       "a01",  "a2",    "a10",
+                                            "a1b",   "a1.5", "a-",       "a:",   "ab",    "b",
+                                            "0",     "00",   "1",        "10",   "9z",    "v(1)",
+                                            "v(10)", "v(2)", "v#branch", "tran", "tran1", "tran12"};
     for (const std::string& a : texts)
         for (const std::string& b : texts)
             for (const std::string& c : texts) {
@@ -327,8 +327,7 @@ TEST(VecSortList, ByPlotThenName) {
     a->list_next = b;
     b->list_next = c;
     Vector* sorted = vec_sort_list(a);
-    EXPECT_EQ(list_names(sorted),
-              (std::vector<std::string>{"tran2.v2", "tran2.v10", "tran10.v1"}));
+    EXPECT_EQ(list_names(sorted), (std::vector<std::string>{"tran2.v2", "tran2.v10", "tran10.v1"}));
     EXPECT_EQ(vec_sort_list(nullptr), nullptr);
     c->list_next = nullptr;
     a->list_next = nullptr;
@@ -371,7 +370,7 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
         EXPECT_EQ(m->real_data[4], 5 * k + 4);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"w[0][0]", "w[0][1]", "w[0][2]", "w[1][0]",
-                                                "w[1][1]", "w[1][2]"}));
+                                               "w[1][1]", "w[1][2]"}));
     // The members are temporary: the next command starts without them.
     vec_gc(s);
     EXPECT_EQ(plot_vector_names(s.vec.current_plot), (std::vector<std::string>{"time", "w"}));

@@ -1,0 +1,49 @@
+// The QPainter frame buffer: the display device's logical 1024 x 768 surface (y upwards)
+// mapped onto any QPaintDevice the way windows, printer pages and pictures all use it, with
+// the 16 pens of the colour slots, monospaced text sized to the 8 x 12 cell, and true arcs.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+
+#include "graphics/device.h"
+
+class QPainter;
+
+class PainterSurface : public FrameBuffer {
+  public:
+    PainterSurface();
+
+    // Draws through painter, already begun on a target of width x height device units, until
+    // end(). Without a painter every primitive is dropped.
+    void begin(QPainter* painter, int width, int height);
+    void end();
+
+    bool select_mode(int mode) override;
+    void set_color_slot(int slot) override;
+    void draw_line(int x1, int y1, int x2, int y2) override;
+    void draw_text(std::string_view text, int x, int y) override;
+    void draw_arc(int x, int y, int radius, double start, double end) override;
+
+    // The device position of a logical point.
+    QPointF map(double x, double y) const;
+    // The colour of a slot's pen.
+    static QColor pen_color(int slot);
+
+    // The logical picture: the 1024 x 768 surface plus a fortieth on each axis.
+    static constexpr int kLogicalWidth = 1024 + 1024 / 40;
+    static constexpr int kLogicalHeight = 768 + 768 / 40;
+
+  private:
+    void use_pen();
+
+    QPainter* painter_ = nullptr;
+    double scale_x_ = 1.0, scale_y_ = 1.0;
+    double origin_x_ = 0.0, origin_y_ = 0.0;
+    int slot_ = 0;
+    int pen_slot_ = -1;  // the slot whose pen the painter holds; -1 none yet
+    QFont font_;
+    double text_stretch_ = 1.0;  // horizontal scale that makes one advance a cell wide
+    double descent_ = 0.0;       // device units from the cell's bottom up to the baseline
+};

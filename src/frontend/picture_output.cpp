@@ -1,0 +1,162 @@
+#include "frontend/picture_output.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cstdlib>
+
+#include "frontend/painter_surface.h"
+
+namespace {
+
+enum class Format { Png, Svg, Pdf };
+
+// The extension's position, or npos when the last path component has none.
+std::size_t extension_at(const std::string& file) {
+    std::size_t dot = file.rfind('.');
+    std::size_t slash = file.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
+bool format_of(const std::string& file, Format* format) {
+    std::size_t dot = extension_at(file);
+    if (dot == std::string::npos) return false;
+    QString ext = QString::fromStdString(file.substr(dot + 1)).toLower();
+    if (ext == QLatin1String("png"))
+        *format = Format::Png;
+    else if (ext == QLatin1String("svg"))
+        *format = Format::Svg;
+    else if (ext == QLatin1String("pdf"))
+        *format = Format::Pdf;
+    else
+        return false;
+    return true;
+}
+
+// Draws one graph into a picture, writing it when the graph is finished.
+class PictureSurface : public PainterSurface {
+  public:
+    PictureSurface(std::string file, Format format) : file_(std::move(file)), format_(format) {}
+    ~PictureSurface() override { finish(); }
+
+    void enter_drawing() override { start(); }
+    void leave_drawing() override { finish(); }
+
+    void start() {
+        finish();
+        name_ = PictureOutput::picture_name(file_, ++count_);
+        const int w = kLogicalWidth, h = kLogicalHeight;
+        QPaintDevice* device = nullptr;
+        switch (format_) {
+            case Format::Png:
+                image_ = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+                image_->fill(Qt::white);
+                device = image_.get();
+                break;
+            case Format::Svg:
+                svg_ = std::make_unique<QSvgGenerator>();
+                svg_->setFileName(QString::fromStdString(name_));
+                svg_->setSize(QSize(w, h));
+                svg_->setViewBox(QRect(0, 0, w, h));
+                device = svg_.get();
+                break;
+            case Format::Pdf:
+                pdf_ = std::make_unique<QPdfWriter>(QString::fromStdString(name_));
+                pdf_->setResolution(72);
+                pdf_->setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
+                pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
+                device = pdf_.get();
+                break;
+        }
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(device)) {
+            failed_.push_back(name_);
+            release();
+            return;
+        }
+        if (format_ != Format::Png) painter_->fillRect(QRect(0, 0, w, h), Qt::white);
+        begin(painter_.get(), w, h);
+    }
+
+    void finish() {
+        if (!painter_) return;
+        end();
+        bool ok = painter_->end();
+        if (format_ == Format::Png) ok = ok && image_->save(QString::fromStdString(name_), "PNG");
+        (ok ? written_ : failed_).push_back(name_);
+        release();
+    }
+
+    std::vector<std::string> written_, failed_;
+
+  private:
+    void release() {
+        painter_.reset();
+        image_.reset();
+        svg_.reset();
+        pdf_.reset();
+    }
+
+    std::string file_;
+    Format format_;
+    std::string name_;
+    int count_ = 0;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QImage> image_;
+    std::unique_ptr<QSvgGenerator> svg_;
+    std::unique_ptr<QPdfWriter> pdf_;
+};
+
+}  // namespace
+
+struct PictureOutput::Impl {
+    // The application Qt's fonts and painting need, when the program has none of its own.
+    int argc = 1;
+    char name[8] = "marvik";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<PictureSurface> surface;
+};
+
+PictureOutput::PictureOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PictureOutput::~PictureOutput() {
+    impl_->surface.reset();
+    impl_->app.reset();
+}
+
+std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error) {
+    Format format;
+    if (!format_of(file, &format)) {
+        *error = "the picture file's name must end in .png, .svg or .pdf: " + file;
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    if (!QGuiApplication::instance()) {
+        // No display is needed to paint into files.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
+    }
+    impl->surface = std::make_unique<PictureSurface>(file, format);
+    return std::unique_ptr<PictureOutput>(new PictureOutput(std::move(impl)));
+}
+
+FrameBuffer* PictureOutput::surface() { return impl_->surface.get(); }
+
+void PictureOutput::finish() { impl_->surface->finish(); }
+
+const std::vector<std::string>& PictureOutput::written() const { return impl_->surface->written_; }
+
+const std::vector<std::string>& PictureOutput::failed() const { return impl_->surface->failed_; }
+
+std::string PictureOutput::picture_name(const std::string& file, int n) {
+    if (n <= 1) return file;
+    std::size_t dot = extension_at(file);
+    std::string suffix = "-" + std::to_string(n);
+    if (dot == std::string::npos) return file + suffix;
+    return file.substr(0, dot) + suffix + file.substr(dot);
+}

@@ -1,0 +1,615 @@
+// The plot command: the keywords and their saved settings, the expressions with their "vs"
+// abscissas, the data limits (tidied so that the grid code gets sound ranges), then the graph
+// and its curves.
+#include "graphics/plot_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "graphics/curve.h"
+#include "graphics/device.h"
+#include "graphics/graph.h"
+#include "interp/commands.h"
+#include "interp/variables.h"
+#include "session.h"
+#include "util/output.h"
+#include "vectors/evaluate.h"
+#include "vectors/numparse.h"
+#include "vectors/parse.h"
+#include "vectors/types.h"
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Limits this much closer to each other than to 0 are too narrow to label.
+constexpr double kNarrowness = 1e9;
+// Data limits are pulled in by this share of their distance, so that data ending barely past
+// a round value do not widen the grid by a whole step.
+constexpr double kTighten = 0.001;
+
+struct NamedType {
+    const char* name;
+    int value;
+};
+
+// clang-format off
+constexpr NamedType kGridKeywords[] = {
+    {"lingrid", 1}, {"loglog", 2}, {"nogrid", 0}, {"xlog", 3},
+    {"ylog",    4}, {"polar",  5}, {"smith",  6},
+};
+constexpr NamedType kPlotKeywords[] = {
+    {"linplot", 0}, {"combplot", 1}, {"pointplot", 2},
+};
+// clang-format on
+
+std::size_t find_word(const WordList& words, std::string_view keyword) {
+    for (std::size_t i = 0; i < words.size(); i++)
+        if (!words[i].null && words[i].text == keyword) return i;
+    return kNone;
+}
+
+void syntax_error(Session& s, bool report) {
+    if (report) out_errorf(s, s.cp.err_stream, "Syntax error.\n");
+}
+
+std::optional<std::vector<double>> numbers_after(Session& s, WordList& words,
+                                                 std::string_view keyword, int count,
+                                                 bool report) {
+    std::size_t at = find_word(words, keyword);
+    if (at == kNone) return std::nullopt;
+    if (at == 0 || words.size() - at - 1 < static_cast<std::size_t>(count)) {
+        syntax_error(s, report);
+        return std::nullopt;
+    }
+    std::vector<double> values;
+    for (int k = 1; k <= count; k++) {
+        std::string_view text = words[at + k].text;
+        std::optional<double> v = numparse(s, &text, false);
+        if (!v) {
+            if (report)
+                out_errorf(s, s.cp.err_stream, "Error: bad %.*s parameters.\n",
+                           static_cast<int>(keyword.size()), keyword.data());
+            return std::nullopt;
+        }
+        values.push_back(*v);
+    }
+    words.erase(words.begin() + static_cast<long>(at),
+                words.begin() + static_cast<long>(at) + count + 1);
+    return values;
+}
+
+// The keyword, or its long form only when the short one is absent.
+std::optional<std::vector<double>> numbers_either(Session& s, WordList& words, const char* first,
+                                                  const char* second, int count) {
+    if (find_word(words, first) != kNone) return take_numbers(s, words, first, count);
+    return take_numbers(s, words, second, count);
+}
+
+// With samep a setting already saved stays; otherwise the value found (or none) is saved.
+template <class T>
+void keep_or_save(bool samep, std::optional<T>& saved, std::optional<T> found) {
+    if (samep && saved) return;
+    saved = std::move(found);
+}
+
+// The first keyword of the table that is present; each further one is removed with a warning.
+std::optional<int> take_kind(Session& s, WordList& words, const NamedType* table, std::size_t n,
+                             const char* warning) {
+    std::optional<int> found;
+    for (std::size_t i = 0; i < n; i++) {
+        if (!take_flag(words, table[i].name)) continue;
+        if (found)
+            out_errorf(s, s.cp.err_stream, "%s", warning);
+        else
+            found = table[i].value;
+    }
+    return found;
+}
+
+// A style option: its value by name; an unknown name gives fallback with the warning.
+std::optional<int> style_option(Session& s, const char* option, const NamedType* table,
+                                std::size_t n, int fallback, const char* warning) {
+    std::string value;
+    if (!cp_getvar(s, option, VAR_STRING, &value)) return std::nullopt;
+    for (std::size_t i = 0; i < n; i++)
+        if (value == table[i].name) return table[i].value;
+    out_errorf(s, s.cp.err_stream, warning, value.c_str());
+    return fallback;
+}
+
+// The command line kept with the graph: the arguments without their limits, so that a plot
+// window can give new ones.
+std::string stored_command_line(Session& s, const WordList& args) {
+    WordList copy;
+    copy.emplace_back("");
+    for (const Word& w : args) copy.push_back(w);
+    for (const char* keyword : {"xl", "xlimit", "yl", "ylimit"})
+        numbers_after(s, copy, keyword, 2, false);
+    copy.erase(copy.begin());
+    return "plot " + wlist_join(copy);
+}
+
+// What the keywords said, after the saved settings were applied.
+struct Keywords {
+    bool samep = false;
+    bool grid_given = false;
+    bool plot_given = false;
+};
+
+Keywords take_keywords(Session& s, WordList& words) {
+    PlotSettings& saved = s.gr.plot_settings;
+    Keywords k;
+    k.samep = take_flag(words, "samep") != 0;
+    keep_or_save(k.samep, saved.xlim, numbers_either(s, words, "xl", "xlimit", 2));
+    keep_or_save(k.samep, saved.ylim, numbers_either(s, words, "yl", "ylimit", 2));
+    keep_or_save(k.samep, saved.xcompress, numbers_either(s, words, "xcompress", "xcomp", 1));
+    keep_or_save(k.samep, saved.xindices, numbers_either(s, words, "xindices", "xind", 2));
+    keep_or_save(k.samep, saved.xdelta, numbers_either(s, words, "xdelta", "xdel", 1));
+    keep_or_save(k.samep, saved.ydelta, numbers_either(s, words, "ydelta", "ydel", 1));
+
+    std::optional<int> grid = take_kind(s, words, kGridKeywords, std::size(kGridKeywords),
+                                        "Warning: too many grid types given\n");
+    std::optional<int> plot = take_kind(s, words, kPlotKeywords, std::size(kPlotKeywords),
+                                        "Warning: too many plot types given\n");
+    keep_or_save(k.samep, saved.xlabel, take_word(s, words, "xlabel"));
+    keep_or_save(k.samep, saved.ylabel, take_word(s, words, "ylabel"));
+    keep_or_save(k.samep, saved.title, take_word(s, words, "title"));
+    int nointerp = take_flag(words, "nointerp");
+    if (!k.samep || nointerp) saved.nointerp = nointerp;
+
+    // Only a keyword, a set style option or (with samep) a saved choice decides the grid and
+    // plot types; otherwise the vectors' own preferences do.
+    if (!k.samep) {
+        if (!grid)
+            grid = style_option(s, "gridstyle", kGridKeywords, std::size(kGridKeywords), 1,
+                                "Warning: strange grid type %s\n");
+        if (!plot)
+            plot = style_option(s, "plotstyle", kPlotKeywords, std::size(kPlotKeywords), 0,
+                                "Warning: strange plot type %s\n");
+    }
+    if (grid) keep_or_save(k.samep, saved.grid_type, grid);
+    if (plot) keep_or_save(k.samep, saved.plot_type, plot);
+    k.grid_given = grid.has_value() || (k.samep && saved.grid_type);
+    k.plot_given = plot.has_value() || (k.samep && saved.plot_type);
+    return k;
+}
+
+bool is_vs(const ParseNode* n) {
+    return n->is_leaf() && n->owned && n->value == n->owned.get() && n->value->name == "vs" &&
+           n->value->length == 0;
+}
+
+// Evaluates the expressions into the list of vectors to draw, giving each the scale of the
+// "vs" that follows it. False after a message.
+bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list) {
+    std::size_t since_vs = 0;
+    for (const ParseNode* n = roots; n; n = n->next.get()) {
+        if (is_vs(n)) {
+            if (list->size() == since_vs) {
+                out_errorf(s, s.cp.err_stream, "Error: misplaced vs arg\n");
+                return false;
+            }
+            n = n->next.get();
+            if (!n) {
+                out_errorf(s, s.cp.err_stream, "Error: missing vs arg\n");
+                return false;
+            }
+            Vector* scale = ft_evaluate(s, n);
+            if (!scale) return false;
+            for (std::size_t i = since_vs; i < list->size(); i++) (*list)[i]->scale = scale;
+            since_vs = list->size();
+            continue;
+        }
+        Vector* result = ft_evaluate(s, n);
+        if (!result) return false;
+        for (Vector* v = result; v; v = v->list_next) list->push_back(v);
+    }
+    return true;
+}
+
+// Empty vectors are refused; vectors of several dimensions become their members.
+bool check_and_split(Session& s, std::vector<Vector*>* list) {
+    std::vector<Vector*> out;
+    for (Vector* v : *list) {
+        if (v->length == 0) {
+            out_errorf(s, s.cp.err_stream, "Error: %s: no such vector\n", v->name.c_str());
+            return false;
+        }
+        if (v->num_dims >= 2) {
+            for (Vector* m = vec_split_dims(s, v); m; m = m->list_next) out.push_back(m);
+        } else {
+            out.push_back(v);
+        }
+    }
+    *list = std::move(out);
+    return true;
+}
+
+bool is_type(Session& s, const Vector* v, std::string_view name) {
+    const char* t = type_name(s, v->type);
+    return t && name == t;
+}
+
+bool is_pole_or_zero(Session& s, const Vector* v) {
+    return is_type(s, v, "pole") || is_type(s, v, "zero");
+}
+
+// The grid the vectors ask for: an xlog scale, ylog data (both: loglog), a polar or Smith
+// preference; linear when none.
+int grid_from_vectors(const std::vector<Vector*>& list) {
+    int grid = 1;
+    for (const Vector* v : list)
+        if (v->scale && v->scale->grid_type == 3) grid = 3;
+    for (const Vector* v : list)
+        if (v->grid_type == 4) grid = (grid == 3 || grid == 2) ? 2 : 4;
+    for (const Vector* v : list) {
+        if (v->grid_type == 6 || v->grid_type == 5) {
+            grid = v->grid_type;
+            break;
+        }
+    }
+    return grid;
+}
+
+// Lengths matched to the scales, then the index range and compression applied to each vector
+// and to a compressed copy of its scale (one copy per scale).
+void fit_lengths(Session& s, const std::vector<Vector*>& list) {
+    const PlotSettings& saved = s.gr.plot_settings;
+    for (Vector* v : list)
+        if (v->scale != v && v->length != v->scale->length) vec_extend(*v, v->scale->length);
+    if (!saved.xcompress && !saved.xindices) return;
+    const std::vector<double>* comp = saved.xcompress ? &*saved.xcompress : nullptr;
+    const std::vector<double>* ind = saved.xindices ? &*saved.xindices : nullptr;
+    std::map<const Vector*, Vector*> copies;
+    for (Vector* v : list) {
+        vec_compress(*v, comp, ind);
+        if (v->scale == v) continue;
+        auto found = copies.find(v->scale);
+        if (found != copies.end()) {
+            v->scale = found->second;
+            continue;
+        }
+        std::unique_ptr<Vector> copy = vec_dup(v->scale);
+        vec_compress(*copy, comp, ind);
+        Vector* placed = vec_new(s, std::move(copy));
+        if (!placed) continue;
+        copies[v->scale] = placed;
+        v->scale = placed;
+    }
+}
+
+MinMax widen_for_smith(MinMax m) {
+    m.low *= m.low >= 0 ? 0.9 : 1.1;
+    m.high *= m.high >= 0 ? 1.1 : 0.9;
+    return m;
+}
+
+void merge(MinMax& into, MinMax m) {
+    into.low = std::min(into.low, m.low);
+    into.high = std::max(into.high, m.high);
+}
+
+struct Layout {
+    int grid = 1;
+    bool one_value = false;
+    bool xlog = false;
+    bool ylog = false;
+};
+
+MinMax y_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
+    const PlotSettings& saved = s.gr.plot_settings;
+    MinMax r{HUGE_VAL, -HUGE_VAL};
+    if (saved.ylim) {
+        if (l.grid != 6) return {(*saved.ylim)[0], (*saved.ylim)[1]};
+        double x0 = saved.xlim ? (*saved.xlim)[0] : 0.0, x1 = saved.xlim ? (*saved.xlim)[1] : 0.0;
+        double u;
+        smith_point(x0, (*saved.ylim)[0], &u, &r.low);
+        smith_point(x1, (*saved.ylim)[1], &u, &r.high);
+        return r;
+    }
+    for (const Vector* v : list) {
+        if (l.one_value && l.grid == 6)
+            merge(r, widen_for_smith(smith_minmax(*v, true)));
+        else
+            merge(r, vec_minmax(*v, !l.one_value, l.ylog));
+    }
+    if (l.one_value) return r;
+    for (const Vector* v : list) {
+        if ((v->flags & FLAG_MIN_SET) && v->min_value > r.low) r.low = v->min_value;
+        if ((v->flags & FLAG_MAX_SET) && v->max_value < r.high) r.high = v->max_value;
+    }
+    return r;
+}
+
+MinMax x_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
+    const PlotSettings& saved = s.gr.plot_settings;
+    MinMax r{HUGE_VAL, -HUGE_VAL};
+    if (saved.xlim) {
+        if (l.grid != 6) return {(*saved.xlim)[0], (*saved.xlim)[1]};
+        double y0 = saved.ylim ? (*saved.ylim)[0] : 0.0, y1 = saved.ylim ? (*saved.ylim)[1] : 0.0;
+        double v;
+        smith_point((*saved.xlim)[0], y0, &r.low, &v);
+        smith_point((*saved.xlim)[1], y1, &r.high, &v);
+        return r;
+    }
+    if (l.one_value) {
+        for (const Vector* v : list) {
+            if (l.grid == 6)
+                merge(r, widen_for_smith(smith_minmax(*v, false)));
+            else
+                merge(r, vec_minmax(*v, true, l.xlog));
+        }
+        return r;
+    }
+    for (const Vector* v : list) merge(r, vec_minmax(*v->scale, true, l.xlog));
+    for (const Vector* v : list) {
+        const Vector* sc = v->scale;
+        if ((sc->flags & FLAG_MIN_SET) && sc->min_value > r.low) r.low = sc->min_value;
+        if ((sc->flags & FLAG_MAX_SET) && sc->max_value < r.high) r.high = sc->max_value;
+    }
+    return r;
+}
+
+void widen_equal(MinMax& m) {
+    m.low *= m.low > 0 ? 0.9 : 1.1;
+    m.high *= m.high > 0 ? 1.1 : 0.9;
+}
+
+void tidy(MinMax& x, MinMax& y, int grid) {
+    if (x.low == 0 && x.high == 0) x = {-1, 1};
+    if (y.low == 0 && y.high == 0) y = {-1, 1};
+    if (x.low > x.high) std::swap(x.low, x.high);
+    if (y.low > y.high) std::swap(y.low, y.high);
+    if (x.low == x.high) widen_equal(x);
+    double dy = y.high - y.low;
+    if (y.low == y.high || std::fabs(y.low) / dy > kNarrowness ||
+        std::fabs(y.high) / dy > kNarrowness)
+        widen_equal(y);
+    if (grid != 2 && grid != 3 && grid != 6) {
+        double d = x.high - x.low;
+        x = {x.low + kTighten * d, x.high - kTighten * d};
+    }
+    if (grid != 2 && grid != 4 && grid != 6) {
+        double d = y.high - y.low;
+        y = {y.low + kTighten * d, y.high - kTighten * d};
+    }
+}
+
+// Limits that no value gave (every value left out) fall back to 0 and 0 on a linear axis; a
+// logarithmic axis without a positive value is refused.
+bool settle_empty(Session& s, MinMax& m, bool log, char axis) {
+    if (m.low <= m.high) return true;
+    if (log) {
+        out_errorf(s, s.cp.err_stream, "Error: %c values must be > 0 for log scale\n", axis);
+        return false;
+    }
+    m = {0, 0};
+    return true;
+}
+
+// A logarithmic axis: negative limits are refused; a low limit of 0 becomes the smallest
+// positive value of the data on that axis.
+bool check_log(Session& s, MinMax& m, bool log, char axis, MinMax positive) {
+    if (!log) return true;
+    if (m.low < 0) {
+        out_errorf(s, s.cp.err_stream, "Error: %c values must be >= 0 for log scale\n", axis);
+        return false;
+    }
+    if (m.low == 0) m.low = positive.low;
+    if (!(m.low > 0) || !std::isfinite(m.low) || !(m.high > 0)) {
+        out_errorf(s, s.cp.err_stream, "Error: %c values must be > 0 for log scale\n", axis);
+        return false;
+    }
+    return true;
+}
+
+MinMax positive_range(const std::vector<Vector*>& list, bool x_axis, bool one_value) {
+    MinMax r{HUGE_VAL, -HUGE_VAL};
+    for (const Vector* v : list) {
+        if (x_axis)
+            merge(r, vec_minmax(one_value ? *v : *v->scale, true, true));
+        else
+            merge(r, vec_minmax(*v, !one_value, true));
+    }
+    return r;
+}
+
+// The type all vectors share, or 0.
+int shared_type(const std::vector<Vector*>& list) {
+    int t = list.front()->type;
+    for (const Vector* v : list)
+        if (v->type != t) return 0;
+    return t;
+}
+
+const char* text_or_null(const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; }
+
+bool safe_int(double v, long long* out) {
+    if (!std::isfinite(v) || std::fabs(v) > 9e18) return false;
+    *out = static_cast<long long>(v);
+    return true;
+}
+
+double value_at(const Vector& v, bool real, int j) {
+    if (v.is_real()) return v.real_data[j];
+    return real ? v.complex_data[j].re : v.complex_data[j].im;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> take_numbers(Session& s, WordList& words,
+                                                std::string_view keyword, int count) {
+    return numbers_after(s, words, keyword, count, true);
+}
+
+std::optional<std::string> take_word(Session& s, WordList& words, std::string_view keyword) {
+    std::size_t at = find_word(words, keyword);
+    if (at == kNone) return std::nullopt;
+    if (at == 0 || at + 1 >= words.size()) {
+        syntax_error(s, true);
+        return std::nullopt;
+    }
+    std::string word = words[at + 1].text;
+    words.erase(words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(at) + 2);
+    return word;
+}
+
+int take_flag(WordList& words, std::string_view keyword) {
+    std::size_t at = find_word(words, keyword);
+    if (at == kNone) return 0;
+    words.erase(words.begin() + static_cast<long>(at));
+    return 1;
+}
+
+MinMax vec_minmax(const Vector& v, bool real, bool log) {
+    MinMax m{HUGE_VAL, -HUGE_VAL};
+    for (int j = 0; j < v.length; j++) {
+        double d = value_at(v, real, j);
+        if (!std::isfinite(d) || (log && !(d > 0))) continue;
+        if (d < m.low) m.low = d;
+        if (d > m.high) m.high = d;
+    }
+    return m;
+}
+
+void smith_point(double x, double y, double* u, double* v) {
+    double d = (x + 1) * (x + 1) + y * y;
+    *u = (x * x + y * y - 1) / d;
+    *v = 2 * y / d;
+}
+
+MinMax smith_minmax(const Vector& v, bool imaginary) {
+    MinMax m{HUGE_VAL, -HUGE_VAL};
+    for (int j = 0; j < v.length; j++) {
+        double x = value_at(v, true, j), y = v.is_real() ? 0.0 : v.complex_data[j].im;
+        double u, w;
+        smith_point(x, y, &u, &w);
+        double d = imaginary ? w : u;
+        if (!std::isfinite(d)) continue;
+        m.low = std::min(m.low, d);
+        m.high = std::max(m.high, d);
+    }
+    return m;
+}
+
+void vec_extend(Vector& v, int n) {
+    if (n < 0) n = 0;
+    if (v.is_real()) {
+        double last = v.length > 0 ? v.real_data[v.length - 1] : 0.0;
+        v.real_data.resize(static_cast<std::size_t>(n), last);
+    } else {
+        Complex last = v.length > 0 ? v.complex_data[v.length - 1] : Complex{};
+        v.complex_data.resize(static_cast<std::size_t>(n), last);
+    }
+    v.length = n;
+    if (v.num_dims <= 1) v.dims[0] = n;
+}
+
+void vec_compress(Vector& v, const std::vector<double>* compression,
+                  const std::vector<double>* indices) {
+    auto keep = [&](long long first, long long count, long long step) {
+        auto pick = [&](auto& data) {
+            std::size_t out = 0;
+            for (long long j = first; j < first + count; j += step) data[out++] = data[j];
+            data.resize(out);
+            return static_cast<int>(out);
+        };
+        v.length = v.is_real() ? pick(v.real_data) : pick(v.complex_data);
+        if (v.num_dims <= 1) v.dims[0] = v.length;
+    };
+    long long f, l;
+    if (indices && indices->size() == 2 && safe_int((*indices)[0], &f) &&
+        safe_int((*indices)[1], &l)) {
+        // A range may start at index 0.
+        if (f <= l && f >= 0 && f < v.length && l > 1 && l <= v.length) keep(f, l - f, 1);
+    }
+    long long n;
+    if (compression && compression->size() == 1 && safe_int((*compression)[0], &n)) {
+        if (n > 1 && n < v.length) keep(0, v.length, n);
+    }
+}
+
+int plot_command(Session& s, const WordList& args) {
+    PlotSettings& saved = s.gr.plot_settings;
+    std::string command_line = stored_command_line(s, args);
+
+    WordList words;
+    words.emplace_back("");
+    for (const Word& w : args) words.push_back(w);
+    Keywords k = take_keywords(s, words);
+    words.erase(words.begin());
+    if (words.empty()) {
+        out_errorf(s, s.cp.err_stream, "Error: no vectors given\n");
+        return 0;
+    }
+    ParseNodePtr roots = parse_expressions(s, words, false);
+    if (!roots) return 0;
+    std::vector<Vector*> list;
+    if (!evaluate_all(s, roots.get(), &list) || !check_and_split(s, &list)) return 0;
+    if (list.empty()) {
+        out_errorf(s, s.cp.err_stream, "Error: no vectors given\n");
+        return 0;
+    }
+    for (Vector* v : list)
+        if (!v->scale) v->scale = (v->plot && v->plot->scale) ? v->plot->scale : v;
+
+    if (!k.grid_given) saved.grid_type = grid_from_vectors(list);
+    if (!k.plot_given) {
+        saved.plot_type = 0;
+        for (const Vector* v : list) {
+            if (v->plot_type != 0) {
+                saved.plot_type = v->plot_type;
+                break;
+            }
+        }
+    }
+    Layout l;
+    l.grid = std::clamp(*saved.grid_type, 0, 6);
+    l.xlog = l.grid == 2 || l.grid == 3;
+    l.ylog = l.grid == 2 || l.grid == 4;
+    bool pole_zero = is_pole_or_zero(s, list.front());
+    for (const Vector* v : list) {
+        if (is_pole_or_zero(s, v) != pole_zero) {
+            out_errorf(s, s.cp.err_stream,
+                       "Error: plot must be either all pole-zero or contain no poles or zeros\n");
+            return 0;
+        }
+    }
+    l.one_value = pole_zero || l.grid == 5 || l.grid == 6;
+    fit_lengths(s, list);
+
+    MinMax y = y_limits(s, list, l);
+    MinMax x = x_limits(s, list, l);
+    if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
+    tidy(x, y, l.grid);
+    if (!check_log(s, x, l.xlog, 'X', positive_range(list, true, l.one_value)) ||
+        !check_log(s, y, l.ylog, 'Y', positive_range(list, false, l.one_value)))
+        return 0;
+    if (l.grid == 5 && !saved.xlim && !saved.ylim) {
+        double m = std::max({std::fabs(x.low), std::fabs(x.high), std::fabs(y.low),
+                             std::fabs(y.high)});
+        x = y = {-m, m};
+    } else if (l.grid == 6 && !saved.xlim && !saved.ylim) {
+        x = y = {-1, 1};
+    }
+
+    const Vector* first = list.front();
+    double xl[2] = {x.low, x.high}, yl[2] = {y.low, y.high};
+    const char* title =
+        saved.title ? saved.title->c_str() : (first->plot ? first->plot->title.c_str() : nullptr);
+    const char* short_name = s.vec.current_plot ? s.vec.current_plot->short_name.c_str() : nullptr;
+    int ok = gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
+                     static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
+                     saved.ydelta ? (*saved.ydelta)[0] : 0.0, static_cast<GridType>(l.grid),
+                     static_cast<PlotStyle>(std::clamp(*saved.plot_type, 0, 2)),
+                     text_or_null(saved.xlabel), text_or_null(saved.ylabel),
+                     first->scale->type, shared_type(list), short_name, command_line.c_str());
+    if (!ok) return 0;
+    for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);
+    DevFlush(s);
+    if (s.gr.current_device && s.gr.current_device->name == "VXG") vxg_leave_drawing(s);
+    return 1;
+}
+
+void cmd_plot(Session& s, const WordList& args) { plot_command(s, args); }

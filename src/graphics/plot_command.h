@@ -1,0 +1,63 @@
+// The plot command: keywords, expressions and "vs" abscissas, data limits and their tidying,
+// then gr_init and one curve per vector. Its settings are kept between commands for "samep".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/wordlist.h"
+
+struct Session;
+struct Vector;
+
+// Settings of the last plot command, reused by "samep".
+struct PlotSettings {
+    std::optional<std::vector<double>> xlim;
+    std::optional<std::vector<double>> ylim;
+    std::optional<std::vector<double>> xcompress;
+    std::optional<std::vector<double>> xindices;
+    std::optional<std::vector<double>> xdelta;
+    std::optional<std::vector<double>> ydelta;
+    std::optional<int> grid_type;  // 0..6; set once a plot has chosen one
+    std::optional<int> plot_type;  // 0 lines, 1 comb, 2 points
+    std::optional<std::string> xlabel;
+    std::optional<std::string> ylabel;
+    std::optional<std::string> title;
+    int nointerp = 0;
+};
+
+// Smallest and largest value of a vector.
+struct MinMax {
+    double low;
+    double high;
+};
+
+// The handler: 1 when a graph was drawn, 0 otherwise.
+int plot_command(Session& s, const WordList& args);
+
+// Finds keyword (not as the first word), reads the count words after it as numbers and removes
+// them with the keyword. Nothing when the keyword is absent or after "Syntax error." (first
+// word, too few words) or "Error: bad %s parameters." (the words then stay). count 0 gives an
+// empty array.
+std::optional<std::vector<double>> take_numbers(Session& s, WordList& words,
+                                                std::string_view keyword, int count);
+// The word after the keyword, both removed; nothing when absent or after "Syntax error.".
+std::optional<std::string> take_word(Session& s, WordList& words, std::string_view keyword);
+// 1 when the keyword was found (and removed), else 0.
+int take_flag(WordList& words, std::string_view keyword);
+
+// Smallest and largest of the real data (real set: of the real parts of a complex vector,
+// else of its imaginary parts). Values that are not finite are left out, and with log also
+// values at or below 0; with none left, +infinity and -infinity.
+MinMax vec_minmax(const Vector& v, bool real, bool log = false);
+// The reflection coefficient of the normalised impedance x + jy.
+void smith_point(double x, double y, double* u, double* v);
+// Smallest and largest u (imaginary clear) or v (imaginary set) over the vector's values.
+MinMax smith_minmax(const Vector& v, bool imaginary);
+// Makes the vector n values long, repeating its last value (or cutting it).
+void vec_extend(Vector& v, int n);
+// Keeps the index range [first, last) when sound, then every n-th value for a compression n.
+void vec_compress(Vector& v, const std::vector<double>* compression,
+                  const std::vector<double>* indices);
