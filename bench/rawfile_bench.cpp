@@ -87,8 +87,8 @@ std::unique_ptr<Plot> make_ac() {
         v->complex_data.resize(kAcPoints);
         for (int i = 0; i < kAcPoints; i++) {
             double f = std::pow(10.0, i * 9.0 / kAcPoints);
-            v->complex_data[i] = k == 0 ? Complex{f, 0.0}
-                                        : Complex{1.0 / (1.0 + f * 1e-6 * k), -f * 1e-6 * k};
+            v->complex_data[i] =
+                k == 0 ? Complex{f, 0.0} : Complex{1.0 / (1.0 + f * 1e-6 * k), -f * 1e-6 * k};
         }
         v->plot = p.get();
         p->vectors.push_back(std::move(v));
@@ -221,7 +221,9 @@ std::string self_path() {
 }
 
 // Debian's interpreter, which has python3-numpy, before whatever else the path offers.
-std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+std::string python() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
 
 double file_mb(const std::string& path) {
     struct stat st;

@@ -28,6 +28,12 @@ class NullSink : public OutputSink {
 };
 
 std::FILE* empty_input = nullptr;
+std::string scratch_dir;
+
+void remove_scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_dir, ec);
+}
 
 // Files a run wrote (the write command) must not be seen by the next one.
 void clear_scratch() {
@@ -42,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string dir = (std::filesystem::temp_directory_path() / "command_fuzz_XXXXXX").string();
     if (!mkdtemp(dir.data())) abort();
     std::filesystem::current_path(dir);
+    scratch_dir = dir;
+    std::atexit(remove_scratch);
     clearenv();
     empty_input = std::fopen("/dev/null", "r");
     if (!empty_input) abort();

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as a script file to deck_read and checks the cards it yields: line
 // numbers rise, no card keeps a line end, and only cards that were not joined carry the
-// continuation error. The session works in a scratch directory holding a few files to
-// include (one includes itself, two include each other), and inputs naming paths with "/"
-// are skipped, so no input reaches files outside it.
+// continuation error. Included names are searched (through sourcepath) only in a scratch
+// directory holding a few files to include (one includes itself, two include each other),
+// and inputs naming paths with "/" are skipped, so no input reaches files outside it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,19 +15,26 @@
 #include <string_view>
 
 #include "interp/startup.h"
+#include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
 
+namespace {
+
+std::string scratch;
+
+void write(const char* name, const char* text) { std::ofstream(scratch + "/" + name) << text; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string dir = (std::filesystem::temp_directory_path() / "deck_fuzz_XXXXXX").string();
-    if (!mkdtemp(dir.data())) abort();
-    std::filesystem::current_path(dir);
-    std::ofstream("a") << "in a\n+ more\n.include b\n";
-    std::ofstream("b") << "in b\n@\nafter\n";
-    std::ofstream("self") << ".include self\nx\n";
-    std::ofstream("ping") << ".include pong\n";
-    std::ofstream("pong") << ".include ping\n";
-    clearenv();
+    scratch = (std::filesystem::temp_directory_path() / "deck_fuzz_XXXXXX").string();
+    if (!mkdtemp(scratch.data())) abort();
+    write("a", "in a\n+ more\n.include b\n");
+    write("b", "in b\n@\nafter\n");
+    write("self", ".include self\nx\n");
+    write("ping", ".include pong\n");
+    write("pong", ".include ping\n");
     return 0;
 }
 
@@ -39,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::rewind(f);
     Session s;
+    cp_vset(s, "sourcepath", Variable::make_list({Variable::make_string(scratch)}));
     std::vector<Card> deck = deck_read(s, f);
     std::fclose(f);
     int last = 0;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <cstdio>
 #include <cstdlib>
 
 #include "frontend/painter_surface.h"
@@ -111,6 +112,13 @@ class PictureSurface : public PainterSurface {
     std::unique_ptr<QPdfWriter> pdf_;
 };
 
+// Qt's own notes (about the session's runtime folder and the like) mean nothing to someone
+// writing pictures; only its critical messages get through.
+void quiet_messages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 struct PictureOutput::Impl {
@@ -139,6 +147,7 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
     if (!QGuiApplication::instance()) {
         // No display is needed to paint into files.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quiet_messages);
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
     }
     impl->surface = std::make_unique<PictureSurface>(file, format);

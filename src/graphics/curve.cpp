@@ -23,6 +23,10 @@ constexpr int kDefaultPolySteps = 10;
 // A straight curve is drawn from its per-column reduction only when it has this many times
 // more points than the viewport has columns; below that drawing every segment costs nothing.
 constexpr int kReductionFactor = 2;
+// Device coordinates are truncated to integers after clipping, so a point belongs to the
+// viewport's last column (or row) for anything below the next one: the clip rectangle reaches
+// that far to the right and upwards, and a curve along the top or right edge stays visible.
+constexpr double kEdgeReach = 1.0 - 1e-9;
 
 int option_number(Session& s, const char* name, int fallback) {
     int n = 0;
@@ -364,8 +368,9 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                                  grid.yaxis.circular.center, grid.xaxis.circular.radius);
     } else {
         const Viewport& vp = g->viewport;
-        outside = clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset, vp.x_offset + vp.width,
-                               vp.y_offset + vp.height);
+        outside = clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset,
+                               vp.x_offset + vp.width + kEdgeReach,
+                               vp.y_offset + vp.height + kEdgeReach);
     }
     if (outside) return;
     bool moved = x2 != x || y2 != y;

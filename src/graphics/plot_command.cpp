@@ -379,7 +379,7 @@ void tidy(MinMax& x, MinMax& y, int grid) {
 // Limits that no value gave (every value left out) fall back to 0 and 0 on a linear axis; a
 // logarithmic axis without a positive value is refused.
 bool settle_empty(Session& s, MinMax& m, bool log, char axis) {
-    if (m.low <= m.high) return true;
+    if (!(m.low == HUGE_VAL && m.high == -HUGE_VAL)) return true;
     if (log) {
         out_errorf(s, s.cp.err_stream, "Error: %c values must be > 0 for log scale\n", axis);
         return false;

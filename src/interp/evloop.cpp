@@ -26,43 +26,43 @@ void prompt_nothing(Session& s, const WordList& args, const Command& command);
 
 // clang-format off
 const Command cp_coms[] = {
-    {"let",       cmd_let,     false, false, 0, kAnyArgs, prompt_vector,   "varname = expr : Assign vector variables."},
-    {"define",    cmd_define,  false, false, 0, kAnyArgs, nullptr,         "[[func (args)] stuff] : Define a user-definable function."},
-    {"set",       cmd_set,     false, false, 0, kAnyArgs, prompt_variable, "[option] [option = value] ... : Set a variable."},
-    {"alias",     cmd_alias,   false, false, 0, kAnyArgs, nullptr,         "[[word] alias] : Define an alias."},
-    {"deftype",   cmd_deftype, false, false, 3, kAnyArgs, nullptr,         "spec name pat ... : Redefine vector and plot types.\n"},
-    {"plot",      cmd_plot,    false, false, 1, kAnyArgs, prompt_variable, "expr ... [vs expr] [xl xlo xhi] [yl ylo yhi] : Plot things."},
-    {"display",   cmd_display, false, false, 0, kAnyArgs, prompt_nothing,  ": Display vector status."},
-    {"destroy",   cmd_destroy, false, false, 0, kAnyArgs, nullptr,         "[plotname] ... : Throw away all the data in the plot."},
-    {"setcirc",   nullptr,     false, true,  0, 1,        nullptr,         "[circuit name] : Change the current circuit."},
-    {"write",     cmd_write,   false, false, 0, kAnyArgs, nullptr,         "file expr ... : Write data to a file."},
-    {"tran",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.tran card args] : Do a transient analysis."},
-    {"ac",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.ac card args] : Do an ac analysis."},
-    {"dc",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.dc card args] : Do a dc analysis."},
-    {"pz",        nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.pz card args] : Do a pole / zero analysis."},
-    {"sens",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.ac card args] : Do a sensitivity analysis."},
-    {"disto",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.disto card args] : Do an distortion analysis."},
-    {"noise",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[.noise card args] : Do a noise analysis."},
-    {"listing",   nullptr,     false, true,  0, kAnyArgs, nullptr,         "[logical] [physical] [deck] : Print the current circuit."},
-    {"edit",      nullptr,     false, true,  0, 1,        nullptr,         "[filename] : Edit a korva deck and then load it in."},
-    {"dump",      nullptr,     false, true,  0, 0,        nullptr,         ": Print a dump of the current circuit."},
-    {"fourier",   cmd_fourier, false, false, 1, kAnyArgs, nullptr,         "fund_freq vector ... : Do a fourier analysis of some data."},
-    {"show",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "devspecs ... : parmspecs ... : Print out device parameters."},
-    {"alter",     nullptr,     false, true,  3, kAnyArgs, nullptr,         "devspecs : parmname value : Alter device parameters."},
-    {"resume",    nullptr,     false, true,  0, 0,        nullptr,         ": Continue after a stop."},
-    {"state",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "(unimplemented) : Print the state of the circuit."},
-    {"stop",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[stop args] : Set a breakpoint."},
-    {"trace",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Trace a node."},
-    {"save",      nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Save a korva output."},
-    {"iplot",     nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [node ...] : Incrementally plot a node."},
-    {"status",    nullptr,     false, true,  0, 0,        nullptr,         ": Print the current breakpoints and traces."},
-    {"delete",    nullptr,     false, true,  0, kAnyArgs, nullptr,         "[all] [break number ...] : Delete breakpoints and traces."},
-    {"step",      nullptr,     false, true,  0, 1,        nullptr,         "[number] : Iterate number times, or one."},
-    {"reset",     nullptr,     false, true,  0, 0,        nullptr,         ": Terminate a simulation after a breakpoint (formerly 'end')."},
-    {"run",       nullptr,     false, true,  0, 1,        nullptr,         "[rawfile] : Run the simulation as specified in the input file."},
-    {"version",   cmd_version, false, false, 0, kAnyArgs, nullptr,         "[number] : Print the version number."},
-    {"linearize", nullptr,     false, true,  0, kAnyArgs, nullptr,         " [ vec ... ] : Convert plot into one with linear scale."},
-    {nullptr,     nullptr,     false, false, 0, 0,        nullptr,         nullptr},
+    {"let",        cmd_let,      false,  false,  0,  kAnyArgs,  prompt_vector,    1,  "varname = expr : Assign vector variables."},
+    {"define",     cmd_define,   false,  false,  0,  kAnyArgs,  nullptr,          1,  "[[func (args)] stuff] : Define a user-definable function."},
+    {"set",        cmd_set,      false,  false,  0,  kAnyArgs,  prompt_variable,  0,  "[option] [option = value] ... : Set a variable."},
+    {"alias",      cmd_alias,    false,  false,  0,  kAnyArgs,  nullptr,          0,  "[[word] alias] : Define an alias."},
+    {"deftype",    cmd_deftype,  false,  false,  3,  kAnyArgs,  nullptr,          0,  "spec name pat ... : Redefine vector and plot types.\n"},
+    {"plot",       cmd_plot,     false,  false,  1,  kAnyArgs,  prompt_variable,  1,  "expr ... [vs expr] [xl xlo xhi] [yl ylo yhi] : Plot things."},
+    {"display",    cmd_display,  false,  false,  0,  kAnyArgs,  prompt_nothing,   1,  ": Display vector status."},
+    {"destroy",    cmd_destroy,  false,  false,  0,  kAnyArgs,  nullptr,          0,  "[plotname] ... : Throw away all the data in the plot."},
+    {"setcirc",    nullptr,      false,  true,   0,  1,         nullptr,          0,  "[circuit name] : Change the current circuit."},
+    {"write",      cmd_write,    false,  false,  0,  kAnyArgs,  nullptr,          2,  "file expr ... : Write data to a file."},
+    {"tran",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.tran card args] : Do a transient analysis."},
+    {"ac",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.ac card args] : Do an ac analysis."},
+    {"dc",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.dc card args] : Do a dc analysis."},
+    {"pz",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.pz card args] : Do a pole / zero analysis."},
+    {"sens",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.ac card args] : Do a sensitivity analysis."},
+    {"disto",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.disto card args] : Do an distortion analysis."},
+    {"noise",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.noise card args] : Do a noise analysis."},
+    {"listing",    nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[logical] [physical] [deck] : Print the current circuit."},
+    {"edit",       nullptr,      false,  true,   0,  1,         nullptr,          0,  "[filename] : Edit a korva deck and then load it in."},
+    {"dump",       nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Print a dump of the current circuit."},
+    {"fourier",    cmd_fourier,  false,  false,  1,  kAnyArgs,  nullptr,          1,  "fund_freq vector ... : Do a fourier analysis of some data."},
+    {"show",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "devspecs ... : parmspecs ... : Print out device parameters."},
+    {"alter",      nullptr,      false,  true,   3,  kAnyArgs,  nullptr,          0,  "devspecs : parmname value : Alter device parameters."},
+    {"resume",     nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Continue after a stop."},
+    {"state",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "(unimplemented) : Print the state of the circuit."},
+    {"stop",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[stop args] : Set a breakpoint."},
+    {"trace",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Trace a node."},
+    {"save",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Save a korva output."},
+    {"iplot",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Incrementally plot a node."},
+    {"status",     nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Print the current breakpoints and traces."},
+    {"delete",     nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [break number ...] : Delete breakpoints and traces."},
+    {"step",       nullptr,      false,  true,   0,  1,         nullptr,          0,  "[number] : Iterate number times, or one."},
+    {"reset",      nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Terminate a simulation after a breakpoint (formerly 'end')."},
+    {"run",        nullptr,      false,  true,   0,  1,         nullptr,          0,  "[rawfile] : Run the simulation as specified in the input file."},
+    {"version",    cmd_version,  false,  false,  0,  kAnyArgs,  nullptr,          0,  "[number] : Print the version number."},
+    {"linearize",  nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  " [ vec ... ] : Convert plot into one with linear scale."},
+    {nullptr,      nullptr,      false,  false,  0,  0,         nullptr,          0,  nullptr},
 };
 // clang-format on
 
@@ -76,6 +76,29 @@ bool plain_word_is(const Word& w, std::string_view text) {
     return true;
 }
 
+// Marks the words that are expressions, so they are not matched against file names: the
+// arguments of the commands whose table row says so, and those of the "name = expr" form.
+std::vector<bool> expression_words(const WordList& words) {
+    std::vector<bool> marks(words.size(), false);
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t stop = start;
+        while (stop < words.size() && !plain_word_is(words[stop], ";")) stop++;
+        if (stop > start) {
+            const Command* command = cp_find_command(words[start].text);
+            std::size_t from = 0;
+            if (command && command->expr_args_from > 0)
+                from = start + static_cast<std::size_t>(command->expr_args_from);
+            else if ((!command || !command->handler) && stop - start > 1 &&
+                     words[start + 1].text == "=")
+                from = start + 1;
+            for (std::size_t i = from ? from : stop; i < stop; i++) marks[i] = true;
+        }
+        start = stop + 1;
+    }
+    return marks;
+}
+
 // Asks for the missing arguments and runs the command on the answer, which is one word that
 // goes through the substitutions a command line gets.
 void ask_and_run(Session& s, const WordList& args, const Command& command, const char* question) {
@@ -85,7 +108,7 @@ void ask_and_run(Session& s, const WordList& args, const Command& command, const
     if (!answer.empty()) words.emplace_back(answer);
     if (!cp_expandvars(s, words)) return;
     cp_expandbackquotes(s, words);
-    cp_expandglob(s, words);
+    cp_expandglob(s, words, std::vector<bool>(words.size(), command.expr_args_from == 1));
     if (!words.empty() && words[0].null) return;
     wlist_unquote(words);
     command.handler(s, words);
@@ -237,7 +260,7 @@ void cp_runcommand(Session& s, WordList words) {
     vec_gc(s);
     if (!cp_expandvars(s, words)) return;
     cp_expandbackquotes(s, words);
-    cp_expandglob(s, words);
+    cp_expandglob(s, words, expression_words(words));
     if (words.empty() || words[0].null) return;
     std::size_t start = 0;
     while (start < words.size()) {

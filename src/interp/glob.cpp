@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 // At most this many names come from one pattern, and words from one brace expansion.
 constexpr std::size_t kMaxNames = 512;
+// A line whose braces and patterns make more words than this is dropped: every word of a line
+// may multiply, and nothing should run with half of it expanded.
+constexpr std::size_t kMaxLineWords = 4096;
 
 bool unquoted_at(const Word& w, std::size_t i, char c) {
     return i < w.size() && w.text[i] == c && !w.is_quoted(i);
@@ -242,6 +245,15 @@ std::size_t expand_pattern_at(Session& s, WordList& words, std::size_t i) {
     return i;
 }
 
+// Drops a line that grew too long; yields true when it did.
+bool refuse_long_line(Session& s, WordList& words) {
+    if (words.size() <= kMaxLineWords) return false;
+    out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
+    words[0] = Word();
+    words[0].null = true;
+    return true;
+}
+
 }  // namespace
 
 void cp_expandbackquotes(Session&, WordList& words) {
@@ -267,7 +279,7 @@ bool cp_expandbraces(Session& s, WordList& words) {
         i = expand_braces_at(s, words, i);
         if (i == std::string::npos) return false;
     }
-    return true;
+    return !refuse_long_line(s, words);
 }
 
 void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patterns) {
@@ -279,6 +291,7 @@ void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patt
         exempt.resize(last + 1, original < no_patterns.size() && no_patterns[original]);
         i = last;
     }
+    if (refuse_long_line(s, words)) return;
     if (s.var.noglob) return;
     if (!words.empty() && !words[0].null && (words[0].text == "unset" || words[0].text == "unalias"))
         return;
@@ -286,6 +299,7 @@ void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patt
     for (std::size_t i = 0, j = 0; i < words.size(); i++, j++) {
         if (exempt[j] || words[i].null || !has_unquoted(words[i], "*?[")) continue;
         i = expand_pattern_at(s, words, i);
+        if (refuse_long_line(s, words)) return;
     }
 }
 

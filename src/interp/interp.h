@@ -34,6 +34,9 @@ struct Command {
     int min_args;
     int max_args;  // kAnyArgs for any number
     PromptHandler prompt_fn;
+    // Arguments from this position on (1: all of them, 2: all after the first) are
+    // expressions and are not matched against file names; 0: every argument is.
+    int expr_args_from;
     const char* usage;
 };
 constexpr int kAnyArgs = 1000;

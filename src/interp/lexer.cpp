@@ -21,7 +21,7 @@ constexpr int kEscape = 27;
 // Once the string is used up or the line limit cut it, every further read is a line feed.
 class Lexer {
   public:
-    Lexer(Session& s, std::string_view line) : s_(s), line_(line) {}
+    Lexer(Session& s, std::string_view line) : s_(s), line_(line) { words_.reserve(8); }
 
     std::optional<WordList> run();
 

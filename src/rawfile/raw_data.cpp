@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxLength = INT_MAX;             // Vector::length is an int
+constexpr std::uint64_t kMaxLength = INT_MAX;                  // Vector::length is an int
 constexpr std::uint64_t kFirstChunk = std::uint64_t{1} << 22;  // points, before growing
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
@@ -70,14 +70,16 @@ std::uint64_t binary_points_present(const std::vector<RawColumn>& cols, std::uin
     std::uint64_t lo = 0, hi = points;  // largest p whose points fit entirely
     while (lo < hi) {
         std::uint64_t mid = lo + (hi - lo + 1) / 2;
-        if (binary_bytes(cols, mid) <= bytes) lo = mid; else hi = mid - 1;
+        if (binary_bytes(cols, mid) <= bytes)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     return (lo < points && binary_bytes(cols, lo) < bytes) ? lo + 1 : lo;
 }
 
 // Values of the section from column k of point p on, none of which will be read.
-std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p,
-                             std::size_t k) {
+std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p, std::size_t k) {
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < cols.size(); i++) {
         std::uint64_t from = i < k ? p + 1 : p;
@@ -95,7 +97,7 @@ struct Shortfall {
 };
 
 class DataReader {
-public:
+  public:
     DataReader(Session& s, RawInput& in, std::vector<RawColumn>& cols)
         : s_(s), in_(in), cols_(cols) {
         for (const RawColumn& c : cols) points_ = std::max(points_, limit_of(c));
@@ -111,7 +113,7 @@ public:
         return finish(stop_.hit ? stop_.point + (stop_.partial ? 1 : 0) : p);
     }
 
-private:
+  private:
     bool allocate(bool binary) {
         std::optional<std::uint64_t> left = in_.remaining();
         std::uint64_t bound = UINT64_MAX;
@@ -127,9 +129,28 @@ private:
         }
         for (RawColumn& c : cols_) {
             std::uint64_t n = std::min(limit_of(c), bound);
-            if (c.complex) c.vector->complex_data.clear(); else c.vector->real_data.clear();
+            if (c.complex)
+                c.vector->complex_data.clear();
+            else
+                c.vector->real_data.clear();
             if (!resize_column(s_, c, n)) return false;
         }
+        update_room();
+        return true;
+    }
+
+    // Points below room_ fit every array; only beyond it must each array be checked.
+    void update_room() {
+        room_ = UINT64_MAX;
+        for (const RawColumn& c : cols_) room_ = std::min(room_, held(c));
+    }
+
+    bool make_room(std::uint64_t p) {
+        if (p < room_) return true;
+        for (RawColumn& c : cols_) {
+            if (p < limit_of(c) && !reserve_point(s_, c, p)) return false;
+        }
+        update_room();
         return true;
     }
 
@@ -148,9 +169,9 @@ private:
             v->length = static_cast<int>(n);
         }
         if (stop_.hit) {
-            out_errorf(s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
-                       static_cast<unsigned long long>(
-                           values_missing(cols_, stop_.point, stop_.column)));
+            out_errorf(
+                s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
+                static_cast<unsigned long long>(values_missing(cols_, stop_.point, stop_.column)));
         }
         return true;
     }
@@ -179,6 +200,20 @@ private:
     }
 
     bool text_double(double* value) {
+        // Most numbers stand well inside the buffer: no refill can be needed for them.
+        const char* p = in_.cursor();
+        const char* e = in_.limit();
+        if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
+            while (p < e && raw_is_space(*p)) p++;
+            if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
+                const char* q = raw_scan_double(p, e, value);
+                if (q != e) {  // a number that fills the whole buffer may go on past it
+                    in_.set_cursor(q ? q : p);
+                    return q != nullptr;
+                }
+            }
+            in_.set_cursor(p);
+        }
         if (!in_.skip_space()) return false;
         const char* q =
             scan([value](const char* p, const char* e) { return raw_scan_double(p, e, value); });
@@ -203,10 +238,10 @@ private:
             const char* q = scan([](const char* a, const char* e) { return raw_scan_int(a, e); });
             if (q) in_.set_cursor(q);  // the index is read and not checked
         }
+        if (!make_room(p)) return false;
         for (std::size_t k = 0; k < cols_.size(); k++) {
             RawColumn& c = cols_[k];
             if (p >= limit_of(c)) continue;
-            if (!reserve_point(s_, c, p)) return false;
             if (!c.complex) {
                 if (!text_double(&c.vector->real_data[p])) {
                     stop_at(p, k, "Error: bad rawfile\n", 0);
@@ -237,11 +272,10 @@ private:
     }
 
     bool binary_point(std::uint64_t p) {
+        if (!make_room(p)) return false;
         std::size_t need = 0;
         for (RawColumn& c : cols_) {
-            if (p >= limit_of(c)) continue;
-            if (!reserve_point(s_, c, p)) return false;
-            need += c.complex ? 16 : 8;
+            if (p < limit_of(c)) need += c.complex ? 16 : 8;
         }
         if (in_.fill(need) >= need) {
             const char* q = in_.cursor();
@@ -336,6 +370,7 @@ private:
     RawInput& in_;
     std::vector<RawColumn>& cols_;
     std::uint64_t points_ = 0;
+    std::uint64_t room_ = 0;
     Shortfall stop_;
 };
 

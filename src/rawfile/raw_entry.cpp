@@ -121,8 +121,8 @@ std::optional<std::string> raw_parse_entry(Session& s, std::string_view entry,
     v->type = type_index(s, words[2]);
     const char* units = type_units(s, v->type);
     if (string_is_digit(words[1][0]) && units) {
-        v->name = string_printf("%s(%.*s)", units, static_cast<int>(words[1].size()),
-                                words[1].data());
+        v->name =
+            string_printf("%s(%.*s)", units, static_cast<int>(words[1].size()), words[1].data());
     } else {
         v->name = std::string(words[1]);
     }

@@ -67,7 +67,7 @@ bool RawInput::skip_space() {
     for (;;) {
         const char* p = cursor();
         const char* e = limit();
-        while (p < e && string_is_space(*p)) p++;
+        while (p < e && raw_is_space(*p)) p++;
         set_cursor(p);
         if (p < e) return true;
         if (fill(1) == 0) return false;
@@ -87,7 +87,7 @@ const char* raw_scan_int(const char* p, const char* end) {
     return p == digits ? nullptr : p;
 }
 
-const char* raw_scan_double(const char* p, const char* end, double* value) {
+const char* raw_scan_double_slow(const char* p, const char* end, double* value) {
     const char* start = p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {

@@ -2,6 +2,7 @@
 // and raw bytes, all served from one large buffer refilled by whole blocks.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <vector>
 
 class RawInput {
-public:
+  public:
     // Takes a stream open for binary reading; does not close it.
     explicit RawInput(std::FILE* stream, std::size_t block = std::size_t{1} << 20);
 
@@ -36,7 +37,7 @@ public:
     // The system error of a failed read, or 0.
     int error() const { return error_; }
 
-private:
+  private:
     std::FILE* stream_;
     std::vector<char> buf_;
     std::size_t pos_ = 0;
@@ -47,7 +48,21 @@ private:
     std::optional<std::uint64_t> size_;
 };
 
+// The six white-space bytes of the C locale, tested inline in the data loops.
+inline bool raw_is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Number scanning as the C formats " %d" and " %lf" read: the cursor is at a non-blank byte.
 // Each yields the end of what it read, or null (nothing consumed) when no number stands there.
 const char* raw_scan_int(const char* p, const char* end);
-const char* raw_scan_double(const char* p, const char* end, double* value);
+const char* raw_scan_double_slow(const char* p, const char* end, double* value);
+
+// The plain decimal forms go straight to from_chars; signs, hexadecimal and values out of range
+// take the slow path.
+inline const char* raw_scan_double(const char* p, const char* end, double* value) {
+    const char* d = (p < end && *p == '-') ? p + 1 : p;
+    if (end - d >= 2 && *d >= '0' && *d <= '9' && !(d[0] == '0' && (d[1] == 'x' || d[1] == 'X'))) {
+        std::from_chars_result r = std::from_chars(p, end, *value);
+        if (r.ec == std::errc()) return r.ptr;
+    }
+    return raw_scan_double_slow(p, end, value);
+}

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -29,7 +29,7 @@ enum PlotFlag : unsigned { kFlagReal = 1, kFlagComplex = 2 };
 // The interpreter streams point at the standard streams while a file loads, and a control
 // level of its own is open; both are undone however the load ends.
 class LoadScope {
-public:
+  public:
     explicit LoadScope(Session& s)
         : s_(s), in_(s.cp.in_stream), out_(s.cp.out_stream), err_(s.cp.err_stream) {
         s.cp.in_stream = stdin;
@@ -48,7 +48,7 @@ public:
     // False when no control level could be had: the file's commands are then not run.
     bool pushed() const { return pushed_; }
 
-private:
+  private:
     Session& s_;
     bool pushed_ = false;
     std::FILE* in_;
@@ -116,14 +116,14 @@ bool is_version_line(std::string_view cmd) {
 }
 
 class Reader {
-public:
+  public:
     Reader(Session& s, RawInput& in, bool may_run) : s_(s), in_(in), may_run_(may_run) {}
 
     // False when the load is abandoned (nothing is to be returned).
     bool run();
     std::vector<std::unique_ptr<Plot>>& plots() { return plots_; }
 
-private:
+  private:
     bool header_line(std::string_view line);
     void start_plot(std::string_view name);
     void finish_plot();
@@ -146,11 +146,11 @@ private:
     unsigned flags_ = 0;
     std::uint64_t num_vars_ = 0;
     std::uint64_t num_points_ = 0;
-    std::vector<RawColumn> columns_;       // vectors of the current plot, in section order
-    std::vector<RawEntryScale> scales_;    // "scale=" names not yet resolved
-    bool has_data_ = false;                // the current plot's data section was read
-    std::size_t filled_ = 0;               // columns that the last data section filled
-    WordList held_commands_;               // "Command:" lines waiting for the next plot
+    std::vector<RawColumn> columns_;     // vectors of the current plot, in section order
+    std::vector<RawEntryScale> scales_;  // "scale=" names not yet resolved
+    bool has_data_ = false;              // the current plot's data section was read
+    std::size_t filled_ = 0;             // columns that the last data section filled
+    WordList held_commands_;             // "Command:" lines waiting for the next plot
 };
 
 void Reader::report(const char* format, ...) {
@@ -361,7 +361,8 @@ void Reader::drop_unfilled(Plot* plot) {
         if (v->scale && unfilled(v->scale)) v->scale = nullptr;
     }
     if (unfilled(plot->scale)) plot->scale = filled_ > 0 ? columns_.front().vector : nullptr;
-    std::erase_if(plot->vectors, [&](const std::unique_ptr<Vector>& v) { return unfilled(v.get()); });
+    std::erase_if(plot->vectors,
+                  [&](const std::unique_ptr<Vector>& v) { return unfilled(v.get()); });
 }
 
 }  // namespace

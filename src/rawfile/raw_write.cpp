@@ -36,7 +36,7 @@ int precision(Session& s) {
 // Collects the data section and hands it to the file in large writes. Every piece put in is
 // small: room for it is made before it is formatted straight into the buffer.
 class DataBuffer {
-public:
+  public:
     DataBuffer(std::FILE* f, int prec) : f_(f), prec_(prec), buf_(kFlushAt + kSlack) {}
     ~DataBuffer() { flush(); }
 
@@ -84,7 +84,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     static constexpr std::size_t kSlack = 4096;
     static constexpr std::size_t kNumberRoom = 96;  // a double at kFastPrecision digits
 
@@ -190,8 +190,8 @@ char* binary_point(char* p, int j, const std::vector<Vector*>& vecs, bool real) 
     return p;
 }
 
-void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool real,
-                bool binary, int prec) {
+void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool real, bool binary,
+                int prec) {
     DataBuffer out(f, prec);
     out.text(binary ? "Binary:\n" : "Values:\n", 8);
     // Room for the largest point: every number at kFastPrecision digits, plus the separators.

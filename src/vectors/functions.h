@@ -97,6 +97,9 @@ struct BinaryOperand {
 // evaluator allocates the array and passes exactly the one that the result kind asks for:
 // real for comparisons and logical operators and for two real operands (except ","),
 // complex otherwise. False after the kernel has reported its error.
+// The output array may be an operand's own array (the evaluator writes over temporaries it
+// made itself): a kernel reads position i of its operands before it writes position i, and
+// never reads a position after writing it.
 using BinaryKernel = bool (*)(Session& s, const BinaryOperand& a, const BinaryOperand& b,
                               std::size_t n, double* out_re, Complex* out_cx);
 

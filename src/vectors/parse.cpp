@@ -2,11 +2,9 @@
 // precedence_table, and the node constructors the parser reduces with.
 #include "vectors/parse.h"
 
-#include <climits>
-#include <cmath>
-#include <cstring>
+#include <optional>
+#include <string>
 
-#include "interp/glob.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"

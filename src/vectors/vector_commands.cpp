@@ -219,8 +219,9 @@ void cmd_let(Session& s, const WordList& args) {
     Vector* result = evaluate_first(s, expr);
     if (!result || !s.vec.current_plot) return;
     Plot* plot = s.vec.current_plot;
+    // The vector vec_release makes temporary: the newest permanent one of that name.
     Vector* old = nullptr;
-    for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend(); ++it)
+    for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend() && !old; ++it)
         if (is_permanent(it->get()) && string_eq_nocase((*it)->name, name)) old = it->get();
     vec_release(s, name);
 

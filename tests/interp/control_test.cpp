@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,8 @@ TEST(ControlJumps, TopLevelGotoRunsAgainFromTheLabel) {
     EXPECT_EQ(t.sink.output(), times(kV, 6));
     EXPECT_EQ(t.sink.reports(), "");
     EXPECT_EQ(t.session.cp.run_budget, 0);
+    const std::vector<std::string>& labels = t.session.hist.keywords[kKeywordLabels];
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "top"), labels.end());
     // The level keeps its blocks for later jumps; a new line still runs.
     t.session.cp.run_budget = -1;
     t.run({"version 1"});

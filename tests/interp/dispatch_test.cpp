@@ -276,3 +276,53 @@ TEST(CommandTable, RowsAndBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs lines with the current directory set to dir, restoring it afterwards.
+std::string reports_in_directory(const std::string& dir, std::initializer_list<const char*> lines) {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    TestSession t;
+    t.run(lines);
+    std::filesystem::current_path(old);
+    return t.sink.reports();
+}
+
+}  // namespace
+
+// "let y = a*2" once reported a no-match (or a match against every file in the folder):
+// expression arguments are never file-name patterns, other arguments still are.
+TEST(Dispatch, ExpressionArgumentsAreNotFilePatterns) {
+    ScriptDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    dir.write("a1", "");
+    dir.write("a2", "");
+    struct Case {
+        const char* line;
+        const char* reports;
+    };
+    const Case cases[] = {
+        {"let y = 2*3", ""},
+        {"z = 2*3", ""},
+        {"define f(x) x*2", ""},
+        {"display a*", "Error: no such vector as a*.\n"},  // the word reached display as typed
+        {"set v = z*", "z*: no match.\n"},
+        {"set v = a* ; let w = 2*3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(reports_in_directory(dir.path(), {c.line}), c.reports);
+    }
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    TestSession t;
+    t.run({"set v = a*", "let y = 2*3"});
+    std::filesystem::current_path(old);
+    std::string v;
+    ASSERT_TRUE(cp_getvar(t.session, "v", VAR_STRING, &v));
+    EXPECT_EQ(v, "a1");  // the first of the matched names: a pattern outside an expression
+    Vector* y = vec_lookup(t.session, "y");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->real_data[0], 6.0);
+}

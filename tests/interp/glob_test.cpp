@@ -101,6 +101,29 @@ TEST(Braces, ResultCountIsBounded) {
     EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
 }
 
+TEST(Braces, LineLengthIsBounded) {
+    std::string nine;
+    for (int i = 0; i < 9; i++) nine += "{a,b}";
+    WordList line{Word("echo")};
+    for (int i = 0; i < 8; i++) line.push_back(Word(nine));  // 4097 words after expansion
+    for (bool glob : {false, true}) {
+        SCOPED_TRACE(glob ? "cp_expandglob" : "cp_expandbraces");
+        TestSession t;
+        WordList words = line;
+        if (glob) {
+            cp_expandglob(t.session, words);
+        } else {
+            EXPECT_FALSE(cp_expandbraces(t.session, words));
+        }
+        EXPECT_TRUE(words[0].null);
+        EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
+    }
+    TestSession t;
+    WordList fits(line.begin(), line.end() - 1);
+    EXPECT_TRUE(cp_expandbraces(t.session, fits));
+    EXPECT_EQ(fits.size(), 1u + 7 * 512);
+}
+
 struct MatchCase {
     const char* pattern;
     const char* name;

@@ -12,11 +12,10 @@ namespace {
 // those where std::from_chars alone differs: "+" signs, hex floats, out-of-range exponents.
 TEST(RawNumbers, DoublesReadAsStrtodReadsThem) {
     const char* kInputs[] = {
-        "1",        "+2",        "-3.25",   "1.5e+000", "1.5E-3",  ".5",        "5.",
-        "-.5e1",    "inf",       "-INF",    "infinity", "nan",     "NaN(123)",  "0x1p3",
-        "0X1.8P1",  "-0x10",     "0x",      "0xg",      "1e400",   "-1e400",    "1e-400",
-        "4.9e-324", "1e",        "1e+",     "1,2",      "12abc",   "+-1",       "-",
-        ".",        "abc",       "",        ",5",       "-0",      "00012.5",
+        "1",     "+2",       "-3.25",  "1.5e+000", "1.5E-3", ".5",      "5.",      "-.5e1", "inf",
+        "-INF",  "infinity", "nan",    "NaN(123)", "0x1p3",  "0X1.8P1", "-0x10",   "0x",    "0xg",
+        "1e400", "-1e400",   "1e-400", "4.9e-324", "1e",     "1e+",     "1,2",     "12abc", "+-1",
+        "-",     ".",        "abc",    "",         ",5",     "-0",      "00012.5",
     };
     for (const char* text : kInputs) {
         SCOPED_TRACE(text);
@@ -55,7 +54,12 @@ TEST(RawNumbers, Indexes) {
         const char* text;
         int consumed;  // -1: no number
     };
-    const Case kCases[] = {{"12 x", 2}, {"+7", 2}, {"-0", 2}, {"x", -1}, {"-", -1}, {"", -1},
+    const Case kCases[] = {{"12 x", 2},
+                           {"+7", 2},
+                           {"-0", 2},
+                           {"x", -1},
+                           {"-", -1},
+                           {"", -1},
                            {"99999999999999999999999", 23}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

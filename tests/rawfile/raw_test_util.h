@@ -15,13 +15,14 @@
 
 // A file under the system's temporary folder, removed when the object goes.
 class ScratchFile {
-public:
+  public:
     explicit ScratchFile(const std::string& contents = "") {
         const char* dir = std::getenv("TMPDIR");
         path_ = std::string(dir && *dir ? dir : "/tmp") + "/rawfile_test_XXXXXX";
         int fd = mkstemp(path_.data());
         if (fd >= 0) {
-            if (!contents.empty() && ::write(fd, contents.data(), contents.size()) < 0) path_.clear();
+            if (!contents.empty() && ::write(fd, contents.data(), contents.size()) < 0)
+                path_.clear();
             close(fd);
         }
     }
@@ -30,7 +31,7 @@ public:
     ScratchFile& operator=(const ScratchFile&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

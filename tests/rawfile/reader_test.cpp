@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -119,8 +118,9 @@ TEST(RawRead, EntryNamesAndTypes) {
     };
     for (const EntryCase& c : kCases) {
         SCOPED_TRACE(c.entry);
-        Loaded l = load(kHead + "Flags: real\nNo. Variables: 3\nNo. Points: 1\nVariables: 0 t time\n" +
-                        c.entry + "\n2 last voltage\nValues:\n0 1 2 3\n");
+        Loaded l =
+            load(kHead + "Flags: real\nNo. Variables: 3\nNo. Points: 1\nVariables: 0 t time\n" +
+                 c.entry + "\n2 last voltage\nValues:\n0 1 2 3\n");
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         std::vector<Vector*> v = list_order(*l.plots[0]);
@@ -151,17 +151,27 @@ TEST(RawRead, EntryParameters) {
         {"dims=0", "", 0, 0, 0, 0, {}},
         {"dims=6", "", 0, 0, 0, 1, {6}},
         {"dims=1x2x3", "", 0, 0, 0, 3, {1, 2, 3}},
-        {"dims=4,2", "Warning: dimensions of v do not match its 6 points; dims dropped\n", 0, 0, 0,
-         0, {}},
+        {"dims=4,2",
+         "Warning: dimensions of v do not match its 6 points; dims dropped\n",
+         0,
+         0,
+         0,
+         0,
+         {}},
         {"dims=1,1,1,1,1,1,1,1,6",
-         "Warning: more than 8 dimensions in dims=1,1,1,1,1,1,1,1,6 of v; dims dropped\n", 0, 0, 0,
-         0, {}},
+         "Warning: more than 8 dimensions in dims=1,1,1,1,1,1,1,1,6 of v; dims dropped\n",
+         0,
+         0,
+         0,
+         0,
+         {}},
         {"foo=1 bar", "Warning: bad var param foo=1\nWarning: bad var param bar\n", 0, 0, 0, 0, {}},
     };
     for (const ParamCase& c : kCases) {
         SCOPED_TRACE(c.params);
-        Loaded l = load(kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 6\nVariables: 0 v voltage " +
-                        c.params + "\nValues:\n0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n");
+        Loaded l =
+            load(kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 6\nVariables: 0 v voltage " +
+                 c.params + "\nValues:\n0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n");
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         Vector* v = list_order(*l.plots[0])[0];
@@ -192,7 +202,8 @@ TEST(RawRead, FlagsChooseTheLayout) {
         std::string values = c.real ? "0 1 2\n" : "0 1,0 2, -3\n";
         Loaded l = load(std::string("Flags: real\nPlotname: AC\n") + c.before +
                         "No. Variables: 2\nNo. Points: 1\nVariables: 0 f frequency\n1 v voltage\n"
-                        "Values:\n" + values);
+                        "Values:\n" +
+                        values);
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         Vector* v = list_order(*l.plots[0])[1];
@@ -208,7 +219,8 @@ TEST(RawRead, FlagsChooseTheLayout) {
 }
 
 TEST(RawRead, BinaryData) {
-    Loaded l = load(kHead + "Flags: complex\nNo. Variables: 2\nNo. Points: 2\n"
+    Loaded l = load(kHead +
+                    "Flags: complex\nNo. Variables: 2\nNo. Points: 2\n"
                     "Variables: 0 f frequency\n1 v voltage\nBinary:\n" +
                     doubles({1, 0, 2, 3, 10, 0, 4, -5}));
     EXPECT_EQ(l.reports, "");
@@ -228,9 +240,10 @@ TEST(RawRead, SeveralPlotsComeBackLastFirst) {
                     "No. Variables: 1\nNo. Points: 2\nVariables: 0 t time\nValues:\n0 1\n1 2\n"
                     "  \t\n\n"
                     "Plotname: DC transfer\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
-                    "Variables: 0 s voltage\nBinary:\n" + doubles({7}) +
-                    "Title: third\nPlotname: AC Analysis\nFlags: real\nNo. Variables: 1\n"
-                    "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 9\n");
+                    "Variables: 0 s voltage\nBinary:\n" +
+                        doubles({7}) +
+                        "Title: third\nPlotname: AC Analysis\nFlags: real\nNo. Variables: 1\n"
+                        "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 9\n");
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 3u);
     const char* kNames[] = {"AC Analysis", "DC transfer", "Transient Analysis"};
@@ -267,8 +280,8 @@ TEST(RawRead, FailuresAndTheirMessages) {
          "Error: no plot name given\n", 0},
         {"values before a plot", "Values:\n" + good_plot, "Error: no plot name given\n", 0},
         {"binary before a plot", "Binary:\n" + good_plot, "Error: no plot name given\n", 0},
-        {"option before a plot", "Option: x = 1\n" + good_plot,
-         "Error: misplaced Command: line\n", 1},
+        {"option before a plot", "Option: x = 1\n" + good_plot, "Error: misplaced Command: line\n",
+         1},
         {"no such scale",
          "Plotname: DC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
          "Variables: 0 x voltage scale=nope\nValues:\n0 1\n",
@@ -284,7 +297,8 @@ TEST(RawRead, FailuresAndTheirMessages) {
          "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: 2\n"
          "Variables: 0 x voltage\n1 y voltage\nValues:\n0 1 2\n1 3 oops\n",
          "Error: bad rawfile\nError: data ends early, 1 values missing\n"
-         "Error: strange line in rawfile -- load aborted\n", 0},
+         "Error: strange line in rawfile -- load aborted\n",
+         0},
         {"complex value without its comma",
          "Plotname: AC\nNo. Variables: 2\nNo. Points: 1\nVariables: 0 f frequency\n"
          "1 v voltage\nValues:\n0 1 2,3\n",
@@ -293,25 +307,32 @@ TEST(RawRead, FailuresAndTheirMessages) {
          "Plotname: AC\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 f frequency\n"
          "Values:\n0 1,1\n1 \n",
          "Error: bad rawfile, expected one item, got: 0\n"
-         "Error: data ends early, 1 values missing\n", 1},
+         "Error: data ends early, 1 values missing\n",
+         1},
         {"binary real value short",
          "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: 3\n"
-         "Variables: 0 x voltage\n1 y voltage\nBinary:\n" + doubles({1, 2, 3}) + "abc",
+         "Variables: 0 x voltage\n1 y voltage\nBinary:\n" +
+             doubles({1, 2, 3}) + "abc",
          "Error: bad rawfile, expected one item, got: 0\n"
-         "Error: data ends early, 3 values missing\n", 1},
+         "Error: data ends early, 3 values missing\n",
+         1},
         {"binary real part short",
          "Plotname: AC\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 f frequency\n"
-         "Binary:\n" + doubles({1, 2}),
+         "Binary:\n" +
+             doubles({1, 2}),
          "Error: bad rawfile, expected one data item, got 0\n"
-         "Error: data ends early, 1 values missing\n", 1},
+         "Error: data ends early, 1 values missing\n",
+         1},
         {"binary imaginary part short",
          "Plotname: AC\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 f frequency\n"
-         "Binary:\n" + doubles({1, 2, 3}),
+         "Binary:\n" +
+             doubles({1, 2, 3}),
          "Error: bad rawfile\nError: data ends early, 1 values missing\n", 1},
         {"entries missing at the end",
          "Plotname: DC\nNo. Variables: 99999999999\nNo. Points: 1\nVariables: 0 x voltage\n",
          "Error: rawfile ends in the variables: 99999999998 of 99999999999 entries missing\n"
-         "Warning: plot DC has no data, not loaded\n", 0},
+         "Warning: plot DC has no data, not loaded\n",
+         0},
     };
     for (const FailureCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -419,7 +440,8 @@ TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
 }
 
 TEST(RawRead, OptionsAreParsedAsSetDoes) {
-    Loaded l = load(kHead + "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"
+    Loaded l = load(kHead +
+                    "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"
                     "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
                     "Values:\n0 1\n");
     EXPECT_EQ(l.reports, "");
@@ -454,7 +476,8 @@ TEST(RawRead, StreamsAreRestored) {
 // A second variable section with no data after it: those vectors have no values and go; the
 // ones that were read stay, and nothing points at what went.
 TEST(RawRead, VectorsWithoutDataAreDropped) {
-    Loaded l = load(kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
+    Loaded l = load(kHead +
+                    "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
                     "Values:\n0 1\nVariables: 0 late voltage\n");
     EXPECT_EQ(l.reports, "Warning: vector late has no data, not loaded\n");
     ASSERT_EQ(l.plots.size(), 1u);
@@ -462,15 +485,12 @@ TEST(RawRead, VectorsWithoutDataAreDropped) {
     EXPECT_EQ(l.plots[0]->scale, list_order(*l.plots[0])[0]);
 }
 
-}  // namespace
-
-namespace {
-
 // A load that fails, wherever in the file it fails, leaves the plots already loaded as they were.
 TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     TestSession t;
-    ScratchFile good("Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
-                     "Variables: 0 time time\nValues:\n0 4\n");
+    ScratchFile good(
+        "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+        "Variables: 0 time time\nValues:\n0 4\n");
     db_load_file(t.session, good.path());
     ASSERT_NE(t.session.vec.current_plot, nullptr);
     Plot* before = t.session.vec.current_plot;
@@ -492,16 +512,13 @@ TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A stream whose size is not known beforehand (a named pipe) grows its arrays as values come,
 // past the first block it sets aside.
 TEST(RawRead, StreamOfUnknownSize) {
     constexpr int kPoints = 70000;
-    std::string text = "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: " +
-                       std::to_string(kPoints) + "\nVariables: 0 x voltage\n1 y voltage\n";
+    std::string text =
+        "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: " + std::to_string(kPoints) +
+        "\nVariables: 0 x voltage\n1 y voltage\n";
     std::string binary = text + "Binary:\n";
     text += "Values:\n";
     for (int i = 0; i < kPoints; i++) {

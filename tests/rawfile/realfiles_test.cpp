@@ -45,7 +45,12 @@ const char* kOtherDialect =
 std::vector<RealPlot> op_three() {
     std::vector<RealPlot> plots;
     for (int k = 1; k <= 3; k++) {
-        plots.push_back({"Operating Point", 3, 1, true, "v(vdd)", 3,
+        plots.push_back({"Operating Point",
+                         3,
+                         1,
+                         true,
+                         "v(vdd)",
+                         3,
                          {{0, 0, double(k), 0}, {1, 0, k * 1e-3, 0}, {2, 0, -k * 1e-3, 0}}});
     }
     return plots;
@@ -62,10 +67,20 @@ std::vector<RealPlot> spectre_four(bool big_endian) {
         return d;
     };
     return {
-        {"DC Analysis `dc1'", 5, 1, true, "dummy", 0,
+        {"DC Analysis `dc1'",
+         5,
+         1,
+         true,
+         "dummy",
+         0,
          {{1, 0, swapped(0.0005), 0}, {3, 0, swapped(0.5), 0}}},
         {"DC Analysis `dc2': VI = (0 -> 10)", 5, 51, true, "VI", 0, {}},
-        {"AC Analysis `ac': freq = (1 Hz -> 1 GHz)", 5, 51, false, "freq", 0,
+        {"AC Analysis `ac': freq = (1 Hz -> 1 GHz)",
+         5,
+         51,
+         false,
+         "freq",
+         0,
          {{0, 0, swapped(1), 0}}},
         {"Transient Analysis `tran': time = (0 s -> 5 ns)", 5, 56, true, "time", 0, {}},
     };
@@ -85,19 +100,39 @@ std::vector<RealPlot> xyce_steps() {
 
 std::vector<RealFile> real_files() {
     return {
-        {"k-dc-sweep-empty-name.ascii.raw", "Error: bad var line \t1\t\tvoltage\n",
-         {{"DC transfer characteristic", 48, 181, true, "v-sweep", 3, {{0, 180, 1.800000000000001, 0}}}}},
-        {"k-rc-ac-dc-tran.ascii.raw", "",
+        {"k-dc-sweep-empty-name.ascii.raw",
+         "Error: bad var line \t1\t\tvoltage\n",
+         {{"DC transfer characteristic",
+           48,
+           181,
+           true,
+           "v-sweep",
+           3,
+           {{0, 180, 1.800000000000001, 0}}}}},
+        {"k-rc-ac-dc-tran.ascii.raw",
+         "",
          {{"AC Analysis", 4, 181, false, "frequency", 2, {{0, 0, 1, 3.384349674012539e-321}}},
           {"DC transfer characteristic", 4, 11, true, "v(v-sweep)", 3, {}},
           {"Transient Analysis", 4, 5008, true, "time", 1, {{0, 5007, 5e-9, 0}}}}},
-        {"k44-ac-sens-102-vectors.ascii.raw", "",
-         {{"Sensitivity Analysis", 102, 31, false, "frequency", 2, {{0, 0, 100, 5.215019343867527e-310}}}}},
-        {"k44-ac.ascii.raw", "",
-         {{"AC Analysis", 4, 51, false, "frequency", 2, {{1, 0, 1, 0}}}}},
+        {"k44-ac-sens-102-vectors.ascii.raw",
+         "",
+         {{"Sensitivity Analysis",
+           102,
+           31,
+           false,
+           "frequency",
+           2,
+           {{0, 0, 100, 5.215019343867527e-310}}}}},
+        {"k44-ac.ascii.raw", "", {{"AC Analysis", 4, 51, false, "frequency", 2, {{1, 0, 1, 0}}}}},
         {"k44-ac.bin.raw", "", {{"AC Analysis", 4, 51, false, "frequency", 2, {{1, 0, 1, 0}}}}},
-        {"k44-noise-two-plots.ascii.raw", "",
-         {{"Noise Spectral Density Curves", 3, 401, true, "frequency", 2,
+        {"k44-noise-two-plots.ascii.raw",
+         "",
+         {{"Noise Spectral Density Curves",
+           3,
+           401,
+           true,
+           "frequency",
+           2,
            {{0, 0, 1e3, 0}, {1, 0, 3.007634291255417e-15, 0}}},
           {"Integrated Noise", 2, 1, true, "v(onoise_total)", 3, {}}}},
         {"k44-op-three-plots.ascii.raw", "", op_three()},
@@ -110,15 +145,31 @@ std::vector<RealFile> real_files() {
         {"spectre-rc-four-plots.ascii.raw", "", spectre_four(false)},
         {"spectre-ten-analyses.ascii.raw", kStrange, {}},
         {"xyce-ac-step-six-plots.ascii.raw", "", xyce_steps()},
-        {"xyce-ac.ascii.raw", "",
-         {{"AC Analysis", 4, 51, false, "frequency", 2,
+        {"xyce-ac.ascii.raw",
+         "",
+         {{"AC Analysis",
+           4,
+           51,
+           false,
+           "frequency",
+           2,
            {{1, 0, 1, 0}, {2, 0, 9.99960523e-01, -6.28293727e-03}, {0, 1, 1.25892541, 0}}}}},
-        {"xyce-dc-unknown-type.ascii.raw", "",
-         {{"DC transfer characteristic", 4, 101, true, "sweep", 3,
+        {"xyce-dc-unknown-type.ascii.raw",
+         "",
+         {{"DC transfer characteristic",
+           4,
+           101,
+           true,
+           "sweep",
+           3,
            {{1, 50, 5, 0}, {2, 50, -0.5, 0}, {3, 50, 10, 0}}}}},
         {"xyce-tran-sens-trailing-csv.ascii.raw", kStrange, {}},
-        {"xyce2013-ac.ascii.raw", "", {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
-        {"xyce2013-ac.bin.raw", "", {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
+        {"xyce2013-ac.ascii.raw",
+         "",
+         {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
+        {"xyce2013-ac.bin.raw",
+         "",
+         {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
         {"xyce6-tran-step-version-line.ascii.raw", kStrange, {}},
         {"xyce6-tran-step-version-line.bin.raw", kStrange, {}},
     };
@@ -137,7 +188,8 @@ TEST(RealFiles, EveryFileLoadsAsItsWriterMeantOrIsRefused) {
     for (const RealFile& f : real_files()) {
         SCOPED_TRACE(f.file);
         TestSession t;
-        std::vector<std::unique_ptr<Plot>> plots = raw_read(t.session, testdata_dir() + "/" + f.file);
+        std::vector<std::unique_ptr<Plot>> plots =
+            raw_read(t.session, testdata_dir() + "/" + f.file);
         EXPECT_EQ(t.sink.reports(), f.reports);
         ASSERT_EQ(plots.size(), f.plots.size());
         for (std::size_t i = 0; i < f.plots.size(); i++) {

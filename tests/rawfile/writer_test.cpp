@@ -124,8 +124,9 @@ TEST(RawWrite, PrecisionOption) {
 
 // The fast number formatting must give exactly what "%.*e" gives.
 TEST(RawWrite, NumbersAsPrintfWritesThem) {
-    const double kValues[] = {0.0, -0.0, 1.0, -1.5e-300, 4.9e-324, 1.7976931348623157e308,
-                              0.1, 2.5, 3.5, 1e21, 123456789.125, INFINITY, -INFINITY, NAN};
+    const double kValues[] = {
+        0.0,  -0.0,          1.0,      -1.5e-300, 4.9e-324, 1.7976931348623157e308, 0.1, 2.5, 3.5,
+        1e21, 123456789.125, INFINITY, -INFINITY, NAN};
     const int kPrecisions[] = {0, 1, 6, 15, 17, 30, 70};
     for (int prec : kPrecisions) {
         TestSession t;
@@ -209,8 +210,8 @@ TEST(RawWrite, RoundTrips) {
             vecs.push_back(real_vector("time", 1, {0, 1.0 / 3, 2e-9, 3, 4, 5}));
             const double kd = k;
             if (c.complex) {
-                vecs.push_back(complex_vector("v(out)", 3,
-                                              {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}));
+                vecs.push_back(complex_vector(
+                    "v(out)", 3, {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}));
             } else {
                 vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, M_PI, kd}));
             }

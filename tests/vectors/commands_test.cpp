@@ -287,12 +287,6 @@ TEST_F(VecCommands, LetIndexedTargetOfAMatrixAndComplexValues) {
     EXPECT_EQ(v1->complex_data[3].im, 0);
 }
 
-TEST_F(VecCommands, LetWithoutArgumentsDisplays) {
-    commands({"let"});
-    EXPECT_NE(t_.sink.listings().find("Here are the vectors currently active:\r\n"),
-              std::string::npos);
-}
-
 // ---- display ----
 
 TEST_F(VecCommands, DisplayListsTheCurrentPlotSortedByStrcmp) {
@@ -370,20 +364,19 @@ TEST_F(VecCommands, DisplayOfNamesReportsUnknownOnesAndListsTheRest) {
 }
 
 TEST_F(VecCommands, DisplayWithoutVectors) {
-    run({"set curplot = const"});
+    run({"set curplot = new"});
     t_.sink.clear();
-    // The constants plot here holds no vectors of its own.
-    for (const std::unique_ptr<Vector>& v : s_.vec.current_plot->vectors)
-        v->flags = static_cast<std::uint16_t>(v->flags & ~FLAG_PERMANENT);
-    commands({"display"});
-    EXPECT_EQ(t_.sink.output(), "There are no vectors currently active.\n");
+    commands({"display", "let"});
+    EXPECT_EQ(t_.sink.output(),
+              "There are no vectors currently active.\n"
+              "There are no vectors currently active.\n");
     EXPECT_EQ(t_.sink.listings(), "");
 }
 
 // ---- destroy ----
 
 TEST_F(VecCommands, DestroySelectsPlotsByExactName) {
-    Plot* ac = make_plot("AC Analysis", {{"frequency", {1, 2}}});
+    make_plot("AC Analysis", {{"frequency", {1, 2}}});
     make_plot("Transient Analysis", {{"time", {0, 1}}});  // tran2, current
     struct Case {
         const char* line;
@@ -401,7 +394,6 @@ TEST_F(VecCommands, DestroySelectsPlotsByExactName) {
         {"destroy", "", {"constants"}, "constants"},
         {"destroy", "Error: can't destroy the constant plot\n", {"constants"}, "constants"},
     };
-    (void)ac;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         t_.sink.clear();

@@ -179,6 +179,11 @@ TEST_F(EvalTest, VOfANameFindsTheVectorAsWritten) {
     }
     EXPECT_EQ(reports(), "");
 
+    ParseNodePtr two = parse_expressions_text(s_, "v(1) v(out)", true);
+    ASSERT_TRUE(two && two->next);
+    EXPECT_EQ(reals(ft_evaluate(s_, two->next.get())), (std::vector<double>{1, 2, 3}));
+    EXPECT_FALSE(two->next->next);
+
     const std::pair<const char*, const char*> errors[] = {
         {"v(nosuch)", "Error: no such vector v(nosuch)\n"},
         {"v(2+1)", "Error: no such vector v(3)\n"},
@@ -342,6 +347,13 @@ TEST_F(EvalTest, RangeSelectionErrors) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(reals(r), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(reports(), "");
+    // A scale longer than the vector has matches the vector cannot supply.
+    t_.sink.clear();
+    set_time({0, 1, 2, 3, 4});
+    Vector* cut = eval("v[[1, 4]]");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(reals(cut), (std::vector<double>{11, 12}));
+    EXPECT_EQ(reports(), "Error: something funny..\n");
 }
 
 TEST_F(EvalTest, ConditionTrueWhenAnyElementIsNonZero) {

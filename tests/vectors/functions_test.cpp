@@ -358,35 +358,55 @@ const BinaryCase kBinaryCases[] = {
      R({1, 0, 0}), ""},
 };
 
+// Runs one case; with in_place the result is written over a copy of the first operand's own
+// array, as the evaluator does with temporaries it made itself.
+void run_binary_case(const BinaryCase& c, bool in_place) {
+    TestSession t;
+    std::vector<double> ra = c.a.reals(), rb = c.b.reals();
+    std::vector<Complex> ca = c.a.v, cb = c.b.v;
+    auto operand = [](const Val& v, const std::vector<double>& re, const std::vector<Complex>& cx) {
+        BinaryOperand o;
+        o.kind = v.kind;
+        o.broadcast = v.broadcast;
+        if (v.kind == KIND_REAL) {
+            o.re = re.data();
+        } else {
+            o.cx = cx.data();
+        }
+        return o;
+    };
+    const BinaryOperand a = operand(c.a, ra, ca), b = operand(c.b, rb, cb);
+    std::size_t n = c.a.broadcast ? 0 : c.a.v.size();
+    if (!c.b.broadcast) n = std::max(n, c.b.v.size());
+    if (n == 0) n = 2;
+    const bool ok = *c.message == '\0';
+    std::vector<double> re(n);
+    std::vector<Complex> cx(n);
+    // A passing case gets only the array of its result's kind, as from the evaluator.
+    double* out_re = !ok || c.want.kind == KIND_REAL ? re.data() : nullptr;
+    Complex* out_cx = !ok || c.want.kind == KIND_COMPLEX ? cx.data() : nullptr;
+    if (in_place) {
+        out_re = ra.data();
+        out_cx = ca.data();
+    }
+    EXPECT_EQ(c.kernel(t.session, a, b, n, out_re, out_cx), ok);
+    EXPECT_EQ(t.sink.reports(), c.message);
+    if (ok && in_place) expect_values(c.want.kind, ra, ca, c.want);
+    if (ok && !in_place) expect_values(c.want.kind, re, cx, c.want);
+}
+
 TEST(OperatorKernels, RealAndComplexRules) {
     for (const BinaryCase& c : kBinaryCases) {
         SCOPED_TRACE(c.what);
-        TestSession t;
-        std::vector<double> ra = c.a.reals(), rb = c.b.reals();
-        auto operand = [](const Val& v, const std::vector<double>& re) {
-            BinaryOperand o;
-            o.kind = v.kind;
-            o.broadcast = v.broadcast;
-            if (v.kind == KIND_REAL) {
-                o.re = re.data();
-            } else {
-                o.cx = v.v.data();
-            }
-            return o;
-        };
-        const BinaryOperand a = operand(c.a, ra), b = operand(c.b, rb);
-        std::size_t n = c.a.broadcast ? 0 : c.a.v.size();
-        if (!c.b.broadcast) n = std::max(n, c.b.v.size());
-        if (n == 0) n = 2;
-        const bool ok = *c.message == '\0';
-        std::vector<double> re(n);
-        std::vector<Complex> cx(n);
-        // A passing case gets only the array of its result's kind, as from the evaluator.
-        double* out_re = !ok || c.want.kind == KIND_REAL ? re.data() : nullptr;
-        Complex* out_cx = !ok || c.want.kind == KIND_COMPLEX ? cx.data() : nullptr;
-        EXPECT_EQ(c.kernel(t.session, a, b, n, out_re, out_cx), ok);
-        EXPECT_EQ(t.sink.reports(), c.message);
-        if (ok) expect_values(c.want.kind, re, cx, c.want);
+        run_binary_case(c, false);
+    }
+}
+
+TEST(OperatorKernels, ResultOverTheFirstOperand) {
+    for (const BinaryCase& c : kBinaryCases) {
+        if (c.a.broadcast || *c.message != '\0' || c.a.kind != c.want.kind) continue;
+        SCOPED_TRACE(c.what);
+        run_binary_case(c, true);
     }
 }
 

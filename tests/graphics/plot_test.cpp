@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plot_fixture.h"
+#include "session.h"
+
+namespace {
+
+using PlotKeywords = PlotTest;
+using PlotVs = PlotTest;
+using PlotGrid = PlotTest;
+using PlotLimits = PlotTest;
+using PlotMessages = PlotTest;
+using PlotGraphs = PlotTest;
+
+WordList words_of(std::initializer_list<const char*> texts) {
+    WordList w;
+    for (const char* t : texts) w.emplace_back(t);
+    return w;
+}
+
+TEST_F(PlotKeywords, TakeNumbersWordAndFlag) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> words;
+        const char* keyword;
+        int count;
+        bool found;
+        std::vector<double> values;
+        const char* rest;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"found", {"", "v", "xl", "1k", "10u", "w"}, "xl", 2, true, {1e3, 1e-5}, " v w", ""},
+        {"absent", {"", "v"}, "xl", 2, false, {}, " v", ""},
+        {"first word", {"xl", "1", "2"}, "xl", 2, false, {}, "xl 1 2", "Syntax error.\n"},
+        {"too few", {"", "v", "xl", "1"}, "xl", 2, false, {}, " v xl 1", "Syntax error.\n"},
+        {"not a number", {"", "xl", "a", "2"}, "xl", 2, false, {}, " xl a 2",
+         "Error: bad xl parameters.\n"},
+        {"no numbers wanted", {"", "v", "samep"}, "samep", 0, true, {}, " v", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.sink.clear();
+        WordList w = words_of(c.words);
+        std::optional<std::vector<double>> r = take_numbers(s(), w, c.keyword, c.count);
+        EXPECT_EQ(r.has_value(), c.found);
+        if (r) {
+            EXPECT_EQ(*r, c.values);
+        }
+        EXPECT_EQ(wlist_join(w), c.rest);
+        EXPECT_EQ(t.sink.reports(), c.message);
+    }
+
+    WordList w = words_of({"", "v", "title", "My plot", "nointerp"});
+    EXPECT_EQ(take_word(s(), w, "title"), std::optional<std::string>("My plot"));
+    EXPECT_EQ(take_flag(w, "nointerp"), 1);
+    EXPECT_EQ(take_flag(w, "nointerp"), 0);
+    EXPECT_EQ(wlist_join(w), " v");
+    t.sink.clear();
+    WordList dangling = words_of({"", "v", "title"});
+    EXPECT_EQ(take_word(s(), dangling, "title"), std::nullopt);
+    EXPECT_EQ(t.sink.reports(), "Syntax error.\n");
+}
+
+TEST_F(PlotKeywords, CommandLineLosesItsLimitsWhereverTheyStand) {
+    add_transient();
+    const std::pair<const char*, const char*> cases[] = {
+        {"plot v(out) xl 0 1e-3 yl -1 1", "plot v(out)"},
+        {"plot xlimit 0 1e-3 v(out) ylimit -1 1 title T", "plot v(out) title T"},
+        {"plot xl 0 1m v(out)", "plot v(out)"},
+    };
+    for (const auto& [line, stored] : cases) {
+        SCOPED_TRACE(line);
+        t.run({line});
+        EXPECT_EQ(t.sink.reports(), "");
+        ASSERT_NE(s().gr.current_graph, nullptr);
+        EXPECT_EQ(s().gr.current_graph->command_line, stored);
+    }
+    t.run({"plot v(out) xl 0 1e-3 yl -1 1"});
+    expect_limits({0.000001, 0.000999, -0.998, 0.998});
+}
+
+TEST_F(PlotKeywords, SamepKeepsTheSavedSettings) {
+    add_transient();
+    t.run({"plot v(out) xl 0 1m title First xlabel seconds xdel 0.25m nointerp"});
+    t.run({"plot v(in) samep xl 2m 3m title Second xdelta 1m"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_DOUBLE_EQ(graph().x_delta, 0.25e-3);
+    EXPECT_EQ(s().gr.plot_settings.nointerp, 1);
+    EXPECT_NEAR(handed_limits()[0], 0.000001, 1e-12);
+    EXPECT_EQ(s().gr.current_graph->plot_name, "tran1: First");
+    EXPECT_EQ(s().gr.current_graph->x_label, std::optional<std::string>("seconds"));
+    // Without samep every setting is taken afresh.
+    t.run({"plot v(in)"});
+    EXPECT_EQ(s().gr.current_graph->plot_name, "tran1: test circuit");
+    EXPECT_EQ(s().gr.current_graph->x_label, std::optional<std::string>("time"));
+    EXPECT_FALSE(s().gr.plot_settings.xlim.has_value());
+    EXPECT_EQ(graph().x_delta, 0.0);
+    EXPECT_EQ(s().gr.plot_settings.nointerp, 0);
+}
+
+TEST_F(PlotVs, ScalesAndMisplacedVs) {
+    add_transient();
+    t.run({"plot v(in) v(out) vs v(in) time"});
+    EXPECT_EQ(t.sink.reports(), "");
+    Graph& g = graph();
+    ASSERT_EQ(g.curves.size(), 3u);
+    // The x limits span both scales: v(in) from -1 to 1 and the time.
+    EXPECT_NEAR(handed_limits()[0], -0.998, 1e-6);
+    EXPECT_NEAR(handed_limits()[1], 0.998, 1e-6);
+
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plot vs v(in)", "Error: misplaced vs arg\n"},
+        {"plot v(in) vs", "Error: missing vs arg\n"},
+        {"plot v(in) vs time vs v(out)", "Error: misplaced vs arg\n"},
+        {"plot xl 0 1", "Error: no vectors given\n"},
+        {"plot nothing", "Error: no such vector nothing\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        int graphs = s().gr.next_graph_id;
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), c.message);
+        EXPECT_EQ(s().gr.next_graph_id, graphs);
+    }
+}
+
+TEST_F(PlotVs, RepaintsLeaveNoJunk) {
+    Plot* p = add_transient();
+    std::size_t vectors = p->vectors.size();
+    for (int i = 0; i < 5; i++) t.run({"plot v(out) vs v(in)+2 xind 0 50"});
+    t.run({"set done"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(p->vectors.size(), vectors);
+    for (const auto& v : p->vectors) EXPECT_NE(v->flags & FLAG_PERMANENT, 0) << v->name;
+    int graphs = 0;
+    for (const auto& head : s().gr.graph_table)
+        for (const Graph* g = head.get(); g; g = g->hash_next.get()) graphs++;
+    EXPECT_EQ(graphs, 1);
+}
+
+TEST_F(PlotGrid, KeywordsOptionsAndTheVectorsPreference) {
+    add_transient();
+    add_ac();
+    struct Case {
+        const char* gridstyle;  // null: unset
+        const char* line;
+        GridType grid;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "plot v(out)", GridType::XLog, ""},
+        {nullptr, "plot mag(v(out)) ylog", GridType::YLog, ""},
+        {nullptr, "plot mag(v(out)) loglog xlog", GridType::LogLog,
+         "Warning: too many grid types given\n"},
+        {"lingrid", "plot v(out)", GridType::Linear, ""},
+        {"bogus", "plot v(out)", GridType::Linear, "Warning: strange grid type bogus\n"},
+        {nullptr, "plot tran1.v(out)", GridType::Linear, ""},
+        {nullptr, "plot tran1.v(out) nogrid", GridType::None, ""},
+        {nullptr, "plot v(out) polar", GridType::Polar, ""},
+        {nullptr, "plot v(out) smith", GridType::Smith, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        if (c.gridstyle)
+            set_option("gridstyle", VAR_STRING, 0, c.gridstyle);
+        else
+            cp_remvar(s(), "gridstyle");
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), c.message);
+        ASSERT_NE(s().gr.current_graph, nullptr);
+        EXPECT_EQ(graph().grid.grid_type, c.grid);
+    }
+}
+
+TEST_F(PlotGrid, PlotTypes) {
+    add_transient();
+    struct Case {
+        const char* plotstyle;
+        const char* line;
+        PlotStyle type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "plot v(out)", PlotStyle::Lines, ""},
+        {nullptr, "plot v(out) combplot", PlotStyle::Comb, ""},
+        {nullptr, "plot v(out) pointplot linplot", PlotStyle::Lines,
+         "Warning: too many plot types given\n"},
+        {"combplot", "plot v(out)", PlotStyle::Comb, ""},
+        {"zigzag", "plot v(out)", PlotStyle::Lines, "Warning: strange plot type zigzag\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        if (c.plotstyle)
+            set_option("plotstyle", VAR_STRING, 0, c.plotstyle);
+        else
+            cp_remvar(s(), "plotstyle");
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), c.message);
+        EXPECT_EQ(graph().plot_type, c.type);
+    }
+}
+
+TEST_F(PlotLimits, Tidying) {
+    auto flat = [](double v, int n = 5) { return std::vector<double>(n, v); };
+    std::vector<double> ramp{0, 1, 2, 3, 4};
+    add_plot("Transient Analysis",
+             {{"time", "time", ramp, {}},
+              {"five", "voltage", flat(5), {}},
+              {"zeros", "voltage", flat(0), {}},
+              {"huge", "voltage", {1e10, 1e10 + 1, 1e10, 1e10 + 1, 1e10}, {}},
+              {"million", "voltage", {1e6 + 1, 1e6 + 2, 1e6 + 1, 1e6 + 2, 1e6 + 1}, {}},
+              {"spiky", "voltage", {0, 1, -INFINITY, NAN, 2}, {}}});
+    struct Case {
+        const char* line;
+        double xlow, xhigh, ylow, yhigh;
+    };
+    const Case cases[] = {
+        {"plot five", 0.004, 3.996, 4.501, 5.499},
+        {"plot zeros", 0.004, 3.996, -0.998, 0.998},
+        {"plot huge", 0.004, 3.996, 9e9 + 2e6, 1.1e10 - 2e6},
+        {"plot million", 0.004, 3.996, 1e6 + 1.001, 1e6 + 1.999},
+        // Values that are not finite are left out.
+        {"plot spiky", 0.004, 3.996, 0.002, 1.998},
+        {"plot five xl 2 2", 1.8004, 2.1996, 4.501, 5.499},
+        {"plot five xl 3 1 yl 7 6", 1.002, 2.998, 6.001, 6.999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), "");
+        expect_limits({c.xlow, c.xhigh, c.ylow, c.yhigh});
+    }
+}
+
+TEST_F(PlotLimits, MaximumValueOfAVectorCapsTheAxis) {
+    Plot* p = add_transient();
+    Vector* out = vec_find_in_plot(s(), "v(out)", p);
+    ASSERT_NE(out, nullptr);
+    out->flags |= FLAG_MAX_SET;
+    out->max_value = 0.5;
+    t.run({"plot v(out)"});
+    EXPECT_NEAR(handed_limits()[3], 0.5 - 0.001 * (0.5 + 0.8), 1e-6);
+}
+
+TEST_F(PlotLimits, LogAxesAndCircularCharts) {
+    add_transient();
+    // A transient starts at time 0: the log axis starts at its first positive time.
+    t.run({"plot tran1.v(out) xlog"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_NEAR(handed_limits()[0], 1e-3 / 200, 1e-15);
+    EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
+
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case errors[] = {
+        {"plot tran1.v(out) ylog", ""},  // the negative half of the sine is left out
+        {"plot tran1.v(out)-2 ylog", "Error: Y values must be > 0 for log scale\n"},
+        {"plot tran1.v(out) xlog xl -1 1", "Error: X values must be >= 0 for log scale\n"},
+        {"plot tran1.v(out) ylog yl -1 1", "Error: Y values must be >= 0 for log scale\n"},
+    };
+    for (const Case& c : errors) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), c.message);
+    }
+
+    // Polar without limits: the largest reach on either axis, on both.
+    add_plot("AC Analysis", {{"frequency", "frequency", {1, 2, 3}, {0, 0, 0}},
+                             {"z", "voltage", {-3, 2, 0}, {-1, 4, 0}}});
+    t.run({"plot z polar"});
+    expect_limits({-3.995, 3.995, -3.995, 3.995});
+    t.run({"plot z smith"});
+    expect_limits({-1, 1, -1, 1});
+    EXPECT_EQ(graph().one_value, 1);
+}
+
+TEST_F(PlotLimits, CompressAndExtend) {
+    struct Case {
+        std::vector<double> compression, indices;
+        std::vector<double> result;
+    };
+    const Case cases[] = {
+        {{}, {2, 5}, {2, 3, 4}},
+        {{}, {0, 3}, {0, 1, 2}},           // a range may start at 0
+        {{}, {5, 3}, {0, 1, 2, 3, 4, 5, 6, 7}},  // out of order: unchanged
+        {{}, {2, 9}, {0, 1, 2, 3, 4, 5, 6, 7}},  // past the end: unchanged
+        {{3}, {}, {0, 3, 6}},
+        {{3}, {1, 8}, {1, 4, 7}},
+        {{8}, {}, {0, 1, 2, 3, 4, 5, 6, 7}},  // not below the length: unchanged
+        {{1e30}, {-1e30, 1e30}, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.compression) +
+                     ::testing::PrintToString(c.indices));
+        auto v = db_real({0, 1, 2, 3, 4, 5, 6, 7});
+        vec_compress(*v, c.compression.empty() ? nullptr : &c.compression,
+                     c.indices.empty() ? nullptr : &c.indices);
+        EXPECT_EQ(v->real_data, c.result);
+        EXPECT_EQ(v->length, static_cast<int>(c.result.size()));
+    }
+    auto v = db_real({1, 2});
+    vec_extend(*v, 4);
+    EXPECT_EQ(v->real_data, (std::vector<double>{1, 2, 2, 2}));
+    vec_extend(*v, 1);
+    EXPECT_EQ(v->real_data, (std::vector<double>{1}));
+    EXPECT_EQ(v->length, 1);
+}
+
+TEST_F(PlotLimits, MinMaxAndSmithPoints) {
+    auto v = db_real({3, -1, NAN, 0, INFINITY, 2});
+    MinMax all = vec_minmax(*v, true), positive = vec_minmax(*v, true, true);
+    EXPECT_EQ(all.low, -1);
+    EXPECT_EQ(all.high, 3);
+    EXPECT_EQ(positive.low, 2);
+    EXPECT_EQ(positive.high, 3);
+    auto empty = db_real({});
+    EXPECT_EQ(vec_minmax(*empty, true).low, HUGE_VAL);
+    EXPECT_EQ(vec_minmax(*empty, true).high, -HUGE_VAL);
+
+    double u, w;
+    smith_point(1, 0, &u, &w);  // the matched load sits in the centre
+    EXPECT_DOUBLE_EQ(u, 0);
+    EXPECT_DOUBLE_EQ(w, 0);
+    smith_point(0, 1, &u, &w);  // a pure reactance lies on the rim
+    EXPECT_DOUBLE_EQ(u, 0);
+    EXPECT_DOUBLE_EQ(w, 1);
+    MinMax sm = smith_minmax(*db_real({0, 1, 3}), false);
+    EXPECT_DOUBLE_EQ(sm.low, -1);
+    EXPECT_DOUBLE_EQ(sm.high, 0.5);
+}
+
+TEST_F(PlotMessages, PoleZeroMixAndCurveErrors) {
+    add_plot("Pole-Zero Analysis", {{"p", "pole", {-1, -2}, {1, -1}},
+                                    {"z", "zero", {-3, -3}, {0, 0}},
+                                    {"v", "voltage", {1, 2}, {0, 0}}});
+    t.run({"plot p z"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(graph().one_value, 1);
+    t.sink.clear();
+    t.run({"plot p v"});
+    EXPECT_EQ(t.sink.reports(),
+              "Error: plot must be either all pole-zero or contain no poles or zeros\n");
+
+    add_transient();
+    struct Case {
+        const char* option;
+        int value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"polydegree", 0, "Error: polydegree is 0, can't plot...\n"},
+        {"gridsize", -1, "Error: bad grid size -1\n"},
+        {"gridsize", 10001, "Error: bad grid size 10001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        set_option(c.option, VAR_NUM, c.value);
+        t.sink.clear();
+        t.run({"plot v(out)"});
+        EXPECT_EQ(t.sink.reports(), c.message);
+        EXPECT_TRUE(graph().curves.empty());
+        cp_remvar(s(), c.option);
+    }
+}
+
+// Whole graphs as drawn on the recording surface.
+TEST_F(PlotGraphs, GoldenTraces) {
+    add_transient();
+    add_ac();
+    add_plot("AC Analysis", {{"frequency", "frequency", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}},
+                             {"s11", "voltage",
+                              {0.6, 0.3, 0.0, -0.2, 0.0, 0.4},
+                              {-0.5, -0.6, -0.5, 0.0, 0.5, 0.6}}});
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"graphs/linear_transient.trace", "plot tran1.v(in) tran1.v(out)"},
+        {"graphs/xlog_db_ac.trace", "plot db(ac1.v(out)) xlog"},
+        {"graphs/polar.trace", "plot ac1.v(out) polar"},
+        {"graphs/smith.trace", "plot s11 smith"},
+        {"graphs/comb.trace", "plot tran1.v(out) xind 0 40 combplot"},
+        {"graphs/points.trace", "plot tran1.v(in) tran1.v(out) xcomp 8 pointplot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface.clear();
+        t.sink.clear();
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), "");
+        EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
+    }
+}
+
+}  // namespace
