@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/run_program.h"
+#include "support/capture_sink.h"
+
+namespace {
+
+const char kDone[] = "marvik-3e2 done\n";
+
+TEST(Program, VersionUnknownCommandAndExitStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
+        {{"-c", "echo"}, "", std::string("echo: no such command available in marvik\n") + kDone, 1},
+        {{"-c", "dump"}, "", std::string("dump: command available only in korva\n") + kDone, 1},
+        {{"-c", "let x = nosuch + 1"}, "",
+         std::string("Error: nosuch: no such vector.\n") + kDone, 1},
+        {{"-c", "set x = 1", "-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
+        {{"--version"}, "marvik 3e2\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramResult r = run_marvik(c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST(Program, BadOptionsGiveUsage) {
+    for (const char* bad : {"-x", "--frobnicate"}) {
+        SCOPED_TRACE(bad);
+        ProgramResult r = run_marvik({bad});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("unknown option ") + bad), std::string::npos);
+        EXPECT_NE(r.err.find("Usage: marvik"), std::string::npos);
+    }
+    ProgramResult missing = run_marvik({"-c"});
+    EXPECT_EQ(missing.status, 2);
+    ProgramResult help = run_marvik({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: marvik", 0), 0u);
+}
+
+TEST(Program, LinesFromStandardInput) {
+    ProgramResult r =
+        run_marvik({}, "set a = ( 1 2 3 )\nforeach i $a\nset b = $i\nend\nset\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "  a\t( 1 2 3 )\n"
+              "  b\t3\n"
+              "* curplot\tconstants\n"
+              "* curplotdate\tSat Aug 16 10:55:15 PDT 1986\n"
+              "* curplotname\tconstants\n"
+              "* curplottitle\tConstant values\n"
+              "  i\t3\n"
+              "* plots\t( constants )\n");
+}
+
+TEST(Program, ScriptsAndLinesRunInTheOrderGiven) {
+    std::string dir = ::testing::TempDir();
+    std::string script = dir + "/marvik-order.mvk";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("set step = script\n", f);
+        std::fclose(f);
+    }
+    ProgramResult r = run_marvik({"-c", "set step = line", "-s", script, "-c", "version $step"});
+    EXPECT_EQ(r.err, std::string("Note: rawfile is version script (current version is 3e2)\n") + kDone);
+    std::remove(script.c_str());
+}
+
+TEST(Program, LoadsRawfilesBeforeCommands) {
+    std::string data = testdata_dir();
+    if (data.empty()) {
+        if (std::getenv("CI")) FAIL() << "the shared test data is missing";
+        GTEST_SKIP() << "no shared test data";
+    }
+    ProgramResult r = run_marvik({data + "/k-rc-ac-dc-tran.ascii.raw", "-c", "set curplot = ac1",
+                                  "-c", "let g = db(v(o))", "-c", "display g"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Title:  rc-lowpass\nName: AC Analysis\n"), std::string::npos);
+    EXPECT_NE(r.out.find("g                   : voltage, real, 181 long"), std::string::npos) << r.out;
+}
+
+}  // namespace
