@@ -14,7 +14,7 @@ for target in build-fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target" _fuzz)
     mkdir -p "$work/$name"
-    seeds=fuzz/corpus/$name
+    seeds=$PWD/fuzz/corpus/$name
     [ -d "$seeds" ] || seeds=
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
         -artifact_prefix="$work/$name-" "$work/$name" $seeds >"$work/$name.log" 2>&1 &

@@ -463,12 +463,26 @@ int take_flag(WordList& words, std::string_view keyword) {
 }
 
 MinMax vec_minmax(const Vector& v, bool real, bool log) {
+    // Plots of millions of points scan their data here twice, so the loops are kept tight:
+    // a value beats the limit found so far only when it is finite (NaN fails every test).
     MinMax m{HUGE_VAL, -HUGE_VAL};
-    for (int j = 0; j < v.length; j++) {
-        double d = value_at(v, real, j);
-        if (!std::isfinite(d) || (log && !(d > 0))) continue;
-        if (d < m.low) m.low = d;
-        if (d > m.high) m.high = d;
+    const double floor = log ? 0.0 : -HUGE_VAL;
+    auto scan = [&](auto value) {
+        for (int j = 0; j < v.length; j++) {
+            double d = value(j);
+            if (d < m.low && d > floor) m.low = d;
+            if (d > m.high && d < HUGE_VAL && d > floor) m.high = d;
+        }
+    };
+    if (v.is_real()) {
+        const double* data = v.real_data.data();
+        scan([data](int j) { return data[j]; });
+    } else {
+        const Complex* data = v.complex_data.data();
+        if (real)
+            scan([data](int j) { return data[j].re; });
+        else
+            scan([data](int j) { return data[j].im; });
     }
     return m;
 }
