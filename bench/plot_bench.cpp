@@ -55,7 +55,9 @@ double best_of(int n, const std::function<void()>& f) {
 // Drops every message (the plot command says nothing when all goes well).
 class QuietSink : public OutputSink {
   public:
-    void report(OutKind, std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    void report(OutKind, std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
     void message_box(std::string_view) override {}
     void show_listing(std::string_view, bool) override {}
     std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
@@ -75,7 +77,8 @@ std::unique_ptr<Plot> make_transient(int points, int vectors) {
         v->length = points;
         v->real_data.resize(static_cast<std::size_t>(points));
         for (int i = 0; i < points; i++)
-            v->real_data[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k) * k + 0.05 * std::sin(i * 0.9);
+            v->real_data[i] =
+                k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k) * k + 0.05 * std::sin(i * 0.9);
         v->plot = p.get();
         p->vectors.push_back(std::move(v));
     }
@@ -167,12 +170,12 @@ int main(int argc, char** argv) {
     double ours = best_of(3, [&] {
         ours_status = run({marvik, raw, "-c", "plot v(1)", "-o", ours_png});
     });
-    double theirs = best_of(3, [&] {
-        peer_status = run({python, peer, raw, "v(1)", peer_png});
-    });
-    std::printf("end to end: load the 1,000,000-point binary rawfile (80 MB), plot v(1), write a PNG\n");
+    double theirs = best_of(3, [&] { peer_status = run({python, peer, raw, "v(1)", peer_png}); });
+    std::printf(
+        "end to end: load the 1,000,000-point binary rawfile (80 MB), plot v(1), write a PNG\n");
     std::printf("  marvik -o            %8.1f ms%s\n", ours, ours_status == 0 ? "" : "  (failed)");
-    std::printf("  numpy + matplotlib   %8.1f ms%s\n", theirs, peer_status == 0 ? "" : "  (failed)");
+    std::printf("  numpy + matplotlib   %8.1f ms%s\n", theirs,
+                peer_status == 0 ? "" : "  (failed)");
     if (ours_status == 0 && peer_status == 0)
         std::printf("  ratio %.1f (target at least 5)\n", theirs / ours);
     std::printf("files in %s\n", dir.c_str());

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes as the arguments of one plot command, with options set from the first
 // bytes, to a session that holds a transient and an AC plot and draws on a recording surface:
 // keywords, limits, grids, curve modes and clipping all see hostile input.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,12 +33,14 @@ void add_plot(Session& s, const char* analysis, bool complex) {
     for (int k = 0; k < 3; k++) {
         auto v = std::make_unique<Vector>();
         v->name = names[k];
-        v->flags = static_cast<std::uint16_t>((complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT);
+        v->flags =
+            static_cast<std::uint16_t>((complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT);
         v->length = 64;
         v->grid_type = complex && k == 0 ? 3 : 0;
         for (int i = 0; i < v->length; i++) {
-            double x = k == 0 ? (complex ? std::pow(10.0, i / 8.0) : i * 1e-6)
-                              : std::sin(i * 0.3 * k) * (k == 2 ? 1e12 : 1) + (i == 7 ? 0.0 : 1e-300);
+            double x = k == 0
+                           ? (complex ? std::pow(10.0, i / 8.0) : i * 1e-6)
+                           : std::sin(i * 0.3 * k) * (k == 2 ? 1e12 : 1) + (i == 7 ? 0.0 : 1e-300);
             if (complex)
                 v->complex_data.push_back({x, k == 0 ? 0.0 : std::cos(i * 0.2) * k});
             else

@@ -3,19 +3,26 @@
 # `marvik -o` draws from a small demonstration rawfile made here (an RC filter driven by a
 # square wave, and a resonant low pass swept from 10 Hz to 10 MHz).
 #
-# usage: tools/make-docs-pictures.sh [--all DIR]
+# usage: tools/make-docs-pictures.sh [--all DIR | --rawfile FILE]
 #   MARVIK=path/to/marvik picks the program (default: build/marvik of this tree).
-#   --all DIR also draws the polar, Smith, comb and point graphs, all six into DIR.
+#   --all DIR      also draws the xlog dB, Smith, comb and point graphs: six graphs into DIR.
+#   --rawfile FILE only writes the demonstration rawfile to FILE.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 marvik=${MARVIK:-$root/build/marvik}
 all_dir=
-if [ "${1:-}" = "--all" ]; then
-    all_dir=${2:?"--all needs a folder"}
-    mkdir -p "$all_dir"
-fi
-if [ ! -x "$marvik" ]; then
+raw_only=
+case "${1:-}" in
+    --all)
+        all_dir=${2:?"--all needs a folder"}
+        mkdir -p "$all_dir"
+        ;;
+    --rawfile)
+        raw_only=${2:?"--rawfile needs a file name"}
+        ;;
+esac
+if [ -z "$raw_only" ] && [ ! -x "$marvik" ]; then
     echo "make-docs-pictures: no program at $marvik (build it, or set MARVIK)" >&2
     exit 1
 fi
@@ -69,6 +76,10 @@ awk 'BEGIN {
             (nr * dr + zi * zi) / e, (zi * dr - nr * zi) / e
     }
 }' > "$raw"
+if [ -n "$raw_only" ]; then
+    cp "$raw" "$raw_only"
+    exit 0
+fi
 
 draw() {  # draw FILE COMMAND
     "$marvik" "$raw" -c "$2" -o "$1" > /dev/null

@@ -8,6 +8,7 @@
 #include <QSvgGenerator>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "frontend/painter_surface.h"
 
@@ -15,11 +16,45 @@ namespace {
 
 enum class Format { Png, Svg, Pdf };
 
+// Qt maps a quality of 80 to zlib level 1.
+constexpr int kPngQuality = 80;
+constexpr int kPaletteSize = 256;
+
+// True when the picture has no more colours than a palette holds; a graph (16 pens, black
+// text smoothed against them, white) nearly always has.
+bool fits_palette(const QImage& image) {
+    std::unordered_set<QRgb> colours;
+    for (int y = 0; y < image.height(); y++) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb last = row[0];
+        colours.insert(last);
+        for (int x = 1; x < image.width(); x++) {
+            if (row[x] == last) continue;
+            last = row[x];
+            if (colours.insert(last).second && colours.size() > kPaletteSize) return false;
+        }
+    }
+    return true;
+}
+
+// Writes the picture as a PNG: with a palette when that keeps every pixel (several times
+// faster to encode and smaller), else in full colour.
+bool save_png(const QImage& image, const std::string& name) {
+    QString file = QString::fromStdString(name);
+    if (fits_palette(image)) {
+        QImage indexed =
+            image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        return indexed.save(file, "PNG", kPngQuality);
+    }
+    return image.save(file, "PNG", kPngQuality);
+}
+
 // The extension's position, or npos when the last path component has none.
 std::size_t extension_at(const std::string& file) {
     std::size_t dot = file.rfind('.');
     std::size_t slash = file.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string::npos;
     return dot;
 }
 
@@ -87,7 +122,7 @@ class PictureSurface : public PainterSurface {
         if (!painter_) return;
         end();
         bool ok = painter_->end();
-        if (format_ == Format::Png) ok = ok && image_->save(QString::fromStdString(name_), "PNG");
+        if (format_ == Format::Png) ok = ok && save_png(*image_, name_);
         (ok ? written_ : failed_).push_back(name_);
         release();
     }

@@ -91,7 +91,10 @@ struct DevicePoint {
 class ColumnReducer {
   public:
     ColumnReducer(Session& s, const Vector& v, const Graph& g)
-        : s_(s), v_(v), left_(g.viewport.x_offset), right_(g.viewport.x_offset + g.viewport.width) {}
+        : s_(s),
+          v_(v),
+          left_(g.viewport.x_offset),
+          right_(g.viewport.x_offset + g.viewport.width) {}
 
     void add(const DevicePoint& p) {
         bool in_columns = p.x >= left_ && p.x < right_;
@@ -201,7 +204,11 @@ bool draw_resampled(Session& s, const Vector& v, const Vector& xs, int n, int gr
 class PolyCurve {
   public:
     PolyCurve(Session& s, const Vector& v, const Vector& xs, int n, int degree)
-        : s_(s), v_(v), x_(real_parts(xs, n)), y_(real_parts(v, n)), degree_(degree),
+        : s_(s),
+          v_(v),
+          x_(real_parts(xs, n)),
+          y_(real_parts(v, n)),
+          degree_(degree),
           poly_(static_cast<std::size_t>(degree) + 1),
           scratch_((static_cast<std::size_t>(degree) + 1) * (degree + 2)) {}
 
@@ -344,8 +351,7 @@ void gr_curve_begin(Session& s, Vector& v) {
     s.gr.curve_counter++;
 }
 
-void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py,
-                int index) {
+void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;
     if (!g) return;
     if (g->plot_type == PlotStyle::Lines && index == 0) return;
@@ -368,9 +374,9 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                                  grid.yaxis.circular.center, grid.xaxis.circular.radius);
     } else {
         const Viewport& vp = g->viewport;
-        outside = clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset,
-                               vp.x_offset + vp.width + kEdgeReach,
-                               vp.y_offset + vp.height + kEdgeReach);
+        outside =
+            clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset,
+                         vp.x_offset + vp.width + kEdgeReach, vp.y_offset + vp.height + kEdgeReach);
     }
     if (outside) return;
     bool moved = x2 != x || y2 != y;

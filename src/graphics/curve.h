@@ -15,8 +15,7 @@ void plotcurve(Session& s, Vector* v, const Vector* xs);
 void gr_curve_begin(Session& s, Vector& v);
 // Draws the piece of curve that ends at (x, y), coming from (px, py), all in data units; index
 // is the point's number in the vector, or -1 for a computed point.
-void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py,
-                int index);
+void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index);
 // The same for a piece already mapped to device coordinates (not yet clipped).
 void gr_segment_device(Session& s, const Vector& v, double x, double y, double px, double py,
                        int index);

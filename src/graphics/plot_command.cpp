@@ -54,8 +54,7 @@ void syntax_error(Session& s, bool report) {
 }
 
 std::optional<std::vector<double>> numbers_after(Session& s, WordList& words,
-                                                 std::string_view keyword, int count,
-                                                 bool report) {
+                                                 std::string_view keyword, int count, bool report) {
     std::size_t at = find_word(words, keyword);
     if (at == kNone) return std::nullopt;
     if (at == 0 || words.size() - at - 1 < static_cast<std::size_t>(count)) {
@@ -601,8 +600,8 @@ int plot_command(Session& s, const WordList& args) {
         !check_log(s, y, l.ylog, 'Y', positive_range(list, false, l.one_value)))
         return 0;
     if (l.grid == 5 && !saved.xlim && !saved.ylim) {
-        double m = std::max({std::fabs(x.low), std::fabs(x.high), std::fabs(y.low),
-                             std::fabs(y.high)});
+        double m =
+            std::max({std::fabs(x.low), std::fabs(x.high), std::fabs(y.low), std::fabs(y.high)});
         x = y = {-m, m};
     } else if (l.grid == 6 && !saved.xlim && !saved.ylim) {
         x = y = {-1, 1};
@@ -617,8 +616,8 @@ int plot_command(Session& s, const WordList& args) {
                      static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
                      saved.ydelta ? (*saved.ydelta)[0] : 0.0, static_cast<GridType>(l.grid),
                      static_cast<PlotStyle>(std::clamp(*saved.plot_type, 0, 2)),
-                     text_or_null(saved.xlabel), text_or_null(saved.ylabel),
-                     first->scale->type, shared_type(list), short_name, command_line.c_str());
+                     text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
+                     shared_type(list), short_name, command_line.c_str());
     if (!ok) return 0;
     for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);
     DevFlush(s);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "session.h"
@@ -161,7 +162,7 @@ void cp_source(Session& s, const std::string& file_name) {
 }
 
 void cp_quit(Session& s) {
-    // The display device stops here once the device layer provides it.
+    DevClose(s);
     out_printf(s, "%s-%s done\n", s.cp.program_name.c_str(), kIdentity.version);
 }
 

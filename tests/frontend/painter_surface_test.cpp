@@ -41,7 +41,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A white picture of the logical size that the surface draws on while `draw` runs.
 template <class F>
-QImage render(F draw, int w = PainterSurface::kLogicalWidth, int h = PainterSurface::kLogicalHeight) {
+QImage render(F draw, int w = PainterSurface::kLogicalWidth,
+              int h = PainterSurface::kLogicalHeight) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -69,10 +70,10 @@ TEST(PainterSurface, LogicalMappingOntoTheTarget) {
         QPointF device;
     };
     const Case cases[] = {
-        {1049, 787, 0, 0, {26, 768}},          // a fortieth in from the left and bottom
-        {1049, 787, 1024, 768, {1050, 0}},     // y grows upwards
-        {2098, 1574, 100, 50, {252, 1435}},    // twice the size: twice the scale
-        {1049, 393, 0, 384, {26, 192}},        // squeezed: anisotropic
+        {1049, 787, 0, 0, {26, 768}},        // a fortieth in from the left and bottom
+        {1049, 787, 1024, 768, {1050, 0}},   // y grows upwards
+        {2098, 1574, 100, 50, {252, 1435}},  // twice the size: twice the scale
+        {1049, 393, 0, 384, {26, 192}},      // squeezed: anisotropic
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " " << c.x << "," << c.y);
@@ -108,18 +109,19 @@ TEST(PainterSurface, ArcsRunCounterClockwise) {
     // A quarter from the positive x direction to the positive (upward) y direction.
     QImage quarter = render([](PainterSurface& s) { s.draw_arc(500, 400, 100, 0, kPi / 2); });
     QPointF c(526, 768 - 400);
-    EXPECT_GT(count_colour(quarter, red, QRect(c.x() + 5, c.y() - 105, 100, 100)), 100);  // up right
-    EXPECT_EQ(count_colour(quarter, red, QRect(c.x() + 5, c.y() + 5, 100, 100)), 0);      // down right
+    EXPECT_GT(count_colour(quarter, red, QRect(c.x() + 5, c.y() - 105, 100, 100)),
+              100);                                                                   // up right
+    EXPECT_EQ(count_colour(quarter, red, QRect(c.x() + 5, c.y() + 5, 100, 100)), 0);  // down right
     EXPECT_EQ(count_colour(quarter, red, QRect(c.x() - 105, c.y() - 105, 100, 100)), 0);  // up left
     // From 3/4 of a turn past 2 pi: the same as from 3/2 pi to 2 pi, down right only.
-    QImage late = render([](PainterSurface& s) {
-        s.draw_arc(500, 400, 100, 2 * kPi + 1.5 * kPi, 4 * kPi);
-    });
+    QImage late =
+        render([](PainterSurface& s) { s.draw_arc(500, 400, 100, 2 * kPi + 1.5 * kPi, 4 * kPi); });
     EXPECT_GT(count_colour(late, red, QRect(c.x() + 5, c.y() + 5, 100, 100)), 100);
     EXPECT_EQ(count_colour(late, red, QRect(c.x() + 5, c.y() - 105, 100, 100)), 0);
     // Equal angles: the whole circle.
     QImage whole = render([](PainterSurface& s) { s.draw_arc(500, 400, 100, 1, 1); });
-    for (QRect q : {QRect(c.x() + 5, c.y() + 5, 100, 100), QRect(c.x() - 105, c.y() - 105, 100, 100)})
+    for (QRect q :
+         {QRect(c.x() + 5, c.y() + 5, 100, 100), QRect(c.x() - 105, c.y() - 105, 100, 100)})
         EXPECT_GT(count_colour(whole, red, q), 100);
 }
 
@@ -135,7 +137,9 @@ TEST(PainterSurface, TextFillsItsCellInBlack) {
         for (int x = 0; x < image.width(); x++) {
             if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
             QColor c(image.pixel(x, y));
-            EXPECT_LT(std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}), 8)
+            EXPECT_LT(
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}),
+                8)
                 << "not grey at " << x << "," << y;
             (cells.adjusted(-1, -1, 1, 1).contains(x, y) ? inside : outside)++;
         }

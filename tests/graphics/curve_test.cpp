@@ -44,13 +44,24 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
         std::vector<int> styles;  // line styles, or point characters
     };
     const Case cases[] = {
-        {"lines", GridType::Linear, PlotStyle::Lines, nullptr,
+        {"lines",
+         GridType::Linear,
+         PlotStyle::Lines,
+         nullptr,
          {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 2, 3},
          {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 2, 3, 4}},
-        {"smith", GridType::Smith, PlotStyle::Lines, nullptr,
-         {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4}, {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7}},
+        {"smith",
+         GridType::Smith,
+         PlotStyle::Lines,
+         nullptr,
+         {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4},
+         {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7}},
         {"points", GridType::Linear, PlotStyle::Points, nullptr, {2, 3, 4}, {'o', 'x', 'a'}},
-        {"own characters", GridType::Linear, PlotStyle::Points, "ab", {2, 3, 4, 5},
+        {"own characters",
+         GridType::Linear,
+         PlotStyle::Points,
+         "ab",
+         {2, 3, 4, 5},
          {'a', 'b', 'a', 'b'}},
     };
     for (const Case& c : cases) {
@@ -60,9 +71,8 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
         else
             cp_remvar(s(), "pointchars");
         double xl[2] = {0, 1}, yl[2] = {0, 1};
-        ASSERT_EQ(gr_init(s(), xl, yl, c.grid == GridType::Smith ? nullptr : "time", "t",
-                          nullptr, 1, 0, 0, c.grid, c.style, nullptr, nullptr, 0, 0, "tran1",
-                          "plot"),
+        ASSERT_EQ(gr_init(s(), xl, yl, c.grid == GridType::Smith ? nullptr : "time", "t", nullptr,
+                          1, 0, 0, c.grid, c.style, nullptr, nullptr, 0, 0, "tran1", "plot"),
                   1);
         for (std::size_t i = 0; i < c.colors.size(); i++) {
             auto v = ramp(2);

@@ -36,7 +36,13 @@ TEST_F(PlotKeywords, TakeNumbersWordAndFlag) {
         {"absent", {"", "v"}, "xl", 2, false, {}, " v", ""},
         {"first word", {"xl", "1", "2"}, "xl", 2, false, {}, "xl 1 2", "Syntax error.\n"},
         {"too few", {"", "v", "xl", "1"}, "xl", 2, false, {}, " v xl 1", "Syntax error.\n"},
-        {"not a number", {"", "xl", "a", "2"}, "xl", 2, false, {}, " xl a 2",
+        {"not a number",
+         {"", "xl", "a", "2"},
+         "xl",
+         2,
+         false,
+         {},
+         " xl a 2",
          "Error: bad xl parameters.\n"},
         {"no numbers wanted", {"", "v", "samep"}, "samep", 0, true, {}, " v", ""},
     };
@@ -295,7 +301,7 @@ TEST_F(PlotLimits, CompressAndExtend) {
     };
     const Case cases[] = {
         {{}, {2, 5}, {2, 3, 4}},
-        {{}, {0, 3}, {0, 1, 2}},           // a range may start at 0
+        {{}, {0, 3}, {0, 1, 2}},                 // a range may start at 0
         {{}, {5, 3}, {0, 1, 2, 3, 4, 5, 6, 7}},  // out of order: unchanged
         {{}, {2, 9}, {0, 1, 2, 3, 4, 5, 6, 7}},  // past the end: unchanged
         {{3}, {}, {0, 3, 6}},
@@ -304,8 +310,7 @@ TEST_F(PlotLimits, CompressAndExtend) {
         {{1e30}, {-1e30, 1e30}, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.compression) +
-                     ::testing::PrintToString(c.indices));
+        SCOPED_TRACE(::testing::PrintToString(c.compression) + ::testing::PrintToString(c.indices));
         auto v = db_real({0, 1, 2, 3, 4, 5, 6, 7});
         vec_compress(*v, c.compression.empty() ? nullptr : &c.compression,
                      c.indices.empty() ? nullptr : &c.indices);
@@ -381,10 +386,10 @@ TEST_F(PlotMessages, PoleZeroMixAndCurveErrors) {
 TEST_F(PlotGraphs, GoldenTraces) {
     add_transient();
     add_ac();
-    add_plot("AC Analysis", {{"frequency", "frequency", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}},
-                             {"s11", "voltage",
-                              {0.6, 0.3, 0.0, -0.2, 0.0, 0.4},
-                              {-0.5, -0.6, -0.5, 0.0, 0.5, 0.6}}});
+    add_plot(
+        "AC Analysis",
+        {{"frequency", "frequency", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}},
+         {"s11", "voltage", {0.6, 0.3, 0.0, -0.2, 0.0, 0.4}, {-0.5, -0.6, -0.5, 0.0, 0.5, 0.6}}});
     struct Case {
         const char* name;
         const char* line;
