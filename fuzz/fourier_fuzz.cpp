@@ -52,7 +52,7 @@ void check_listing(const std::string& text, int harmonics) {
         }
     }
     if (text.empty() || text.back() != '\n') abort();
-    if (lines != harmonics + 7) abort();  // title, summary, blank, header, rule, rows, blank
+    if (lines != harmonics + 6) abort();  // title, summary, blank, header, rule, rows, blank
 }
 
 }  // namespace

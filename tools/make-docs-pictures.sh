@@ -52,9 +52,9 @@ awk 'BEGIN {
         if (i > 0) out += (vin - out) * (1 - exp(-dt / tau))
         printf "%d\t%.15e\n\t%.15e\n\t%.15e\n", i, t, vin, out
     }
-    # AC: a low pass at 10 kHz with a Q of 2, ten points per decade over six decades; its
+    # AC: a low pass at 10 kHz with a Q of 2, forty points per decade over six decades; its
     # input reflection as seen through a series resistor for the Smith chart.
-    m = 61; f0 = 1e4; q = 2
+    m = 241; f0 = 1e4; q = 2
     print "Title: RC filter and resonant low pass"
     print "Date: Sat Aug 16 10:55:15  1986"
     print "Plotname: AC Analysis"

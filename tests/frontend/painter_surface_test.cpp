@@ -148,10 +148,8 @@ TEST(PainterSurface, TextFillsItsCellInBlack) {
     EXPECT_EQ(outside, 0);
 }
 
-// The plot command's picture of a long noisy curve, with and without the per-column reduction.
-QImage plot_picture(bool reduce, const char* command) {
-    TestSession t;
-    Session& s = t.session;
+// A session holding a transient of a long noisy curve v(x).
+void add_noise(Session& s) {
     auto p = std::make_unique<Plot>();
     p->title = "noise";
     p->analysis_name = "Transient Analysis";
@@ -169,6 +167,13 @@ QImage plot_picture(bool reduce, const char* command) {
         p->vectors.push_back(std::move(v));
     }
     plot_register(s, std::move(p));
+}
+
+// The plot command's picture of the noisy curve, with or without the per-column reduction.
+QImage plot_picture(bool reduce, const char* command) {
+    TestSession t;
+    Session& s = t.session;
+    add_noise(s);
     s.gr.curve_reduction = reduce;
     const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
     QImage image(w, h, QImage::Format_RGB32);
@@ -263,6 +268,27 @@ TEST(PictureOutput, OneFilePerGraphInEachFormat) {
     pdf.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF");
     std::filesystem::remove_all(dir);
+}
+
+TEST(PictureOutput, PngKeepsEveryPixel) {
+    char pattern[] = "/tmp/marvik-png.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string file = std::string(pattern) + "/noise.png";
+    for (const char* command : {"plot v(x)", "plot v(x) pointplot xcomp 500"}) {
+        SCOPED_TRACE(command);
+        TestSession t;
+        add_noise(t.session);
+        std::string error;
+        std::unique_ptr<PictureOutput> out = PictureOutput::open(file, &error);
+        ASSERT_NE(out, nullptr);
+        vxg_set_surface(t.session, out->surface());
+        cp_evloop(t.session, command);
+        out->finish();
+        vxg_set_surface(t.session, nullptr);
+        QImage written = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(written == plot_picture(true, command));
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(PictureOutput, NamesAndFormats) {
