@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,10 +37,23 @@ WordList words_of(std::string_view line) {
     return words;
 }
 
+// The scratch tree of this process, removed again when the fuzzer exits.
+std::string& scratch_dir() {
+    static std::string dir;
+    return dir;
+}
+
+void remove_scratch_tree() {
+    std::error_code ec;
+    fs::remove_all(scratch_dir(), ec);
+}
+
 // Makes the scratch tree once and works inside it.
 void enter_scratch_tree() {
-    std::string dir = (fs::temp_directory_path() / "glob_fuzz_XXXXXX").string();
+    std::string& dir = scratch_dir();
+    dir = (fs::temp_directory_path() / "glob_fuzz_XXXXXX").string();
     if (!mkdtemp(dir.data())) abort();
+    std::atexit(remove_scratch_tree);
     for (const char* f : {"a.raw", "b.raw", ".h", "d/x.raw", "d/e/y", "f[1]"}) {
         fs::path p = fs::path(dir) / f;
         fs::create_directories(p.parent_path());

@@ -12,14 +12,22 @@
 
 namespace {
 
-// One scratch file per process, made safely once and rewritten for every input.
-std::string scratch_file(const char* tag) {
-    std::string name = std::string("/tmp/rawfile_fuzz_") + tag + "_XXXXXX";
-    int fd = mkstemp(name.data());
-    if (fd < 0) std::abort();
-    close(fd);
-    return name;
-}
+// One scratch file per process, made safely once, rewritten for every input and removed when
+// the run ends.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const char* tag)
+        : path_(std::string("/tmp/rawfile_fuzz_") + tag + "_XXXXXX") {
+        int fd = mkstemp(path_.data());
+        if (fd < 0) std::abort();
+        close(fd);
+    }
+    ~ScratchFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 void put(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -31,8 +39,10 @@ void put(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string input = scratch_file("in");
-    static const std::string output = scratch_file("out");
+    static const ScratchFile in_file("in");
+    static const ScratchFile out_file("out");
+    const std::string& input = in_file.path();
+    const std::string& output = out_file.path();
     put(input, data, size);
     Session s;
     std::vector<std::unique_ptr<Plot>> plots = raw_read(s, input);

@@ -2,7 +2,9 @@
 // precedence_table, and the node constructors the parser reduces with.
 #include "vectors/parse.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "session.h"
@@ -64,6 +66,15 @@ constexpr SingleChar kSingleChars[] = {
     {'%', T_MOD},    {'&', T_AND}, {')', T_CLOSE}, {'*', T_TIMES}, {'+', T_PLUS}, {',', T_COMMA},
     {'/', T_DIVIDE}, {'=', T_EQ},  {'^', T_POWER}, {'|', T_OR},    {'~', T_NOT},
 };
+
+// kSingleChars as a table by character (0: none).
+constexpr std::array<unsigned char, 256> single_char_types() {
+    std::array<unsigned char, 256> types{};
+    for (const SingleChar& one : kSingleChars)
+        types[static_cast<unsigned char>(one.c)] = static_cast<unsigned char>(one.type);
+    return types;
+}
+constexpr std::array<unsigned char, 256> kSingleCharType = single_char_types();
 
 struct WordOp {
     std::string_view word;
@@ -166,11 +177,10 @@ Token Parser::lex_token() {
     if (pos_ >= text_.size()) return simple(T_END);
     const char c = text_[pos_];
     const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-    for (const SingleChar& one : kSingleChars)
-        if (one.c == c) {
-            ++pos_;
-            return simple(one.type);
-        }
+    if (const int type = kSingleCharType[static_cast<unsigned char>(c)]) {
+        ++pos_;
+        return simple(type);
+    }
     switch (c) {
         case '"': {
             if (after_value()) return simple(T_END);
@@ -240,7 +250,8 @@ Token Parser::lex_word() {
         pos_ += t.name.size();
         return t;
     }
-    for (const WordOp& w : kWordOps) {
+    const bool may_be_word = std::string_view("aeglno").find(rest[0]) != std::string_view::npos;
+    for (const WordOp& w : may_be_word ? kWordOps : std::span<const WordOp>()) {
         const std::size_t n = w.word.size();
         if (rest.size() >= n && rest[0] == w.word[0] && rest.substr(0, n) == w.word &&
             (rest.size() == n || is_name_stop(rest[n]))) {
