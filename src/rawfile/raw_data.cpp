@@ -9,6 +9,7 @@
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"
+#include "vectors/functions.h"
 
 namespace {
 
@@ -35,10 +36,18 @@ std::uint64_t limit_of(const RawColumn& c) { return std::min(c.want, kMaxLength)
 // cannot be had.
 bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
     try {
+        // A first sizing asks for large pages (ft_size_array): a file of millions of points
+        // then costs a few page faults per vector instead of one per 4 KB.
         if (c.complex) {
-            c.vector->complex_data.resize(n);
+            if (c.vector->complex_data.empty())
+                ft_size_array(c.vector->complex_data, n);
+            else
+                c.vector->complex_data.resize(n);
         } else {
-            c.vector->real_data.resize(n);
+            if (c.vector->real_data.empty())
+                ft_size_array(c.vector->real_data, n);
+            else
+                c.vector->real_data.resize(n);
         }
         return true;
     } catch (const std::bad_alloc&) {

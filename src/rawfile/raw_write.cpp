@@ -168,7 +168,7 @@ char* text_point(char* p, int j, const std::vector<Vector*>& vecs, bool real, in
 }
 
 // One point of binary data: each value as little-endian doubles, 16 bytes each in a complex
-// plot (a real vector's imaginary part 0.0).
+// plot (a real vector's imaginary part is 0.0).
 char* binary_point(char* p, int j, const std::vector<Vector*>& vecs, bool real) {
     auto put = [&p](double d) {
         std::uint64_t bits;

@@ -496,8 +496,8 @@ TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     Plot* before = t.session.vec.current_plot;
     std::size_t plots = t.session.vec.plot_list.size();
     const char* kBad[] = {
-        "Plotname: AC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 f frequency\n"
-        "Values:\n0 1\nJunk\n",
+        ("Plotname: AC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 f frequency\n"
+         "Values:\n0 1\nJunk\n"),
         "Variables: 0 f frequency\n",
         "\x01\x02\x03",
     };
