@@ -22,7 +22,8 @@
 
 namespace {
 
-class NullSink : public OutputSink {
+// Keeps the last report, so a benchmark can show why a command failed.
+class LastReportSink : public OutputSink {
   public:
     void report(OutKind, std::string_view text) override { last = std::string(text); }
     void message_box(std::string_view) override {}
@@ -93,7 +94,7 @@ std::string long_expression() {
     return text;
 }
 
-void bench_parse(Session& s, NullSink& sink) {
+void bench_parse(Session& s, LastReportSink& sink) {
     add_real(s, "a", 16, 1.0);
     add_real(s, "b", 16, 2.0);
     add_real(s, "c", 16, 3.0);
@@ -131,7 +132,7 @@ struct LetCase {
     std::function<void(std::vector<double>&)> plain;  // the same arithmetic as a plain loop
 };
 
-void bench_let(Session& s, NullSink& sink, const LetCase& c, int runs) {
+void bench_let(Session& s, LastReportSink& sink, const LetCase& c, int runs) {
     Vector* stored = nullptr;
     const double engine = best_ms(runs, [&] {
         sink.last.clear();
@@ -164,7 +165,7 @@ void bench_let(Session& s, NullSink& sink, const LetCase& c, int runs) {
 
 // With the argument "parse", only the parser is timed.
 int main(int argc, char** argv) {
-    NullSink sink;
+    LastReportSink sink;
     {
         Session s;
         s.out.sink = &sink;

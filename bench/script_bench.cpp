@@ -17,16 +17,6 @@ namespace {
 constexpr int kLines = 100000;
 constexpr double kTarget = 200000.0;
 
-class NullSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-};
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

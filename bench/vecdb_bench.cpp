@@ -11,16 +11,6 @@
 
 namespace {
 
-class NullSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-};
-
 std::unique_ptr<Vector> make_vector(const std::string& name, bool permanent, int length) {
     auto v = std::make_unique<Vector>();
     v->name = name;

@@ -25,16 +25,6 @@
 
 namespace {
 
-class QuietSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-};
-
 std::unique_ptr<Vector> real_vector(const char* name, std::vector<double> values) {
     auto v = std::make_unique<Vector>();
     v->name = name;
@@ -113,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 2048) return 0;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (names_a_size(text)) return 0;
-    QuietSink sink;
+    NullSink sink;
     Session s;
     s.out.sink = &sink;
     s.cp.interactive = false;

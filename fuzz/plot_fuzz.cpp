@@ -17,14 +17,6 @@
 
 namespace {
 
-class NullSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
-};
-
 void add_plot(Session& s, const char* analysis, bool complex) {
     auto p = std::make_unique<Plot>();
     p->title = "fuzz";

@@ -19,16 +19,6 @@
 
 namespace {
 
-class NullSink : public OutputSink {
-public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-};
-
 std::FILE* empty_input = nullptr;
 
 WordList split(std::string_view text) {

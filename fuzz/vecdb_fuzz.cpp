@@ -19,16 +19,6 @@
 
 namespace {
 
-class QuietSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view) override {}
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-};
-
 WordList words_of(std::string_view text) {
     WordList words;
     std::size_t i = 0;
@@ -126,7 +116,7 @@ void step(Session& s, std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) return 0;
-    QuietSink sink;
+    NullSink sink;
     Session s;
     s.out.sink = &sink;
     s.vec.reloading = true;

@@ -35,6 +35,17 @@ public:
     virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
 };
 
+// A sink that discards every text and cancels every prompt: for fuzzers and benchmarks.
+class NullSink : public OutputSink {
+public:
+    void report(OutKind, std::string_view) override {}
+    void message_box(std::string_view) override {}
+    void show_listing(std::string_view, bool) override {}
+    std::optional<std::string> prompt(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+};
+
 struct OutState {
     OutputSink* sink = nullptr;  // owned by the front end
     bool run_on_paint = false;   // the current window's command line runs again at paint

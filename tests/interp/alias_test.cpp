@@ -6,26 +6,14 @@
 
 namespace {
 
-WordList split(const std::string& line) {
-    WordList words;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        if (end > start) words.emplace_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 class AliasTest : public ::testing::Test {
 protected:
-    void define(const std::string& line) { cmd_alias(t.session, split(line)); }
+    void define(const std::string& line) { cmd_alias(t.session, split_words(line)); }
 
     // The alias pass as a line gets it: entered as the newest history entry, expanded, and
     // taken off again. Checks that the entry got its own words back.
     WordList pass(const std::string& line) {
-        WordList words = split(line);
+        WordList words = split_words(line);
         history_add(t.session, 0, words);
         cp_expandalias(t.session, words);
         EXPECT_EQ(wlist_join(t.session.hist.history.back().words), line);
@@ -41,8 +29,8 @@ TEST_F(AliasTest, DefineShowAndList) {
     define("aa let");
     define("ll plot v(in)");  // redefinition replaces
     cmd_alias(t.session, WordList{"pl", "plot !!* xlog"});
-    cmd_alias(t.session, split("ll"));
-    cmd_alias(t.session, split("nosuch"));
+    cmd_alias(t.session, split_words("ll"));
+    cmd_alias(t.session, split_words("nosuch"));
     cmd_alias(t.session, WordList{});
     EXPECT_EQ(t.sink.output(),
               "plot v(in)\n"
@@ -110,7 +98,7 @@ TEST_F(AliasTest, SeparatorsOnly) {
 
 TEST_F(AliasTest, NoAliasesLeaveLineAlone) {
     EXPECT_EQ(wlist_join(pass("plot a ; let b = 1")), "plot a ; let b = 1");
-    cmd_alias(t.session, split("x"));
+    cmd_alias(t.session, split_words("x"));
     cmd_alias(t.session, WordList{});
     EXPECT_EQ(t.sink.output(), "");
 }

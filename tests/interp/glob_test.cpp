@@ -12,18 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-WordList split(const std::string& line) {
-    WordList words;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        if (end > start) words.emplace_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 struct TextCase {
     const char* in;
     const char* out;
@@ -62,7 +50,7 @@ TEST(Braces, Alternatives) {
     TestSession t;
     for (const TextCase& c : kCases) {
         SCOPED_TRACE(c.in);
-        WordList words = split(c.in);
+        WordList words = split_words(c.in);
         EXPECT_TRUE(cp_expandbraces(t.session, words));
         EXPECT_EQ(wlist_join(words), c.out);
     }
@@ -80,7 +68,7 @@ TEST(Braces, MissingCloseDropsLine) {
     for (const char* line : {"echo {a,b", "echo x{a,{b}"}) {
         SCOPED_TRACE(line);
         TestSession t;
-        WordList words = split(line);
+        WordList words = split_words(line);
         EXPECT_FALSE(cp_expandbraces(t.session, words));
         EXPECT_TRUE(words[0].null);
         EXPECT_EQ(t.sink.reports(), "Error: missing }.\n");
@@ -221,7 +209,7 @@ TEST_F(GlobFiles, PatternsAgainstTree) {
     for (const GlobCase& c : kCases) {
         SCOPED_TRACE(c.line);
         t.sink.clear();
-        WordList words = split(with_dir(c.line));
+        WordList words = split_words(with_dir(c.line));
         cp_expandglob(t.session, words);
         EXPECT_EQ(wlist_join(words), with_dir(c.result));
         EXPECT_EQ(t.sink.reports(), with_dir(c.reports));
@@ -237,19 +225,19 @@ TEST_F(GlobFiles, OptionsQuotesAndExemptWords) {
     cp_expandglob(s, quoted);
     EXPECT_EQ(quoted[1].text, dir_ + "/*");
 
-    WordList exempt = split(with_dir("write D/*.raw v(out)*2 x{1,2}[3]"));
+    WordList exempt = split_words(with_dir("write D/*.raw v(out)*2 x{1,2}[3]"));
     cp_expandglob(s, exempt, {false, false, true, true});
     EXPECT_EQ(wlist_join(exempt), with_dir("write D/a.raw D/b.raw v(out)*2 x1[3] x2[3]"));
     EXPECT_EQ(t.sink.reports(), "");
 
     s.var.nonomatch = true;
-    WordList tidied = split(with_dir("echo D//.//*.none/"));
+    WordList tidied = split_words(with_dir("echo D//.//*.none/"));
     cp_expandglob(s, tidied);
     EXPECT_EQ(wlist_join(tidied), with_dir("echo D/*.none"));
     EXPECT_EQ(t.sink.reports(), "");
 
     s.var.noglob = true;
-    WordList off = split(with_dir("plot D/*.raw out{1,2}"));
+    WordList off = split_words(with_dir("plot D/*.raw out{1,2}"));
     cp_expandglob(s, off);
     EXPECT_EQ(wlist_join(off), with_dir("plot D/*.raw out1 out2"));
     EXPECT_EQ(t.sink.reports(), "");
@@ -259,7 +247,7 @@ TEST_F(GlobFiles, RelativeAndRootPatterns) {
     TestSession t;
     fs::path saved = fs::current_path();
     fs::current_path(dir_);
-    WordList words = split("echo *.raw ./*.txt sub/../?.raw");
+    WordList words = split_words("echo *.raw ./*.txt sub/../?.raw");
     cp_expandglob(t.session, words);
     fs::current_path(saved);
     EXPECT_EQ(wlist_join(words), "echo a.raw b.raw c.txt sub/../a.raw sub/../b.raw");
@@ -279,14 +267,14 @@ TEST_F(GlobFiles, NameCountIsBounded) {
     fs::create_directories(fs::path(dir_) / "many");
     for (int i = 0; i < 513; i++) std::ofstream(fs::path(dir_) / "many" / ("f" + std::to_string(i)));
     TestSession t;
-    WordList words = split(with_dir("echo D/many/f*"));
+    WordList words = split_words(with_dir("echo D/many/f*"));
     cp_expandglob(t.session, words);
     EXPECT_EQ(wlist_join(words), with_dir("echo D/many/f*"));
     EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
 
     t.sink.clear();
     fs::remove(fs::path(dir_) / "many" / "f0");
-    words = split(with_dir("echo D/many/f*"));
+    words = split_words(with_dir("echo D/many/f*"));
     cp_expandglob(t.session, words);
     ASSERT_EQ(words.size(), 513u);
     EXPECT_EQ(words[1].text, with_dir("D/many/f1"));

@@ -6,19 +6,6 @@
 
 namespace {
 
-// The words of a line split at blanks, none quoted.
-WordList split(const std::string& line) {
-    WordList words;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        if (end > start) words.emplace_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 std::string events_of(const Session& s) {
     std::string text;
     for (const HistoryEntry& e : s.hist.history)
@@ -32,7 +19,7 @@ protected:
     void fill() {
         const char* lines[] = {"let a = 1", "plot v(out) v(in) xlog", "echo x!y", "set x = 5"};
         int event = 1;
-        for (const char* line : lines) history_add(session(), event++, split(line));
+        for (const char* line : lines) history_add(session(), event++, split_words(line));
         session().hist.event_counter = event;
     }
     Session& session() { return t.session; }
@@ -105,7 +92,7 @@ void check_cases(TestSession& t, const RefCase* begin, const RefCase* end) {
     for (const RefCase* c = begin; c != end; ++c) {
         SCOPED_TRACE(c->line);
         t.sink.clear();
-        WordList words = split(c->line);
+        WordList words = split_words(c->line);
         bool did = cp_expandhistory(t.session, words);
         if (c->result) {
             EXPECT_EQ(wlist_join(words), c->result);
@@ -143,14 +130,14 @@ TEST_F(HistoryTest, QuotedBangIsNoReference) {
 
 TEST_F(HistoryTest, LoneBangAfterReferenceKeepsEcho) {
     fill();
-    WordList words = split("!!:0 wow!");
+    WordList words = split_words("!!:0 wow!");
     EXPECT_TRUE(cp_expandhistory(session(), words));
     EXPECT_EQ(wlist_join(words), "set wow!");
 }
 
 TEST_F(HistoryTest, PrintModifierWritesAndDrops) {
     fill();
-    WordList words = split("!2:1-2:p");
+    WordList words = split_words("!2:1-2:p");
     EXPECT_FALSE(cp_expandhistory(session(), words));
     EXPECT_TRUE(words[0].null);
     EXPECT_EQ(t.sink.plain(), "v(out) v(in)\n");
@@ -159,7 +146,7 @@ TEST_F(HistoryTest, PrintModifierWritesAndDrops) {
 
 TEST_F(HistoryTest, AddTrimsToSizeLimit) {
     session().hist.history_size = 2;
-    for (int e = 1; e <= 5; e++) history_add(session(), e, split("w" + std::to_string(e)));
+    for (int e = 1; e <= 5; e++) history_add(session(), e, split_words("w" + std::to_string(e)));
     // The count before each addition is trimmed to the limit, so limit + 1 entries stay.
     EXPECT_EQ(events_of(session()), "3:w3;4:w4;5:w5;");
     history_drop_newest(session());
@@ -170,18 +157,18 @@ TEST_F(HistoryTest, AddTrimsToSizeLimit) {
     EXPECT_EQ(t.sink.reports(), "");
 
     session().hist.history_size = -3;  // kept as 0: only the newest entry survives
-    for (int e = 1; e <= 3; e++) history_add(session(), e, split("n" + std::to_string(e)));
+    for (int e = 1; e <= 3; e++) history_add(session(), e, split_words("n" + std::to_string(e)));
     EXPECT_EQ(events_of(session()), "3:n3;");
     EXPECT_EQ(t.sink.reports(), "");
 }
 
 TEST_F(HistoryTest, SizeComesFromHistoryOption) {
     cp_vset(session(), "history", Variable::make_real(1.9));
-    for (int e = 1; e <= 4; e++) history_add(session(), e, split("w" + std::to_string(e)));
+    for (int e = 1; e <= 4; e++) history_add(session(), e, split_words("w" + std::to_string(e)));
     EXPECT_EQ(events_of(session()), "3:w3;4:w4;");
     // Removing the option keeps the size it gave.
     cp_remvar(session(), "history");
-    history_add(session(), 5, split("w5"));
+    history_add(session(), 5, split_words("w5"));
     EXPECT_EQ(events_of(session()), "4:w4;5:w5;");
 }
 
@@ -195,7 +182,7 @@ TEST_F(HistoryTest, FindAndBadList) {
 
     t.sink.clear();
     history_add(session(), 6, WordList{});
-    history_add(session(), 7, split("next"));
+    history_add(session(), 7, split_words("next"));
     EXPECT_EQ(t.sink.reports(), "Internal error: bad history list\n");
 }
 

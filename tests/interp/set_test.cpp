@@ -10,18 +10,6 @@
 
 namespace {
 
-WordList split(const std::string& line) {
-    WordList words;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t blank = line.find(' ', start);
-        if (blank == std::string::npos) blank = line.size();
-        if (blank > start) words.emplace_back(line.substr(start, blank - start));
-        start = blank + 1;
-    }
-    return words;
-}
-
 // A variable written as name=value, with the value's type: flag, real r:, string s:, list ( ).
 std::string describe(const Variable& v) {
     switch (v.type) {
@@ -78,13 +66,13 @@ TEST(SetCommand, ParsesEveryForm) {
         SCOPED_TRACE(c.args);
         TestSession t;
         std::vector<Variable> vars;
-        bool ok = cp_setparse(t.session, split(c.args), &vars);
+        bool ok = cp_setparse(t.session, split_words(c.args), &vars);
         EXPECT_EQ(ok, *c.reports == '\0');
         EXPECT_EQ(describe_all(vars), c.parsed);
         EXPECT_EQ(t.sink.reports(), c.reports);
         // The command sets exactly what was parsed, and nothing after an error.
         t.sink.clear();
-        cmd_set(t.session, split(c.args));
+        cmd_set(t.session, split_words(c.args));
         std::vector<Variable> stored(t.session.var.variables.rbegin(),
                                      t.session.var.variables.rend());
         EXPECT_EQ(describe_all(stored), c.parsed);
@@ -154,7 +142,7 @@ TEST(SetCommand, Options) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         TestSession t;
-        cmd_set(t.session, split(c.args));
+        cmd_set(t.session, split_words(c.args));
         EXPECT_EQ(t.sink.reports(), c.reports);
         EXPECT_TRUE(c.check(t.session));
         EXPECT_EQ(!t.session.var.variables.empty(), c.recorded);
@@ -164,7 +152,7 @@ TEST(SetCommand, Options) {
 TEST(SetCommand, RemovingOptionsRestoresDefaults) {
     TestSession t;
     Session& s = t.session;
-    cmd_set(s, split("numdgt = 3 rawfileprec = 9 strictnumparse debug units = deg"));
+    cmd_set(s, split_words("numdgt = 3 rawfileprec = 9 strictnumparse debug units = deg"));
     for (const char* name : {"numdgt", "rawfileprec", "strictnumparse", "debug", "units"})
         cp_remvar(s, name);
     EXPECT_EQ(s.var.numdgt, -1);
@@ -185,7 +173,7 @@ TEST(SetCommand, UnixcomWantsAPath) {
         else
             unsetenv("PATH");
         TestSession t;
-        cmd_set(t.session, split("unixcom"));
+        cmd_set(t.session, split_words("unixcom"));
         EXPECT_TRUE(t.session.var.unixcom);
         EXPECT_EQ(t.sink.reports(), with_path ? "" : "Warning: no PATH in environment.\n");
     }
@@ -203,19 +191,19 @@ TEST(SetCommand, PlotOptionsAndCurplot) {
     ac->options.push_back(Variable::make_real(27));
     ac->options.back().name = "temp";
     t.sink.clear();
-    cmd_set(s, split("temp = 30"));
+    cmd_set(s, split_words("temp = 30"));
     EXPECT_EQ(t.sink.reports(), "Error: temp is a read-only variable.\n");
-    cmd_set(s, split("curplot = " + tran->short_name));
+    cmd_set(s, split_words("curplot = " + tran->short_name));
     EXPECT_EQ(s.vec.current_plot, tran);
     EXPECT_EQ(cp_findvar(s, "curplot"), nullptr);
-    cmd_set(s, split("temp = 30"));  // the option belongs to the other plot
+    cmd_set(s, split_words("temp = 30"));  // the option belongs to the other plot
     EXPECT_NE(cp_findvar(s, "temp"), nullptr);
 }
 
 TEST(SetCommand, ListsEveryVariable) {
     TestSession t;
     Session& s = t.session;
-    cmd_set(s, split("x = 12345.678 flag name = \"quoted\" l = ( 1 two )"));
+    cmd_set(s, split_words("x = 12345.678 flag name = \"quoted\" l = ( 1 two )"));
     Plot* tran = db_test::add_plot(s, "Transient Analysis", {"time"});
     tran->options.push_back(Variable::make_string("gear"));
     tran->options.back().name = "method";

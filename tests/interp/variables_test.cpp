@@ -18,18 +18,6 @@ std::string joined(const WordList& words) {
     return text;
 }
 
-WordList split(const std::string& line) {
-    WordList words;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t blank = line.find(' ', start);
-        if (blank == std::string::npos) blank = line.size();
-        if (blank > start) words.emplace_back(line.substr(start, blank - start));
-        start = blank + 1;
-    }
-    return words;
-}
-
 Variable list_of(std::initializer_list<Variable> elements) { return Variable::make_list(elements); }
 
 // What one cp_getvar call delivers, written out; untouched results show their sentinel.
@@ -227,7 +215,7 @@ void check_expansions(TestSession& t, const ExpandCase* cases, std::size_t count
         const ExpandCase& c = cases[i];
         SCOPED_TRACE(c.line);
         t.sink.clear();
-        WordList words = split(c.line);
+        WordList words = split_words(c.line);
         bool kept = cp_expandvars(t.session, words);
         EXPECT_EQ(kept, c.words != nullptr);
         if (kept && c.words) {

@@ -43,6 +43,18 @@ void TestSession::run(std::initializer_list<const char*> lines) {
     for (const char* line : lines) cp_evloop(session, line);
 }
 
+WordList split_words(const std::string& line) {
+    WordList words;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        if (end > start) words.emplace_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 std::string golden_compare(const std::string& name, const std::string& text) {
     std::filesystem::path path = std::filesystem::path(MARVIK_GOLDEN_DIR) / name;
     const char* update = std::getenv("MARVIK_UPDATE_GOLDEN");

@@ -48,6 +48,9 @@ struct TestSession {
     CaptureSink sink;
 };
 
+// The words of a line split at blanks, none quoted.
+WordList split_words(const std::string& line);
+
 // Compares text with the golden file tests/golden/<name>; MARVIK_UPDATE_GOLDEN=1 rewrites it.
 // Yields an empty string when they agree, else a diff-like description naming the case.
 std::string golden_compare(const std::string& name, const std::string& text);
