@@ -84,11 +84,26 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
         if (std::getenv("CI")) FAIL() << "the shared test data is missing";
         GTEST_SKIP() << "no shared test data";
     }
+    std::string written = ::testing::TempDir() + "/marvik-g.raw";
     ProgramResult r = run_marvik({data + "/k-rc-ac-dc-tran.ascii.raw", "-c", "set curplot = ac1",
-                                  "-c", "let g = db(v(o))", "-c", "display g"});
+                                  "-c", "let g = db(v(o))", "-c", "display g", "-c",
+                                  "write " + written + " g"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Title:  rc-lowpass\nName: AC Analysis\n"), std::string::npos);
     EXPECT_NE(r.out.find("g                   : voltage, real, 181 long"), std::string::npos) << r.out;
+
+    // The written file holds the scale and g, and loads back; the plot is complex because its
+    // scale is, so g comes back complex with imaginary parts 0.
+    ProgramResult back = run_marvik({written, "-c", "display"});
+    std::remove(written.c_str());
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("frequency           : frequency, complex, 181 long, grid = xlog "
+                            "[default scale]"),
+              std::string::npos)
+        << back.out;
+    EXPECT_NE(back.out.find("g                   : voltage, complex, 181 long"),
+              std::string::npos)
+        << back.out;
 }
 
 }  // namespace
