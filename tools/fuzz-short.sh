@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a fixed time (seconds, default 60) over its
-# seed corpus, all targets side by side. Any crash, leak or timeout fails the run.
+# seed corpus, as many targets side by side as there are cores (so a slow input is not
+# mistaken for a hang on a small machine). Any crash, leak or timeout fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -10,8 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
 names=()
+cores=$(nproc)
 for target in build-fuzz/*_fuzz; do
     [ -x "$target" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do sleep 1; done
     name=$(basename "$target" _fuzz)
     mkdir -p "$work/$name"
     seeds=$PWD/fuzz/corpus/$name
