@@ -93,7 +93,7 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
     EXPECT_NE(r.out.find("g                   : voltage, real, 181 long"), std::string::npos) << r.out;
 
     // The written file holds the scale and g, and loads back; the plot is complex because its
-    // scale is, so g comes back complex with imaginary parts 0.
+    // scale is, so g comes back complex with zero imaginary parts.
     ProgramResult back = run_marvik({written, "-c", "display"});
     std::remove(written.c_str());
     EXPECT_EQ(back.status, 0) << back.err;
