@@ -41,9 +41,10 @@ std::optional<WordList> expand_once(Session& s, WordList& command) {
 
 // Expands one command in place; false after a failure, which has reported itself.
 bool expand_command(Session& s, WordList& command) {
+    // Alias texts refer to the command's words through the newest history entry; it holds the
+    // command as written through every round, also when one alias expands to another.
+    if (!s.hist.history.empty()) s.hist.history.back().words = command;
     for (int round = 0; round < kAliasRounds; round++) {
-        // Alias texts refer to the command's own words through the newest history entry.
-        if (!s.hist.history.empty()) s.hist.history.back().words = command;
         std::optional<WordList> next = expand_once(s, command);
         if (!next) return true;
         if (next->empty() || next->front().null) return false;

@@ -123,11 +123,17 @@ std::optional<WordList> Lexer::finish_line() {
     return std::move(words_);
 }
 
+// The list as gathered when input ends: the finished words, then the node that the word
+// being read would have filled, still null. A line cut off after some words therefore holds a
+// null word, which the evaluation loop refuses instead of running half a line.
 std::optional<WordList> Lexer::end_of_input() {
     if (!s_.cp.interactive) return std::nullopt;
     out_plain_stdout(s_, "quit\n");
     cp_quit(s_);
-    return finish_line();
+    Word current;
+    current.null = true;
+    words_.push_back(std::move(current));
+    return std::move(words_);
 }
 
 std::optional<WordList> Lexer::run() {

@@ -141,8 +141,9 @@ void cp_source(Session& s, const std::string& file_name) {
     s.cp.interactive = false;
     std::FILE* f = path_open(s, file_name, "r");
     if (!f) {
+        // Nothing of the script ran: the interpreter is back to reading typed lines.
         report_open_failure(s, file_name, errno);
-        s.cp.interactive = was_interactive;
+        s.cp.interactive = true;
         return;
     }
     std::vector<Card> deck = deck_read(s, f);

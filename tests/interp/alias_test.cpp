@@ -62,7 +62,9 @@ constexpr AliasCase kCases[] = {
     {"x", nullptr, "Error: alias loop.\n"},
     {"bad", nullptr, "Error: bad event number 9\n"},
     {"plain words", "plain words", ""},
-    {"dbl a", nullptr, "Too many arguments.\n"},  // doubles its words at every round
+    // Every round's history references see the command as written: hx gives "hy B", whose
+    // text then takes word 1 of "hx A B".
+    {"hx A B", "echo A", ""},
 };
 
 TEST_F(AliasTest, Expansion) {
@@ -73,8 +75,8 @@ TEST_F(AliasTest, Expansion) {
     define("x y");
     define("y x");
     define("bad echo !!:9");
-    define("dbl dbm !!* !!*");
-    define("dbm dbl !!* !!*");
+    define("hx hy !!:2");
+    define("hy echo !!:1");
     for (int k = 0; k <= 20; k++) define("c" + std::to_string(k) + " c" + std::to_string(k + 1));
     for (const AliasCase& c : kCases) {
         SCOPED_TRACE(c.line);

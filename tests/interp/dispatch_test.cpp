@@ -90,6 +90,30 @@ TEST(Dispatch, EvloopResult) {
               "#x: no such command available in marvik\n");
 }
 
+// A line that input ends in the middle of holds a null word after its first: nothing of it
+// runs. Input ending on an empty line is an empty line.
+TEST(Dispatch, EndOfInputInsideALine) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int result;
+        const char* reports;
+    };
+    const Case cases[] = {
+        {"after words", "version x\x04", 0, "cp_evloop: Internal Error: NULL word pointer\n"},
+        {"after a blank", "version \xff", 0, "cp_evloop: Internal Error: NULL word pointer\n"},
+        {"alone", "\x04", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSession t;
+        EXPECT_EQ(cp_evloop(t.session, c.line), c.result);
+        EXPECT_EQ(t.sink.reports(), c.reports);
+        EXPECT_EQ(t.sink.output(), "");
+        EXPECT_EQ(t.sink.plain(), "quit\n");
+    }
+}
+
 TEST(Dispatch, FailuresStopTheRepaint) {
     struct Case {
         const char* line;

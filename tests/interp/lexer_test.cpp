@@ -140,12 +140,15 @@ TEST(Lexer, EndOfInputCharacters) {
         bool has_words;
         std::vector<std::string> words;
     };
+    // The list as gathered: finished words, then the current node, whose word is still null
+    // (the word being read is not part of it).
     const Case cases[] = {
-        {"control-D interactive", "set x\x04 y", true, true, {"set", "x"}},
-        {"byte 255 interactive", "ab \xff", true, true, {"ab"}},
+        {"control-D interactive", "set x\x04 y", true, true, {"set", "<null>"}},
+        {"byte 255 interactive", "ab \xff", true, true, {"ab", "<null>"}},
         {"control-D alone", "\x04", true, true, {"<null>"}},
+        {"control-D after a word", "x\x04", true, true, {"<null>"}},
         {"control-D in a script", "set x\x04", false, false, {}},
-        {"byte 255 inside a quotation", "a 'b\xff", true, true, {"a", "b"}},
+        {"byte 255 inside a quotation", "a 'b\xff", true, true, {"a", "<null>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -213,7 +213,7 @@ TEST(Source, MissingScript) {
     cp_source(t.session, "/nonexistent/script");
     EXPECT_EQ(t.sink.reports(), "/nonexistent/script: No such file or directory\n");
     EXPECT_EQ(t.session.out.failures, 1);
-    EXPECT_FALSE(t.session.cp.interactive);
+    EXPECT_TRUE(t.session.cp.interactive);
 }
 
 TEST(Source, SelfRecursionEndsWithAMessage) {

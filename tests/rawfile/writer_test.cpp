@@ -98,6 +98,39 @@ TEST(RawWrite, ComplexPlotWithARealScale) {
     EXPECT_EQ(bin.substr(data + 8), doubles({10, 0, 1, -2}));
 }
 
+// Commands and options come back after the header: a flag by its name, any other value as
+// words after " = ", a list between "( " and " )".
+TEST(RawWrite, CommandsAndOptions) {
+    TestSession t;
+    std::vector<std::unique_ptr<Vector>> vecs;
+    vecs.push_back(real_vector("x", 0, {1}));
+    auto p = make_plot("DC", std::move(vecs));
+    p->commands = WordList{Word("first"), Word("second line")};
+    auto named = [](const char* name, Variable v) {
+        v.name = name;
+        return v;
+    };
+    p->options.push_back(named("flag", Variable::make_flag(true)));
+    p->options.push_back(named("n", Variable::make_number(-3)));
+    p->options.push_back(named("r", Variable::make_real(2.5)));
+    p->options.push_back(named("str", Variable::make_string("some text")));
+    p->options.push_back(named(
+        "l", Variable::make_list({Variable::make_number(1), Variable::make_string("two")})));
+    std::string text = write_text(t, p.get());
+    EXPECT_NE(text.find("No. Points: 1\n"
+                        "Command: first\n"
+                        "Command: second line\n"
+                        "Option: flag\n"
+                        "Option: n = -3\n"
+                        "Option: r = 2.5\n"
+                        "Option: str = some text\n"
+                        "Option: l = ( 1 two )\n"
+                        "Variables: 0 x notype\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(t.sink.reports(), "");
+}
+
 TEST(RawWrite, PrecisionOption) {
     struct Case {
         const char* set;
