@@ -389,6 +389,7 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     in.cx = v->is_real() ? nullptr : v->complex_data.data();
     in.length = static_cast<std::size_t>(data_length(v));
     in.plot = v->plot;
+    in.scale = ft_effective_scale(v);
     in.current_plot = s.vec.current_plot;
     UnaryOutput out;
     if (!func.kernel(s, in, out)) return nullptr;

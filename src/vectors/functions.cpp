@@ -433,13 +433,14 @@ bool cx_interpolate(Session& s, const UnaryInput& in, UnaryOutput& out) {
         out_errorf(s, s.cp.err_stream, "Error: argument has complex data\n");
         return false;
     }
-    if (in.plot == nullptr || in.current_plot == nullptr || in.plot->scale == nullptr ||
-        in.current_plot->scale == nullptr) {
+    // The old abscissa is the one the values lie on: a computed argument (tran1.v * 2) lives
+    // in the current plot but keeps the abscissa of the vector it came from.
+    const Vector* old_scale = in.scale ? in.scale : in.plot ? in.plot->scale : nullptr;
+    if (old_scale == nullptr || in.current_plot == nullptr || in.current_plot->scale == nullptr) {
         out_errorf(s, s.cp.err_stream, "Internal error: cx_interpolate: bad scale\n");
         return false;
     }
     const Vector* new_scale = in.current_plot->scale;
-    const Vector* old_scale = in.plot->scale;
     if (!new_scale->is_real()) {
         out_errorf(s, s.cp.err_stream, "Error: new scale has complex data\n");
         return false;

@@ -23,6 +23,7 @@ struct UnaryInput {
     int kind = KIND_REAL;
     std::size_t length = 0;
     Plot* plot = nullptr;          // the operand's plot (used by interpolate)
+    const Vector* scale = nullptr;  // the operand's own abscissa, else its plot's scale is used
     Plot* current_plot = nullptr;  // the current plot (used by interpolate)
 };
 

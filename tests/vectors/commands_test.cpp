@@ -201,10 +201,16 @@ TEST_F(VecCommands, LetKeepsTheAbscissaOfAnotherPlotsVector) {
 
 TEST_F(VecCommands, LetInterpolatesOntoTheCurrentPlotsScale) {
     make_plot("Transient Analysis", {{"time", {0.5, 1.5, 2.5, 9}}});
-    commands({"let w = interpolate(tran1.v1)"});
-    EXPECT_EQ(reports(), "");
-    // Past the last old abscissa the value stays 0.
-    EXPECT_EQ(reals("w"), (std::vector<double>{5.5, 6.5, 7.5, 0}));
+    // A computed argument lies in the current plot but on the abscissa of tran1, which has as
+    // many points as the current scale: it must still be read on tran1's time.
+    for (const char* arg : {"tran1.v1", "tran1.v1 * 1", "tran1.v1[[0,3]]"}) {
+        SCOPED_TRACE(arg);
+        t_.sink.clear();
+        command(std::string("let w = interpolate(") + arg + ")");
+        EXPECT_EQ(reports(), "");
+        // Past the last old abscissa the value stays 0.
+        EXPECT_EQ(reals("w"), (std::vector<double>{5.5, 6.5, 7.5, 0}));
+    }
     commands({"let w = interpolate(tran1.v1 , tran1.v1)"});
     EXPECT_EQ(reports(), "Error: argument has complex data\n");
 }
