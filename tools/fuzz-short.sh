@@ -27,7 +27,7 @@ done
 status=0
 for i in "${!pids[@]}"; do
     if wait "${pids[$i]}"; then
-        echo "fuzz ${names[$i]}: $(grep -Eo '#[0-9]+' "$work/${names[$i]}.log" | tail -1) runs, no failure"
+        echo "fuzz ${names[$i]}: $(grep -Eo 'Done [0-9]+ runs' "$work/${names[$i]}.log" | tail -1), no failure"
     else
         echo "fuzz ${names[$i]}: FAILED"
         tail -40 "$work/${names[$i]}.log"
