@@ -33,24 +33,14 @@
 
 extern char** environ;
 
+#include "bench_timing.h"
+
+using bench::best_of;
+using bench::now_ms;
+
 namespace {
 
 constexpr int kRepeat = 5;
-
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double best_of(int n, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < n; i++) {
-        double t = now_ms();
-        f();
-        best = std::min(best, now_ms() - t);
-    }
-    return best;
-}
 
 // Drops every message (the plot command says nothing when all goes well).
 class QuietSink : public OutputSink {

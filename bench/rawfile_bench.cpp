@@ -27,6 +27,11 @@
 
 extern char** environ;
 
+#include "bench_timing.h"
+
+using bench::best_of;
+using bench::now_ms;
+
 namespace {
 
 constexpr int kTranPoints = 1000000;
@@ -34,22 +39,6 @@ constexpr int kTranVectors = 10;
 constexpr int kAcPoints = 100000;
 constexpr int kAcVectors = 5;
 constexpr int kRepeat = 5;
-
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The best of n runs, in milliseconds.
-double best_of(int n, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < n; i++) {
-        double t = now_ms();
-        f();
-        best = std::min(best, now_ms() - t);
-    }
-    return best;
-}
 
 std::unique_ptr<Plot> make_tran() {
     auto p = std::make_unique<Plot>();
