@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the fuzzers and the benchmarks need,
-# skipping those already present.
+# skipping those already present. One package a line, so additions merge cleanly.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core python3-numpy)
+packages=(
+    cmake
+    ninja-build
+    g++
+    clang
+    libclang-rt-14-dev
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    qt6-base-dev
+    qt6-svg-dev
+    fonts-dejavu-core
+    python3-numpy
+)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
