@@ -2,12 +2,29 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "frontend/interaction.h"
+
+namespace {
+
+// Listings line their columns up with blanks: the font must give every character one width.
+QFont listing_font() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    QFontMetrics m(font);
+    if (m.horizontalAdvance(QLatin1Char('i')) != m.horizontalAdvance(QLatin1Char('M'))) {
+        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    return font;
+}
+
+}  // namespace
 
 ListingWindow::ListingWindow(QWidget* parent, Interaction& interaction, const QString& title,
                              const QByteArray& text)
@@ -20,7 +37,7 @@ ListingWindow::ListingWindow(QWidget* parent, Interaction& interaction, const QS
     view_->setObjectName(QStringLiteral("text"));
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view_->setFont(listing_font());
     QByteArray shown = text;
     shown.replace("\r\n", "\n");
     view_->setPlainText(QString::fromUtf8(shown));

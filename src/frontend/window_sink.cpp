@@ -96,7 +96,7 @@ void WindowSink::begin_line(const void* record, LineKind kind, std::string_view 
 }
 
 void WindowSink::end_line() {
-    if (frames_.empty()) return;
+    if (frames_.empty() || frames_.back().kind == LineKind::Batch) return;
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (!frames_.empty()) {
@@ -137,6 +137,27 @@ void WindowSink::show_queued() {
 }
 
 void WindowSink::forget(const void* record) { memo_.erase(record); }
+
+void WindowSink::begin_batch() { frames_.push_back({nullptr, LineKind::Batch, {}, {}}); }
+
+bool WindowSink::batching() const {
+    return !frames_.empty() && frames_.back().kind == LineKind::Batch;
+}
+
+std::vector<WindowSink::Gathered> WindowSink::end_batch() {
+    std::vector<Gathered> out;
+    if (!batching()) return out;
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    for (const Box& b : frame.boxes)
+        out.push_back({b.icon, QString::fromStdString(window_sink_box_text(b.text, kMaxBoxLines)),
+                       b.title});
+    return out;
+}
+
+void WindowSink::show(const std::vector<Gathered>& boxes) {
+    for (const Gathered& g : boxes) interaction_.message(main_window_, g.icon, g.title, g.text);
+}
 
 void WindowSink::post(BoxIcon icon, const QString& title, std::string_view text) {
     if (frames_.empty()) {
