@@ -16,7 +16,8 @@ namespace {
 // A limit as the fields show it: "%.3e" in any locale.
 QString limit_text(double value) {
     char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 3);
+    auto [end, ec] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 3);
     if (ec != std::errc()) return QString();
     return QString::fromLatin1(text, static_cast<qsizetype>(end - text));
 }
@@ -40,8 +41,7 @@ AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, Gr
     : QDialog(parent), interaction_(interaction), graph_(graph), grid_(grid) {
     setObjectName(QStringLiteral("AxisLimitsBox"));
     setWindowTitle(QStringLiteral("Axis Limits"));
-    const double values[4] = {graph.zoom_xlow, graph.zoom_xhigh, graph.zoom_ylow,
-                              graph.zoom_yhigh};
+    const double values[4] = {graph.zoom_xlow, graph.zoom_xhigh, graph.zoom_ylow, graph.zoom_yhigh};
     auto* grid_layout = new QGridLayout;
     for (int i = 0; i < 4; i++) {
         auto* label = new QLabel(QString::fromLatin1(kFields[i].label), this);

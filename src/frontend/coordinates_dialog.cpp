@@ -21,8 +21,8 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
         QLineEdit** field;
     };
     const Row rows[] = {
-        {"X", "222", &x_},       {"Y", "226", &y_},         {"dX", "248", &dx_},
-        {"dY", "246", &dy_},     {"Slope", "235", &slope_}, {"Freq", "237", &freq_},
+        {"X", "222", &x_},   {"Y", "226", &y_},         {"dX", "248", &dx_},
+        {"dY", "246", &dy_}, {"Slope", "235", &slope_}, {"Freq", "237", &freq_},
     };
     auto* grid = new QGridLayout;
     int row = 0;
@@ -30,7 +30,8 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QString::fromLatin1(r.id));
         field->setReadOnly(true);
-        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000e+000")) + 12);
+        field->setMinimumWidth(
+            field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000e+000")) + 12);
         auto* label = new QLabel(QString::fromLatin1(r.label), this);
         label->setBuddy(field);
         grid->addWidget(label, row, 0);

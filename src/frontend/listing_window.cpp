@@ -28,7 +28,9 @@ QFont listing_font() {
 
 ListingWindow::ListingWindow(QWidget* parent, Interaction& interaction, const QString& title,
                              const QByteArray& text)
-    : QWidget(parent, Qt::Window), interaction_(interaction), bytes_(text),
+    : QWidget(parent, Qt::Window),
+      interaction_(interaction),
+      bytes_(text),
       view_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("ListingWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,8 +66,8 @@ QString ListingWindow::text() const { return view_->toPlainText(); }
 void ListingWindow::save_as() {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
-    request.filters = QStringList{QStringLiteral("Text files (*.txt)"),
-                                  QStringLiteral("All files (*)")};
+    request.filters =
+        QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
     request.default_suffix = QStringLiteral("txt");
     std::optional<QString> path = interaction_.save_file(this, request);
     if (!path) return;
@@ -73,7 +75,8 @@ void ListingWindow::save_as() {
     // The listing is saved as it was written, line ends included.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes_) != bytes_.size() || !file.flush()) {
-        interaction_.message(this, BoxIcon::Error, QStringLiteral("Save As"),
-                             QStringLiteral("Couldn't write %1: %2").arg(*path, file.errorString()));
+        interaction_.message(
+            this, BoxIcon::Error, QStringLiteral("Save As"),
+            QStringLiteral("Couldn't write %1: %2").arg(*path, file.errorString()));
     }
 }

@@ -61,9 +61,7 @@ void OutputTest::cleanup() {
     tmp_.reset();
 }
 
-QStringList OutputTest::temp_files() const {
-    return QDir(tmp_->path()).entryList(QDir::Files);
-}
+QStringList OutputTest::temp_files() const { return QDir(tmp_->path()).entryList(QDir::Files); }
 
 void OutputTest::reportOutsideALineIsOneBoxPerWrite() {
     out_errorf(*s_, stderr, "Warning: %s", "one");
@@ -97,9 +95,11 @@ void OutputTest::boxTextCountsRepeatsAndStaysShort() {
         std::string shown;
     };
     std::string many;
-    for (int i = 0; i < WindowSink::kMaxBoxLines + 5; i++) many += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < WindowSink::kMaxBoxLines + 5; i++)
+        many += "line " + std::to_string(i) + "\n";
     std::string first_lines;
-    for (int i = 0; i < WindowSink::kMaxBoxLines; i++) first_lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < WindowSink::kMaxBoxLines; i++)
+        first_lines += "line " + std::to_string(i) + "\n";
     const Case cases[] = {
         {"pieces join into lines", "Error: " + std::string("x") + "\n", "Error: x\n"},
         {"repeats once with count", "W: a\nW: b\nW: a\nW: a\n", "W: a (3 times)\nW: b\n"},
@@ -147,7 +147,7 @@ void OutputTest::paintBoxesWaitAndAreNotRepeated() {
     };
     const Step steps[] = {
         {&record_a_, "plot a", "Warning: w\n", "Warning: w\n"},
-        {&record_a_, "plot a", "Warning: w\n", nullptr},     // the same repaint again
+        {&record_a_, "plot a", "Warning: w\n", nullptr},         // the same repaint again
         {&record_b_, "plot a", "Warning: w\n", "Warning: w\n"},  // another window's own
         {&record_a_, "plot a", "Warning: v\n", "Warning: v\n"},  // other reports
         {&record_a_, "plot b", "Warning: v\n", "Warning: v\n"},  // another line

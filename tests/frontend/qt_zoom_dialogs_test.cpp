@@ -70,8 +70,7 @@ void ZoomDialogsTest::axisLimitsOkValidates_data() {
     QTest::addColumn<QStringList>("fields");  // 207, 206, 209, 208
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("invalid_box");
-    const int lin = int(GridType::Linear), xlog = int(GridType::XLog),
-              ylog = int(GridType::YLog);
+    const int lin = int(GridType::Linear), xlog = int(GridType::XLog), ylog = int(GridType::YLog);
     QTest::newRow("increasing") << lin << QStringList{"0", "2e-3", "-1", "1"} << true << false;
     QTest::newRow("x decreasing") << lin << QStringList{"2", "1", "-1", "1"} << false << true;
     QTest::newRow("y equal") << lin << QStringList{"0", "1", "1", "1"} << false << true;
@@ -147,8 +146,8 @@ void ZoomDialogsTest::coordinateBoxControls() {
     d.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(d.objectName(), QStringLiteral("ShowCoordinatesBox"));
     QVERIFY(!d.isModal());
-    const std::pair<const char*, const char*> rows[] = {{"222", "X"},  {"226", "Y"},
-                                                        {"248", "dX"}, {"246", "dY"},
+    const std::pair<const char*, const char*> rows[] = {{"222", "X"},     {"226", "Y"},
+                                                        {"248", "dX"},    {"246", "dY"},
                                                         {"235", "Slope"}, {"237", "Freq"}};
     for (const auto& [id, label] : rows) {
         QLineEdit* f = field(d, id);
