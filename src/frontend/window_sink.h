@@ -64,7 +64,6 @@ class WindowSink : public QObject, public OutputSink {
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void oops(std::string_view text) override;
-    bool answers_input() const override { return true; }
 
     // For a caller that shows the boxes itself: from begin_batch to end_batch the texts are
     // gathered like a line's, and end_batch hands them over instead of showing them.

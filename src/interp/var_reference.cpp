@@ -108,8 +108,8 @@ void apply_range(WordList& words, std::string_view range) {
     wlist_range(words, lo - 1, hi - 1);
 }
 
-// One line of the input stream, without its line end; nothing at the end of the input.
-std::optional<std::string> read_stream_line(Session& s) {
+// $<: one line of the input stream, as words.
+WordList read_input_line(Session& s) {
     if (s.cp.out_stream) std::fflush(s.cp.out_stream);
     std::string line;
     bool got = false;
@@ -120,24 +120,8 @@ std::optional<std::string> read_stream_line(Session& s) {
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
-    if (!got) return std::nullopt;
-    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-// $<: one line of the input stream, as words; where the user answers in the prompt box
-// instead, a cancelled box is the end of the input.
-WordList read_input_line(Session& s) {
-    std::optional<std::string> got;
-    if (s.out.sink && s.out.sink->answers_input()) {
-        bool cancelled = false;
-        got = out_prompt(s, cp_prompt_text(s), &cancelled);
-        if (cancelled) got.reset();
-    } else {
-        got = read_stream_line(s);
-    }
     if (!got) return WordList{Word("EOF")};
-    const std::string& line = *got;
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
     std::optional<WordList> words = cp_lexline(s, line);
     if (!words || words->empty() || (words->size() == 1 && (*words)[0].null))
         return WordList{Word("")};

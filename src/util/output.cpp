@@ -104,10 +104,9 @@ void out_pagef(Session& s, const char* format, ...) {
     out_page(s, text, false);
 }
 
-std::string out_prompt(Session& s, std::string_view question, bool* cancelled) {
+std::string out_prompt(Session& s, std::string_view question) {
     std::optional<std::string> answer;
     if (s.out.sink) answer = s.out.sink->prompt(question, s.out.prompt_answer);
-    if (cancelled) *cancelled = !answer;
     if (answer) {
         if (answer->size() > 255) answer->resize(255);
         s.out.prompt_answer = *answer;

@@ -33,8 +33,6 @@ public:
     virtual void oops(std::string_view text) { message_box(text); }
     // A plain write to the process's standard output (the history echo).
     virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
-    // True when `$<` asks the user through the prompt box instead of reading standard input.
-    virtual bool answers_input() const { return false; }
 };
 
 // A sink that discards every text and cancels every prompt: for fuzzers and benchmarks.
@@ -71,9 +69,8 @@ int out_printf(Session& s, const char* format, ...) __attribute__((format(printf
 // Appends to the listing; with finish, ends it and shows it.
 void out_page(Session& s, std::string_view text, bool finish);
 void out_pagef(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Shows the prompt box; yields the answer (empty when cancelled, and then *cancelled is set
-// when given).
-std::string out_prompt(Session& s, std::string_view question, bool* cancelled = nullptr);
+// Shows the prompt box; yields the answer (empty when cancelled).
+std::string out_prompt(Session& s, std::string_view question);
 // Shows "\nSystem wants: %s\n" and runs nothing.
 int out_system(Session& s, std::string_view command);
 // Writes text on the process's standard output as a plain stream write.

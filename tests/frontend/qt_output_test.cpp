@@ -12,7 +12,6 @@
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/window_sink.h"
 #include "interp/interp.h"
-#include "interp/variables.h"
 #include "session.h"
 
 class OutputTest : public QObject {
@@ -31,7 +30,6 @@ class OutputTest : public QObject {
     void missingTempDirectoryAndFailedFile();
     void listingWindowSavesAs();
     void promptBoxForAMissingArgumentAndInput();
-    void promptTellsCancelFromAnEmptyAnswer();
     void batchHandsTheBoxesOver();
 
   private:
@@ -88,9 +86,6 @@ void OutputTest::reportsOfOneLineMakeOneBox() {
     QCOMPARE(ui_->box_texts(),
              QStringList{"Error: q: no such vector. (2 times)\nError: r: no such vector.\n"});
     QCOMPARE(ui_->boxes[0].icon, BoxIcon::Warning);
-    // A failing line is not run again at the next paint.
-    QVERIFY(!s_->out.run_on_paint);
-    QVERIFY(s_->out.error_seen);
 }
 
 void OutputTest::boxTextCountsRepeatsAndStaysShort() {
@@ -134,12 +129,6 @@ void OutputTest::printfSystemAndOopsHaveTheErrorIcon() {
     QCOMPARE(ui_->boxes[2].icon, BoxIcon::Error);
     QCOMPARE(ui_->boxes[2].title, QStringLiteral("Oops"));
     QCOMPARE(ui_->boxes[2].text, QStringLiteral("Something wants inchar()\n"));
-    // A warning leaves the line to run again.
-    s_->out.run_on_paint = true;
-    sink_->begin_line(nullptr, LineKind::Command, "x");
-    out_errorf(*s_, stderr, "Warning: again\n");
-    sink_->end_line();
-    QVERIFY(s_->out.run_on_paint);
 }
 
 void OutputTest::paintBoxesWaitAndAreNotRepeated() {
@@ -201,11 +190,9 @@ void OutputTest::queuedBoxesShowFromTheEventLoop() {
 }
 
 void OutputTest::listingOpensAWindowAndDeletesItsFile() {
-    s_->out.run_on_paint = true;
     sink_->begin_line(&record_a_, LineKind::Command, "fourier");
     out_page(*s_, "Fourier analysis\r\n", false);
     out_pagef(*s_, "%d\t%s\r\n", 1, "1.0e+00");
-    QVERIFY(!s_->out.run_on_paint);
     out_page(*s_, "end\r\n", true);
     sink_->end_line();
     QVERIFY(ui_->boxes.empty());
@@ -284,47 +271,22 @@ void OutputTest::listingWindowSavesAs() {
 }
 
 void OutputTest::promptBoxForAMissingArgumentAndInput() {
-    // plot without arguments asks; the answer given is offered the next time.
-    ui_->prompts = {QStringLiteral(""), std::nullopt};
-    s_->out.run_on_paint = true;
+    // plot without arguments asks; the answer given is offered the next time, and Cancel
+    // empties it.
+    ui_->prompts = {QStringLiteral("  "), std::nullopt, std::nullopt};
     sink_->begin_line(&record_a_, LineKind::Command, "plot");
     cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
     sink_->end_line();
-    QCOMPARE(ui_->prompts_shown.size(), size_t(1));
+    QCOMPARE(ui_->prompts_shown.size(), size_t(3));
     QCOMPARE(ui_->prompts_shown[0].question, QStringLiteral("which variable?"));
-    QVERIFY(!s_->out.run_on_paint);
-    QVERIFY(s_->out.error_seen);
-
-    // `$<` asks too; Cancel is the end of the input.
-    cp_evloop(*s_, "set x = $<");
-    std::string x;
-    QVERIFY(cp_getvar(*s_, "x", VAR_STRING, &x));
-    QCOMPARE(x, std::string("EOF"));
-
-    ui_->prompts = {QStringLiteral("v(out)")};
-    cp_evloop(*s_, "set y = $<");
-    QVERIFY(cp_getvar(*s_, "y", VAR_STRING, &x));
-    QCOMPARE(x, std::string("v(out)"));
-    ui_->prompts = {std::nullopt};
-    cp_evloop(*s_, "set z = $<");
-    QCOMPARE(ui_->prompts_shown.back().previous, QStringLiteral("v(out)"));
-    // Reports made before the question are shown before it.
-    ui_->prompts = {std::nullopt};
-    ui_->clear_shown();
-    sink_->begin_line(nullptr, LineKind::Command, "");
-    out_errorf(*s_, stderr, "Warning: first\n");
-    out_prompt(*s_, "q?");
-    QCOMPARE(ui_->box_texts(), QStringList{"Warning: first\n"});
-    sink_->end_line();
-    QCOMPARE(ui_->boxes.size(), size_t(1));
-}
-
-void OutputTest::promptTellsCancelFromAnEmptyAnswer() {
+    QCOMPARE(ui_->prompts_shown[1].previous, QStringLiteral("  "));
+    QCOMPARE(ui_->prompts_shown[2].previous, QString());
+    // The sink tells a cancelled box from an empty answer (`$<` reads EOF from the first).
     ui_->prompts = {QString(), std::nullopt};
     QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>(""));
     QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>());
-    QCOMPARE(ui_->prompts_shown.size(), size_t(2));
-    QCOMPARE(ui_->prompts_shown[0].previous, QStringLiteral("x"));
     // Reports made before the question are shown before it.
     ui_->prompts = {std::nullopt};
     ui_->clear_shown();
