@@ -225,7 +225,8 @@ const Command* cp_find_command(std::string_view name) {
 }
 
 int cp_evloop(Session& s, std::string_view line) {
-    s.cp.interactive = true;
+    // The interactive flag stays as the caller set it: a script's "#" lines are comments, a
+    // typed line's "#" is an ordinary character.
     std::optional<WordList> words = cp_readcommand(s, line);
     if (!words) return 0;
     if (words->empty() || (*words)[0].null || (*words)[0].empty()) return 1;

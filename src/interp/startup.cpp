@@ -163,6 +163,7 @@ void cp_source(Session& s, const std::string& file_name) {
 }
 
 void cp_quit(Session& s) {
+    s.cp.quit_done = true;
     DevClose(s);
     out_printf(s, "%s-%s done\n", s.cp.program_name.c_str(), kIdentity.version);
 }

@@ -64,6 +64,22 @@ TEST(Program, LinesFromStandardInput) {
               "* plots\t( constants )\n");
 }
 
+// A control-D or byte 255 inside a -c line once ran the quit procedure and carried on: -c
+// lines and piped lines are no terminal input, so such a line runs nothing and the quit
+// procedure runs once, at the end. Their "#" lines are comments.
+TEST(Program, CommandLinesAreNoTerminalInput) {
+    const std::string version = "Program: marvik, version: 3e2\n";
+    ProgramResult r = run_marvik(
+        {"-c", "version\x04", "-c", "version \xff", "-c", "# a comment", "-c", "version"});
+    EXPECT_EQ(r.out, version);
+    EXPECT_EQ(r.err, kDone);
+    EXPECT_EQ(r.status, 0);
+    ProgramResult piped = run_marvik({}, "# set up\nversion\x04\nversion\n");
+    EXPECT_EQ(piped.out, version);
+    EXPECT_EQ(piped.err, kDone);
+    EXPECT_EQ(piped.status, 0);
+}
+
 TEST(Program, ScriptsAndLinesRunInTheOrderGiven) {
     std::string dir = ::testing::TempDir();
     std::string script = dir + "/marvik-order.mvk";

@@ -33,6 +33,11 @@ TEST_F(EvalTest, ArithmeticOverWholeVectors) {
         {"a = 3 | a = 5", {0, 0, 1, 0, 1}},
         {"not a - 3", {0, 0, 1, 0, 0}},
         {"a[2] + a[[1]]", {5}},
+        // Numbers ending in their point: they once read as a vector named ".".
+        {"5.", {5}},
+        {"1./4", {0.25}},
+        {"2.*a", {2, 4, 6, 8, 10}},
+        {"1.e2", {100}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -363,7 +368,7 @@ TEST_F(EvalTest, ConditionTrueWhenAnyElementIsNonZero) {
     const std::pair<const char*, bool> cases[] = {
         {"1", true},       {"0", false},     {"a", true},      {"zero", false},
         {"zi", true},      {"a > 5", false}, {"zero 1", true}, {"a[2] = 3", true},
-        {"nosuch", false}, {"(1", false},    {"0 * a", false},
+        {"nosuch", false}, {"(1", false},    {"0 * a", false}, {"1. > 0", true},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
