@@ -414,6 +414,7 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     else
         r->name = result_name('a', fname, v->name);
     take_fields(*r, v);
+    if (func.untyped) r->type = 0;
     // An interpolated vector lies on the current plot's scale, every other on its operand's.
     r->scale = fname == "interpolate" ? (s.vec.current_plot ? s.vec.current_plot->scale : nullptr)
                                       : ft_effective_scale(v);

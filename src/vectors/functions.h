@@ -42,6 +42,9 @@ using UnaryKernel = bool (*)(Session& s, const UnaryInput& in, UnaryOutput& out)
 struct FunctionEntry {
     const char* name;    // lower case; null ends the table
     UnaryKernel kernel;  // null for "v", which the evaluator handles itself
+    // The result has no type: decibels and phases are no longer volts or amperes, and a
+    // graph must not caption them with the operand's unit.
+    bool untyped = false;
 };
 
 // Built-in functions in table order, ended by a row whose name is null.

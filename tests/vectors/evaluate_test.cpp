@@ -6,6 +6,7 @@
 
 #include "expr_helpers.h"
 #include "interp/interp.h"
+#include "vectors/types.h"
 
 namespace {
 
@@ -104,6 +105,25 @@ TEST_F(EvalTest, ResultKindsAndFlags) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->flags & (FLAG_MIN_SET | FLAG_MAX_SET | FLAG_PERMANENT), 0);
     EXPECT_EQ(plain->plot, s_.vec.current_plot);
+}
+
+// Decibels and phases are plain numbers: db() and ph() of a voltage once stayed voltages, so a
+// -120 to +6 dB response was captioned in kilovolts. Other functions keep the operand's type.
+TEST_F(EvalTest, DecibelsAndPhasesHaveNoType) {
+    const int voltage = type_index(s_, "voltage");
+    ASSERT_GT(voltage, 0);
+    add_complex("z", {{1, 2}, {3, 4}});
+    plot_->vectors.back()->type = voltage;
+    const std::pair<const char*, int> cases[] = {
+        {"db(z)", 0},   {"ph(z)", 0},        {"phase(z)", 0},  {"db(z) + 1", 0},
+        {"mag(z)", voltage}, {"real(z)", voltage}, {"-z", voltage}, {"z * 2", voltage},
+    };
+    for (const auto& [text, type] : cases) {
+        SCOPED_TRACE(text);
+        Vector* r = eval(text);
+        ASSERT_NE(r, nullptr) << reports();
+        EXPECT_EQ(r->type, type);
+    }
 }
 
 TEST_F(EvalTest, OperandsAreNeverChanged) {
