@@ -256,6 +256,14 @@ void cmd_let(Session& s, const WordList& args) {
     }
     // No scale of its own means the plot's scale, so that one is not stored twice.
     if (effective == plot->scale) effective = nullptr;
+    // One point has no abscissa worth keeping (let tcross = time[k]); the <name>_scale of an
+    // earlier value of the name goes with that value.
+    if (placed->length <= 1) {
+        if (old && old->scale && old->scale->name == name + "_scale" &&
+            is_permanent(old->scale))
+            vec_release(s, old->scale->name);
+        return;
+    }
     placed->scale = stored_scale(s, name, result, effective);
 }
 

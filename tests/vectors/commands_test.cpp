@@ -230,6 +230,21 @@ TEST_F(VecCommands, LetStoresATemporaryScaleBesideTheResult) {
     EXPECT_EQ(reals("q_scale"), (std::vector<double>{2, 3}));
 }
 
+// One point keeps no abscissa: "let tcross = time[k]" once left a one-point tcross_scale, and
+// a name that becomes one point loses the scale its longer value had.
+TEST_F(VecCommands, LetOfOnePointKeepsNoScale) {
+    commands({"let tcross = v1[2]", "let one = v1[1,1]", "let q = v1[1,2]", "let q = v1[[2]]",
+              "let z = 0"});
+    for (const char* name : {"tcross", "one", "q"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(find(name), nullptr) << reports();
+        EXPECT_EQ(find(name)->length, 1);
+        EXPECT_EQ(find(name)->scale, nullptr);
+        EXPECT_EQ(count_named(std::string(name) + "_scale"), 0);
+    }
+    EXPECT_EQ(reports(), "");
+}
+
 TEST_F(VecCommands, LetOfThePlotScaleKeepsItTheScale) {
     commands({"let time = time * 10", "let z = 0"});
     Vector* time = find("time");
