@@ -47,6 +47,7 @@ void freeze(ParseNode* node) {
         copy->plot = nullptr;  // belongs to no plot; a plot may be destroyed before the body
         copy->scale = nullptr;
         copy->list_next = nullptr;
+        copy->copy_of = nullptr;  // outlives the vector it copies
         node->owned = std::move(copy);
         node->value = node->owned.get();
         node->all.clear();
