@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "interp/glob.h"
+#include "interp/keywords.h"
 #include "interp/hist_state.h"
 #include "interp/interp.h"
 #include "interp/variables.h"

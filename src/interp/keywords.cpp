@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 

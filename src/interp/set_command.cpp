@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

@@ -9,7 +9,7 @@
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"
-#include "vectors/functions.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #if defined(__unix__)
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #include "interp/variables.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "vectors/interpolate.h"
 
@@ -513,28 +513,7 @@ bool guarded(Session& s, const UnaryInput& in, UnaryOutput& out) {
     return false;
 }
 
-template <class T>
-void size_array(std::vector<T>& a, std::size_t n) {
-    a.clear();
-    a.reserve(n);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Large pages make the first touch of a big result cost a few faults, not thousands.
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes >= 2 * kHuge) {
-        const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(a.data());
-        const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
-        const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    a.resize(n);
-}
-
 }  // namespace
-
-void ft_size_array(std::vector<double>& a, std::size_t n) { size_array(a, n); }
-void ft_size_array(std::vector<Complex>& a, std::size_t n) { size_array(a, n); }
 
 bool ft_negate(Session& s, const UnaryInput& in, UnaryOutput& out) {
     return guarded<negate>(s, in, out);

@@ -124,11 +124,6 @@ bool ft_ne(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, do
 bool ft_and(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, double*, Complex*);
 bool ft_or(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, double*, Complex*);
 
-// Sizes a result array to n zero values; big arrays are asked to live on large pages, so
-// their first touch costs few page faults. Throws std::bad_alloc like resize.
-void ft_size_array(std::vector<double>& a, std::size_t n);
-void ft_size_array(std::vector<Complex>& a, std::size_t n);
-
 // Smith's division n / d into *out; false (out untouched) when its denominator comes out
 // exactly 0. The divide kernel and the complex tangent share it.
 bool ft_smith_divide(const Complex& n, const Complex& d, Complex* out);

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "interp/commands.h"
-#include "interp/glob.h"
-#include "interp/hist_state.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"

@@ -1,13 +1,14 @@
 // The commands that work on the vector database directly: let (store an expression's value),
 // display (list vectors), destroy (throw plots away) and write (save vectors as rawfiles).
+#include "vectors/vector_commands.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "interp/commands.h"
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
@@ -18,8 +19,6 @@
 #include "vectors/types.h"
 
 namespace {
-
-constexpr int kVectorKeywords = 14;  // keyword class of vector names
 
 bool is_permanent(const Vector* v) { return (v->flags & FLAG_PERMANENT) != 0; }
 
@@ -194,7 +193,7 @@ Vector* stored_scale(Session& s, const std::string& name, Vector* result, Vector
         (copy->flags | FLAG_PERMANENT) & ~(FLAG_MIN_SET | FLAG_MAX_SET));
     if (copy->scale && !is_permanent(copy->scale)) copy->scale = nullptr;
     Vector* placed = vec_new(s, std::move(copy));
-    if (placed) cp_addkword(s, kVectorKeywords, scale_name);
+    if (placed) cp_addkword(s, kKeywordVectors, scale_name);
     return placed;
 }
 
@@ -248,7 +247,7 @@ void cmd_let(Session& s, const WordList& args) {
     if (take) result->length = 0;
     Vector* placed = vec_new(s, std::move(v));
     if (!placed) return;
-    cp_addkword(s, kVectorKeywords, name);
+    cp_addkword(s, kKeywordVectors, name);
     // A plot whose scale was the old vector of this name keeps the new one as its scale, and
     // new values of a scale are their own abscissa (let time = time * 1e6).
     if (old && plot->scale == old) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"

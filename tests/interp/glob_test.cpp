@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "interp/glob.h"
+#include "interp/keywords.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
 #include "vectors/db_helpers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db_helpers.h"
-#include "interp/commands.h"
+#include "vectors/vector_commands.h"
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
 #include "support/capture_sink.h"
