@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "interp/glob.h"
-#include "interp/keywords.h"
 #include "interp/hist_state.h"
 #include "interp/interp.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

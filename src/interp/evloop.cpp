@@ -4,8 +4,8 @@
 // (src/commands.cpp).
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,6 @@
 #include "vectors/evaluate.h"
 #include "vectors/parse.h"
 #include "vectors/vectors.h"
-
 
 namespace {
 

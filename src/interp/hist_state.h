@@ -20,7 +20,6 @@ struct Alias {
     WordList text;  // the replacement words
 };
 
-
 struct HistState {
     std::deque<HistoryEntry> history;  // oldest entry first, newest last
     int event_counter = 1;             // lines given as strings never advance it

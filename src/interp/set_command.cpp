@@ -28,7 +28,8 @@ bool looks_like_file_name(std::string_view text) {
 Variable value_of(Session& s, const std::string& text) {
     std::string_view cursor = text;
     std::optional<double> number = numparse(s, &cursor, false);
-    if (number && cursor.empty() && !looks_like_file_name(text)) return Variable::make_real(*number);
+    if (number && cursor.empty() && !looks_like_file_name(text))
+        return Variable::make_real(*number);
     return Variable::make_string(text);
 }
 

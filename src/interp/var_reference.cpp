@@ -280,8 +280,8 @@ std::optional<WordList> var_reference(Session& s, std::string_view text) {
     std::size_t bracket = range_start(text);
     std::string_view name = text.substr(0, bracket);
     std::string expanded_range;
-    if (!expand_range_references(
-            s, bracket == std::string_view::npos ? "" : text.substr(bracket), &expanded_range))
+    if (!expand_range_references(s, bracket == std::string_view::npos ? "" : text.substr(bracket),
+                                 &expanded_range))
         return std::nullopt;
     std::string_view range = expanded_range;
     std::string digits_range;

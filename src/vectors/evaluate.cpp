@@ -563,4 +563,3 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
     r->scale = selected_scale(s, scale, positions, result_name('R', scale->name, range->name));
     return vec_new(s, std::move(r));
 }
-

@@ -259,8 +259,7 @@ void cmd_let(Session& s, const WordList& args) {
     // One point has no abscissa worth keeping (let tcross = time[k]); the <name>_scale of an
     // earlier value of the name goes with that value.
     if (placed->length <= 1) {
-        if (old && old->scale && old->scale->name == name + "_scale" &&
-            is_permanent(old->scale))
+        if (old && old->scale && old->scale->name == name + "_scale" && is_permanent(old->scale))
             vec_release(s, old->scale->name);
         return;
     }

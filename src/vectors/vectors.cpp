@@ -203,9 +203,7 @@ std::string vec_plain_name(const Vector* v) {
     return plain;
 }
 
-const Vector* vec_original(const Vector* v) {
-    return v && v->copy_of ? v->copy_of : v;
-}
+const Vector* vec_original(const Vector* v) { return v && v->copy_of ? v->copy_of : v; }
 
 bool vec_identical(const Vector* a, const Vector* b) {
     return a && b && vec_original(a) == vec_original(b);

@@ -106,7 +106,8 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
                                   "write " + written + " g"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Title:  rc-lowpass\nName: AC Analysis\n"), std::string::npos);
-    EXPECT_NE(r.out.find("g                   : notype, real, 181 long"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("g                   : notype, real, 181 long"), std::string::npos)
+        << r.out;
 
     // The written file holds the scale and g, and loads back; the plot is complex because its
     // scale is, so g comes back complex with zero imaginary parts.
@@ -117,8 +118,7 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
                             "[default scale]"),
               std::string::npos)
         << back.out;
-    EXPECT_NE(back.out.find("g                   : notype, complex, 181 long"),
-              std::string::npos)
+    EXPECT_NE(back.out.find("g                   : notype, complex, 181 long"), std::string::npos)
         << back.out;
 }
 

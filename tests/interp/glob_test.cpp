@@ -1,3 +1,5 @@
+#include "interp/glob.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "interp/glob.h"
-#include "interp/keywords.h"
 #include "interp/interp.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
 

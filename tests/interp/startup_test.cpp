@@ -236,8 +236,7 @@ TEST(Source, HashLinesAreComments) {
         EXPECT_NE(cp_findvar(s, "a"), nullptr);
         EXPECT_NE(cp_findvar(s, "b"), nullptr);
         EXPECT_TRUE(s.cp.interactive);
-        EXPECT_EQ(t.sink.reports(),
-                  "nosuch: no such command available in marvik\n");
+        EXPECT_EQ(t.sink.reports(), "nosuch: no such command available in marvik\n");
     });
 }
 

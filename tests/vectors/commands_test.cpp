@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "db_helpers.h"
-#include "vectors/vector_commands.h"
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
 #include "support/capture_sink.h"
+#include "vectors/vector_commands.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -519,12 +519,17 @@ TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
     const Case cases[] = {
         {"a stored selection", {"let w = v1[1,2]"}, " w", "2:w_scale,w", ""},
         {"a selection computed in the command", {}, " v1[1,2]", "2:time[(1),(2)],v1[1,2]", ""},
-        {"the plot's scale and a selection", {"let w = v1[1,2]"}, " v1 w",
-         "4:time,v1|2:w_scale,w", ""},
-        {"the selection's scale named too", {"let w = v1[1,2]"}, " w_scale w", "2:w_scale,w",
+        {"the plot's scale and a selection",
+         {"let w = v1[1,2]"},
+         " v1 w",
+         "4:time,v1|2:w_scale,w",
          ""},
-        {"a vector too short for its abscissa, named as written", {"let one = 5"}, " V1 ONE",
-         "4:time,v1", "Warning: ONE has 1 points, not 4: not written\n"},
+        {"the selection's scale named too", {"let w = v1[1,2]"}, " w_scale w", "2:w_scale,w", ""},
+        {"a vector too short for its abscissa, named as written",
+         {"let one = 5"},
+         " V1 ONE",
+         "4:time,v1",
+         "Warning: ONE has 1 points, not 4: not written\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -542,15 +547,14 @@ TEST_F(VecCommands, WriteSelectionData) {
     ScratchFile f;
     command("write " + f.path() + " w");
     EXPECT_EQ(reports(), "");
-    EXPECT_EQ(read_bytes(f.path()),
-              std::string(kTranHeader) +
-                  "No. Variables: 2\n"
-                  "No. Points: 2\n"
-                  "Variables: 0 w_scale notype\n"
-                  " 1 w notype\n"
-                  "Values:\n"
-                  " 0\t1.000000000000000e+00\n\t6.000000000000000e+00\n\n"
-                  " 1\t2.000000000000000e+00\n\t7.000000000000000e+00\n\n");
+    EXPECT_EQ(read_bytes(f.path()), std::string(kTranHeader) +
+                                        "No. Variables: 2\n"
+                                        "No. Points: 2\n"
+                                        "Variables: 0 w_scale notype\n"
+                                        " 1 w notype\n"
+                                        "Values:\n"
+                                        " 0\t1.000000000000000e+00\n\t6.000000000000000e+00\n\n"
+                                        " 1\t2.000000000000000e+00\n\t7.000000000000000e+00\n\n");
 }
 
 // y and z share their own scale x: x is the written plot's scale, written once.

@@ -115,7 +115,7 @@ TEST_F(EvalTest, DecibelsAndPhasesHaveNoType) {
     add_complex("z", {{1, 2}, {3, 4}});
     plot_->vectors.back()->type = voltage;
     const std::pair<const char*, int> cases[] = {
-        {"db(z)", 0},   {"ph(z)", 0},        {"phase(z)", 0},  {"db(z) + 1", 0},
+        {"db(z)", 0},        {"ph(z)", 0},         {"phase(z)", 0}, {"db(z) + 1", 0},
         {"mag(z)", voltage}, {"real(z)", voltage}, {"-z", voltage}, {"z * 2", voltage},
     };
     for (const auto& [text, type] : cases) {
