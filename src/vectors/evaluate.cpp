@@ -295,6 +295,19 @@ Vector* ft_evaluate(Session& s, const ParseNode* node) {
     return r.vecs[0];
 }
 
+std::vector<const Vector*> ft_evaluate_view(Session& s, const ParseNode* node) {
+    if (!node) return {};
+    Values r = eval_node(s, node, false);
+    if (!r.ok()) return {};
+    const bool single = node->has_text && r.vecs.size() == 1;
+    for (const Vector* v : r.vecs)
+        if (data_length(v) == 0) {
+            expr_report_missing(s, single ? node->text : v->name, false);
+            return {};
+        }
+    return std::vector<const Vector*>(r.vecs.begin(), r.vecs.end());
+}
+
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
                      const ParseNode* right) {
     Values lv = eval_node(s, left);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vectors/functions.h"
 #include "vectors/parse.h"
@@ -32,6 +33,9 @@ extern const OperatorEntry unary_table[];
 
 // The vector (or list through list_next) of a tree, or null after a report.
 Vector* ft_evaluate(Session& s, const ParseNode* node);
+// The vectors of a tree for reading only: a named vector comes back as it is in the database,
+// not copied, and results are not renamed. Empty after a report. Valid until the next vec_gc.
+std::vector<const Vector*> ft_evaluate_view(Session& s, const ParseNode* node);
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
                      const ParseNode* right);
 Vector* apply_function(Session& s, const FunctionEntry& func, const ParseNode* arg);

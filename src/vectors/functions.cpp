@@ -20,6 +20,7 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "vectors/interpolate.h"
+#include "vectors/measure.h"
 
 namespace {
 
@@ -553,6 +554,13 @@ const FunctionEntry function_table[] = {
     {"unitvec",     guarded<cx_unitvec>,       false},
     {"length",      guarded<cx_length>,        false},
     {"interpolate", guarded<cx_interpolate>,   false},
+    {"max",         ft_max,                    false},
+    {"min",         ft_min,                    false},
+    {"pp",          ft_pp,                     false},
+    {"avg",         ft_avg,                    false},
+    {"rms",         ft_rms,                    false},
+    {"integ",       ft_integ,                  true},
+    {"deriv",       ft_deriv,                  true},
     {"v",           nullptr,                   false},
     {nullptr,       nullptr,                   false},
 };
