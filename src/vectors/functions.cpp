@@ -554,6 +554,8 @@ const FunctionEntry function_table[] = {
     {"unitvec",     guarded<cx_unitvec>,       false},
     {"length",      guarded<cx_length>,        false},
     {"interpolate", guarded<cx_interpolate>,   false},
+    {"v",           nullptr,                   false},
+    // Measurements against the scale, beyond the simulator's own set.
     {"max",         ft_max,                    false},
     {"min",         ft_min,                    false},
     {"pp",          ft_pp,                     false},
@@ -561,7 +563,6 @@ const FunctionEntry function_table[] = {
     {"rms",         ft_rms,                    false},
     {"integ",       ft_integ,                  true},
     {"deriv",       ft_deriv,                  true},
-    {"v",           nullptr,                   false},
     {nullptr,       nullptr,                   false},
 };
 // clang-format on

@@ -18,7 +18,7 @@ TEST(Program, VersionUnknownCommandAndExitStatus) {
     };
     const Case cases[] = {
         {{"-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
-        {{"-c", "echo"}, "", std::string("echo: no such command available in marvik\n") + kDone, 1},
+        {{"-c", "frob"}, "", std::string("frob: no such command available in marvik\n") + kDone, 1},
         {{"-c", "dump"}, "", std::string("dump: command available only in korva\n") + kDone, 1},
         {{"-c", "let x = nosuch + 1"}, "",
          std::string("Error: nosuch: no such vector.\n") + kDone, 1},

@@ -278,7 +278,9 @@ TEST(FunctionTable, NamesAndOrder) {
                            "re",   "imag",      "im",   "db",      "log",    "log10",
                            "ln",   "exp",       "abs",  "sqrt",    "sin",    "cos",
                            "tan",  "atan",      "norm", "rnd",     "pos",    "mean",
-                           "vector", "unitvec", "length", "interpolate", "v"};
+                           "vector", "unitvec", "length", "interpolate", "v",
+                           // the measurements, after the simulator's own functions
+                           "max", "min", "pp", "avg", "rms", "integ", "deriv"};
     std::size_t i = 0;
     for (const FunctionEntry* f = function_table; f->name != nullptr; ++f, ++i) {
         ASSERT_LT(i, std::size(names));
