@@ -112,6 +112,18 @@ def main():
     db = 20.0 * np.log10(np.abs(ac["v(out)"]))
     out.append(("kAcMinus3dB", crossing(f, db, -3.0, "fall", 1)))
 
+    # A sine over one and a half periods with an offset, as the test makes it with let:
+    # t = vector(1001) * 1.5e-6, v = 2 * sin(2 * pi * 1000 * t) + 0.5.
+    tt = np.arange(1001) * 1.5e-6
+    vv = 2.0 * np.sin(2.0 * np.pi * 1000.0 * tt) + 0.5
+    out.append(("kSynthRms", np.sqrt(trapz(vv * vv, tt) / (tt[-1] - tt[0]))))
+    out.append(("kSynthAvg", trapz(vv, tt) / (tt[-1] - tt[0])))
+    out.append(("kSynthIntegEnd", trapz(vv, tt)))
+    out.append(("kSynthPp", float(vv.max() - vv.min())))
+    out.append(("kSynthRise1", crossing(tt, vv, 0.5, "rise", 1)))
+    out.append(("kSynthFall1", crossing(tt, vv, 0.5, "fall", 1)))
+    out.append(("kSynthDeriv100", (vv[101] - vv[99]) / (tt[101] - tt[99])))
+
     for name, value in out:
         print("constexpr double %s = %.17g;" % (name, value))
 
