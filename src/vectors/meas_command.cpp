@@ -168,14 +168,28 @@ bool nothing_found(Session& s, const std::string& name) {
 }
 
 // The time of a trig or targ part, or of a when: at=X, or where EXPR passes val.
+// A signal evaluated once for a command: trig and targ often name the same expression, and a
+// second evaluation would copy a named vector (a name looked up twice in one command is).
+struct SignalCache {
+    std::string expr;
+    Signal signal;
+    bool valid = false;
+};
+
 std::optional<double> crossing_of(Session& s, const std::string& name, const Section& sec,
                                   const std::string& expr, const std::string& level_text,
-                                  int* type) {
+                                  int* type, SignalCache* cache) {
     MeasEdge edge;
     long count;
     if (!edge_of(s, sec, &edge, &count)) return std::nullopt;
-    Signal sig;
-    if (!signal_of(s, expr, &sig)) return std::nullopt;
+    if (!cache->valid || cache->expr != expr) {
+        cache->valid = false;
+        cache->signal = Signal{};
+        if (!signal_of(s, expr, &cache->signal)) return std::nullopt;
+        cache->expr = expr;
+        cache->valid = true;
+    }
+    const Signal& sig = cache->signal;
     *type = ft_effective_scale(sig.vector)->type;  // a time or a frequency
     std::optional<double> level = number_of(s, level_text);
     if (!level) return std::nullopt;
@@ -185,7 +199,7 @@ std::optional<double> crossing_of(Session& s, const std::string& name, const Sec
 }
 
 std::optional<double> trig_time(Session& s, const std::string& name, const Section& sec,
-                                int* type) {
+                                int* type, SignalCache* cache) {
     if (!only_options(s, sec, {"at", "val", "rise", "fall", "cross"})) return std::nullopt;
     if (sec.options.count("at")) {
         if (sec.options.size() > 1 || !sec.expr.empty()) {
@@ -198,7 +212,7 @@ std::optional<double> trig_time(Session& s, const std::string& name, const Secti
         bad_syntax(s);
         return std::nullopt;
     }
-    return crossing_of(s, name, sec, sec.expr, sec.options.at("val"), type);
+    return crossing_of(s, name, sec, sec.expr, sec.options.at("val"), type, cache);
 }
 
 // Splits "EXPR=VALUE" at its last "=" that is no part of "<=" or ">=".
@@ -277,7 +291,8 @@ std::optional<double> measure_when(Session& s, const std::string& name, const Se
         bad_syntax(s);
         return std::nullopt;
     }
-    return crossing_of(s, name, sec, expr, level, type);
+    SignalCache cache;
+    return crossing_of(s, name, sec, expr, level, type, &cache);
 }
 
 // trig ... targ ...: the targ time less the trig time.
@@ -294,9 +309,10 @@ std::optional<double> measure_delay(Session& s, const std::string& name, const W
     if (!read_section(s, args, 2, targ, &trig) ||
         !read_section(s, args, targ + 1, args.size(), &target))
         return std::nullopt;
-    std::optional<double> t1 = trig_time(s, name, trig, type);
+    SignalCache cache;
+    std::optional<double> t1 = trig_time(s, name, trig, type, &cache);
     if (!t1) return std::nullopt;
-    std::optional<double> t2 = trig_time(s, name, target, type);
+    std::optional<double> t2 = trig_time(s, name, target, type, &cache);
     if (!t2) return std::nullopt;
     return *t2 - *t1;
 }

@@ -24,29 +24,38 @@ bool complex_error(Session& s) {
     return false;
 }
 
-// Reads the values of a kernel's operand: the real data, or one part of complex data.
-struct Part {
-    const double* re = nullptr;
-    const Complex* cx = nullptr;
-    bool imag = false;
-    double operator()(std::size_t i) const {
-        return re ? re[i] : imag ? cx[i].im : cx[i].re;
-    }
+// Readers of a kernel's operand: the real data, or one part of complex data.
+struct RealValues {
+    const double* re;
+    double operator()(std::size_t i) const { return re[i]; }
+};
+struct RealParts {
+    const Complex* cx;
+    double operator()(std::size_t i) const { return cx[i].re; }
+};
+struct ImagParts {
+    const Complex* cx;
+    double operator()(std::size_t i) const { return cx[i].im; }
 };
 
-// Reads a scale: its real values, the real parts of a complex one, or the index.
-struct Abscissa {
-    const double* re = nullptr;
-    const Complex* cx = nullptr;
-    double operator()(std::size_t i) const {
-        return re ? re[i] : cx ? cx[i].re : static_cast<double>(i);
-    }
+// The three ways of reading a scale: its real values, the real parts of a complex one, or the
+// index when there is none. Each kernel is made for each, so the loops stay plain.
+struct RealAbscissa {
+    const double* re;
+    double operator()(std::size_t i) const { return re[i]; }
+};
+struct ComplexAbscissa {
+    const Complex* cx;
+    double operator()(std::size_t i) const { return cx[i].re; }
+};
+struct IndexAbscissa {
+    double operator()(std::size_t i) const { return static_cast<double>(i); }
 };
 
-// The scale a kernel weighs its operand's values with; false after the length message.
-bool abscissa_of(Session& s, const UnaryInput& in, Abscissa* x) {
-    *x = Abscissa{};
-    if (!in.scale) return true;
+// Calls body with the reader of the operand's scale; false after the length message.
+template <class Body>
+bool with_abscissa(Session& s, const UnaryInput& in, Body body) {
+    if (!in.scale) return body(IndexAbscissa{});
     const std::size_t n = in.scale->is_real() ? in.scale->real_data.size()
                                               : in.scale->complex_data.size();
     if (std::min<std::size_t>(n, static_cast<std::size_t>(std::max(in.scale->length, 0))) !=
@@ -54,27 +63,24 @@ bool abscissa_of(Session& s, const UnaryInput& in, Abscissa* x) {
         out_errorf(s, s.cp.err_stream, "Error: lengths don't match\n");
         return false;
     }
-    if (in.scale->is_real())
-        x->re = in.scale->real_data.data();
-    else
-        x->cx = in.scale->complex_data.data();
-    return true;
+    if (in.scale->is_real()) return body(RealAbscissa{in.scale->real_data.data()});
+    return body(ComplexAbscissa{in.scale->complex_data.data()});
 }
 
 // Twice the trapezoid integral of f over x: the sum of step times (left + right). Four sums
 // side by side, so the additions do not wait for one another.
 template <class X, class F>
 double trapezoid2(const X& x, const F& f, std::size_t n) {
-    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     std::size_t i = 1;
     for (; i + 3 < n; i += 4) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t j = i + k;
-            acc[k] += (x(j) - x(j - 1)) * (f(j) + f(j - 1));
-        }
+        a0 += (x(i) - x(i - 1)) * (f(i) + f(i - 1));
+        a1 += (x(i + 1) - x(i)) * (f(i + 1) + f(i));
+        a2 += (x(i + 2) - x(i + 1)) * (f(i + 2) + f(i + 1));
+        a3 += (x(i + 3) - x(i + 2)) * (f(i + 3) + f(i + 2));
     }
-    for (; i < n; ++i) acc[0] += (x(i) - x(i - 1)) * (f(i) + f(i - 1));
-    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    for (; i < n; ++i) a0 += (x(i) - x(i - 1)) * (f(i) + f(i - 1));
+    return (a0 + a1) + (a2 + a3);
 }
 
 void one_real(UnaryOutput& out, double value) {
@@ -171,18 +177,19 @@ bool ft_avg(Session& s, const UnaryInput& in, UnaryOutput& out) {
             out.cx.assign(1, in.cx[0]);
         return true;
     }
-    Abscissa x;
-    if (!abscissa_of(s, in, &x)) return false;
-    const double span = x(in.length - 1) - x(0);
-    if (span == 0.0) return domain_error(s, "avg");
-    if (in.kind == KIND_REAL) {
-        one_real(out, 0.5 * trapezoid2(x, Part{in.re}, in.length) / span);
+    return with_abscissa(s, in, [&](const auto& x) {
+        const double span = x(in.length - 1) - x(0);
+        if (span == 0.0) return domain_error(s, "avg");
+        if (in.kind == KIND_REAL) {
+            one_real(out, 0.5 * trapezoid2(x, RealValues{in.re}, in.length) / span);
+            return true;
+        }
+        out.kind = KIND_COMPLEX;
+        out.cx.assign(
+            1, Complex{0.5 * trapezoid2(x, RealParts{in.cx}, in.length) / span,
+                       0.5 * trapezoid2(x, ImagParts{in.cx}, in.length) / span});
         return true;
-    }
-    out.kind = KIND_COMPLEX;
-    out.cx.assign(1, Complex{0.5 * trapezoid2(x, Part{nullptr, in.cx, false}, in.length) / span,
-                             0.5 * trapezoid2(x, Part{nullptr, in.cx, true}, in.length) / span});
-    return true;
+    });
 }
 
 bool ft_rms(Session& s, const UnaryInput& in, UnaryOutput& out) {
@@ -195,67 +202,75 @@ bool ft_rms(Session& s, const UnaryInput& in, UnaryOutput& out) {
         one_real(out, std::sqrt(square(0)));
         return true;
     }
-    Abscissa x;
-    if (!abscissa_of(s, in, &x)) return false;
-    const double span = x(in.length - 1) - x(0);
-    if (span == 0.0) return domain_error(s, "rms");
-    double twice;
-    if (in.kind == KIND_REAL) {
-        const double* y = in.re;
-        twice = trapezoid2(x, [y](std::size_t i) { return y[i] * y[i]; }, in.length);
-    } else {
-        twice = trapezoid2(x, square, in.length);
-    }
-    one_real(out, std::sqrt(0.5 * twice / span));
-    return true;
-}
-
-bool ft_integ(Session& s, const UnaryInput& in, UnaryOutput& out) {
-    if (in.length == 0) return domain_error(s, "integ");
-    Abscissa x;
-    if (in.length > 1 && !abscissa_of(s, in, &x)) return false;
-    return guarded(s, "integ", out, [&] {
+    return with_abscissa(s, in, [&](const auto& x) {
+        const double span = x(in.length - 1) - x(0);
+        if (span == 0.0) return domain_error(s, "rms");
+        double twice;
         if (in.kind == KIND_REAL) {
-            out.kind = KIND_REAL;
-            ft_size_array(out.re, in.length);
-            cumulative(x, Part{in.re}, in.length, out.re.data());
-            return true;
+            const double* y = in.re;
+            twice = trapezoid2(x, [y](std::size_t i) { return y[i] * y[i]; }, in.length);
+        } else {
+            const Complex* z = in.cx;
+            twice = trapezoid2(
+                x, [z](std::size_t i) { return z[i].re * z[i].re + z[i].im * z[i].im; },
+                in.length);
         }
-        // The two parts integrate apart; the result is written part by part.
-        std::vector<double> re, im;
-        ft_size_array(re, in.length);
-        ft_size_array(im, in.length);
-        cumulative(x, Part{nullptr, in.cx, false}, in.length, re.data());
-        cumulative(x, Part{nullptr, in.cx, true}, in.length, im.data());
-        out.kind = KIND_COMPLEX;
-        ft_size_array(out.cx, in.length);
-        for (std::size_t i = 0; i < in.length; ++i) out.cx[i] = Complex{re[i], im[i]};
+        one_real(out, std::sqrt(0.5 * twice / span));
         return true;
     });
 }
 
+bool ft_integ(Session& s, const UnaryInput& in, UnaryOutput& out) {
+    if (in.length == 0) return domain_error(s, "integ");
+    auto body = [&](const auto& x) {
+        return guarded(s, "integ", out, [&] {
+            if (in.kind == KIND_REAL) {
+                out.kind = KIND_REAL;
+                ft_size_array(out.re, in.length);
+                cumulative(x, RealValues{in.re}, in.length, out.re.data());
+                return true;
+            }
+            // The two parts integrate apart; the result is written part by part.
+            std::vector<double> re, im;
+            ft_size_array(re, in.length);
+            ft_size_array(im, in.length);
+            cumulative(x, RealParts{in.cx}, in.length, re.data());
+            cumulative(x, ImagParts{in.cx}, in.length, im.data());
+            out.kind = KIND_COMPLEX;
+            ft_size_array(out.cx, in.length);
+            for (std::size_t i = 0; i < in.length; ++i) out.cx[i] = Complex{re[i], im[i]};
+            return true;
+        });
+    };
+    // One point has nothing to integrate over, whatever its scale.
+    if (in.length == 1) return body(IndexAbscissa{});
+    return with_abscissa(s, in, body);
+}
+
 bool ft_deriv(Session& s, const UnaryInput& in, UnaryOutput& out) {
     if (in.length < 2) return domain_error(s, "deriv");
-    Abscissa x;
-    if (!abscissa_of(s, in, &x)) return false;
-    bool ok = guarded(s, "deriv", out, [&] {
-        if (in.kind == KIND_REAL) {
-            out.kind = KIND_REAL;
-            ft_size_array(out.re, in.length);
-            return differences(x, Part{in.re}, in.length, out.re.data());
-        }
-        std::vector<double> re, im;
-        ft_size_array(re, in.length);
-        ft_size_array(im, in.length);
-        bool steps = differences(x, Part{nullptr, in.cx, false}, in.length, re.data());
-        differences(x, Part{nullptr, in.cx, true}, in.length, im.data());
-        out.kind = KIND_COMPLEX;
-        ft_size_array(out.cx, in.length);
-        for (std::size_t i = 0; i < in.length; ++i) out.cx[i] = Complex{re[i], im[i]};
-        return steps;
+    bool computed = false;
+    bool ok = with_abscissa(s, in, [&](const auto& x) {
+        return guarded(s, "deriv", out, [&] {
+            computed = true;
+            if (in.kind == KIND_REAL) {
+                out.kind = KIND_REAL;
+                ft_size_array(out.re, in.length);
+                return differences(x, RealValues{in.re}, in.length, out.re.data());
+            }
+            std::vector<double> re, im;
+            ft_size_array(re, in.length);
+            ft_size_array(im, in.length);
+            bool steps = differences(x, RealParts{in.cx}, in.length, re.data());
+            differences(x, ImagParts{in.cx}, in.length, im.data());
+            out.kind = KIND_COMPLEX;
+            ft_size_array(out.cx, in.length);
+            for (std::size_t i = 0; i < in.length; ++i) out.cx[i] = Complex{re[i], im[i]};
+            return steps;
+        });
     });
     if (ok) return true;
-    if (!out.re.empty() || !out.cx.empty()) {
+    if (computed && (!out.re.empty() || !out.cx.empty())) {
         // A step of zero length: the slope there is no number.
         out = UnaryOutput{};
         return domain_error(s, "deriv");
