@@ -130,8 +130,8 @@ int main() {
         return 1;
     }
     const Case cases[] = {
-        {"max", plain_max},     {"min", plain_min},     {"avg", plain_avg},
-        {"rms", plain_rms},     {"integ", plain_integ}, {"deriv", plain_deriv},
+        {"max", plain_max}, {"min", plain_min},     {"avg", plain_avg},
+        {"rms", plain_rms}, {"integ", plain_integ}, {"deriv", plain_deriv},
     };
     for (const Case& c : cases) {
         const std::string line = std::string("let r = ") + c.function + "(y)";
@@ -145,7 +145,7 @@ int main() {
         double got = 0.0;
         if (r && r->length > 0) {
             const std::string f = c.function;
-            got = f == "integ" ? r->real_data.back()
+            got = f == "integ"   ? r->real_data.back()
                   : f == "deriv" ? r->real_data[kPoints / 2]
                                  : r->real_data[0];
         }
@@ -166,9 +166,8 @@ int main() {
     std::snprintf(when, sizeof when, "meas tc when y=%.17g cross=last", level);
     const double crossing = bench::best_of(5, [&] { cp_evloop(s, when); });
     std::printf("%-40s %7.2f ms (target 50)\n", "meas tc when y=LEVEL cross=last", crossing);
-    const double delay = bench::best_of(5, [&] {
-        cp_evloop(s, "meas td trig y val=0.5 rise=1 targ y val=0.5 fall=last");
-    });
+    const double delay = bench::best_of(
+        5, [&] { cp_evloop(s, "meas td trig y val=0.5 rise=1 targ y val=0.5 fall=last"); });
     std::printf("%-40s %7.2f ms (target 50)\n", "meas td trig ... targ ... fall=last", delay);
     for (const char* line : {"meas t1 when y=0.5 rise=1", "meas t2 when y=0.5 fall=last",
                              "meas t3 trig at=0 targ y val=0.5 fall=last"}) {

@@ -7,10 +7,10 @@
 #include "interp/interp.h"
 #include "interp/shell_commands.h"
 #include "interp/variables.h"
-#include "vectors/types.h"
-#include "vectors/userfunc.h"
 #include "vectors/measure.h"
 #include "vectors/print_command.h"
+#include "vectors/types.h"
+#include "vectors/userfunc.h"
 #include "vectors/vector_commands.h"
 
 // clang-format off

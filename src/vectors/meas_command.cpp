@@ -177,8 +177,8 @@ struct SignalCache {
 };
 
 std::optional<double> crossing_of(Session& s, const std::string& name, const Section& sec,
-                                  const std::string& expr, const std::string& level_text,
-                                  int* type, SignalCache* cache) {
+                                  const std::string& expr, const std::string& level_text, int* type,
+                                  SignalCache* cache) {
     MeasEdge edge;
     long count;
     if (!edge_of(s, sec, &edge, &count)) return std::nullopt;
@@ -198,8 +198,8 @@ std::optional<double> crossing_of(Session& s, const std::string& name, const Sec
     return t;
 }
 
-std::optional<double> trig_time(Session& s, const std::string& name, const Section& sec,
-                                int* type, SignalCache* cache) {
+std::optional<double> trig_time(Session& s, const std::string& name, const Section& sec, int* type,
+                                SignalCache* cache) {
     if (!only_options(s, sec, {"at", "val", "rise", "fall", "cross"})) return std::nullopt;
     if (sec.options.count("at")) {
         if (sec.options.size() > 1 || !sec.expr.empty()) {
@@ -262,8 +262,7 @@ std::optional<double> measure_window(Session& s, const std::string& name, MeasSt
     // An integral is no longer in the signal's unit.
     *type = stat == MeasStat::Integ ? 0 : sig.vector->type;
     std::optional<double> r = meas_window(sig.series, stat, lo, hi);
-    if (!r)
-        out_errorf(s, s.cp.err_stream, "Error: meas %s: no points in range\n", name.c_str());
+    if (!r) out_errorf(s, s.cp.err_stream, "Error: meas %s: no points in range\n", name.c_str());
     return r;
 }
 

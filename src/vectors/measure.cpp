@@ -56,8 +56,8 @@ struct IndexAbscissa {
 template <class Body>
 bool with_abscissa(Session& s, const UnaryInput& in, Body body) {
     if (!in.scale) return body(IndexAbscissa{});
-    const std::size_t n = in.scale->is_real() ? in.scale->real_data.size()
-                                              : in.scale->complex_data.size();
+    const std::size_t n =
+        in.scale->is_real() ? in.scale->real_data.size() : in.scale->complex_data.size();
     if (std::min<std::size_t>(n, static_cast<std::size_t>(std::max(in.scale->length, 0))) !=
         in.length) {
         out_errorf(s, s.cp.err_stream, "Error: lengths don't match\n");
@@ -185,9 +185,8 @@ bool ft_avg(Session& s, const UnaryInput& in, UnaryOutput& out) {
             return true;
         }
         out.kind = KIND_COMPLEX;
-        out.cx.assign(
-            1, Complex{0.5 * trapezoid2(x, RealParts{in.cx}, in.length) / span,
-                       0.5 * trapezoid2(x, ImagParts{in.cx}, in.length) / span});
+        out.cx.assign(1, Complex{0.5 * trapezoid2(x, RealParts{in.cx}, in.length) / span,
+                                 0.5 * trapezoid2(x, ImagParts{in.cx}, in.length) / span});
         return true;
     });
 }
@@ -208,12 +207,12 @@ bool ft_rms(Session& s, const UnaryInput& in, UnaryOutput& out) {
         double twice;
         if (in.kind == KIND_REAL) {
             const double* y = in.re;
-            twice = trapezoid2(x, [y](std::size_t i) { return y[i] * y[i]; }, in.length);
+            twice = trapezoid2(
+                x, [y](std::size_t i) { return y[i] * y[i]; }, in.length);
         } else {
             const Complex* z = in.cx;
             twice = trapezoid2(
-                x, [z](std::size_t i) { return z[i].re * z[i].re + z[i].im * z[i].im; },
-                in.length);
+                x, [z](std::size_t i) { return z[i].re * z[i].re + z[i].im * z[i].im; }, in.length);
         }
         one_real(out, std::sqrt(0.5 * twice / span));
         return true;
@@ -330,8 +329,7 @@ std::optional<double> meas_value_at(const MeasSeries& series, double at) {
     return std::nullopt;
 }
 
-std::optional<double> meas_window(const MeasSeries& series, MeasStat stat, double lo,
-                                  double hi) {
+std::optional<double> meas_window(const MeasSeries& series, MeasStat stat, double lo, double hi) {
     const double* x = series.x;
     const double* y = series.y;
     double top = -std::numeric_limits<double>::infinity();

@@ -45,8 +45,11 @@ class Numbers {
 
   private:
     void real(std::string& out, double x) {
-        const int n = std::snprintf(buffer_, sizeof buffer_, "%.*e", x < 0.0 ? digits_ - 1 : digits_, x);
-        if (n > 0) out.append(buffer_, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer_ - 1));
+        const int n =
+            std::snprintf(buffer_, sizeof buffer_, "%.*e", x < 0.0 ? digits_ - 1 : digits_, x);
+        if (n > 0)
+            out.append(buffer_,
+                       std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer_ - 1));
     }
     int digits_;
     char buffer_[64];
@@ -79,7 +82,8 @@ void print_columns(Session& s, const std::vector<Item>& items) {
         columns.push_back(it.v);
         heads.push_back(it.name);
     }
-    const int index_width = std::max(5, static_cast<int>(std::to_string(rows ? rows - 1 : 0).size()));
+    const int index_width =
+        std::max(5, static_cast<int>(std::to_string(rows ? rows - 1 : 0).size()));
     std::vector<std::size_t> stops;  // where each column ends
     std::size_t at = static_cast<std::size_t>(index_width);
     for (std::size_t c = 0; c < columns.size(); c++) {

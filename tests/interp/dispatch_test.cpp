@@ -282,7 +282,7 @@ TEST(Dispatch, AssignmentFallsBackToLet) {
 TEST(CommandTable, RowsAndBounds) {
     // The simulator's 36 commands come first, in their order; the shell's and the
     // measurements' own follow, every one of them carried out here.
-    const char* const kOwn[] = {"print", "meas",   "echo", "help", "unset",
+    const char* const kOwn[] = {"print",   "meas",   "echo", "help", "unset",
                                 "unalias", "source", "cd",   "quit", "exit"};
     int rows = 0;
     int carried_out = 0;

@@ -104,7 +104,8 @@ TEST(ShellCommands, HelpListsEveryCommand) {
         EXPECT_EQ(line.find(" (korva only)") != std::string::npos, c->korva_only) << line;
     }
     std::size_t count = 0;
-    for (std::size_t p = listing.find("\r\n"); p != std::string::npos; p = listing.find("\r\n", p + 1))
+    for (std::size_t p = listing.find("\r\n"); p != std::string::npos;
+         p = listing.find("\r\n", p + 1))
         count++;
     EXPECT_EQ(count, static_cast<std::size_t>(lines));
     // One usage line each, the trailing line end of deftype's text dropped.
@@ -113,10 +114,14 @@ TEST(ShellCommands, HelpListsEveryCommand) {
          "let        varname = expr : Assign vector variables.\n"
          "deftype    spec name pat ... : Redefine vector and plot types.\n",
          ""},
-        {{"help tran"}, "tran       [.tran card args] : Do a transient analysis. (korva only)\n", ""},
+        {{"help tran"},
+         "tran       [.tran card args] : Do a transient analysis. (korva only)\n",
+         ""},
         {{"help linearize"},
-         "linearize  [ vec ... ] : Convert plot into one with linear scale. (korva only)\n", ""},
-        {{"help nosuch print"}, "print      [col | line] expr ... : Print vector values.\n",
+         "linearize  [ vec ... ] : Convert plot into one with linear scale. (korva only)\n",
+         ""},
+        {{"help nosuch print"},
+         "print      [col | line] expr ... : Print vector values.\n",
          "Error: no such command as nosuch.\n"},
     });
 }
@@ -185,8 +190,7 @@ TEST(ShellCommands, SourceWithArgumentsAndScriptsNamedLikeCommands) {
     TestSession t;
     const fs::path saved = fs::current_path();
     fs::current_path(dir.path());
-    t.run({"set argc = outer", "source args x y", "echo $argc", "source print",
-           "print 1 2"});
+    t.run({"set argc = outer", "source args x y", "echo $argc", "source print", "print 1 2"});
     fs::current_path(saved);
     // The caller's argc comes back after "source args x y"; without arguments a script sees
     // the caller's. The script named print runs only through source, print being a command.

@@ -1,5 +1,3 @@
-#include "vectors/print_command.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "interp/interp.h"
 #include "support/capture_sink.h"
+#include "vectors/print_command.h"
 
 namespace {
 
@@ -45,7 +44,8 @@ TEST(Print, LayoutsAndNumbers) {
          "y = -3.00000e-03 -1.00000e-03 1.000000e-03 3.000000e-03\r\n"
          "one = 7.000000e+00\r\n",
          ""},
-        {{"print one y[1] c[0]"}, "",
+        {{"print one y[1] c[0]"},
+         "",
          "one = 7.000000e+00\ny[1] = -1.00000e-03\nc[0] = -3.00000e-03,1.000000e+00\n"},
         {{"print line max(y)"}, "", "max(y) = 3.000000e-03\n"},
         {{"set numdgt = 3", "print y"},
