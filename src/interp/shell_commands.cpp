@@ -80,6 +80,10 @@ void cmd_source(Session& s, const WordList& args) {
 }
 
 void cmd_cd(Session& s, const WordList& args) {
+    if (!s.cp.cd_allowed) {
+        out_errorf(s, s.cp.err_stream, "Error: cd: the directory may not change here\n");
+        return;
+    }
     std::string dir;
     if (!args.empty()) {
         dir = args[0].text;

@@ -220,6 +220,11 @@ TEST(ShellCommands, CdChangesTheDirectory) {
     cp_evloop(t.session, "cd");
     EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir.path()));
     EXPECT_EQ(t.sink.reports(), "");
+    // A harness that must stay where it is forbids it.
+    t.session.cp.cd_allowed = false;
+    cp_evloop(t.session, "cd ..");
+    EXPECT_EQ(t.sink.reports(), "Error: cd: the directory may not change here\n");
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir.path()));
     if (home)
         setenv("HOME", old_home.c_str(), 1);
     else
