@@ -15,6 +15,7 @@ packages=(
     qt6-svg-dev
     fonts-dejavu-core
     python3-numpy
+    libsuitesparse-dev
 )
 missing=()
 for p in "${packages[@]}"; do
