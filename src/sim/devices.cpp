@@ -110,11 +110,20 @@ struct MosEval {
 MosEval mos_eval(const Model& m, double wl, double vgs, double vds, double vbs) {
     MosEval r{};
     double phi = m.phi;
-    double sarg = vbs <= 0 ? std::sqrt(phi - vbs) : std::sqrt(phi) / (1 + 0.5 * vbs / phi);
+    // sqrt(PHI - vbs) up to vbs = PHI / 2; beyond, its tangent, kept positive, so that a
+    // forward-biased bulk cannot take the root of a negative number.
+    double sarg = 0.0, dsarg = 0.0;
+    if (vbs <= 0.5 * phi) {
+        sarg = std::sqrt(phi - vbs);
+        dsarg = -0.5 / sarg;
+    } else {
+        double s0 = std::sqrt(0.5 * phi);
+        sarg = std::max(s0 - (vbs - 0.5 * phi) / (2 * s0), 1e-3 * s0);
+        dsarg = sarg > 1e-3 * s0 ? -0.5 / s0 : 0.0;
+    }
     double sign = m.kind == 'n' ? 1.0 : -1.0;
     double vth = sign * m.vto + m.gamma * (sarg - std::sqrt(phi));
-    double dvth_dvbs = vbs <= 0 ? -m.gamma / (2 * sarg)
-                                : -m.gamma * std::sqrt(phi) * 0.5 / phi / std::pow(1 + 0.5 * vbs / phi, 2);
+    double dvth_dvbs = m.gamma * dsarg;
     double vgst = vgs - vth;
     if (vgst <= 0) return r;
     double beta = m.kp * wl;

@@ -19,6 +19,9 @@ NewtonResult newton_solve(Circuit& c, LoadCtx& ctx, std::vector<double>& x, int 
     SparseSystem& S = *c.sys;
     std::vector<double> rhs(x.size());
     const SimOptions& o = c.options;
+    // Converged when two successive updates are within tolerance: the second, taken where
+    // Newton converges quadratically, leaves an error far below the tolerance itself.
+    int within = 0;
     for (int it = 0; it < maxit; ++it) {
         S.clear();
         std::fill(rhs.begin(), rhs.end(), 0.0);
@@ -44,7 +47,8 @@ NewtonResult newton_solve(Circuit& c, LoadCtx& ctx, std::vector<double>& x, int 
             converged = std::fabs(rhs[k] - x[k]) <= tol;
         }
         x.swap(rhs);
-        if (converged) return {};
+        within = converged ? within + 1 : 0;
+        if (within >= 2) return {};
     }
     return {SolveStatus::NoConvergence, 0};
 }
