@@ -183,7 +183,7 @@ bool Transient::run(std::string* error) {
         }
         if (r.status != SolveStatus::Ok) {
             if (h / 8 < hmin) {
-                *error = detail::where(a_.at) + "Newton did not converge at time " + fmt_g(t + h) + " s";
+                *error = detail::where(a_.at) + "Newton did not converge at time " + fmt_g(t) + " s";
                 return false;
             }
             h /= 8;
