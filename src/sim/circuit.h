@@ -70,6 +70,8 @@ struct Circuit {
     SimOptions options;
     std::vector<int> outputs;  // unknowns written to the rawfile, in order
     std::unique_ptr<SparseSystem> sys;
+    // How the last operating point was found: 0 plain Newton, 1 gmin stepping, 2 source stepping.
+    int op_method = 0;
 };
 
 // Builds the circuit from the cards: numbers nodes and branches, resolves models and

@@ -124,8 +124,8 @@ void CardReader::run(std::vector<Card>& cards) {
             options_card(c);
         } else if (w == ".print" || w == ".plot" || w == ".probe" || w == ".save" ||
                    w == ".width") {
-            std::fprintf(stderr, "Warning: %s:%d: '%s' ignored: every node is written\n",
-                         c.at.file.c_str(), c.at.line, w.c_str());
+            out_->warnings.push_back("Warning: " + c.at.file + ":" + std::to_string(c.at.line) +
+                                     ": '" + w + "' ignored: every node is written");
         } else if (w[0] == '.') {
             fail(c.at, "unknown analysis or control card '" + w + "'");
         } else {

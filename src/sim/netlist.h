@@ -85,6 +85,7 @@ struct Netlist {
     std::vector<ModelCard> models;
     std::vector<AnalysisCard> analyses;
     SimOptions options;
+    std::vector<std::string> warnings;  // "Warning: FILE:LINE: ..." lines, no newline
 };
 
 // Reads the circuit file at path. On failure returns false and sets *error to one message

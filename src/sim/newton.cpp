@@ -58,8 +58,10 @@ NewtonResult newton_op(Circuit& c, LoadCtx& ctx, std::vector<double>& x, bool fr
     std::vector<double> start = x;
     ctx.gmin_extra = 0.0;
     ctx.srcfact = 1.0;
+    c.op_method = 0;
     NewtonResult r = newton_solve(c, ctx, x, maxit, from_scratch);
     if (r.status != SolveStatus::NoConvergence || !c.nonlinear) return r;
+    c.op_method = 1;
 
     // gmin stepping: a conductance from every node to ground makes the problem nearly linear;
     // it is taken away a decade at a time, each solution starting the next.
@@ -71,6 +73,7 @@ NewtonResult newton_op(Circuit& c, LoadCtx& ctx, std::vector<double>& x, bool fr
     }
     ctx.gmin_extra = 0.0;
     if (ok && newton_solve(c, ctx, x, maxit, false).status == SolveStatus::Ok) return {};
+    c.op_method = 2;
 
     // Source stepping: the independent sources ramp up from zero, the step shrinking on failure.
     std::fill(x.begin(), x.end(), 0.0);

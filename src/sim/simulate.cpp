@@ -66,6 +66,7 @@ int sim_run(const SimRequest& req) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    for (const std::string& w : net.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     if (net.analyses.empty()) {
         std::fprintf(stderr, "Error: %s: no analysis ('.op', '.dc', '.ac' or '.tran')\n",
                      req.circuit.c_str());

@@ -119,3 +119,32 @@ TEST(SimAc, MosfetCommonSourceGain) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// A diode's small-signal admittance: g_d + gmin in phase, and in quadrature w (CJ + TT g_d),
+// with the depletion capacitance CJO / (1 - V/VJ)^M below FC VJ and its linear continuation above.
+TEST(SimAc, DiodeJunctionAndDiffusionCapacitance) {
+    const double is = 1e-14, n = 1.0, cjo = 10e-12, vj = 0.7, m = 0.4, tt = 5e-9, fc = 0.5, f = 1e6;
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    for (double vd : {-5.0, -0.5, 0.0, 0.3, 0.5, 0.62}) {
+        char net[300];
+        std::snprintf(net, sizeof net,
+                      "t\nV1 a 0 DC %g AC 1\nD1 a 0 dd\n.model dd D IS=1e-14 CJO=10p VJ=0.7 M=0.4 TT=5n\n"
+                      ".ac lin 1 1meg 1meg\n",
+                      vd);
+        SCOPED_TRACE(vd);
+        test::SimOut r = simulate(net);
+        ASSERT_TRUE(r.ok) << r.error;
+        double gd = is / (n * vt) * std::exp(vd / (n * vt));
+        double cj = vd < fc * vj ? cjo * std::pow(1 - vd / vj, -m)
+                                 : cjo / std::pow(1 - fc, 1 + m) * (1 - fc * (1 + m) + m * vd / vj);
+        cd y = -complex_at(r.plots[0], 0, "i(v1)");
+        EXPECT_NEAR(y.real(), gd + 1e-12, 1e-9 * gd + 1e-18);
+        EXPECT_NEAR(y.imag(), 2 * M_PI * f * (cj + tt * gd), 1e-9 * y.imag());
+    }
+}
+
+}  // namespace
+}  // namespace korva

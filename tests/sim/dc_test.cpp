@@ -220,3 +220,41 @@ TEST(SimSubcircuit, SameResultsAsFlatNetlist) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// With too few Newton iterations allowed, gmin stepping and then source stepping take over,
+// and land on the answer plain Newton finds with enough iterations.
+TEST(SimOperatingPoint, GminAndSourceSteppingReachTheSameAnswer) {
+    struct Case {
+        const char* supply;
+        int itl1;
+        int method;
+    };
+    const Case cases[] = {{"1000", 100, 0}, {"1000", 20, 1}, {"1000", 10, 2}, {"100", 6, 2}};
+    auto circuit = [](const char* v, int itl1, Circuit* c, RawPlot* p) {
+        std::string net = std::string("t\nV1 in 0 ") + v +
+                          "\nR1 in a 10\nD1 a b dd\nD2 b c dd\nD3 c 0 dd\nM1 in2 a 0 0 nm\nR2 in in2 1k\n"
+                          ".model dd D IS=1e-16\n.model nm NMOS VTO=1 KP=1m\n.options itl1=" +
+                          std::to_string(itl1) + "\n.op\n";
+        Netlist n;
+        std::string err;
+        EXPECT_TRUE(netlist_parse_text(net, "t.cir", false, &n, &err) && circuit_build(n, c, &err)) << err;
+        EXPECT_TRUE(analysis_op(*c, n.analyses[0], p, &err)) << err;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.supply) + " V, itl1 " + std::to_string(k.itl1));
+        Circuit ref, c;
+        RawPlot pref, p;
+        circuit(k.supply, 500, &ref, &pref);
+        circuit(k.supply, k.itl1, &c, &p);
+        EXPECT_EQ(c.op_method, k.method);
+        for (const char* v : {"v(a)", "v(b)", "v(c)", "v(in2)"}) {
+            EXPECT_NEAR(real_at(p, 0, v), real_at(pref, 0, v), 1e-9 * std::fabs(real_at(pref, 0, v)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korva

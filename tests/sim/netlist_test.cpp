@@ -52,6 +52,7 @@ TEST(SimNetlist, TitleCommentsContinuationsAndCase) {
         "+ 10p\n"
         "\n"
         ".OP\n"
+        ".print tran v(out)\n"
         ".END\n"
         "r9 after end is ignored\n");
     EXPECT_EQ(n.title, "My *Title* Line");
@@ -63,6 +64,7 @@ TEST(SimNetlist, TitleCommentsContinuationsAndCase) {
     EXPECT_EQ(n.elements[1].value, 10e-12);
     EXPECT_EQ(n.elements[1].at.line, 4);
     ASSERT_EQ(n.analyses.size(), 1u);
+    EXPECT_EQ(n.warnings, std::vector<std::string>{"Warning: t.cir:8: '.print' ignored: every node is written"});
 }
 
 TEST(SimNetlist, ParamsAndBraceArithmetic) {
