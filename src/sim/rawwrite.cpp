@@ -48,7 +48,9 @@ void header(std::string& out, const std::string& title, const std::string& date,
     }
 }
 
-void data_text(std::string& out, const RawPlot& p) {
+// Streams the data section, a point at a time, so a large result is never held twice.
+bool data_text(FILE* f, const RawPlot& p) {
+    std::string out;
     put(out, "Values:\n");
     size_t nv = p.vars.size();
     size_t w = p.complex ? 2 : 1;
@@ -63,15 +65,20 @@ void data_text(std::string& out, const RawPlot& p) {
             }
         }
         put(out, "\n");
+        if (out.size() > (1u << 16) || j + 1 == p.points) {
+            if (std::fwrite(out.data(), 1, out.size(), f) != out.size()) return false;
+            out.clear();
+        }
     }
+    return out.empty() || std::fwrite(out.data(), 1, out.size(), f) == out.size();
 }
 
-void data_binary(std::string& out, const RawPlot& p) {
-    put(out, "Binary:\n");
+bool data_binary(FILE* f, const RawPlot& p) {
+    if (std::fputs("Binary:\n", f) == EOF) return false;
     size_t count = p.points * p.vars.size() * (p.complex ? 2 : 1);
     // Little-endian IEEE doubles, which is what this machine holds in memory.
     static_assert(sizeof(double) == 8);
-    out.append(reinterpret_cast<const char*>(p.data.data()), count * sizeof(double));
+    return std::fwrite(p.data.data(), sizeof(double), count, f) == count;
 }
 
 }  // namespace
@@ -106,12 +113,8 @@ bool sim_write_rawfile(const std::string& path, const std::string& title, const 
         if (!ok) break;
         chunk.clear();
         header(chunk, title, date, p);
-        if (binary) {
-            data_binary(chunk, p);
-        } else {
-            data_text(chunk, p);
-        }
-        ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+        ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size() &&
+             (binary ? data_binary(f, p) : data_text(f, p));
     }
     int err = ok ? 0 : errno;
     if (f) {

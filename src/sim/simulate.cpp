@@ -72,6 +72,10 @@ int sim_run(const SimRequest& req) {
                      req.circuit.c_str());
         return 1;
     }
+    if (net.elements.empty()) {
+        std::fprintf(stderr, "Error: %s: the circuit has no elements\n", req.circuit.c_str());
+        return 1;
+    }
     Circuit circuit;
     if (!circuit_build(net, &circuit, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

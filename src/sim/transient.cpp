@@ -149,7 +149,9 @@ bool Transient::run(std::string* error) {
     if (!initial(error)) return false;
 
     const double tstop = a_.tstop;
-    const double tmax = a_.tmax > 0 ? std::min(a_.tmax, a_.tstep) : std::min(a_.tstep, (tstop - a_.tstart) / 50);
+    // Without a tmax the step stays within tstep (and a fiftieth of the span shown), so the
+    // curve is drawn at least as densely as the user asked for.
+    const double tmax = a_.tmax > 0 ? a_.tmax : std::min(a_.tstep, (tstop - a_.tstart) / 50);
     const double hmin = 1e-9 * std::min(tmax, a_.tstep);
     std::vector<double> bps = source_breakpoints(c_, a_.tstep, tstop);
     size_t next_bp = 0;

@@ -159,6 +159,15 @@ TEST_F(KorvaProgram, NoAnalysisAndUnreadableCircuit) {
     Outcome r = korva("'" + cir.string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: " + cir.string() + ": no analysis ('.op', '.dc', '.ac' or '.tran')\n");
+    cir = write("c.cir", "t\n.op\n");
+    r = korva("'" + cir.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: " + cir.string() + ": the circuit has no elements\n");
+    cir = write("c.cir", "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
+    r = korva("'" + cir.string() + "' -r '" + (dir_ / "no/such/dir/c.raw").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot write '" + (dir_ / "no/such/dir/c.raw").string() +
+                         "': No such file or directory\n");
     r = korva("'" + (dir_ / "none.cir").string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot open '" + (dir_ / "none.cir").string() + "'\n");

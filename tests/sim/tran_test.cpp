@@ -141,3 +141,28 @@ TEST(SimTransient, LcTankRingsAtItsResonance) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// tmax bounds the step, above tstep as well as below it; without it the step stays within tstep.
+TEST(SimTransient, TmaxBoundsTheStep) {
+    struct Case {
+        const char* tran;
+        double bound;
+    };
+    for (const Case& c : {Case{".tran 10u 10m", 10e-6}, Case{".tran 10u 10m 0 100u", 100e-6},
+                          Case{".tran 100u 10m 0 3u", 3e-6}, Case{".tran 1 10m", 10e-3 / 50}}) {
+        SCOPED_TRACE(c.tran);
+        test::SimOut r = simulate(std::string("t\nV1 in 0 SIN(0 1 100)\nR1 in out 1k\nC1 out 0 1u\n") + c.tran + "\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<double> t = real_vec(r.plots[0], "time");
+        double largest = 0;
+        for (size_t j = 1; j < t.size(); ++j) largest = std::max(largest, t[j] - t[j - 1]);
+        EXPECT_LE(largest, c.bound * (1 + 1e-9));
+        EXPECT_GT(largest, c.bound * 0.5);  // the step does grow to its bound on this smooth curve
+    }
+}
+
+}  // namespace
+}  // namespace korva
