@@ -53,10 +53,17 @@ Figure run(const std::string& text) {
         const korva::AnalysisCard& a = net.analyses[0];
         bool ok = false;
         switch (a.kind) {
-            case korva::AnalysisKind::Op: ok = korva::analysis_op(c, a, &plot, &err); break;
-            case korva::AnalysisKind::Ac: ok = korva::analysis_ac(c, a, &plot, &err); break;
-            case korva::AnalysisKind::Tran: ok = korva::analysis_tran(c, a, &plot, &err, nullptr); break;
-            default: break;
+            case korva::AnalysisKind::Op:
+                ok = korva::analysis_op(c, a, &plot, &err);
+                break;
+            case korva::AnalysisKind::Ac:
+                ok = korva::analysis_ac(c, a, &plot, &err);
+                break;
+            case korva::AnalysisKind::Tran:
+                ok = korva::analysis_tran(c, a, &plot, &err, nullptr);
+                break;
+            default:
+                break;
         }
         if (!ok) {
             std::fprintf(stderr, "sim_bench: %s\n", err.c_str());
@@ -69,8 +76,9 @@ Figure run(const std::string& text) {
 }
 
 bool report(const char* what, const Figure& f, double target_ms) {
-    std::printf("%-58s %8.1f ms (target %5.0f ms), %zu points, solver %4.1f %%%s\n", what, f.ms, target_ms,
-                f.points, 100 * f.solver_ms / f.ms, f.ms <= target_ms ? "" : "  OVER TARGET");
+    std::printf("%-58s %8.1f ms (target %5.0f ms), %zu points, solver %4.1f %%%s\n", what, f.ms,
+                target_ms, f.points, 100 * f.solver_ms / f.ms,
+                f.ms <= target_ms ? "" : "  OVER TARGET");
     return f.ms <= target_ms;
 }
 
@@ -79,7 +87,8 @@ bool report(const char* what, const Figure& f, double target_ms) {
 int main() {
     bool ok = true;
     ok &= report("RC ladder, 10,000 nodes, .op", run(rc_ladder(10000, ".op")), 50);
-    ok &= report("RC ladder, 10,000 nodes, .ac lin 1000 points", run(rc_ladder(10000, ".ac lin 1000 1k 1meg")), 2000);
+    ok &= report("RC ladder, 10,000 nodes, .ac lin 1000 points",
+                 run(rc_ladder(10000, ".ac lin 1000 1k 1meg")), 2000);
     ok &= report("RC ladder, 1,000 nodes, .tran 10,000 steps",
                  run(rc_ladder(1000, ".tran 1n 10u 0 1n")), 2000);
     ok &= report("diode bridge rectifier, 100 cycles x 200 points", run(kBridge), 200);

@@ -17,7 +17,8 @@ std::string fmt_g(double v) {
 }
 
 void output_vars(const Circuit& c, RawPlot* out) {
-    for (int k : c.outputs) out->vars.push_back({c.names[k], c.is_voltage[k] ? "voltage" : "current", 0});
+    for (int k : c.outputs)
+        out->vars.push_back({c.names[k], c.is_voltage[k] ? "voltage" : "current", 0});
 }
 
 void append_real(const Circuit& c, const std::vector<double>& x, RawPlot* out) {
@@ -30,6 +31,11 @@ std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult&
         return detail::where(a.at) + "singular matrix at " + unknown_name(c, r.column) + point;
     }
     return detail::where(a.at) + "Newton did not converge" + point;
+}
+
+std::string too_large(const AnalysisCard& a, const std::string& point) {
+    return detail::where(a.at) + "results exceed " + std::to_string(kMaxResultValues) + " values" +
+           point;
 }
 
 }  // namespace
@@ -87,6 +93,11 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
             src[1]->sweep_value = values[1][j];
         }
         for (double v : values[0]) {
+            if (out->data.size() > kMaxResultValues) {
+                *error = too_large(a, " at " + src[0]->name + " = " + fmt_g(v));
+                ok = false;
+                break;
+            }
             src[0]->swept = true;
             src[0]->sweep_value = v;
             NewtonResult r = newton_op(c, ctx, x, first);
@@ -131,11 +142,16 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         double base = a.sweep == Sweep::Dec ? 10.0 : 2.0;
         double span = std::log(a.fstop / a.fstart) / std::log(base);
         long n = static_cast<long>(std::floor(span * a.points + 1e-9)) + 1;
-        for (long k = 0; k < n; ++k) freqs.push_back(a.fstart * std::pow(base, double(k) / a.points));
+        for (long k = 0; k < n; ++k)
+            freqs.push_back(a.fstart * std::pow(base, double(k) / a.points));
     }
     SparseSystem& S = *c.sys;
     std::vector<double> rhs(2 * (c.size + 1));
     for (double f : freqs) {
+        if (out->data.size() > kMaxResultValues) {
+            *error = too_large(a, " at frequency " + fmt_g(f) + " Hz");
+            return false;
+        }
         S.clear_complex();
         std::fill(rhs.begin(), rhs.end(), 0.0);
         circuit_load_ac(c, 2 * M_PI * f, rhs.data());

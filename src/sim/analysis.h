@@ -24,6 +24,10 @@ struct RawPlot {
     size_t points = 0;
 };
 
+// The most values a run keeps (4 GB of doubles): a run asked for more stops there, as a run that
+// fails, rather than exhausting memory.
+constexpr size_t kMaxResultValues = 500'000'000;
+
 // Called with the fraction of tstop done, for progress reports.
 using Progress = std::function<void(double)>;
 

@@ -55,8 +55,10 @@ void make_model(const ModelCard& mc, Model* m) {
         get("vto", &m->vto), get("kp", &m->kp), get("lambda", &m->lambda);
         get("gamma", &m->gamma), get("phi", &m->phi);
         if (!(m->kp > 0) || !(m->phi > 0) || m->gamma < 0 || m->lambda < 0) {
-            throw SimError{where(mc.at) + "KP and PHI must be positive, GAMMA and LAMBDA not "
-                                          "negative, in '.model " + mc.name + "'"};
+            throw SimError{where(mc.at) +
+                           "KP and PHI must be positive, GAMMA and LAMBDA not "
+                           "negative, in '.model " +
+                           mc.name + "'"};
         }
     }
 }
@@ -123,8 +125,8 @@ void Builder::devices() {
             }
             bool want_diode = e.type == 'd';
             if (want_diode != (it->second->kind == 'd')) {
-                throw SimError{where(e.at) + "model '" + e.model + "' of '" + e.name + "' is not a " +
-                               (want_diode ? "diode" : "MOSFET") + " model"};
+                throw SimError{where(e.at) + "model '" + e.model + "' of '" + e.name +
+                               "' is not a " + (want_diode ? "diode" : "MOSFET") + " model"};
             }
             d.model = it->second;
             c_.nonlinear = true;
@@ -143,7 +145,8 @@ void Builder::devices() {
     c_.num_nodes = next - 1;
     for (Dev& d : c_.devs) {
         if (d.type == 'v' || d.type == 'l' || d.type == 'e' || d.type == 'h') d.br = next++;
-        if (d.type == 'c' || d.type == 'l' || (d.type == 'd' && (d.model->cjo > 0 || d.model->tt > 0))) {
+        if (d.type == 'c' || d.type == 'l' ||
+            (d.type == 'd' && (d.model->cjo > 0 || d.model->tt > 0))) {
             d.st = c_.num_states++;
         }
     }
@@ -159,13 +162,15 @@ void Builder::references() {
         for (const std::string& r : e.refs) {
             auto it = by_name_.find(r);
             if (it == by_name_.end() || c_.devs[it->second].type != want) {
-                throw SimError{where(d.at) + "unknown " + (want == 'l' ? "inductor '" : "voltage source '") +
-                               r + "' in '" + d.name + "'"};
+                throw SimError{where(d.at) + "unknown " +
+                               (want == 'l' ? "inductor '" : "voltage source '") + r + "' in '" +
+                               d.name + "'"};
             }
             found.push_back(&c_.devs[it->second]);
         }
         if (d.type == 'k') {
-            if (found[0] == found[1]) throw SimError{where(d.at) + "'" + d.name + "' couples an inductor with itself"};
+            if (found[0] == found[1])
+                throw SimError{where(d.at) + "'" + d.name + "' couples an inductor with itself"};
             double m = d.value * std::sqrt(found[0]->value * found[1]->value);
             found[0]->mutual.push_back({found[1]->br, m, 0});
             found[1]->mutual.push_back({found[0]->br, m, 0});
@@ -180,9 +185,14 @@ void Builder::topology() {
     UnionFind dc(n), loop(n);
     for (const Dev& d : c_.devs) {
         switch (d.type) {
-            case 'v': case 'l': case 'e': case 'h':
+            case 'v':
+            case 'l':
+            case 'e':
+            case 'h':
                 if (!loop.join(d.a, d.b)) {
-                    throw SimError{where(d.at) + "loop of voltage sources and inductors closed by '" + d.name + "'"};
+                    throw SimError{where(d.at) +
+                                   "loop of voltage sources and inductors closed by '" + d.name +
+                                   "'"};
                 }
                 dc.join(d.a, d.b);
                 break;
@@ -226,14 +236,18 @@ void Builder::pattern() {
     };
     for (Dev& d : c_.devs) {
         switch (d.type) {
-            case 'r': case 'c':
+            case 'r':
+            case 'c':
                 g4(d, 0, d.a, d.b);
                 break;
             case 'g':
                 d.s[0] = S.reg(d.a, d.c), d.s[1] = S.reg(d.a, d.d);
                 d.s[2] = S.reg(d.b, d.c), d.s[3] = S.reg(d.b, d.d);
                 break;
-            case 'v': case 'l': case 'e': case 'h':
+            case 'v':
+            case 'l':
+            case 'e':
+            case 'h':
                 d.s[0] = S.reg(d.a, d.br), d.s[1] = S.reg(d.b, d.br);
                 d.s[2] = S.reg(d.br, d.a), d.s[3] = S.reg(d.br, d.b);
                 if (d.type == 'l') d.s[4] = S.reg(d.br, d.br);

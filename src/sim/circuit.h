@@ -47,8 +47,8 @@ struct Dev {
         int slot;
     };
     std::vector<Mutual> mutual;
-    int st = -1;                                 // state number (charge or flux)
-    int s[16] = {};                              // matrix slots
+    int st = -1;     // state number (charge or flux)
+    int s[16] = {};  // matrix slots
     // Junction voltages of the last Newton iteration (for limiting) and the small-signal
     // values at the last linearisation (for .ac).
     double v1 = 0.0, v2 = 0.0, v3 = 0.0;
@@ -92,8 +92,8 @@ struct LoadCtx {
     double* q = nullptr;   // charges and fluxes at this iterate
     double* dq = nullptr;  // their derivatives
     double gmin_extra = 0.0;
-    bool init = false;      // first iteration: junctions start from their initial voltages
-    bool limited = false;   // set by a device that limited its junction voltages
+    bool init = false;     // first iteration: junctions start from their initial voltages
+    bool limited = false;  // set by a device that limited its junction voltages
 };
 
 // Adds every element's linearised stamp to c.sys->a and ctx.rhs.

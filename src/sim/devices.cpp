@@ -226,7 +226,8 @@ void circuit_load(Circuit& c, LoadCtx& ctx) {
                 break;
             case 'v':
                 stamp_branch(A, d.s);
-                ctx.rhs[d.br] += ctx.srcfact * source_value(d, ctx.tran, ctx.time, ctx.tstep, ctx.tstop);
+                ctx.rhs[d.br] +=
+                    ctx.srcfact * source_value(d, ctx.tran, ctx.time, ctx.tstep, ctx.tstop);
                 break;
             case 'i': {
                 double i = ctx.srcfact * source_value(d, ctx.tran, ctx.time, ctx.tstep, ctx.tstop);
@@ -239,7 +240,8 @@ void circuit_load(Circuit& c, LoadCtx& ctx) {
                 A[d.s[4]] -= d.value, A[d.s[5]] += d.value;
                 break;
             case 'g':
-                A[d.s[0]] += d.value, A[d.s[1]] -= d.value, A[d.s[2]] -= d.value, A[d.s[3]] += d.value;
+                A[d.s[0]] += d.value, A[d.s[1]] -= d.value, A[d.s[2]] -= d.value,
+                    A[d.s[3]] += d.value;
                 break;
             case 'f':
                 A[d.s[0]] += d.value, A[d.s[1]] -= d.value;
@@ -323,7 +325,8 @@ void circuit_load_ac(Circuit& c, double omega, double* rhs) {
                 re(d.s[4], -d.value), re(d.s[5], d.value);
                 break;
             case 'g':
-                re(d.s[0], d.value), re(d.s[1], -d.value), re(d.s[2], -d.value), re(d.s[3], d.value);
+                re(d.s[0], d.value), re(d.s[1], -d.value), re(d.s[2], -d.value),
+                    re(d.s[3], d.value);
                 break;
             case 'f':
                 re(d.s[0], d.value), re(d.s[1], -d.value);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         } else if (req.circuit.empty()) {
             req.circuit = a;
         } else {
-            std::fprintf(stderr, "korva32: more than one circuit file ('%s')\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "korva32: more than one circuit file ('%s')\n%s", a.c_str(),
+                         kUsage);
             return 1;
         }
     }

@@ -3,8 +3,8 @@
 #include "sim/netlist.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 
 #include "sim/netlist_internal.h"
@@ -166,7 +166,8 @@ double CardReader::number(const Card& c, size_t i, const Scope& scope, const std
     return value_of(c.tok[i], scope, c.at, what);
 }
 
-const std::set<std::string> kDiodeParams = {"is", "n", "rs", "cjo", "cj0", "vj", "m", "tt", "bv", "ibv", "fc"};
+const std::set<std::string> kDiodeParams = {"is", "n",  "rs", "cjo", "cj0", "vj",
+                                            "m",  "tt", "bv", "ibv", "fc"};
 const std::set<std::string> kMosParams = {"vto", "kp", "lambda", "gamma", "phi", "level"};
 
 void CardReader::model_card(const Card& c) {
@@ -231,7 +232,8 @@ void CardReader::analysis_card(const Card& c) {
             d.step = number(c, k + 3, globals_, w);
             if (d.step == 0.0) fail(c.at, "zero step in '.dc'");
             if ((d.stop - d.start) * d.step < 0) fail(c.at, "step of '.dc' goes away from stop");
-            if (std::fabs((d.stop - d.start) / d.step) > 1e7) fail(c.at, "too many points in '.dc'");
+            if (std::fabs((d.stop - d.start) / d.step) > 1e7)
+                fail(c.at, "too many points in '.dc'");
             a.dc.push_back(d);
         }
         if (a.dc.empty()) fail(c.at, "missing value in '.dc'");
@@ -275,7 +277,8 @@ void CardReader::analysis_card(const Card& c) {
         for (size_t k = 0; k < nums.size(); ++k) v[k] = value_of(nums[k], globals_, c.at, w);
         a.tstep = v[0], a.tstop = v[1], a.tstart = v[2], a.tmax = v[3];
         if (a.tstep <= 0) fail(c.at, "time step of '.tran' must be positive");
-        if (a.tstart < 0 || a.tstop <= a.tstart) fail(c.at, "stop time of '.tran' must exceed start");
+        if (a.tstart < 0 || a.tstop <= a.tstart)
+            fail(c.at, "stop time of '.tran' must exceed start");
         if (a.tmax < 0) fail(c.at, "maximum step of '.tran' must be positive");
     }
     out_->analyses.push_back(std::move(a));
@@ -286,7 +289,8 @@ void CardReader::options_card(const Card& c) {
     SimOptions& o = out_->options;
     for (size_t k = 1; k < t.size(); ++k) {
         const std::string& key = t[k];
-        if (k + 2 >= t.size() || t[k + 1] != "=") fail(c.at, "missing value for option '" + key + "'");
+        if (k + 2 >= t.size() || t[k + 1] != "=")
+            fail(c.at, "missing value for option '" + key + "'");
         const std::string& val = t[k + 2];
         k += 2;
         if (key == "method") {
@@ -324,10 +328,23 @@ void CardReader::options_card(const Card& c) {
 // Number of nodes each element letter takes; -1 for letters that are no element.
 int node_count(char type) {
     switch (type) {
-        case 'r': case 'c': case 'l': case 'v': case 'i': case 'f': case 'h': case 'd': return 2;
-        case 'e': case 'g': case 'm': return 4;
-        case 'k': return 0;
-        default: return -1;
+        case 'r':
+        case 'c':
+        case 'l':
+        case 'v':
+        case 'i':
+        case 'f':
+        case 'h':
+        case 'd':
+            return 2;
+        case 'e':
+        case 'g':
+        case 'm':
+            return 4;
+        case 'k':
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -349,11 +366,16 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
         } else if (w == "ac") {
             ++i;
             s.ac_mag = 1.0;
-            if (i < t.size() && is_number_like(t[i], scope)) s.ac_mag = value_of(t[i++], scope, c.at, e.name);
-            if (i < t.size() && is_number_like(t[i], scope)) s.ac_phase = value_of(t[i++], scope, c.at, e.name);
+            if (i < t.size() && is_number_like(t[i], scope))
+                s.ac_mag = value_of(t[i++], scope, c.at, e.name);
+            if (i < t.size() && is_number_like(t[i], scope))
+                s.ac_phase = value_of(t[i++], scope, c.at, e.name);
         } else if (w == "sin" || w == "pulse" || w == "pwl" || w == "exp") {
             if (s.wave != Wave::None) fail(c.at, "second waveform '" + w + "' in '" + e.name + "'");
-            s.wave = w == "sin" ? Wave::Sin : w == "pulse" ? Wave::Pulse : w == "pwl" ? Wave::Pwl : Wave::Exp;
+            s.wave = w == "sin"     ? Wave::Sin
+                     : w == "pulse" ? Wave::Pulse
+                     : w == "pwl"   ? Wave::Pwl
+                                    : Wave::Exp;
             ++i;
             bool paren = i < t.size() && t[i] == "(";
             if (paren) ++i;
@@ -362,22 +384,32 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
             }
             if (paren) {
                 if (i >= t.size()) fail(c.at, "missing ')' in '" + e.name + "'");
-                if (t[i] != ")") fail(c.at, "bad value '" + t[i] + "' in " + w + " of '" + e.name + "'");
+                if (t[i] != ")")
+                    fail(c.at, "bad value '" + t[i] + "' in " + w + " of '" + e.name + "'");
                 ++i;
             }
             size_t lo = 0, hi = 0;
             switch (s.wave) {
-                case Wave::Sin: lo = 3, hi = 6; break;
-                case Wave::Pulse: lo = 2, hi = 7; break;
-                case Wave::Exp: lo = 2, hi = 6; break;
-                default: lo = 2, hi = SIZE_MAX; break;
+                case Wave::Sin:
+                    lo = 3, hi = 6;
+                    break;
+                case Wave::Pulse:
+                    lo = 2, hi = 7;
+                    break;
+                case Wave::Exp:
+                    lo = 2, hi = 6;
+                    break;
+                default:
+                    lo = 2, hi = SIZE_MAX;
+                    break;
             }
             if (s.args.size() < lo) fail(c.at, "missing value in " + w + " of '" + e.name + "'");
             if (s.args.size() > hi) fail(c.at, "extra value in " + w + " of '" + e.name + "'");
             if (s.wave == Wave::Pwl) {
                 if (s.args.size() % 2) fail(c.at, "missing value in pwl of '" + e.name + "'");
                 for (size_t k = 2; k < s.args.size(); k += 2) {
-                    if (s.args[k] < s.args[k - 2]) fail(c.at, "pwl times of '" + e.name + "' go backwards");
+                    if (s.args[k] < s.args[k - 2])
+                        fail(c.at, "pwl times of '" + e.name + "' go backwards");
                 }
             }
         } else if (is_number_like(w, scope) && !s.has_dc) {
@@ -430,13 +462,18 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
         return t[i++];
     };
     auto keyval = [&](const std::string& key) {
-        if (i + 1 >= t.size() || t[i] != "=") fail(c.at, "missing value for '" + key + "' in '" + own + "'");
+        if (i + 1 >= t.size() || t[i] != "=")
+            fail(c.at, "missing value for '" + key + "' in '" + own + "'");
         double v = value_of(t[i + 1], scope, c.at, own);
         i += 2;
         return v;
     };
     switch (type) {
-        case 'r': case 'c': case 'l': case 'e': case 'g':
+        case 'r':
+        case 'c':
+        case 'l':
+        case 'e':
+        case 'g':
             e.value = value_of(need("value"), scope, c.at, own);
             if ((type == 'c' || type == 'l') && i < t.size() && t[i] == "ic") {
                 ++i;
@@ -444,7 +481,8 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
                 e.ic = keyval("ic");
             }
             break;
-        case 'f': case 'h':
+        case 'f':
+        case 'h':
             e.refs.push_back(local(need("controlling source")));
             e.value = value_of(need("value"), scope, c.at, own);
             break;
@@ -452,9 +490,11 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
             e.refs.push_back(local(need("inductor")));
             e.refs.push_back(local(need("inductor")));
             e.value = value_of(need("value"), scope, c.at, own);
-            if (!(e.value > 0.0 && e.value <= 1.0)) fail(c.at, "coupling of '" + own + "' must lie in (0, 1]");
+            if (!(e.value > 0.0 && e.value <= 1.0))
+                fail(c.at, "coupling of '" + own + "' must lie in (0, 1]");
             break;
-        case 'v': case 'i':
+        case 'v':
+        case 'i':
             i = source_spec(t, i, scope, c, e);
             break;
         case 'd':
@@ -466,7 +506,8 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
             e.model = need("model");
             while (i < t.size()) {
                 std::string key = t[i++];
-                if (key != "w" && key != "l") fail(c.at, "unknown parameter '" + key + "' in '" + own + "'");
+                if (key != "w" && key != "l")
+                    fail(c.at, "unknown parameter '" + key + "' in '" + own + "'");
                 double v = keyval(key);
                 if (v <= 0) fail(c.at, "'" + key + "' of '" + own + "' must be positive");
                 (key == "w" ? e.w : e.l) = v;
@@ -502,13 +543,14 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
                        std::to_string(sc.pins.size()) + " pins");
     }
     if (given > sc.pins.size()) {
-        fail(c.at, "extra node '" + t[1 + sc.pins.size()] + "' in '" + own + "': subcircuit '" + name +
-                       "' has " + std::to_string(sc.pins.size()) + " pins");
+        fail(c.at, "extra node '" + t[1 + sc.pins.size()] + "' in '" + own + "': subcircuit '" +
+                       name + "' has " + std::to_string(sc.pins.size()) + " pins");
     }
     for (const std::string& s : stack) {
         if (s == name) fail(c.at, "subcircuit '" + name + "' calls itself");
     }
-    if (stack.size() >= static_cast<size_t>(kMaxSubcktDepth)) fail(c.at, "subcircuits nested too deeply");
+    if (stack.size() >= static_cast<size_t>(kMaxSubcktDepth))
+        fail(c.at, "subcircuits nested too deeply");
     std::map<std::string, std::string> inner_pins;
     for (size_t k = 0; k < sc.pins.size(); ++k) {
         const std::string& n = t[1 + k];
@@ -529,7 +571,8 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
         bool known = false;
         for (const auto& d : sc.defaults) known = known || d.first == t[k];
         if (!known) fail(c.at, "unknown parameter '" + t[k] + "' of subcircuit '" + name + "'");
-        if (k + 2 >= t.size() || t[k + 1] != "=") fail(c.at, "missing value for '" + t[k] + "' in '" + own + "'");
+        if (k + 2 >= t.size() || t[k + 1] != "=")
+            fail(c.at, "missing value for '" + t[k] + "' in '" + own + "'");
         inner[t[k]] = value_of(t[k + 2], scope, c.at, own);
     }
     stack.push_back(name);

@@ -1,9 +1,9 @@
 // The line layer of the netlist reader: physical lines to logical lines (comments dropped,
 // continuations joined, includes spliced in) and logical lines to tokens.
-#include "sim/netlist_internal.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "sim/netlist_internal.h"
 
 namespace korva::detail {
 namespace {

@@ -55,15 +55,40 @@ bool sim_read_number(std::string_view text, double* value, size_t* used) {
         factor = 25.4, power = -6, i += 3;
     } else if (i < text.size()) {
         switch (lower(text[i])) {
-            case 't': power = 12; ++i; break;
-            case 'g': power = 9; ++i; break;
-            case 'k': power = 3; ++i; break;
-            case 'm': power = -3; ++i; break;
-            case 'u': power = -6; ++i; break;
-            case 'n': power = -9; ++i; break;
-            case 'p': power = -12; ++i; break;
-            case 'f': power = -15; ++i; break;
-            default: break;
+            case 't':
+                power = 12;
+                ++i;
+                break;
+            case 'g':
+                power = 9;
+                ++i;
+                break;
+            case 'k':
+                power = 3;
+                ++i;
+                break;
+            case 'm':
+                power = -3;
+                ++i;
+                break;
+            case 'u':
+                power = -6;
+                ++i;
+                break;
+            case 'n':
+                power = -9;
+                ++i;
+                break;
+            case 'p':
+                power = -12;
+                ++i;
+                break;
+            case 'f':
+                power = -15;
+                ++i;
+                break;
+            default:
+                break;
         }
     }
     while (i < text.size() && is_alpha(text[i])) ++i;

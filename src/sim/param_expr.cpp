@@ -94,16 +94,18 @@ class ExprParser {
         }
         double v = 0.0;
         size_t used = 0;
-        if (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.') &&
+        if (pos_ < s_.size() &&
+            (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.') &&
             sim_read_number(std::string_view(s_).substr(pos_), &v, &used)) {
             pos_ += used;
             return v;
         }
         size_t b = pos_;
-        while (pos_ < s_.size() &&
-               (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '.'))
+        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                    s_[pos_] == '_' || s_[pos_] == '.'))
             ++pos_;
-        if (b == pos_) fail(pos_ < s_.size() ? "unexpected '" + s_.substr(pos_) + "'" : "missing value");
+        if (b == pos_)
+            fail(pos_ < s_.size() ? "unexpected '" + s_.substr(pos_) + "'" : "missing value");
         std::string name = s_.substr(b, pos_ - b);
         if (eat('(')) return call(name, depth);
         auto it = scope_.find(name);

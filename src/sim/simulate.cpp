@@ -33,9 +33,12 @@ class ProgressLine {
 
 bool run_one(Circuit& c, const AnalysisCard& a, RawPlot* plot, std::string* error, bool progress) {
     switch (a.kind) {
-        case AnalysisKind::Op: return analysis_op(c, a, plot, error);
-        case AnalysisKind::Dc: return analysis_dc(c, a, plot, error);
-        case AnalysisKind::Ac: return analysis_ac(c, a, plot, error);
+        case AnalysisKind::Op:
+            return analysis_op(c, a, plot, error);
+        case AnalysisKind::Dc:
+            return analysis_dc(c, a, plot, error);
+        case AnalysisKind::Ac:
+            return analysis_ac(c, a, plot, error);
         case AnalysisKind::Tran: {
             ProgressLine line;
             Progress p;

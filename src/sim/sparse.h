@@ -3,12 +3,12 @@
 // reuse the symbolic analysis and, where the pivots allow, the numeric factors.
 #pragma once
 
+#include <klu.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <klu.h>
 
 namespace korva {
 

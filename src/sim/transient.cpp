@@ -103,8 +103,9 @@ bool Transient::initial(std::string* error) {
         NewtonResult r = newton_op(c_, ctx_, x, true);
         if (r.status != SolveStatus::Ok) {
             *error = detail::where(a_.at) +
-                     (r.status == SolveStatus::Singular ? "singular matrix at " + unknown_name(c_, r.column)
-                                                        : std::string("Newton did not converge")) +
+                     (r.status == SolveStatus::Singular
+                          ? "singular matrix at " + unknown_name(c_, r.column)
+                          : std::string("Newton did not converge")) +
                      " at the operating point of '.tran'";
             return false;
         }
@@ -136,7 +137,8 @@ bool Transient::initial(std::string* error) {
 bool Transient::run(std::string* error) {
     out_->name = "Transient Analysis";
     out_->vars.push_back({"time", "time", 0});
-    for (int k : c_.outputs) out_->vars.push_back({c_.names[k], c_.is_voltage[k] ? "voltage" : "current", 0});
+    for (int k : c_.outputs)
+        out_->vars.push_back({c_.names[k], c_.is_voltage[k] ? "voltage" : "current", 0});
     watched_ = c_.is_voltage;
     for (const Dev& d : c_.devs) {
         if (d.type == 'l') watched_[d.br] = true;
@@ -185,7 +187,8 @@ bool Transient::run(std::string* error) {
         }
         if (r.status != SolveStatus::Ok) {
             if (h / 8 < hmin) {
-                *error = detail::where(a_.at) + "Newton did not converge at time " + fmt_g(t) + " s";
+                *error =
+                    detail::where(a_.at) + "Newton did not converge at time " + fmt_g(t) + " s";
                 return false;
             }
             h /= 8;
@@ -211,6 +214,11 @@ bool Transient::run(std::string* error) {
         t = hit ? bp : t + h;
         x.swap(guess);
         record(t, x);
+        if (out_->data.size() > kMaxResultValues) {
+            *error = detail::where(a_.at) + "results exceed " + std::to_string(kMaxResultValues) +
+                     " values at time " + fmt_g(t) + " s";
+            return false;
+        }
         if (progress_) progress_(t / tstop);
         h_prev_ = h;
         double grow = ratio < 0 ? 2.0 : std::min(2.0, 0.9 * std::cbrt(1.0 / std::max(ratio, 1e-9)));

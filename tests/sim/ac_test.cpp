@@ -55,10 +55,11 @@ TEST(SimAc, SeriesRlcResonanceAndQ) {
         double f0 = 1 / (2 * M_PI * std::sqrt(k.l * k.c));
         double q = std::sqrt(k.l / k.c) / k.r;
         char net[300];
-        std::snprintf(net, sizeof net,
-                      "rlc\nV1 in 0 AC 1\nL1 in a %.17g\nC1 a b %.17g\nR1 b 0 %.17g\n.ac lin 1 %.17g %.17g\n"
-                      ".ac lin 20001 %.17g %.17g\n",
-                      k.l, k.c, k.r, f0, f0, f0 * 0.5, f0 * 1.5);
+        std::snprintf(
+            net, sizeof net,
+            "rlc\nV1 in 0 AC 1\nL1 in a %.17g\nC1 a b %.17g\nR1 b 0 %.17g\n.ac lin 1 %.17g %.17g\n"
+            ".ac lin 20001 %.17g %.17g\n",
+            k.l, k.c, k.r, f0, f0, f0 * 0.5, f0 * 1.5);
         SCOPED_TRACE(net);
         test::SimOut r = simulate(net);
         ASSERT_TRUE(r.ok) << r.error;
@@ -70,9 +71,11 @@ TEST(SimAc, SeriesRlcResonanceAndQ) {
         std::vector<double> cross;
         double target = 1 / std::sqrt(2.0);
         for (size_t j = 1; j < p.points; ++j) {
-            double m0 = std::abs(complex_at(p, j - 1, "v(b)")), m1 = std::abs(complex_at(p, j, "v(b)"));
+            double m0 = std::abs(complex_at(p, j - 1, "v(b)")),
+                   m1 = std::abs(complex_at(p, j, "v(b)"));
             if ((m0 - target) * (m1 - target) <= 0 && m0 != m1) {
-                double f0j = complex_at(p, j - 1, "frequency").real(), f1j = complex_at(p, j, "frequency").real();
+                double f0j = complex_at(p, j - 1, "frequency").real(),
+                       f1j = complex_at(p, j, "frequency").real();
                 cross.push_back(f0j + (target - m0) / (m1 - m0) * (f1j - f0j));
             }
         }
@@ -89,7 +92,8 @@ TEST(SimAc, SeriesRlcResonanceAndQ) {
 TEST(SimAc, CoupledInductorsAndOctaveSweep) {
     // Unity coupling: the secondary sees M / L1 = sqrt(L2 / L1) times the primary voltage.
     test::SimOut r = simulate(
-        "xfmr\nV1 p 0 AC 2 30\nRs p a 1\nL1 a 0 1m\nL2 s 0 4m\nK1 L1 L2 1\nRL s 0 1k\n.ac oct 4 100 1600\n");
+        "xfmr\nV1 p 0 AC 2 30\nRs p a 1\nL1 a 0 1m\nL2 s 0 4m\nK1 L1 L2 1\nRL s 0 1k\n.ac oct 4 "
+        "100 1600\n");
     ASSERT_TRUE(r.ok) << r.error;
     const RawPlot& p = r.plots[0];
     ASSERT_EQ(p.points, 17u);
@@ -130,10 +134,11 @@ TEST(SimAc, DiodeJunctionAndDiffusionCapacitance) {
     const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
     for (double vd : {-5.0, -0.5, 0.0, 0.3, 0.5, 0.62}) {
         char net[300];
-        std::snprintf(net, sizeof net,
-                      "t\nV1 a 0 DC %g AC 1\nD1 a 0 dd\n.model dd D IS=1e-14 CJO=10p VJ=0.7 M=0.4 TT=5n\n"
-                      ".ac lin 1 1meg 1meg\n",
-                      vd);
+        std::snprintf(
+            net, sizeof net,
+            "t\nV1 a 0 DC %g AC 1\nD1 a 0 dd\n.model dd D IS=1e-14 CJO=10p VJ=0.7 M=0.4 TT=5n\n"
+            ".ac lin 1 1meg 1meg\n",
+            vd);
         SCOPED_TRACE(vd);
         test::SimOut r = simulate(net);
         ASSERT_TRUE(r.ok) << r.error;

@@ -34,21 +34,28 @@ std::pair<double, double> bridge(double v, double r1, double r2, double r3, doub
 TEST(SimOperatingPoint, LinearNetworksToClosedForm) {
     auto [va, vb] = bridge(12, 1e3, 2e3, 3e3, 4e3, 5e3);
     const OpCase cases[] = {
-        {"divider", "t\nV1 in 0 10\nR1 in out 3k\nR2 out 0 7k\n.op\n",
+        {"divider",
+         "t\nV1 in 0 10\nR1 in out 3k\nR2 out 0 7k\n.op\n",
          {{"v(out)", 7.0}, {"v(in)", 10.0}, {"i(v1)", -1e-3}}},
-        {"ladder", "t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 2k\nR3 b c 1k\nR4 c 0 1k\n.op\n",
+        {"ladder",
+         "t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 2k\nR3 b c 1k\nR4 c 0 1k\n.op\n",
          {{"v(b)", 0.5}, {"v(c)", 0.25}, {"i(v1)", -0.5e-3}}},
-        {"bridge", "t\nV1 top 0 12\nR1 top a 1k\nR2 a 0 2k\nR3 top b 3k\nR4 b 0 4k\nR5 a b 5k\n.op\n",
+        {"bridge",
+         "t\nV1 top 0 12\nR1 top a 1k\nR2 a 0 2k\nR3 top b 3k\nR4 b 0 4k\nR5 a b 5k\n.op\n",
          {{"v(a)", va}, {"v(b)", vb}}},
         {"current source", "t\nI1 0 a 2m\nR1 a 0 1k\nR2 a 0 3k\n.op\n", {{"v(a)", 1.5}}},
         {"vcvs", "t\nV1 in 0 0.3\nR0 in 0 1k\nE1 o 0 in 0 10\nR1 o 0 1k\n.op\n", {{"v(o)", 3.0}}},
         {"vccs", "t\nV1 in 0 1\nR0 in 0 1k\nG1 o 0 in 0 2m\nR1 o 0 1k\n.op\n", {{"v(o)", -2.0}}},
         {"cccs", "t\nV1 in 0 1\nR0 in 0 1k\nF1 o 0 v1 3\nR1 o 0 1k\n.op\n", {{"v(o)", 3.0}}},
-        {"ccvs", "t\nV1 in 0 1\nR0 in 0 1k\nH1 o 0 v1 500\nR1 o 0 1k\n.op\n",
+        {"ccvs",
+         "t\nV1 in 0 1\nR0 in 0 1k\nH1 o 0 v1 500\nR1 o 0 1k\n.op\n",
          {{"v(o)", -0.5}, {"i(v1)", -1e-3}}},
-        {"inductor is a short", "t\nV1 in 0 5\nR1 in a 1k\nL1 a b 1m\nR2 b 0 4k\nC1 b 0 1u\n.op\n",
+        {"inductor is a short",
+         "t\nV1 in 0 5\nR1 in a 1k\nL1 a b 1m\nR2 b 0 4k\nC1 b 0 1u\n.op\n",
          {{"v(b)", 4.0}, {"v(a)", 4.0}, {"i(l1)", 1e-3}}},
-        {"ground alias and case", "t\nv1 IN gnd 2\nR1 in OUT 1k\nr2 out GND 1k\n.OP\n", {{"v(out)", 1.0}}},
+        {"ground alias and case",
+         "t\nv1 IN gnd 2\nR1 in OUT 1k\nr2 out GND 1k\n.OP\n",
+         {{"v(out)", 1.0}}},
     };
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,13 +91,14 @@ TEST(SimDiode, ForwardVoltageMatchesShockley) {
         double v, r, is, n, rs;
     };
     const Case cases[] = {
-        {5, 1e3, 1e-14, 1, 0}, {1, 100, 1e-14, 1, 0}, {10, 10, 2.5e-9, 1.8, 0.5},
+        {5, 1e3, 1e-14, 1, 0},   {1, 100, 1e-14, 1, 0},    {10, 10, 2.5e-9, 1.8, 0.5},
         {0.3, 1e3, 1e-12, 1, 0}, {50, 1e4, 1e-16, 1.2, 2}, {2, 1, 1e-14, 1, 0.1},
     };
     for (const Case& c : cases) {
         char net[256];
         std::snprintf(net, sizeof net,
-                      "t\nV1 in 0 %.17g\nR1 in a %.17g\nD1 a 0 dm\n.model dm D IS=%.17g N=%.17g RS=%.17g\n.op\n",
+                      "t\nV1 in 0 %.17g\nR1 in a %.17g\nD1 a 0 dm\n.model dm D IS=%.17g N=%.17g "
+                      "RS=%.17g\n.op\n",
                       c.v, c.r, c.is, c.n, c.rs);
         SCOPED_TRACE(net);
         test::SimOut r = simulate(net);
@@ -103,7 +111,8 @@ TEST(SimDiode, ForwardVoltageMatchesShockley) {
 }
 
 TEST(SimDiode, ReverseBreakdownHoldsNearBv) {
-    test::SimOut r = simulate("t\nV1 in 0 -20\nR1 in a 1k\nD1 a 0 z\n.model z D IS=1e-14 BV=5.1\n.op\n");
+    test::SimOut r =
+        simulate("t\nV1 in 0 -20\nR1 in a 1k\nD1 a 0 z\n.model z D IS=1e-14 BV=5.1\n.op\n");
     ASSERT_TRUE(r.ok) << r.error;
     double v = real_at(r.plots[0], 0, "v(a)");
     // 14.9 mA through the breakdown exponential: |v| = BV + vt ln(I / IS).
@@ -118,9 +127,10 @@ struct MosCase {
 };
 
 TEST(SimMosfet, LevelOneSaturationAndTriode) {
-    const double vto = 0.8, kp = 120e-6, lambda = 0.03, gamma = 0.4, phi = 0.65, w = 20e-6, l = 2e-6;
+    const double vto = 0.8, kp = 120e-6, lambda = 0.03, gamma = 0.4, phi = 0.65, w = 20e-6,
+                 l = 2e-6;
     const MosCase cases[] = {
-        {"nmos", 3, 5, 0},  {"nmos", 3, 0.5, 0}, {"nmos", 2, 1.2, -1.5}, {"nmos", 0.5, 3, 0},
+        {"nmos", 3, 5, 0},   {"nmos", 3, 0.5, 0},     {"nmos", 2, 1.2, -1.5}, {"nmos", 0.5, 3, 0},
         {"pmos", -3, -5, 0}, {"pmos", -2.5, -0.3, 1}, {"nmos", 3, -0.2, 0},
     };
     for (const MosCase& c : cases) {
@@ -145,7 +155,8 @@ TEST(SimMosfet, LevelOneSaturationAndTriode) {
         if (vov > 0 && vds < vov) id = beta * vds * (vov - 0.5 * vds) * (1 + lambda * vds);
         double expected = s * dir * id;  // into the drain
         double gmin_leak = 1e-12 * c.vds;
-        EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vd)"), expected + gmin_leak, 1e-12 + 1e-9 * std::fabs(id));
+        EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vd)"), expected + gmin_leak,
+                    1e-12 + 1e-9 * std::fabs(id));
     }
 }
 
@@ -209,9 +220,11 @@ TEST(SimSubcircuit, SameResultsAsFlatNetlist) {
         size_t w = a.complex ? 2 : 1;
         for (size_t j = 0; j < a.points; ++j) {
             for (size_t part = 0; part < w; ++part) {
-                double x = a.data[(j * a.vars.size() + ha) * w + part], y = b.data[(j * b.vars.size() + fb) * w + part];
+                double x = a.data[(j * a.vars.size() + ha) * w + part],
+                       y = b.data[(j * b.vars.size() + fb) * w + part];
                 EXPECT_NEAR(x, y, 1e-12 * (1 + std::fabs(y)));
-                x = a.data[(j * a.vars.size() + ho) * w + part], y = b.data[(j * b.vars.size() + fo) * w + part];
+                x = a.data[(j * a.vars.size() + ho) * w + part],
+                y = b.data[(j * b.vars.size() + fo) * w + part];
                 EXPECT_NEAR(x, y, 1e-12 * (1 + std::fabs(y)));
             }
         }
@@ -234,13 +247,15 @@ TEST(SimOperatingPoint, GminAndSourceSteppingReachTheSameAnswer) {
     };
     const Case cases[] = {{"1000", 100, 0}, {"1000", 20, 1}, {"1000", 10, 2}, {"100", 6, 2}};
     auto circuit = [](const char* v, int itl1, Circuit* c, RawPlot* p) {
-        std::string net = std::string("t\nV1 in 0 ") + v +
-                          "\nR1 in a 10\nD1 a b dd\nD2 b c dd\nD3 c 0 dd\nM1 in2 a 0 0 nm\nR2 in in2 1k\n"
-                          ".model dd D IS=1e-16\n.model nm NMOS VTO=1 KP=1m\n.options itl1=" +
-                          std::to_string(itl1) + "\n.op\n";
+        std::string net =
+            std::string("t\nV1 in 0 ") + v +
+            "\nR1 in a 10\nD1 a b dd\nD2 b c dd\nD3 c 0 dd\nM1 in2 a 0 0 nm\nR2 in in2 1k\n"
+            ".model dd D IS=1e-16\n.model nm NMOS VTO=1 KP=1m\n.options itl1=" +
+            std::to_string(itl1) + "\n.op\n";
         Netlist n;
         std::string err;
-        EXPECT_TRUE(netlist_parse_text(net, "t.cir", false, &n, &err) && circuit_build(n, c, &err)) << err;
+        EXPECT_TRUE(netlist_parse_text(net, "t.cir", false, &n, &err) && circuit_build(n, c, &err))
+            << err;
         EXPECT_TRUE(analysis_op(*c, n.analyses[0], p, &err)) << err;
     };
     for (const Case& k : cases) {
@@ -251,7 +266,8 @@ TEST(SimOperatingPoint, GminAndSourceSteppingReachTheSameAnswer) {
         circuit(k.supply, k.itl1, &c, &p);
         EXPECT_EQ(c.op_method, k.method);
         for (const char* v : {"v(a)", "v(b)", "v(c)", "v(in2)"}) {
-            EXPECT_NEAR(real_at(p, 0, v), real_at(pref, 0, v), 1e-9 * std::fabs(real_at(pref, 0, v)));
+            EXPECT_NEAR(real_at(p, 0, v), real_at(pref, 0, v),
+                        1e-9 * std::fabs(real_at(pref, 0, v)));
         }
     }
 }

@@ -1,9 +1,10 @@
+#include "sim/netlist.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
-#include "sim/netlist.h"
 #include "sim/number.h"
 #include "sim_helpers.h"
 
@@ -15,10 +16,16 @@ struct NumCase {
     double value;
 };
 constexpr NumCase kNumbers[] = {
-    {"1k", 1e3},     {"2.5meg", 2.5e6}, {"2.5MEG", 2.5e6}, {"1m", 1e-3},   {"1mil", 25.4e-6},
-    {"10pF", 10e-12}, {"5V", 5.0},      {"4.7K", 4700.0},  {"1e-3", 1e-3}, {"1e0.5", 3.1622776601683795},
-    {"3u", 3e-6},    {"2n", 2e-9},      {"7f", 7e-15},     {"1g", 1e9},    {"2t", 2e12},
-    {"-1.5", -1.5},  {".5", 0.5},       {"100ohm", 100.0}, {"1kohm", 1e3}, {"2_ohm", 2.0},
+    {"1k", 1e3},       {"2.5meg", 2.5e6},
+    {"2.5MEG", 2.5e6}, {"1m", 1e-3},
+    {"1mil", 25.4e-6}, {"10pF", 10e-12},
+    {"5V", 5.0},       {"4.7K", 4700.0},
+    {"1e-3", 1e-3},    {"1e0.5", 3.1622776601683795},
+    {"3u", 3e-6},      {"2n", 2e-9},
+    {"7f", 7e-15},     {"1g", 1e9},
+    {"2t", 2e12},      {"-1.5", -1.5},
+    {".5", 0.5},       {"100ohm", 100.0},
+    {"1kohm", 1e3},    {"2_ohm", 2.0},
     {"1.5e3k", 1.5e3},  // an exponent is the scale: the k after it is a unit letter
 };
 
@@ -64,7 +71,8 @@ TEST(SimNetlist, TitleCommentsContinuationsAndCase) {
     EXPECT_EQ(n.elements[1].value, 10e-12);
     EXPECT_EQ(n.elements[1].at.line, 4);
     ASSERT_EQ(n.analyses.size(), 1u);
-    EXPECT_EQ(n.warnings, std::vector<std::string>{"Warning: t.cir:8: '.print' ignored: every node is written"});
+    EXPECT_EQ(n.warnings, std::vector<std::string>{
+                              "Warning: t.cir:8: '.print' ignored: every node is written"});
 }
 
 TEST(SimNetlist, ParamsAndBraceArithmetic) {
@@ -106,7 +114,8 @@ TEST(SimNetlist, SubcircuitsFlattenWithDottedNames) {
         n1.push_back(e.nodes[1]);
         if (e.type == 'r') values.push_back(e.value);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"v1", "xa.x1.r1", "xa.x1.r2", "xa.x2.r1", "xa.x2.r2"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"v1", "xa.x1.r1", "xa.x1.r2", "xa.x2.r1", "xa.x2.r2"}));
     EXPECT_EQ(n0, (std::vector<std::string>{"top", "top", "xa.x1.mid", "xa.m", "xa.x2.mid"}));
     EXPECT_EQ(n1, (std::vector<std::string>{"0", "xa.x1.mid", "xa.m", "xa.x2.mid", "0"}));
     EXPECT_EQ(values, (std::vector<double>{2000, 2000, 1000, 1000}));
@@ -172,7 +181,8 @@ const ErrCase kParseErrors[] = {
     {"bad value", "t\nR1 a 0 abc\n.op\n", "Error: t.cir:2: bad value 'abc' in 'r1'"},
     {"unknown model parameter", "t\n.model d1 D IS=1e-14 XYZ=3\n",
      "Error: t.cir:2: unknown model parameter 'xyz' in '.model d1'"},
-    {"unknown source parameter", "t\nV1 a 0 DC 1 FOO\n", "Error: t.cir:2: unknown parameter 'foo' in 'v1'"},
+    {"unknown source parameter", "t\nV1 a 0 DC 1 FOO\n",
+     "Error: t.cir:2: unknown parameter 'foo' in 'v1'"},
     {"unknown instance parameter", "t\n.subckt s a\nR1 a 0 1\n.ends\nX1 n s q=1\n",
      "Error: t.cir:5: unknown parameter 'q' of subcircuit 's'"},
     {"unknown param in braces", "t\nR1 a 0 {nope*2}\n", "Error: t.cir:2: unknown parameter 'nope'"},
@@ -184,16 +194,21 @@ const ErrCase kParseErrors[] = {
      "Error: t.cir:5: missing node in 'x1': subcircuit 's' has 2 pins"},
     {"subcircuit pins extra", "t\n.subckt s a\nR1 a 0 1\n.ends\nX1 n m s\n",
      "Error: t.cir:5: extra node 'm' in 'x1': subcircuit 's' has 1 pins"},
-    {"unknown subcircuit", "t\nX1 a b nothere\n", "Error: t.cir:2: unknown subcircuit 'nothere' in 'x1'"},
+    {"unknown subcircuit", "t\nX1 a b nothere\n",
+     "Error: t.cir:2: unknown subcircuit 'nothere' in 'x1'"},
     {"ends alone", "t\n.ends\n", "Error: t.cir:2: '.ends' without '.subckt'"},
-    {"unclosed subckt", "t\n.subckt s a\nR1 a 0 1\n", "Error: t.cir:2: '.subckt s' without '.ends'"},
-    {"continuation first", "t\n+ R1 a 0 1\n", "Error: t.cir:2: continuation line with nothing before it"},
-    {"division by zero", "t\nR1 a 0 {1/0}\n", "Error: t.cir:2: bad expression {1/0}: division by zero"},
+    {"unclosed subckt", "t\n.subckt s a\nR1 a 0 1\n",
+     "Error: t.cir:2: '.subckt s' without '.ends'"},
+    {"continuation first", "t\n+ R1 a 0 1\n",
+     "Error: t.cir:2: continuation line with nothing before it"},
+    {"division by zero", "t\nR1 a 0 {1/0}\n",
+     "Error: t.cir:2: bad expression {1/0}: division by zero"},
     {"tran missing", "t\n.tran 1u\n", "Error: t.cir:2: missing value in '.tran'"},
     {"ac bad sweep", "t\n.ac log 10 1 1k\n",
      "Error: t.cir:2: unknown sweep type 'log' in '.ac' (dec, oct or lin)"},
     {"dc extra", "t\n.op extra\n", "Error: t.cir:2: extra value 'extra' in '.op'"},
-    {"include refused", "t\n.include other.cir\n", "Error: t.cir:2: '.include' is not allowed here"},
+    {"include refused", "t\n.include other.cir\n",
+     "Error: t.cir:2: '.include' is not allowed here"},
     {"unbalanced brace", "t\nR1 a 0 {1+2\n", "Error: t.cir:2: missing '}'"},
     {"unknown option", "t\n.options frobnicate=1\n", "Error: t.cir:2: unknown option 'frobnicate'"},
 };

@@ -30,7 +30,8 @@ class KorvaProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
-               ("korva_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("korva_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -44,7 +45,8 @@ class KorvaProgram : public ::testing::Test {
     // Paths here are the test's own; the quoting only guards blanks.
     Outcome run(const std::string& program, const std::string& args) {
         fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        std::string cmd = "'" + program + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        std::string cmd =
+            "'" + program + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         int rc = std::system(cmd.c_str());
         Outcome r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
         fs::remove(out);
@@ -83,9 +85,10 @@ TEST_F(KorvaProgram, HelpVersionAndUsageErrors) {
 }
 
 TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
-    fs::path c = write("lowpass.v2.cir",
-                       "RC low pass\nV1 in 0 DC 1 AC 1\nR1 in out 1k\nC1 out 0 1u\n.op\n.ac dec 10 10 10k\n"
-                       ".tran 0.1m 5m\n.end\n");
+    fs::path c =
+        write("lowpass.v2.cir",
+              "RC low pass\nV1 in 0 DC 1 AC 1\nR1 in out 1k\nC1 out 0 1u\n.op\n.ac dec 10 10 10k\n"
+              ".tran 0.1m 5m\n.end\n");
     Outcome r = korva("'" + c.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -93,9 +96,10 @@ TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
     ASSERT_TRUE(fs::exists(bin));
     std::string head = slurp(bin).substr(0, 400);
     EXPECT_EQ(head.rfind("Title: RC low pass\nDate: ", 0), 0u) << head;
-    EXPECT_NE(head.find("\nPlotname: Operating Point\nFlags: real\nNo. Variables: 3\nNo. Points: 1\n"
-                        "Command: # korva32 circuit simulator, version 1.0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        head.find("\nPlotname: Operating Point\nFlags: real\nNo. Variables: 3\nNo. Points: 1\n"
+                  "Command: # korva32 circuit simulator, version 1.0\n"),
+        std::string::npos)
         << head;
     ASSERT_EQ(korva("'" + c.string() + "' -a -r '" + (dir_ / "text.raw").string() + "'").status, 0);
     EXPECT_NE(slurp(dir_ / "text.raw").find("\nValues:\n 0\t"), std::string::npos);
@@ -119,27 +123,34 @@ struct ErrorCase {
 
 const ErrorCase kErrors[] = {
     {"unknown element", "t\nV1 a 0 1\nQ1 a 0 0 npn\n.op\n", "3: unknown element 'q1'"},
-    {"unknown analysis", "t\nV1 a 0 1\nR1 a 0 1\n.four 1k v(a)\n", "4: unknown analysis or control card '.four'"},
+    {"unknown analysis", "t\nV1 a 0 1\nR1 a 0 1\n.four 1k v(a)\n",
+     "4: unknown analysis or control card '.four'"},
     {"missing node", "t\nV1 a 0 1\nE1 a 0 b\n.op\n", "3: missing node in 'e1'"},
     {"missing value", "t\nV1 a 0 1\nC1 a 0\n.op\n", "3: missing value in 'c1'"},
     {"extra value", "t\nV1 a 0 1\nR1 a 0 1 2\n.op\n", "3: extra value '2' in 'r1'"},
     {"unknown model", "t\nV1 a 0 1\nD1 a 0 nosuch\n.op\n", "3: unknown model 'nosuch' in 'd1'"},
     {"wrong model kind", "t\nV1 a 0 1\nD1 a 0 nm\n.model nm NMOS\n.op\n",
      "3: model 'nm' of 'd1' is not a diode model"},
-    {"unknown model parameter", "t\n.model dd D IS=1e-14 VTO=1\n", "2: unknown model parameter 'vto' in '.model dd'"},
-    {"unknown source parameter", "t\nV1 a 0 SINE(0 1 1k)\nR1 a 0 1\n.op\n", "2: unknown parameter 'sine' in 'v1'"},
+    {"unknown model parameter", "t\n.model dd D IS=1e-14 VTO=1\n",
+     "2: unknown model parameter 'vto' in '.model dd'"},
+    {"unknown source parameter", "t\nV1 a 0 SINE(0 1 1k)\nR1 a 0 1\n.op\n",
+     "2: unknown parameter 'sine' in 'v1'"},
     {"recursive subcircuit", "t\n.subckt loop a\nR1 a 0 1\nXr a loop\n.ends\nX1 n loop\n.op\n",
      "4: subcircuit 'loop' calls itself"},
-    {"floating node", "t\nV1 a 0 1\nR1 a 0 1k\nC1 a b 1u\nC2 b 0 1u\n.op\n", "4: node 'b' has no DC path to ground"},
-    {"floating through a current source", "t\nI1 0 x 1m\n.op\n", "2: node 'x' has no DC path to ground"},
+    {"floating node", "t\nV1 a 0 1\nR1 a 0 1k\nC1 a b 1u\nC2 b 0 1u\n.op\n",
+     "4: node 'b' has no DC path to ground"},
+    {"floating through a current source", "t\nI1 0 x 1m\n.op\n",
+     "2: node 'x' has no DC path to ground"},
     {"voltage source loop", "t\nV1 a 0 1\nV2 a 0 2\nR1 a 0 1\n.op\n",
      "3: loop of voltage sources and inductors closed by 'v2'"},
     {"inductor loop", "t\nV1 a 0 1\nR1 a b 1\nL1 b 0 1m\nL2 0 b 2m\n.op\n",
      "5: loop of voltage sources and inductors closed by 'l2'"},
     {"singular matrix", "t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 1k\nE1 c 0 c 0 1\nR3 c 0 1k\n.op\n",
      "7: singular matrix at the current of 'e1' at the operating point"},
-    {"unknown dc source", "t\nV1 a 0 1\nR1 a 0 1\n.dc v9 0 1 0.1\n", "4: unknown source 'v9' in '.dc'"},
-    {"unknown controlling source", "t\nV1 a 0 1\nR1 a 0 1\nF1 a 0 vx 2\n.op\n", "4: unknown voltage source 'vx' in 'f1'"},
+    {"unknown dc source", "t\nV1 a 0 1\nR1 a 0 1\n.dc v9 0 1 0.1\n",
+     "4: unknown source 'v9' in '.dc'"},
+    {"unknown controlling source", "t\nV1 a 0 1\nR1 a 0 1\nF1 a 0 vx 2\n.op\n",
+     "4: unknown voltage source 'vx' in 'f1'"},
 };
 
 TEST_F(KorvaProgram, ErrorsReportFileAndLineAndWriteNothing) {
@@ -183,9 +194,13 @@ TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
         const char* message;
     };
     const Case cases[] = {
-        {"newton", "t\nV1 in 0 SIN(0 5 1k)\nR1 in a 1k\nD1 a 0 dd\n.model dd D\n.options itl4=1\n.op\n.tran 10u 1m\n",
+        {"newton",
+         "t\nV1 in 0 SIN(0 5 1k)\nR1 in a 1k\nD1 a 0 dd\n.model dd D\n.options itl4=1\n.op\n.tran "
+         "10u 1m\n",
          "8: Newton did not converge at time 0 s"},
-        {"step", "t\nV1 in 0 SIN(0 1 1k)\nR1 in a 1k\nC1 a 0 1u\n.options reltol=1e-20 vntol=1e-30\n.tran 10u 1m\n",
+        {"step",
+         "t\nV1 in 0 SIN(0 1 1k)\nR1 in a 1k\nC1 a 0 1u\n.options reltol=1e-20 vntol=1e-30\n.tran "
+         "10u 1m\n",
          "6: time step too small at time "},
     };
     for (const Case& c : cases) {
@@ -196,7 +211,8 @@ TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
         EXPECT_EQ(r.status, 1);
         std::string first = "Error: " + cir.string() + ":" + c.message;
         EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
-        EXPECT_NE(r.err.find("\nWarning: the results up to that point are written to '" + raw.string() + "'\n"),
+        EXPECT_NE(r.err.find("\nWarning: the results up to that point are written to '" +
+                             raw.string() + "'\n"),
                   std::string::npos)
             << r.err;
         ASSERT_TRUE(fs::exists(raw));
@@ -222,7 +238,9 @@ TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
     while (std::getline(lines, line)) {
         int k = -1;
         double f = 0, m = 0;
-        if (std::sscanf(line.c_str(), " %d %lf %lf", &k, &f, &m) == 3 && k >= 0 && k < 10 && f == k * 1000.0) mag[k] = m;
+        if (std::sscanf(line.c_str(), " %d %lf %lf", &k, &f, &m) == 3 && k >= 0 && k < 10 &&
+            f == k * 1000.0)
+            mag[k] = m;
     }
     // out = g(in): (in - out) / R = Is (e^(out/vt) - e^(-out/vt)) + 2 gmin out, by bisection.
     const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
@@ -254,6 +272,28 @@ TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
         }
     }
     EXPECT_GT(mag[3], 0.1 * mag[1]);
+}
+
+}  // namespace
+
+#include "sim/simulate.h"
+
+namespace {
+
+TEST(KorvaResultName, ExtensionOfTheLastComponentReplaced) {
+    struct Case {
+        const char* circuit;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"amp.cir", "amp.raw"},     {"dir/amp.v2.cir", "dir/amp.v2.raw"},
+        {"amp", "amp.raw"},         {"run.v2/amp", "run.v2/amp.raw"},
+        {".hidden", ".hidden.raw"}, {"/abs/x.CIR", "/abs/x.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        EXPECT_EQ(korva::sim_default_result(c.circuit), c.result);
+    }
 }
 
 }  // namespace

@@ -30,10 +30,18 @@ inline SimOut simulate(const std::string& text) {
         RawPlot p;
         bool ok = false;
         switch (a.kind) {
-            case AnalysisKind::Op: ok = analysis_op(c, a, &p, &out.error); break;
-            case AnalysisKind::Dc: ok = analysis_dc(c, a, &p, &out.error); break;
-            case AnalysisKind::Ac: ok = analysis_ac(c, a, &p, &out.error); break;
-            case AnalysisKind::Tran: ok = analysis_tran(c, a, &p, &out.error, nullptr); break;
+            case AnalysisKind::Op:
+                ok = analysis_op(c, a, &p, &out.error);
+                break;
+            case AnalysisKind::Dc:
+                ok = analysis_dc(c, a, &p, &out.error);
+                break;
+            case AnalysisKind::Ac:
+                ok = analysis_ac(c, a, &p, &out.error);
+                break;
+            case AnalysisKind::Tran:
+                ok = analysis_tran(c, a, &p, &out.error, nullptr);
+                break;
         }
         out.plots.push_back(std::move(p));
         if (!ok) return out;

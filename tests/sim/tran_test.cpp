@@ -49,8 +49,8 @@ TEST(SimTransient, StepResponsesMatchExponentials) {
         for (const Setting& s : settings) {
             std::string net = std::string("t\n") + c.circuit + s.options;
             char tran[128];
-            std::snprintf(tran, sizeof tran, ".tran %.17g %.17g 0 %.17g uic\n", c.tau / 10, 5 * c.tau,
-                          c.tau / s.steps_per_tau);
+            std::snprintf(tran, sizeof tran, ".tran %.17g %.17g 0 %.17g uic\n", c.tau / 10,
+                          5 * c.tau, c.tau / s.steps_per_tau);
             net += tran;
             SCOPED_TRACE(net);
             test::SimOut r = simulate(net);
@@ -111,7 +111,10 @@ TEST(SimTransient, PwlAndExpSources) {
     std::vector<double> a = real_vec(r.plots[0], "v(a)"), b = real_vec(r.plots[0], "v(b)");
     for (size_t j = 0; j < t.size(); ++j) {
         double x = t[j];
-        double pwl = x <= 1e-3 ? 2 * x / 1e-3 : x <= 2e-3 ? 2 : x <= 3e-3 ? 2 - 3 * (x - 2e-3) / 1e-3 : -1;
+        double pwl = x <= 1e-3   ? 2 * x / 1e-3
+                     : x <= 2e-3 ? 2
+                     : x <= 3e-3 ? 2 - 3 * (x - 2e-3) / 1e-3
+                                 : -1;
         double e = x <= 0.5e-3 ? 0 : 1 - std::exp(-(x - 0.5e-3) / 0.2e-3);
         if (x > 2e-3) e += -(1 - std::exp(-(x - 2e-3) / 0.1e-3));
         EXPECT_NEAR(a[j], pwl, 1e-12);
@@ -154,7 +157,8 @@ TEST(SimTransient, TmaxBoundsTheStep) {
     for (const Case& c : {Case{".tran 10u 10m", 10e-6}, Case{".tran 10u 10m 0 100u", 100e-6},
                           Case{".tran 100u 10m 0 3u", 3e-6}, Case{".tran 1 10m", 10e-3 / 50}}) {
         SCOPED_TRACE(c.tran);
-        test::SimOut r = simulate(std::string("t\nV1 in 0 SIN(0 1 100)\nR1 in out 1k\nC1 out 0 1u\n") + c.tran + "\n");
+        test::SimOut r = simulate(
+            std::string("t\nV1 in 0 SIN(0 1 100)\nR1 in out 1k\nC1 out 0 1u\n") + c.tran + "\n");
         ASSERT_TRUE(r.ok) << r.error;
         std::vector<double> t = real_vec(r.plots[0], "time");
         double largest = 0;
