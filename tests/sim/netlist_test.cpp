@@ -234,3 +234,24 @@ TEST(SimNetlist, MissingIncludeNamesTheCard) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(SimNetlist, ParamsKeywordAndSelfIncludingFile) {
+    Netlist n = parse_ok(
+        "t\n.subckt att a b params: k=2\nR1 a b {k*1k}\n.ends\nX1 p 0 att params: k=5\nX2 p 0 att\n");
+    ASSERT_EQ(n.elements.size(), 2u);
+    EXPECT_EQ(n.elements[0].value, 5000.0);
+    EXPECT_EQ(n.elements[1].value, 2000.0);
+
+    std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/self.inc") << "R1 a 0 1\n.include self.inc\n";
+    std::ofstream(dir + "/self_top.cir") << "t\n.include self.inc\n.op\n";
+    std::string err;
+    EXPECT_FALSE(netlist_read(dir + "/self_top.cir", &n, &err));
+    EXPECT_EQ(err, "Error: " + dir + "/self.inc:2: includes nested too deeply at 'self.inc'");
+}
+
+}  // namespace
+}  // namespace korva
