@@ -142,6 +142,23 @@ TEST(SimTransient, LcTankRingsAtItsResonance) {
     }
 }
 
+// Gear 2 damps the same tank a little every cycle (BDF2 is not energy-preserving), which is
+// how the option shows that it is in force.
+TEST(SimTransient, GearDampsTheLcTank) {
+    test::SimOut r =
+        simulate("t\nL1 a 0 1m IC=1m\nC1 a 0 1u\n.options method=gear\n.tran 1u 2m 0 1u uic\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<double> i = real_vec(r.plots[0], "i(l1)"), v = real_vec(r.plots[0], "v(a)");
+    double prev = 1.0;
+    for (size_t j = 1; j < i.size(); ++j) {
+        double e = (0.5 * 1e-3 * i[j] * i[j] + 0.5 * 1e-6 * v[j] * v[j]) / (0.5 * 1e-3 * 1e-6);
+        EXPECT_LE(e, prev * (1 + 1e-12));
+        prev = e;
+    }
+    EXPECT_LT(prev, 0.9995);
+    EXPECT_GT(prev, 0.99);
+}
+
 }  // namespace
 }  // namespace korva
 
@@ -165,6 +182,65 @@ TEST(SimTransient, TmaxBoundsTheStep) {
         for (size_t j = 1; j < t.size(); ++j) largest = std::max(largest, t[j] - t[j - 1]);
         EXPECT_LE(largest, c.bound * (1 + 1e-9));
         EXPECT_GT(largest, c.bound * 0.5);  // the step does grow to its bound on this smooth curve
+    }
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A half-wave rectifier with a reservoir capacitor against the same circuit's differential
+// equation, C dv/dt = Is (e^((vin - v)/vt) - 1) + gmin (vin - v) - v / R, integrated here with
+// classical Runge-Kutta at a step far below the conducting diode's time constant.
+TEST(SimTransient, RectifierMatchesItsDifferentialEquation) {
+    const double is = 1e-14, r = 1e3, c = 1e-6, f = 1e3, amp = 5, gmin = 1e-12;
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    auto dvdt = [&](double t, double v) {
+        double vin = amp * std::sin(2 * M_PI * f * t);
+        double vd = vin - v;
+        return (is * std::expm1(vd / vt) + gmin * vd - v / r) / c;
+    };
+    const double dt = 2e-9, tstop = 3e-3;
+    const size_t n = static_cast<size_t>(tstop / dt + 0.5);
+    std::vector<double> ref(n + 1);
+    double v = 0;
+    ref[0] = 0;
+    for (size_t k = 0; k < n; ++k) {
+        double t = k * dt;
+        double k1 = dvdt(t, v), k2 = dvdt(t + dt / 2, v + dt / 2 * k1);
+        double k3 = dvdt(t + dt / 2, v + dt / 2 * k2), k4 = dvdt(t + dt, v + dt * k3);
+        v += dt / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+        ref[k + 1] = v;
+    }
+    struct Setting {
+        const char* options;
+        const char* tran;
+        double tol;  // volts, of a 4.4 V output
+    };
+    const Setting settings[] = {
+        {"method=trap", ".tran 5u 3m", 12e-3},
+        {"method=gear", ".tran 5u 3m", 18e-3},
+        {"method=trap", ".tran 5u 3m 0 0.5u", 0.3e-3},
+        {"method=gear", ".tran 5u 3m 0 0.5u", 0.8e-3},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(std::string(s.options) + " " + s.tran);
+        test::SimOut res = simulate(std::string("t\nV1 in 0 SIN(0 5 1k)\nD1 in out dd\nC1 out 0 "
+                                                "1u\nR1 out 0 1k\n.model dd D IS=1e-14\n") +
+                                    ".options " + s.options + "\n" + s.tran + "\n");
+        ASSERT_TRUE(res.ok) << res.error;
+        std::vector<double> t = real_vec(res.plots[0], "time"),
+                            out = real_vec(res.plots[0], "v(out)");
+        double worst = 0;
+        for (size_t j = 0; j < t.size(); ++j) {
+            double pos = t[j] / dt;
+            size_t k = std::min(static_cast<size_t>(pos), n - 1);
+            double expected = ref[k] + (pos - k) * (ref[k + 1] - ref[k]);
+            worst = std::max(worst, std::fabs(out[j] - expected));
+        }
+        EXPECT_LT(worst, s.tol);
     }
 }
 
