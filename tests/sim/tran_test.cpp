@@ -246,3 +246,27 @@ TEST(SimTransient, RectifierMatchesItsDifferentialEquation) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// Unity-coupled inductors: v(s) = sqrt(L2 / L1) v(a) at every time point, whatever the load.
+TEST(SimTransient, CoupledInductorsKeepTheTurnsRatio) {
+    for (const char* method : {"trap", "gear"}) {
+        SCOPED_TRACE(method);
+        test::SimOut r = simulate(
+            std::string("t\nV1 p 0 SIN(0 1 1k)\nRs p a 1\nL1 a 0 1m\nL2 s 0 9m\nK1 L1 L2 1\nRL s 0 100\n") +
+            ".options method=" + method + "\n.tran 10u 3m\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<double> a = real_vec(r.plots[0], "v(a)"), s = real_vec(r.plots[0], "v(s)");
+        double peak = 0;
+        for (size_t j = 0; j < a.size(); ++j) {
+            EXPECT_NEAR(s[j], 3 * a[j], 1e-9);
+            peak = std::max(peak, std::fabs(a[j]));
+        }
+        EXPECT_GT(peak, 0.1);
+    }
+}
+
+}  // namespace
+}  // namespace korva
