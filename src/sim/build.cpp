@@ -2,6 +2,7 @@
 // and the matrix pattern.
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <numeric>
 
 #include "sim/circuit.h"
@@ -77,9 +78,9 @@ class Builder {
 
     const Netlist& net_;
     Circuit& c_;
-    std::map<std::string, int> nodes_;
+    std::unordered_map<std::string, int> nodes_;
     std::vector<std::string> node_names_{"0"};
-    std::map<std::string, size_t> by_name_;
+    std::unordered_map<std::string, size_t> by_name_;
 };
 
 int Builder::node(const std::string& name) {
@@ -97,6 +98,9 @@ void Builder::devices() {
         models[mc.name] = m.get();
         c_.models.push_back(std::move(m));
     }
+    c_.devs.reserve(net_.elements.size());
+    nodes_.reserve(net_.elements.size());
+    by_name_.reserve(net_.elements.size());
     for (const ElementCard& e : net_.elements) {
         Dev d;
         d.type = e.type;

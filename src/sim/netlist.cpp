@@ -133,6 +133,7 @@ void CardReader::run(std::vector<Card>& cards) {
         }
     }
     std::vector<std::string> stack;
+    out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
 }
 
@@ -428,7 +429,7 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
 void CardReader::expand(const Card& c, const Scope& scope, const std::string& prefix,
                         const std::map<std::string, std::string>& pins, const Subckt* inside,
                         std::vector<std::string>& stack) {
-    std::vector<std::string> t = c.tok;
+    const std::vector<std::string>& t = c.tok;
     const std::string& own = t[0];
     char type = own[0];
     if (type == 'x') {

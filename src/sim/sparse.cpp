@@ -26,6 +26,7 @@ SparseSystem::~SparseSystem() {
 
 int SparseSystem::reg(int row, int col) {
     if (row <= 0 || col <= 0) return 0;
+    if (map_.empty()) map_.reserve(8 * static_cast<size_t>(n_) + 16);
     uint64_t key = (static_cast<uint64_t>(row) << 32) | static_cast<uint32_t>(col);
     auto [it, added] = map_.try_emplace(key, static_cast<int>(entries_.size()) + 1);
     if (added) entries_.emplace_back(row - 1, col - 1);
