@@ -2,8 +2,8 @@
 // and the matrix pattern.
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <numeric>
+#include <unordered_map>
 
 #include "sim/circuit.h"
 #include "sim/netlist_internal.h"

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "sim/analysis.h"
 #include "sim/circuit.h"
@@ -63,6 +65,12 @@ std::string sim_default_result(const std::string& circuit) {
 
 int sim_run(const SimRequest& req) {
     std::string result = req.result.empty() ? sim_default_result(req.circuit) : req.result;
+    std::error_code ec;
+    if (std::filesystem::equivalent(req.circuit, result, ec)) {
+        std::fprintf(stderr, "Error: the result '%s' would overwrite the circuit\n",
+                     result.c_str());
+        return 1;
+    }
     std::string error;
     Netlist net;
     if (!netlist_read(req.circuit, &net, &error)) {

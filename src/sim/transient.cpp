@@ -156,6 +156,11 @@ bool Transient::run(std::string* error) {
     const double tmax = a_.tmax > 0 ? a_.tmax : std::min(a_.tstep, (tstop - a_.tstart) / 50);
     const double hmin = 1e-9 * std::min(tmax, a_.tstep);
     std::vector<double> bps = source_breakpoints(c_, a_.tstep, tstop);
+    if (a_.tstart > 0) {
+        // The first point written lies exactly at tstart.
+        bps.insert(std::lower_bound(bps.begin(), bps.end(), a_.tstart), a_.tstart);
+        bps.erase(std::unique(bps.begin(), bps.end()), bps.end());
+    }
     size_t next_bp = 0;
     double t = 0.0;
     double h = std::min(tmax, bps[0]) / 100;

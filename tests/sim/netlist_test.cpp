@@ -240,7 +240,8 @@ namespace {
 
 TEST(SimNetlist, ParamsKeywordAndSelfIncludingFile) {
     Netlist n = parse_ok(
-        "t\n.subckt att a b params: k=2\nR1 a b {k*1k}\n.ends\nX1 p 0 att params: k=5\nX2 p 0 att\n");
+        "t\n.subckt att a b params: k=2\nR1 a b {k*1k}\n.ends\nX1 p 0 att params: k=5\nX2 p 0 "
+        "att\n");
     ASSERT_EQ(n.elements.size(), 2u);
     EXPECT_EQ(n.elements[0].value, 5000.0);
     EXPECT_EQ(n.elements[1].value, 2000.0);

@@ -179,6 +179,11 @@ TEST_F(KorvaProgram, NoAnalysisAndUnreadableCircuit) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot write '" + (dir_ / "no/such/dir/c.raw").string() +
                          "': No such file or directory\n");
+    r = korva("'" + cir.string() + "' -r '" + (dir_ / "." / "c.cir").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the result '" + (dir_ / "." / "c.cir").string() +
+                         "' would overwrite the circuit\n");
+    EXPECT_EQ(slurp(cir), "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
     r = korva("'" + (dir_ / "none.cir").string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot open '" + (dir_ / "none.cir").string() + "'\n");

@@ -95,7 +95,7 @@ TEST(SimTransient, SineSourceAndTstart) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(out)");
     ASSERT_GT(t.size(), 150u);
-    EXPECT_GE(t.front(), 1e-3 * (1 - 1e-12));
+    EXPECT_EQ(t.front(), 1e-3);
     for (size_t j = 0; j < t.size(); ++j) {
         double src = 0.5 + 2 * std::sin(2 * M_PI * 1e3 * (t[j] - 0.2e-3) + M_PI / 2);
         EXPECT_NEAR(v[j], src / 2, 1e-12);
@@ -255,7 +255,8 @@ TEST(SimTransient, CoupledInductorsKeepTheTurnsRatio) {
     for (const char* method : {"trap", "gear"}) {
         SCOPED_TRACE(method);
         test::SimOut r = simulate(
-            std::string("t\nV1 p 0 SIN(0 1 1k)\nRs p a 1\nL1 a 0 1m\nL2 s 0 9m\nK1 L1 L2 1\nRL s 0 100\n") +
+            std::string(
+                "t\nV1 p 0 SIN(0 1 1k)\nRs p a 1\nL1 a 0 1m\nL2 s 0 9m\nK1 L1 L2 1\nRL s 0 100\n") +
             ".options method=" + method + "\n.tran 10u 3m\n");
         ASSERT_TRUE(r.ok) << r.error;
         std::vector<double> a = real_vec(r.plots[0], "v(a)"), s = real_vec(r.plots[0], "v(s)");
