@@ -40,7 +40,7 @@ class CardReader {
     [[noreturn]] void fail(const Origin& at, const std::string& what) {
         throw SimError{where(at) + what};
     }
-    size_t collect_subckt(std::vector<Card>& cards, size_t i);
+    size_t collect_subckt(std::vector<Card>& cards, size_t i, int depth);
     void param_card(const Card& c, Scope& scope);
     void model_card(const Card& c);
     void analysis_card(const Card& c);
@@ -62,8 +62,9 @@ class CardReader {
     std::map<std::string, Subckt> subckts_;
 };
 
-size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i) {
+size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth) {
     const Card& head = cards[i];
+    if (depth > kMaxSubcktDepth) fail(head.at, "subcircuit definitions nested too deeply");
     if (head.tok.size() < 2) fail(head.at, "missing subcircuit name in '.subckt'");
     Subckt sc;
     sc.name = head.tok[1];
@@ -71,7 +72,7 @@ size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i) {
     for (size_t k = 2; k < head.tok.size(); ++k) {
         const std::string& w = head.tok[k];
         if (w == "params:") continue;
-        if (k + 2 < head.tok.size() + 0 && head.tok[k + 1] == "=") {
+        if (k + 2 < head.tok.size() && head.tok[k + 1] == "=") {
             sc.defaults.emplace_back(w, head.tok[k + 2]);
             k += 2;
         } else if (k + 1 < head.tok.size() && head.tok[k + 1] == "=") {
@@ -86,7 +87,7 @@ size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i) {
     for (; j < cards.size(); ++j) {
         const std::string& w = cards[j].tok[0];
         if (w == ".subckt") {
-            j = collect_subckt(cards, j);
+            j = collect_subckt(cards, j, depth + 1);
         } else if (w == ".ends") {
             break;
         } else if (w == ".end") {
@@ -111,7 +112,7 @@ void CardReader::run(std::vector<Card>& cards) {
         const std::string& w = c.tok[0];
         if (w == ".end") break;
         if (w == ".subckt") {
-            i = collect_subckt(cards, i);
+            i = collect_subckt(cards, i, 0);
         } else if (w == ".ends") {
             fail(c.at, "'.ends' without '.subckt'");
         } else if (w == ".param") {

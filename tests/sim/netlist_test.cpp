@@ -256,3 +256,18 @@ TEST(SimNetlist, ParamsKeywordAndSelfIncludingFile) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(SimNetlist, DeeplyNestedDefinitionsAreRefused) {
+    std::string text = "t\n";
+    for (int k = 0; k < 5000; ++k) text += ".subckt s" + std::to_string(k) + " a\n";
+    Netlist n;
+    std::string err;
+    EXPECT_FALSE(netlist_parse_text(text, "t.cir", false, &n, &err));
+    EXPECT_EQ(err, "Error: t.cir:103: subcircuit definitions nested too deeply");
+}
+
+}  // namespace
+}  // namespace korva
