@@ -74,7 +74,9 @@ struct SimOptions {
     double abstol = 1e-12;
     double vntol = 1e-6;
     double gmin = 1e-12;
-    double trtol = 7.0;
+    // The step's error allowance over the Newton tolerance; the error is judged on node voltages
+    // and inductor currents, which 1 keeps within a few millivolts at a rectifier's turn-on.
+    double trtol = 1.0;
     int itl1 = 100;  // Newton iterations at an operating point
     int itl4 = 20;   // Newton iterations at a time point
 };

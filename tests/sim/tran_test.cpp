@@ -220,8 +220,8 @@ TEST(SimTransient, RectifierMatchesItsDifferentialEquation) {
         double tol;  // volts, of a 4.4 V output
     };
     const Setting settings[] = {
-        {"method=trap", ".tran 5u 3m", 12e-3},
-        {"method=gear", ".tran 5u 3m", 18e-3},
+        {"method=trap", ".tran 5u 3m", 6e-3},
+        {"method=gear", ".tran 5u 3m", 10e-3},
         {"method=trap", ".tran 5u 3m 0 0.5u", 0.3e-3},
         {"method=gear", ".tran 5u 3m 0 0.5u", 0.8e-3},
     };
