@@ -110,6 +110,10 @@ void CardReader::run(std::vector<Card>& cards) {
     for (size_t i = 0; i < cards.size(); ++i) {
         const Card& c = cards[i];
         const std::string& w = c.tok[0];
+        if (w[0] != '.') {
+            elements.push_back(&c);
+            continue;
+        }
         if (w == ".end") break;
         if (w == ".subckt") {
             i = collect_subckt(cards, i, 0);

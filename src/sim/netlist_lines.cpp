@@ -1,7 +1,9 @@
 // The line layer of the netlist reader: physical lines to logical lines (comments dropped,
 // continuations joined, includes spliced in) and logical lines to tokens.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "sim/netlist_internal.h"
 
@@ -56,11 +58,15 @@ std::string lines_lower(std::string s) { return lower(std::move(s)); }
 void LineReader::read_text(const std::string& text, const std::string& name, bool title_first,
                            int depth) {
     std::vector<Line> logical;
-    std::istringstream in(text);
+    logical.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::string raw;
     int number = 0;
     bool title_pending = title_first;
-    while (std::getline(in, raw)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        raw.assign(text, pos, end - pos);
+        pos = end + 1;
         ++number;
         if (title_pending) {
             title = trim(raw);
@@ -81,8 +87,9 @@ void LineReader::read_text(const std::string& text, const std::string& name, boo
         }
         logical.push_back({{name, number}, line});
     }
+    lines.reserve(lines.size() + logical.size());
     for (Line& l : logical) {
-        if (is_include(l.text)) {
+        if (l.text[0] == '.' && is_include(l.text)) {
             std::string file = include_name(l.text);
             if (file.empty()) throw SimError{where(l.at) + "missing file name in '.include'"};
             if (!allow_include) throw SimError{where(l.at) + "'.include' is not allowed here"};
@@ -115,6 +122,7 @@ void LineReader::read_file(const std::string& path, const Origin* from, int dept
 
 std::vector<std::string> tokenize(const Line& line) {
     std::vector<std::string> out;
+    out.reserve(8);
     const std::string& s = line.text;
     std::string cur;
     auto flush = [&] {
@@ -142,7 +150,13 @@ std::vector<std::string> tokenize(const Line& line) {
         } else if (c == '}') {
             throw SimError{where(line.at) + "'}' without '{'"};
         } else {
-            cur += c;
+            // A plain word: up to the next separator, taken at once.
+            size_t j = i;
+            while (j < s.size() &&
+                   std::string_view(" \t,\r\f\v()={}").find(s[j]) == std::string_view::npos)
+                ++j;
+            cur.append(s, i, j - i);
+            i = j - 1;
         }
     }
     flush();
