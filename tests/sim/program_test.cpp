@@ -302,3 +302,42 @@ TEST(KorvaResultName, ExtensionOfTheLastComponentReplaced) {
 }
 
 }  // namespace
+
+#include <chrono>
+
+namespace {
+
+// A long transient reports its progress on stderr, percent of tstop rising, a few lines a second.
+TEST_F(KorvaProgram, ProgressOfALongTransient) {
+    std::string net = "ladder\nV1 n0 0 PULSE(0 1 0 1n 1n 1 2)\n";
+    for (int k = 1; k <= 800; ++k) {
+        net += "R" + std::to_string(k) + " n" + std::to_string(k - 1) + " n" + std::to_string(k) +
+               " 1k\n";
+        net += "C" + std::to_string(k) + " n" + std::to_string(k) + " 0 1p\n";
+    }
+    net += ".tran 1n 30u 0 1n\n";
+    fs::path cir = write("long.cir", net);
+    auto t0 = std::chrono::steady_clock::now();
+    Outcome r = korva("'" + cir.string() + "'");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.err);
+    std::string line;
+    int count = 0, last = -1;
+    while (std::getline(lines, line)) {
+        int pct = -1;
+        char tail = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "korva32: transient analysis %d%%%c", &pct, &tail), 1)
+            << line;
+        EXPECT_GT(pct, last);
+        EXPECT_LE(pct, 100);
+        last = pct;
+        ++count;
+    }
+    EXPECT_LE(count, 4 * seconds + 1);
+    if (seconds > 1.0) {
+        EXPECT_GE(count, 1);
+    }
+}
+
+}  // namespace
