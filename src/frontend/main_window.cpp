@@ -442,6 +442,14 @@ void MainWindow::run_line_now(const std::string& line) {
     if (ran) flush_deferred();
 }
 
+void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
+                                 const WordList& words) {
+    sink_.begin_batch();
+    const bool ran = session_run_command(session_, {nullptr, nullptr, false}, handler, words);
+    show_gathered(nullptr, {}, sink_.end_batch());
+    if (ran) flush_deferred();
+}
+
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
         interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
