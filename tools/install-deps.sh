@@ -21,6 +21,7 @@ packages=(
     xdotool
     openbox
     imagemagick
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
