@@ -70,12 +70,6 @@ int help_context(int id) {
     return -1;
 }
 
-std::string gathered_text(const std::vector<WindowSink::Gathered>& boxes) {
-    std::string all;
-    for (const WindowSink::Gathered& g : boxes) all += g.text.toStdString() + '\x1f';
-    return all;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Session& session, Interaction& interaction)
@@ -108,11 +102,11 @@ void MainWindow::start_interpreter() {
     session_.gr.line_runs++;
     PaintFlags* flags = session_.out.flags;
     session_.out.flags = nullptr;
-    sink_.begin_batch();
+    sink_.begin_line(nullptr, LineKind::Command, "");
     cp_startup(session_);
     session_.out.flags = flags;
     session_.gr.line_runs--;
-    show_gathered(nullptr, {}, sink_.end_batch());
+    sink_.end_line();
 }
 
 QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enabled) {
@@ -308,6 +302,7 @@ void MainWindow::plot_window_activated(PlotWindow& window) {
 void MainWindow::plot_window_closed(PlotWindow& window) {
     WindowRecord& record = window.record();
     deferred_.erase(window.view());
+    sink_.forget(&record);
     gr_window_closed(session_, record.graph);
     WindowRecord* next = DeleteWindow(&window, &main_record_);
     if (current_ == &record || !next) current_ = next ? next : &main_record_;
@@ -327,11 +322,11 @@ bool MainWindow::load_database(const QString& path) {
     session_.gr.line_runs++;
     PaintFlags* flags = session_.out.flags;
     session_.out.flags = nullptr;
-    sink_.begin_batch();
+    sink_.begin_line(nullptr, LineKind::Command, "");
     db_load_file(session_, path.toStdString());
     session_.out.flags = flags;
     session_.gr.line_runs--;
-    show_gathered(nullptr, {}, sink_.end_batch());
+    sink_.end_line();
     Plot* loaded = session_.vec.current_plot;
     if (loaded == before) return false;
     database_path_ = path;
@@ -365,21 +360,6 @@ bool MainWindow::db_check(WindowRecord& record, const std::string& line) {
     return false;
 }
 
-void MainWindow::show_gathered(WindowRecord* record, const std::string& line,
-                               std::vector<WindowSink::Gathered> boxes) {
-    if (record) {
-        // A repaint of an unchanged line that says what it said last time says nothing.
-        std::string text = gathered_text(boxes);
-        const bool same = line == record->last_line && text == record->last_reports;
-        record->last_line = line;
-        record->last_reports = text;
-        if (same) return;
-    }
-    if (boxes.empty()) return;
-    // Shown after the event that ran the line, never from inside a paint or resize.
-    QTimer::singleShot(0, this, [this, boxes] { sink_.show(boxes); });
-}
-
 void MainWindow::render(GraphView& view) {
     WindowRecord& r = view.record();
     if (view.paint_suppressed()) return;
@@ -393,11 +373,10 @@ void MainWindow::render(GraphView& view) {
     r.run_once.clear();
     const bool is_main = &r == &main_record_;
     if (!is_main) view.window()->setWindowTitle(QString::fromStdString(r.command));
-    std::vector<WindowSink::Gathered> boxes;
     if (r.graph.flags.run_on_paint && !line.empty()) {
         WindowRecord* previous = current_;
         current_ = &r;
-        sink_.begin_batch();
+        sink_.begin_line(&r, LineKind::Paint, line);
         bool pass = true;
         if (is_main && r.analysis_choice != AnalysisChoice::Ac && line_calls_db_or_log(line)) {
             r.graph.flags.run_on_paint = false;
@@ -418,11 +397,10 @@ void MainWindow::render(GraphView& view) {
             surface_.end();
             picture_runs_++;
         }
-        boxes = sink_.end_batch();
+        sink_.end_line();
         current_ = previous;
     }
     view.set_picture(std::move(image));
-    show_gathered(&r, line, std::move(boxes));
 }
 
 void MainWindow::repaint(WindowRecord& record) {
@@ -436,9 +414,9 @@ void MainWindow::flush_deferred() {
 }
 
 void MainWindow::run_line_now(const std::string& line) {
-    sink_.begin_batch();
+    sink_.begin_line(nullptr, LineKind::Command, line);
     const bool ran = session_run_line(session_, {nullptr, nullptr, true}, line);
-    show_gathered(nullptr, line, sink_.end_batch());
+    sink_.end_line();
     if (ran) flush_deferred();
 }
 
@@ -465,8 +443,7 @@ bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
         record.run_once = line;
     }
     record.graph.flags = PaintFlags{true, false};
-    record.last_line.clear();
-    record.last_reports.clear();
+    sink_.forget(&record);
     repaint(record);
     return true;
 }
@@ -485,14 +462,14 @@ bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
     surface.set_printing(print);
     if (font_chosen_) surface.set_font(font_);
     surface.begin(&painter, target.width(), target.height());
-    sink_.begin_batch();
+    sink_.begin_line(&record, LineKind::Paint, record.command);
     make_analysis_current(record);
     // Printing and copying keep the window's flags as they are.
     PaintFlags flags = record.graph.flags;
     session_run_line(session_, {&record.graph, &surface, true}, record.command);
     record.graph.flags = flags;
     surface.end();
-    show_gathered(nullptr, record.command, sink_.end_batch());
+    sink_.end_line();
     return true;
 }
 

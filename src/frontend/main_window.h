@@ -14,6 +14,7 @@
 
 #include "frontend/app_context.h"
 #include "frontend/help_window.h"
+#include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
@@ -107,8 +108,6 @@ class MainWindow : public QMainWindow, public AppContext {
     QAction* add_item(QMenu* menu, int id, const char* text, bool enabled);
     void set_help_mode(bool on);
     void make_analysis_current(WindowRecord& record);
-    void show_gathered(WindowRecord* record, const std::string& line,
-                       std::vector<WindowSink::Gathered> boxes);
     void flush_deferred();
     void load_enables();
 

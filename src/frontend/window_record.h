@@ -32,9 +32,6 @@ struct WindowRecord : WinListNode {
     PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
     // A line that is not all plot commands runs once, at the next paint, and is not kept.
     std::string run_once;
-    // The line and the reports of the last paint: a repaint that gives the same shows none.
-    std::string last_line;
-    std::string last_reports;
 };
 
 // The limits a rubber band from logical (x1, y1) to (x2, y2) selects (x1 <= x2, y1 <= y2), as
