@@ -422,9 +422,11 @@ void MainWindow::run_line_now(const std::string& line) {
 
 void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
                                  const WordList& words) {
-    sink_.begin_batch();
+    std::string line;
+    for (const Word& w : words) line += (line.empty() ? "" : " ") + w.text;
+    sink_.begin_line(nullptr, LineKind::Command, line);
     const bool ran = session_run_command(session_, {nullptr, nullptr, false}, handler, words);
-    show_gathered(nullptr, {}, sink_.end_batch());
+    sink_.end_line();
     if (ran) flush_deferred();
 }
 
