@@ -19,9 +19,15 @@ for _ in $(seq 50); do
     [ -n "$win" ] && break
     sleep 0.2
 done
+# The box that lists the loaded plots (and any other box): answered from the keyboard until
+# only the main window is left.
 sleep 1
-xdotool key Return   # the box that lists the loaded plots
-sleep 1
+for _ in $(seq 20); do
+    shown=$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)
+    [ "$shown" -le 1 ] && break
+    xdotool key Return
+    sleep 0.5
+done
 xdotool windowactivate --sync "$win"; xdotool windowmove "$win" 20 20; sleep 0.5
 xdotool key alt+o; sleep 0.3; xdotool key t; sleep 0.8   # Options, Toggle Toolbar
 xdotool mousemove 180 330 mousedown 1; sleep 0.2

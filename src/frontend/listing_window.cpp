@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,9 +10,27 @@
 
 #include "frontend/interaction.h"
 
+namespace {
+
+// Listings line their columns up with blanks: the font must give every character one width.
+QFont listing_font() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    QFontMetrics m(font);
+    if (m.horizontalAdvance(QLatin1Char('i')) != m.horizontalAdvance(QLatin1Char('M'))) {
+        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    return font;
+}
+
+}  // namespace
+
 ListingWindow::ListingWindow(QWidget* parent, Interaction& interaction, const QString& title,
                              const QByteArray& text)
-    : QWidget(parent, Qt::Window), interaction_(interaction), bytes_(text),
+    : QWidget(parent, Qt::Window),
+      interaction_(interaction),
+      bytes_(text),
       view_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("ListingWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -20,7 +39,7 @@ ListingWindow::ListingWindow(QWidget* parent, Interaction& interaction, const QS
     view_->setObjectName(QStringLiteral("text"));
     view_->setReadOnly(true);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view_->setFont(listing_font());
     QByteArray shown = text;
     shown.replace("\r\n", "\n");
     view_->setPlainText(QString::fromUtf8(shown));
@@ -47,8 +66,8 @@ QString ListingWindow::text() const { return view_->toPlainText(); }
 void ListingWindow::save_as() {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
-    request.filters = QStringList{QStringLiteral("Text files (*.txt)"),
-                                  QStringLiteral("All files (*)")};
+    request.filters =
+        QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
     request.default_suffix = QStringLiteral("txt");
     std::optional<QString> path = interaction_.save_file(this, request);
     if (!path) return;
@@ -56,7 +75,8 @@ void ListingWindow::save_as() {
     // The listing is saved as it was written, line ends included.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes_) != bytes_.size() || !file.flush()) {
-        interaction_.message(this, BoxIcon::Error, QStringLiteral("Save As"),
-                             QStringLiteral("Couldn't write %1: %2").arg(*path, file.errorString()));
+        interaction_.message(
+            this, BoxIcon::Error, QStringLiteral("Save As"),
+            QStringLiteral("Couldn't write %1: %2").arg(*path, file.errorString()));
     }
 }

@@ -6,8 +6,7 @@
 
 class QtInteraction : public Interaction {
   public:
-    void message(QWidget* parent, BoxIcon icon, const QString& title,
-                 const QString& text) override;
+    void message(QWidget* parent, BoxIcon icon, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> prompt(QWidget* parent, const QString& question,
                                   const QString& previous) override;

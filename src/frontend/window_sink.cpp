@@ -1,12 +1,13 @@
 #include "frontend/window_sink.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "frontend/listing_window.h"
 
@@ -81,8 +82,8 @@ std::string window_sink_box_text(std::string_view text, int max_lines) {
         shown++;
     }
     if (lines.size() > static_cast<std::size_t>(shown))
-        out += "(" + std::to_string(lines.size() - static_cast<std::size_t>(shown)) +
-               " more lines)\n";
+        out +=
+            "(" + std::to_string(lines.size() - static_cast<std::size_t>(shown)) + " more lines)\n";
     return out;
 }
 
@@ -96,7 +97,7 @@ void WindowSink::begin_line(const void* record, LineKind kind, std::string_view 
 }
 
 void WindowSink::end_line() {
-    if (frames_.empty()) return;
+    if (frames_.empty() || frames_.back().kind == LineKind::Batch) return;
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (!frames_.empty()) {
@@ -138,6 +139,27 @@ void WindowSink::show_queued() {
 
 void WindowSink::forget(const void* record) { memo_.erase(record); }
 
+void WindowSink::begin_batch() { frames_.push_back({nullptr, LineKind::Batch, {}, {}}); }
+
+bool WindowSink::batching() const {
+    return !frames_.empty() && frames_.back().kind == LineKind::Batch;
+}
+
+std::vector<WindowSink::Gathered> WindowSink::end_batch() {
+    std::vector<Gathered> out;
+    if (!batching()) return out;
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    for (const Box& b : frame.boxes)
+        out.push_back(
+            {b.icon, QString::fromStdString(window_sink_box_text(b.text, kMaxBoxLines)), b.title});
+    return out;
+}
+
+void WindowSink::show(const std::vector<Gathered>& boxes) {
+    for (const Gathered& g : boxes) interaction_.message(main_window_, g.icon, g.title, g.text);
+}
+
 void WindowSink::post(BoxIcon icon, const QString& title, std::string_view text) {
     if (frames_.empty()) {
         show({icon, title, std::string(text)});
@@ -155,9 +177,7 @@ void WindowSink::report(OutKind, std::string_view text) { post(BoxIcon::Warning,
 
 void WindowSink::message_box(std::string_view text) { post(BoxIcon::Error, QString(), text); }
 
-void WindowSink::oops(std::string_view text) {
-    post(BoxIcon::Error, QStringLiteral("Oops"), text);
-}
+void WindowSink::oops(std::string_view text) { post(BoxIcon::Error, QStringLiteral("Oops"), text); }
 
 std::optional<std::string> WindowSink::prompt(std::string_view question,
                                               std::string_view previous) {
@@ -218,7 +238,8 @@ void WindowSink::show_listing(std::string_view text, bool leave_file) {
              "Couldn't read " + path->toStdString() + ": " + file.errorString().toStdString());
         return;
     }
-    auto* window = new ListingWindow(main_window_, interaction_, QFileInfo(*path).fileName(), bytes);
+    auto* window =
+        new ListingWindow(main_window_, interaction_, QFileInfo(*path).fileName(), bytes);
     last_listing_ = window;
     window->show();
 }

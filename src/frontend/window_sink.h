@@ -29,6 +29,7 @@ class QWidget;
 enum class LineKind {
     Command,  // a line run outside painting: its boxes show when it ends
     Paint,    // a line run to paint, print or copy: its boxes wait for show_queued
+    Batch,    // begin_batch/end_batch: the boxes are handed to the caller
 };
 
 class WindowSink : public QObject, public OutputSink {
@@ -63,7 +64,19 @@ class WindowSink : public QObject, public OutputSink {
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void oops(std::string_view text) override;
-    bool answers_input() const override { return true; }
+
+    // For a caller that shows the boxes itself: from begin_batch to end_batch the texts are
+    // gathered like a line's, and end_batch hands them over instead of showing them.
+    struct Gathered {
+        BoxIcon icon;
+        QString text;  // as the box shows it
+        QString title;
+    };
+    void begin_batch();
+    std::vector<Gathered> end_batch();
+    bool batching() const;
+    // Shows boxes handed over by end_batch.
+    void show(const std::vector<Gathered>& boxes);
 
     // At most this many lines are shown in one gathered box; the rest are counted.
     static constexpr int kMaxBoxLines = 50;

@@ -86,8 +86,8 @@ AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
     }
     bool ordered = w.zoom_xlow < w.zoom_xhigh && w.zoom_ylow < w.zoom_yhigh;
     // A logarithmic axis has no place for 0 or below.
-    bool showable = (!zoom_x_is_log(grid) || w.zoom_xlow > 0) &&
-                    (!zoom_y_is_log(grid) || w.zoom_ylow > 0);
+    bool showable =
+        (!zoom_x_is_log(grid) || w.zoom_xlow > 0) && (!zoom_y_is_log(grid) || w.zoom_ylow > 0);
     if (!ordered || !showable) return AxisLimitsOutcome::Invalid;
     w.zoomed = true;
     return AxisLimitsOutcome::Accepted;
@@ -95,7 +95,8 @@ AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
 
 std::string zoom_format(double value) {
     char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
+    auto [end, ec] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
     if (ec != std::errc()) return std::string();
     return std::string(text, end);
 }

@@ -108,9 +108,11 @@ void apply_range(WordList& words, std::string_view range) {
     wlist_range(words, lo - 1, hi - 1);
 }
 
-// One line of the input stream, without its line end; nothing at the end of the input.
-std::optional<std::string> read_stream_line(Session& s) {
+// The next line for $<: from the user through the output routines while the input stream is
+// the standard input (the window program answers with its prompt box), else from the file.
+std::optional<std::string> next_input_line(Session& s) {
     if (s.cp.out_stream) std::fflush(s.cp.out_stream);
+    if (s.cp.in_stream == stdin) return out_input_line(s);
     std::string line;
     bool got = false;
     int c = EOF;
@@ -125,20 +127,11 @@ std::optional<std::string> read_stream_line(Session& s) {
     return line;
 }
 
-// $<: one line of the input stream, as words; where the user answers in the prompt box
-// instead, a cancelled box is the end of the input.
+// $<: one line of the input stream, as words; "EOF" at its end.
 WordList read_input_line(Session& s) {
-    std::optional<std::string> got;
-    if (s.out.sink && s.out.sink->answers_input()) {
-        bool cancelled = false;
-        got = out_prompt(s, cp_prompt_text(s), &cancelled);
-        if (cancelled) got.reset();
-    } else {
-        got = read_stream_line(s);
-    }
-    if (!got) return WordList{Word("EOF")};
-    const std::string& line = *got;
-    std::optional<WordList> words = cp_lexline(s, line);
+    std::optional<std::string> line = next_input_line(s);
+    if (!line) return WordList{Word("EOF")};
+    std::optional<WordList> words = cp_lexline(s, *line);
     if (!words || words->empty() || (words->size() == 1 && (*words)[0].null))
         return WordList{Word("")};
     for (Word& w : *words) w.null = false;

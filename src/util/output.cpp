@@ -104,10 +104,9 @@ void out_pagef(Session& s, const char* format, ...) {
     out_page(s, text, false);
 }
 
-std::string out_prompt(Session& s, std::string_view question, bool* cancelled) {
+std::string out_prompt(Session& s, std::string_view question) {
     std::optional<std::string> answer;
     if (s.out.sink) answer = s.out.sink->prompt(question, s.out.prompt_answer);
-    if (cancelled) *cancelled = !answer;
     if (answer) {
         if (answer->size() > 255) answer->resize(255);
         s.out.prompt_answer = *answer;
@@ -116,6 +115,17 @@ std::string out_prompt(Session& s, std::string_view question, bool* cancelled) {
     }
     if (s.out.flags) *s.out.flags = PaintFlags{false, true};
     return s.out.prompt_answer;
+}
+
+std::optional<std::string> out_input_line(Session& s) {
+    std::optional<std::string> line;
+    if (s.out.sink) line = s.out.sink->input_line(s.out.prompt_answer);
+    if (line) {
+        if (line->size() > 255) line->resize(255);
+        s.out.prompt_answer = *line;
+    }
+    if (s.out.flags) *s.out.flags = PaintFlags{false, true};
+    return line;
 }
 
 int out_system(Session& s, std::string_view command) {

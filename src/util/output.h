@@ -29,12 +29,14 @@ public:
     // The prompt box: the answer, or nothing when cancelled.
     virtual std::optional<std::string> prompt(std::string_view question,
                                               std::string_view previous) = 0;
+    // One line of the user's input for $<, or nothing at its end: the prompt box by default.
+    virtual std::optional<std::string> input_line(std::string_view previous) {
+        return prompt("", previous);
+    }
     // A request only a terminal could serve ("Something wants inchar()"), titled "Oops".
     virtual void oops(std::string_view text) { message_box(text); }
     // A plain write to the process's standard output (the history echo).
     virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
-    // True when `$<` asks the user through the prompt box instead of reading standard input.
-    virtual bool answers_input() const { return false; }
 };
 
 // A sink that discards every text and cancels every prompt: for fuzzers and benchmarks.
@@ -79,9 +81,11 @@ int out_printf(Session& s, const char* format, ...) __attribute__((format(printf
 // Appends to the listing; with finish, ends it and shows it.
 void out_page(Session& s, std::string_view text, bool finish);
 void out_pagef(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Shows the prompt box; yields the answer (empty when cancelled, and then *cancelled is set
-// when given).
-std::string out_prompt(Session& s, std::string_view question, bool* cancelled = nullptr);
+// Shows the prompt box; yields the answer (empty when cancelled).
+std::string out_prompt(Session& s, std::string_view question);
+// One line of the user's input for $< through the sink: nothing when the input has ended or
+// the box was cancelled. Changes the running record's flags as the prompt box does.
+std::optional<std::string> out_input_line(Session& s);
 // Shows "\nSystem wants: %s\n" and runs nothing.
 int out_system(Session& s, std::string_view command);
 // Writes text on the process's standard output as a plain stream write.

@@ -1,5 +1,7 @@
 // The two Interactions: the real one opens Qt's boxes and the prompt box (closed here by
 // timers), the scripted one answers from its queues and fails on what nobody scripted.
+#include "frontend/qt_interaction.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 #include <QTest>
 
 #include "frontend/prompt_dialog.h"
-#include "frontend/qt_interaction.h"
 #include "frontend/support/modal_watch.h"
 #include "frontend/support/scripted_interaction.h"
 

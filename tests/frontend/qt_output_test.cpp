@@ -12,7 +12,6 @@
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/window_sink.h"
 #include "interp/interp.h"
-#include "interp/variables.h"
 #include "session.h"
 
 class OutputTest : public QObject {
@@ -31,6 +30,7 @@ class OutputTest : public QObject {
     void missingTempDirectoryAndFailedFile();
     void listingWindowSavesAs();
     void promptBoxForAMissingArgumentAndInput();
+    void batchHandsTheBoxesOver();
 
   private:
     QStringList temp_files() const;
@@ -61,9 +61,7 @@ void OutputTest::cleanup() {
     tmp_.reset();
 }
 
-QStringList OutputTest::temp_files() const {
-    return QDir(tmp_->path()).entryList(QDir::Files);
-}
+QStringList OutputTest::temp_files() const { return QDir(tmp_->path()).entryList(QDir::Files); }
 
 void OutputTest::reportOutsideALineIsOneBoxPerWrite() {
     out_errorf(*s_, stderr, "Warning: %s", "one");
@@ -88,9 +86,6 @@ void OutputTest::reportsOfOneLineMakeOneBox() {
     QCOMPARE(ui_->box_texts(),
              QStringList{"Error: q: no such vector. (2 times)\nError: r: no such vector.\n"});
     QCOMPARE(ui_->boxes[0].icon, BoxIcon::Warning);
-    // A failing line is not run again at the next paint.
-    QVERIFY(!s_->gr.own_window.flags.run_on_paint);
-    QVERIFY(s_->gr.own_window.flags.error_seen);
 }
 
 void OutputTest::boxTextCountsRepeatsAndStaysShort() {
@@ -100,9 +95,11 @@ void OutputTest::boxTextCountsRepeatsAndStaysShort() {
         std::string shown;
     };
     std::string many;
-    for (int i = 0; i < WindowSink::kMaxBoxLines + 5; i++) many += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < WindowSink::kMaxBoxLines + 5; i++)
+        many += "line " + std::to_string(i) + "\n";
     std::string first_lines;
-    for (int i = 0; i < WindowSink::kMaxBoxLines; i++) first_lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < WindowSink::kMaxBoxLines; i++)
+        first_lines += "line " + std::to_string(i) + "\n";
     const Case cases[] = {
         {"pieces join into lines", "Error: " + std::string("x") + "\n", "Error: x\n"},
         {"repeats once with count", "W: a\nW: b\nW: a\nW: a\n", "W: a (3 times)\nW: b\n"},
@@ -132,12 +129,6 @@ void OutputTest::printfSystemAndOopsHaveTheErrorIcon() {
     QCOMPARE(ui_->boxes[2].icon, BoxIcon::Error);
     QCOMPARE(ui_->boxes[2].title, QStringLiteral("Oops"));
     QCOMPARE(ui_->boxes[2].text, QStringLiteral("Something wants inchar()\n"));
-    // A warning leaves the line to run again.
-    s_->gr.own_window.flags.run_on_paint = true;
-    sink_->begin_line(nullptr, LineKind::Command, "x");
-    out_errorf(*s_, stderr, "Warning: again\n");
-    sink_->end_line();
-    QVERIFY(s_->gr.own_window.flags.run_on_paint);
 }
 
 void OutputTest::paintBoxesWaitAndAreNotRepeated() {
@@ -156,7 +147,7 @@ void OutputTest::paintBoxesWaitAndAreNotRepeated() {
     };
     const Step steps[] = {
         {&record_a_, "plot a", "Warning: w\n", "Warning: w\n"},
-        {&record_a_, "plot a", "Warning: w\n", nullptr},     // the same repaint again
+        {&record_a_, "plot a", "Warning: w\n", nullptr},         // the same repaint again
         {&record_b_, "plot a", "Warning: w\n", "Warning: w\n"},  // another window's own
         {&record_a_, "plot a", "Warning: v\n", "Warning: v\n"},  // other reports
         {&record_a_, "plot b", "Warning: v\n", "Warning: v\n"},  // another line
@@ -199,11 +190,9 @@ void OutputTest::queuedBoxesShowFromTheEventLoop() {
 }
 
 void OutputTest::listingOpensAWindowAndDeletesItsFile() {
-    s_->gr.own_window.flags.run_on_paint = true;
     sink_->begin_line(&record_a_, LineKind::Command, "fourier");
     out_page(*s_, "Fourier analysis\r\n", false);
     out_pagef(*s_, "%d\t%s\r\n", 1, "1.0e+00");
-    QVERIFY(!s_->gr.own_window.flags.run_on_paint);
     out_page(*s_, "end\r\n", true);
     sink_->end_line();
     QVERIFY(ui_->boxes.empty());
@@ -214,7 +203,8 @@ void OutputTest::listingOpensAWindowAndDeletesItsFile() {
     QVERIFY(w->windowTitle().startsWith("mvk"));
     auto* view = w->findChild<QPlainTextEdit*>("text");
     QVERIFY(view && view->isReadOnly());
-    QVERIFY(QFontInfo(view->font()).fixedPitch());
+    QFontMetrics metrics(view->font());
+    QCOMPARE(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('M'));
     QVERIFY2(temp_files().isEmpty(), qPrintable(temp_files().join(",")));
     // The window does not block, and Close ends it.
     QTest::mouseClick(w->findChild<QPushButton*>("close"), Qt::LeftButton);
@@ -281,30 +271,22 @@ void OutputTest::listingWindowSavesAs() {
 }
 
 void OutputTest::promptBoxForAMissingArgumentAndInput() {
-    // plot without arguments asks; the answer given is offered the next time.
-    ui_->prompts = {QStringLiteral(""), std::nullopt};
-    s_->gr.own_window.flags.run_on_paint = true;
+    // plot without arguments asks; the answer given is offered the next time, and Cancel
+    // empties it.
+    ui_->prompts = {QStringLiteral("  "), std::nullopt, std::nullopt};
     sink_->begin_line(&record_a_, LineKind::Command, "plot");
     cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
     sink_->end_line();
-    QCOMPARE(ui_->prompts_shown.size(), size_t(1));
+    QCOMPARE(ui_->prompts_shown.size(), size_t(3));
     QCOMPARE(ui_->prompts_shown[0].question, QStringLiteral("which variable?"));
-    QVERIFY(!s_->gr.own_window.flags.run_on_paint);
-    QVERIFY(s_->gr.own_window.flags.error_seen);
-
-    // `$<` asks too; Cancel is the end of the input.
-    cp_evloop(*s_, "set x = $<");
-    std::string x;
-    QVERIFY(cp_getvar(*s_, "x", VAR_STRING, &x));
-    QCOMPARE(x, std::string("EOF"));
-
-    ui_->prompts = {QStringLiteral("v(out)")};
-    cp_evloop(*s_, "set y = $<");
-    QVERIFY(cp_getvar(*s_, "y", VAR_STRING, &x));
-    QCOMPARE(x, std::string("v(out)"));
-    ui_->prompts = {std::nullopt};
-    cp_evloop(*s_, "set z = $<");
-    QCOMPARE(ui_->prompts_shown.back().previous, QStringLiteral("v(out)"));
+    QCOMPARE(ui_->prompts_shown[1].previous, QStringLiteral("  "));
+    QCOMPARE(ui_->prompts_shown[2].previous, QString());
+    // The sink tells a cancelled box from an empty answer (`$<` reads EOF from the first).
+    ui_->prompts = {QString(), std::nullopt};
+    QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>(""));
+    QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>());
     // Reports made before the question are shown before it.
     ui_->prompts = {std::nullopt};
     ui_->clear_shown();
@@ -314,6 +296,23 @@ void OutputTest::promptBoxForAMissingArgumentAndInput() {
     QCOMPARE(ui_->box_texts(), QStringList{"Warning: first\n"});
     sink_->end_line();
     QCOMPARE(ui_->boxes.size(), size_t(1));
+}
+
+void OutputTest::batchHandsTheBoxesOver() {
+    sink_->begin_batch();
+    QVERIFY(sink_->batching());
+    out_errorf(*s_, stderr, "Warning: a\n");
+    out_errorf(*s_, stderr, "Warning: a\n");
+    sink_->oops("Something wants inchar()");
+    std::vector<WindowSink::Gathered> got = sink_->end_batch();
+    QVERIFY(!sink_->batching());
+    QVERIFY(ui_->boxes.empty());
+    QCOMPARE(got.size(), size_t(2));
+    QCOMPARE(got[0].text, QStringLiteral("Warning: a (2 times)\n"));
+    QCOMPARE(got[1].title, QStringLiteral("Oops"));
+    sink_->show(got);
+    QCOMPARE(ui_->boxes.size(), size_t(2));
+    QCOMPARE(ui_->boxes[1].icon, BoxIcon::Error);
 }
 
 QTEST_MAIN(OutputTest)

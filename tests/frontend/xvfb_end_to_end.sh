@@ -27,10 +27,15 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ -n "$win" ] || { echo "FAIL: no MARVIK32 window"; cat "$work/err"; exit 1; }
+# The box that lists the loaded plots (and any other box): answered from the keyboard until
+# only the main window is left.
 sleep 1
-# The box that lists the loaded plots: answered from the keyboard.
-xdotool key Return
-sleep 1
+for _ in $(seq 20); do
+    shown=$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)
+    [ "$shown" -le 1 ] && break
+    xdotool key Return
+    sleep 0.5
+done
 xdotool windowactivate --sync "$win" 2>/dev/null; xdotool windowmove "$win" 0 0; sleep 0.5
 import -window "$win" "$work/before.png"
 xdotool mousemove 300 350 mousedown 1; sleep 0.2

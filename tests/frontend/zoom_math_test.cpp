@@ -78,15 +78,15 @@ TEST(ZoomBand, FlatBandsAndMissingViewportChangeNothing) {
     ShownGraph g = graph(0, 8, -3, 3, GridType::Linear);
     GraphWindow w;
     w.zoom_xlow = 7;
-    EXPECT_FALSE(zoom_to_band(w, g, {226, 388}, {226, 88}, kOneToOne, 768));  // same x
+    EXPECT_FALSE(zoom_to_band(w, g, {226, 388}, {226, 88}, kOneToOne, 768));   // same x
     EXPECT_FALSE(zoom_to_band(w, g, {226, 388}, {626, 388}, kOneToOne, 768));  // same y
     g.viewport = {};
     EXPECT_FALSE(zoom_to_band(w, g, {226, 388}, {626, 88}, kOneToOne, 768));
     EXPECT_FALSE(w.zoomed);
     EXPECT_EQ(w.zoom_xlow, 7);
     w.zoomed = true;
-    EXPECT_FALSE(zoom_to_band(w, graph(0, 8, -3, 3, GridType::Linear), {1, 1}, {1, 5}, kOneToOne,
-                              768));
+    EXPECT_FALSE(
+        zoom_to_band(w, graph(0, 8, -3, 3, GridType::Linear), {1, 1}, {1, 5}, kOneToOne, 768));
     EXPECT_TRUE(w.zoomed) << "a flat band leaves the zoomed flag as it was";
 }
 
@@ -172,8 +172,8 @@ TEST(ZoomReadout, DifferencesAndTheFirstClick) {
          {"1.000000e+00", "8.000000e+00", "-2.000000e+00", "1.000000e+00", "-5.000000e-01",
           "5.000000e-01"}},
         {{-1234.5, 1e-300},
-         {"-1.234500e+03", "1.000000e-300", "-1.235500e+03", "-8.000000e+00",
-          "6.475111e-03", "8.093889e-04"}},
+         {"-1.234500e+03", "1.000000e-300", "-1.235500e+03", "-8.000000e+00", "6.475111e-03",
+          "8.093889e-04"}},
     };
     ReadoutState state;
     state.first_click = true;
@@ -205,8 +205,8 @@ TEST(ZoomReadout, ReadsRealsLikeTheDialogs) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"2.5e3x", 2500}, {"  +4", 4}, {"-1.5", -1.5}, {"k", 0}, {"", 0},
-                          {"1e", 1},       {".5", 0.5}};
+    const Case cases[] = {{"2.5e3x", 2500}, {"  +4", 4}, {"-1.5", -1.5}, {"k", 0},
+                          {"", 0},          {"1e", 1},   {".5", 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(zoom_read_real(c.text), c.value);

@@ -108,7 +108,7 @@ TEST_F(RunLine, InputLineIsAnsweredThroughThePrompt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.echoed);
         t.sink.clear();
-        t.sink.input_by_prompt = true;
+        s().cp.in_stream = stdin;
         t.sink.prompt_answers.push_back(c.answer);
         GraphWindow w;
         w.flags.run_on_paint = true;

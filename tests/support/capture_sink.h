@@ -23,7 +23,6 @@ public:
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void plain_stdout(std::string_view text) override;
-    bool answers_input() const override { return input_by_prompt; }
 
     // All texts of one kind, concatenated in order.
     std::string all(Event::Kind kind) const;
@@ -38,7 +37,6 @@ public:
     std::vector<Event> events;
     std::deque<std::optional<std::string>> prompt_answers;  // answers handed out in order
     bool last_leave_file = false;
-    bool input_by_prompt = false;  // `$<` asks through prompt() as in the window program
 };
 
 // A fresh session wired to a capture sink.

@@ -28,8 +28,7 @@ class ScriptedInteraction : public Interaction {
 
     ~ScriptedInteraction() override;
 
-    void message(QWidget* parent, BoxIcon icon, const QString& title,
-                 const QString& text) override;
+    void message(QWidget* parent, BoxIcon icon, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> prompt(QWidget* parent, const QString& question,
                                   const QString& previous) override;
@@ -41,11 +40,11 @@ class ScriptedInteraction : public Interaction {
 
     // Answers, used first in first out. A box needs none unless expect_no_boxes is set.
     std::deque<bool> questions;
-    std::deque<std::optional<QString>> prompts;      // nullopt: Cancel
-    std::deque<std::optional<QString>> open_files;   // nullopt: Cancel
-    std::deque<std::optional<QString>> save_files;   // nullopt: Cancel
+    std::deque<std::optional<QString>> prompts;         // nullopt: Cancel
+    std::deque<std::optional<QString>> open_files;      // nullopt: Cancel
+    std::deque<std::optional<QString>> save_files;      // nullopt: Cancel
     std::deque<std::function<bool(QPrinter&)>> prints;  // true: accepted
-    std::deque<std::optional<QFont>> fonts;          // nullopt: Cancel
+    std::deque<std::optional<QFont>> fonts;             // nullopt: Cancel
     // Each gets the dialog (fill its fields, click its buttons) and returns its result code.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
