@@ -17,6 +17,7 @@
 #include "frontend/painter_surface.h"
 #include "frontend/plot_dialog.h"
 #include "session.h"
+#include "vectors/vectors.h"
 
 namespace {
 
@@ -83,6 +84,15 @@ void action_fourier_dialog(AppContext& app) {
     };
     callbacks.run = [&app](const std::vector<std::string>& lines, bool leave_file) {
         Session& s = app.session();
+        // The analysis works on the plot the window's analysis choice names, as painting
+        // would make current: an Analysis dialog just used has not painted yet.
+        const char* kind = analysis_plot_name(app.current_record().analysis_choice);
+        for (const std::unique_ptr<Plot>& p : s.vec.plot_list) {
+            if (plot_name_match(kind, p->short_name)) {
+                plot_make_current(s, kind);
+                break;
+            }
+        }
         s.out.leave_file = leave_file;
         for (const std::string& line : lines) app.run_line_now(line);
         s.out.leave_file = false;

@@ -31,6 +31,7 @@ class DialogBoxesTest : public QObject {
     void fourierBarsInTheDialog();
     void fourierRunsItsLinesAndKeepsSettings();
     void fourierCreateFileLeavesTheListing();
+    void fourierWorksOnTheChosenAnalysis();
     void aboutBox();
     void commonDialogErrorTexts();
 
@@ -367,6 +368,35 @@ void DialogBoxesTest::fourierCreateFileLeavesTheListing() {
     QVERIFY(capture.last_leave_file);
     QCOMPARE(app_->session.out.leave_file, false);  // for that run only
     QVERIFY(app_->ui.boxes.empty());
+}
+
+void DialogBoxesTest::fourierWorksOnTheChosenAnalysis() {
+    // An AC plot loaded after the transient one is current; Transient chosen in the Analysis
+    // dialog (no paint since) is what the Fourier run works on.
+    const QString ac = dir_->filePath("ac.raw");
+    write_ac_rawfile(ac, 51);
+    QVERIFY(app_->window->load_database(ac));
+    AppFixture::settle();
+    app_->ui.clear_shown();
+    QCOMPARE(app_->window->main_record().analysis_choice, AnalysisChoice::Ac);
+    app_->ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QRadioButton*>("205")->click();
+        return press(d, "1");
+    });
+    app_->menu(119);
+    CaptureSink capture;
+    OutputSink* real = app_->session.out.sink;
+    app_->session.out.sink = &capture;
+    app_->ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QLineEdit*>("253")->setText("v(out)");
+        d.findChild<QLineEdit*>("251")->setText("1000");
+        press(d, "262");
+        return press(d, "2");
+    });
+    app_->menu(122);
+    app_->session.out.sink = real;
+    QVERIFY2(capture.reports().empty(), capture.reports().c_str());
+    QVERIFY(!capture.listings().empty());
 }
 
 void DialogBoxesTest::aboutBox() {
