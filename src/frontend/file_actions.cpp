@@ -72,12 +72,16 @@ void reload(AppContext& app, const QString& path) {
     Session& s = app.session();
     main.graph.flags.error_seen = false;
     const GraphWindow kept = main.graph;
+    // The line runs again on the analysis the user was looking at, whatever the file's
+    // last plot is.
+    const AnalysisChoice analysis = main.analysis_choice;
     {
         WaitCursor wait;
         s.vec.reloading = true;
         app.load_database(path);
         s.vec.reloading = false;
     }
+    main.analysis_choice = analysis;
     main.graph.zoomed = kept.zoomed;
     main.graph.zoom_xlow = kept.zoom_xlow;
     main.graph.zoom_xhigh = kept.zoom_xhigh;
@@ -211,6 +215,8 @@ void action_print(AppContext& app) {
     WindowRecord& record = app.current_record();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Korva Plot"));
+    // The graph is wider than high: across the page unless the user turns it in the dialog.
+    printer.setPageOrientation(QPageLayout::Landscape);
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer: a PDF file, named absolutely (the dialog would take a relative name
         // from the home directory).

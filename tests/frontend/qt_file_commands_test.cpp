@@ -283,8 +283,16 @@ void FileCommandsTest::simulatorPathsAndProgram() {
 
 void FileCommandsTest::createLastWithFakeSimulators() {
     // Each fake simulator is run on the loaded run.bin with the circuit run.cir.
+    // The new results hold an AC plot after the transient one: the reload keeps the
+    // analysis the window shows (Transient), so its line still runs.
     const QString known = dir_->filePath("known.raw");
     write_tran_rawfile(known, 301, 2000.0);
+    {
+        write_ac_rawfile(dir_->filePath("ac.raw"), 21);
+        QFile k(known), ac(dir_->filePath("ac.raw"));
+        QVERIFY(k.open(QIODevice::Append) && ac.open(QIODevice::ReadOnly));
+        k.write(ac.readAll());
+    }
     struct Case {
         const char* name;
         QString body;
@@ -322,7 +330,8 @@ void FileCommandsTest::createLastWithFakeSimulators() {
         if (c.reloads) {
             QVERIFY(output.contains("simulating"));
             QVERIFY(app_->ui.boxes.empty());
-            QCOMPARE(plot_count(app_->session), plots_before + 1);
+            QCOMPARE(plot_count(app_->session), plots_before + 2);
+            QCOMPARE(main.analysis_choice, AnalysisChoice::Transient);
             QVERIFY(main.graph.flags.run_on_paint);
             QVERIFY(app_->window->main_view()->picture() != picture_before);  // repainted
             QCOMPARE(main.graph.ymax, ymax_before);  // same amplitude, new frequency
