@@ -49,6 +49,8 @@ AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addWidget(buttons);
+    // The arrow keys move the choice from the one in force.
+    if (QAbstractButton* checked = group_->checkedButton()) checked->setFocus();
 }
 
 AnalysisChoice AnalysisDialog::choice() const {
