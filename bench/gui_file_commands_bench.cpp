@@ -60,9 +60,10 @@ void write_file(const QString& path, const QByteArray& text) {
 }
 
 QByteArray tran_rawfile(int n, double freq) {
-    QByteArray t = "Title: bench\nDate: Sat Aug 16 10:55:15  1986\nPlotname: Transient Analysis\n"
-                   "Flags: real\nNo. Variables: 2\nNo. Points: " +
-                   QByteArray::number(n) + "\nVariables:\n\t0\ttime\ttime\n\t1\tv(out)\tvoltage\nValues:\n";
+    QByteArray t =
+        "Title: bench\nDate: Sat Aug 16 10:55:15  1986\nPlotname: Transient Analysis\n"
+        "Flags: real\nNo. Variables: 2\nNo. Points: " +
+        QByteArray::number(n) + "\nVariables:\n\t0\ttime\ttime\n\t1\tv(out)\tvoltage\nValues:\n";
     char buf[120];
     for (int i = 0; i < n; i++) {
         double x = 2.0 / freq * i / (n - 1);
@@ -77,9 +78,11 @@ QByteArray tran_rawfile(int n, double freq) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                           : QDir::temp().filePath(QStringLiteral("marvik-gui-bench-%1")
-                                                       .arg(QCoreApplication::applicationPid()));
+    QString dir =
+        argc > 1
+            ? QString::fromLocal8Bit(argv[1])
+            : QDir::temp().filePath(
+                  QStringLiteral("marvik-gui-bench-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(dir);
     QDir::setCurrent(dir);
 
@@ -113,11 +116,12 @@ int main(int argc, char** argv) {
     // Create Last with a simulator that talks for about 1.5 s before writing its results.
     const QString sim = QDir(dir).filePath("slow-korva");
     write_file(QDir(dir).filePath("known.raw"), tran_rawfile(2001, 2000));
-    write_file(sim, "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do\n"
-                    "  echo \"step $i of the slow simulator\"; sleep 0.1\ndone\n"
-                    "cp \"$(dirname \"$0\")/known.raw\" \"$3\"\n");
-    QFile::setPermissions(sim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    write_file(sim,
+               "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do\n"
+               "  echo \"step $i of the slow simulator\"; sleep 0.1\ndone\n"
+               "cp \"$(dirname \"$0\")/known.raw\" \"$3\"\n");
+    QFile::setPermissions(sim,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("KORVA_SIMULATOR", sim.toLocal8Bit());
     window.store_command(window.main_record(), "plot v(out)");
     QCoreApplication::processEvents();

@@ -9,7 +9,9 @@
 
 AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
                                std::function<void(AnalysisChoice)> chosen)
-    : QDialog(parent), group_(new QButtonGroup(this)), opened_with_(current),
+    : QDialog(parent),
+      group_(new QButtonGroup(this)),
+      opened_with_(current),
       chosen_(std::move(chosen)) {
     setObjectName(QStringLiteral("AnalysisBox"));
     setWindowTitle(QStringLiteral("Analysis"));

@@ -46,9 +46,7 @@ void action_plot_dialog(AppContext& app) {
     WindowRecord& record = app.current_record();
     app.set_first_click();
     PlotDialog::Callbacks callbacks;
-    callbacks.style_chosen = [&record](PlotStyleChoice style) {
-        record.plot_style_choice = style;
-    };
+    callbacks.style_chosen = [&record](PlotStyleChoice style) { record.plot_style_choice = style; };
     callbacks.accept_text = [&app, &record](const QString& text) {
         const std::string line = plot_command_line(text.toStdString(), record.plot_style_choice);
         if (line.size() > kMaxCommandLine) return app.store_command(record, line);  // refused
@@ -79,8 +77,7 @@ void action_fourier_dialog(AppContext& app) {
     DialogMemory& memory = dialog_memory(app);
     FourierDialog::Callbacks callbacks;
     callbacks.error = [&app](const QString& text) {
-        app.interaction().message(app.main_widget(), BoxIcon::Error, QStringLiteral("Error"),
-                                  text);
+        app.interaction().message(app.main_widget(), BoxIcon::Error, QStringLiteral("Error"), text);
     };
     callbacks.run = [&app](const std::vector<std::string>& lines, bool leave_file) {
         Session& s = app.session();

@@ -10,8 +10,8 @@ DialogMemory::DialogMemory(QObject* parent) : QObject(parent) {
 
 DialogMemory& dialog_memory(AppContext& app) {
     QWidget* owner = app.main_widget();
-    auto* memory = owner->findChild<DialogMemory*>(QStringLiteral("DialogMemory"),
-                                                   Qt::FindDirectChildrenOnly);
+    auto* memory =
+        owner->findChild<DialogMemory*>(QStringLiteral("DialogMemory"), Qt::FindDirectChildrenOnly);
     if (!memory) memory = new DialogMemory(owner);
     return *memory;
 }
@@ -19,9 +19,12 @@ DialogMemory& dialog_memory(AppContext& app) {
 QString chosen_database(AppContext& app) {
     DialogMemory& m = dialog_memory(app);
     switch (m.database) {
-        case DialogMemory::Database::FromStart: return app.database_path();
-        case DialogMemory::Database::Chosen: return m.database_path;
-        case DialogMemory::Database::NotChosen: break;
+        case DialogMemory::Database::FromStart:
+            return app.database_path();
+        case DialogMemory::Database::Chosen:
+            return m.database_path;
+        case DialogMemory::Database::NotChosen:
+            break;
     }
     return QString();
 }

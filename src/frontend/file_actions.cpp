@@ -109,8 +109,7 @@ QStringList save_as_filters() {
 
 QString with_default_suffix(const QString& path, const QString& suffix) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty() || name.contains(QLatin1Char('.')) || QFileInfo::exists(path))
-        return path;
+    if (name.isEmpty() || name.contains(QLatin1Char('.')) || QFileInfo::exists(path)) return path;
     return path + QLatin1Char('.') + suffix;
 }
 
@@ -221,7 +220,8 @@ void action_print(AppContext& app) {
         // No printer: a PDF file, named absolutely (the dialog would take a relative name
         // from the home directory).
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir::current().absoluteFilePath(QStringLiteral("Korva Plot.pdf")));
+        printer.setOutputFileName(
+            QDir::current().absoluteFilePath(QStringLiteral("Korva Plot.pdf")));
     }
     if (!app.interaction().print_dialog(app.main_widget(), printer)) return;
     const QString file = printer.outputFileName();
@@ -235,8 +235,7 @@ void action_print(AppContext& app) {
         }
     }
     WaitCursor wait;
-    if (!app.draw_record(record, printer, true) && !file.isEmpty() && !existed)
-        QFile::remove(file);
+    if (!app.draw_record(record, printer, true) && !file.isEmpty() && !existed) QFile::remove(file);
 }
 
 QSize copy_picture_size(AppContext& app) {

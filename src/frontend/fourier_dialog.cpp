@@ -16,13 +16,27 @@ namespace {
 
 int scroll(int value, ScrollRequest request, int thumb, int low, int high, int home, int end) {
     switch (request) {
-        case ScrollRequest::LineLeft: value -= 1; break;
-        case ScrollRequest::LineRight: value += 1; break;
-        case ScrollRequest::PageLeft: value -= 2; break;
-        case ScrollRequest::PageRight: value += 2; break;
-        case ScrollRequest::Thumb: value = thumb; break;
-        case ScrollRequest::Home: value = home; break;
-        case ScrollRequest::End: value = end; break;
+        case ScrollRequest::LineLeft:
+            value -= 1;
+            break;
+        case ScrollRequest::LineRight:
+            value += 1;
+            break;
+        case ScrollRequest::PageLeft:
+            value -= 2;
+            break;
+        case ScrollRequest::PageRight:
+            value += 2;
+            break;
+        case ScrollRequest::Thumb:
+            value = thumb;
+            break;
+        case ScrollRequest::Home:
+            value = home;
+            break;
+        case ScrollRequest::End:
+            value = end;
+            break;
     }
     return std::clamp(value, low, high);
 }
@@ -60,8 +74,8 @@ double fourier_read_real(const QString& text) {
     return ok ? v : 0;
 }
 
-FourierCheck fourier_check(const QString& harmonics, const QString& degree,
-                           const QString& vectors, const QString& fundamental) {
+FourierCheck fourier_check(const QString& harmonics, const QString& degree, const QString& vectors,
+                           const QString& fundamental) {
     FourierCheck c;
     if (!read_int(harmonics, &c.harmonics)) {
         c.error = QStringLiteral("Can't make sense of Harmonics entry");
@@ -93,8 +107,7 @@ FourierCheck fourier_check(const QString& harmonics, const QString& degree,
     return c;
 }
 
-FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings,
-                             Callbacks callbacks)
+FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings, Callbacks callbacks)
     : QDialog(parent),
       fundamental_(new QLineEdit(this)),
       harmonics_(new QLineEdit(this)),
@@ -177,14 +190,29 @@ FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings,
 void FourierDialog::scrolled(QScrollBar* bar, int action) {
     ScrollRequest request;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: request = ScrollRequest::LineLeft; break;
-        case QAbstractSlider::SliderSingleStepAdd: request = ScrollRequest::LineRight; break;
-        case QAbstractSlider::SliderPageStepSub: request = ScrollRequest::PageLeft; break;
-        case QAbstractSlider::SliderPageStepAdd: request = ScrollRequest::PageRight; break;
-        case QAbstractSlider::SliderMove: request = ScrollRequest::Thumb; break;
-        case QAbstractSlider::SliderToMinimum: request = ScrollRequest::Home; break;
-        case QAbstractSlider::SliderToMaximum: request = ScrollRequest::End; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            request = ScrollRequest::LineLeft;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            request = ScrollRequest::LineRight;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            request = ScrollRequest::PageLeft;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            request = ScrollRequest::PageRight;
+            break;
+        case QAbstractSlider::SliderMove:
+            request = ScrollRequest::Thumb;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            request = ScrollRequest::Home;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            request = ScrollRequest::End;
+            break;
+        default:
+            return;
     }
     // Qt has already moved the slider by its own rule; the table's value replaces it.
     const int thumb = bar->sliderPosition();
@@ -200,8 +228,8 @@ void FourierDialog::scrolled(QScrollBar* bar, int action) {
 }
 
 void FourierDialog::run(bool leave_file) {
-    FourierCheck c = fourier_check(harmonics_->text(), degree_->text(), vectors_->text(),
-                                   fundamental_->text());
+    FourierCheck c =
+        fourier_check(harmonics_->text(), degree_->text(), vectors_->text(), fundamental_->text());
     if (c.capped) harmonics_->setText(QString::number(c.harmonics));
     if (!c.error.isEmpty()) {
         if (callbacks_.error) callbacks_.error(c.error);

@@ -35,16 +35,16 @@ int fourier_scroll_degree(int value, ScrollRequest request, int thumb);
 
 // The fields read as the buttons read them, in their order.
 struct FourierCheck {
-    QString error;          // the box to show; empty when the analysis can run
-    bool capped = false;    // the harmonics field is to show kMaxHarmonics
+    QString error;        // the box to show; empty when the analysis can run
+    bool capped = false;  // the harmonics field is to show kMaxHarmonics
     int harmonics = 0;
     int degree = 0;
     double fundamental = 0;
     std::string vectors;
     std::vector<std::string> lines;  // the command lines to run, in order (none on an error)
 };
-FourierCheck fourier_check(const QString& harmonics, const QString& degree,
-                           const QString& vectors, const QString& fundamental);
+FourierCheck fourier_check(const QString& harmonics, const QString& degree, const QString& vectors,
+                           const QString& fundamental);
 
 // The fundamental field's number: the longest leading number of the text, 0 when none.
 double fourier_read_real(const QString& text);

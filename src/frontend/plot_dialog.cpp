@@ -14,10 +14,17 @@
 std::string plot_command_line(const std::string& text, PlotStyleChoice style) {
     std::string line = "plot " + text;
     switch (style) {
-        case PlotStyleChoice::XLog: line += " xlog"; break;
-        case PlotStyleChoice::YLog: line += " ylog"; break;
-        case PlotStyleChoice::Polar: line += " polar"; break;
-        case PlotStyleChoice::Linear: break;
+        case PlotStyleChoice::XLog:
+            line += " xlog";
+            break;
+        case PlotStyleChoice::YLog:
+            line += " ylog";
+            break;
+        case PlotStyleChoice::Polar:
+            line += " polar";
+            break;
+        case PlotStyleChoice::Linear:
+            break;
     }
     return line;
 }

@@ -44,8 +44,7 @@ bool simulator_start_detached(const QString& circuit, const QString& result) {
 
 SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
                                  const QStringList& arguments)
-    : QDialog(parent), program_(program), arguments_(arguments),
-      output_(new QPlainTextEdit(this)) {
+    : QDialog(parent), program_(program), arguments_(arguments), output_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("SimulatorBox"));
     setWindowTitle(QStringLiteral("Creating korva database"));
     auto* label = new QLabel(
@@ -66,8 +65,7 @@ SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
 
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setInputChannelMode(QProcess::ForwardedInputChannel);
-    connect(&process_, &QProcess::readyReadStandardOutput, this,
-            &SimulatorDialog::read_output);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &SimulatorDialog::read_output);
     connect(&process_, &QProcess::finished, this, &SimulatorDialog::finished);
 }
 

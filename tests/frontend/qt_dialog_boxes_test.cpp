@@ -102,8 +102,7 @@ void DialogBoxesTest::plotDialogBuildsTheLineWithItsStyle() {
                            {"v(2)", PlotStyleChoice::YLog, "plot v(2) ylog"},
                            {"v(2) v(3)", PlotStyleChoice::Polar, "plot v(2) v(3) polar"},
                            {"v(2)", PlotStyleChoice::Linear, "plot v(2)"}};
-    for (const Case& c : kCases)
-        QCOMPARE(plot_command_line(c.text, c.style), std::string(c.line));
+    for (const Case& c : kCases) QCOMPARE(plot_command_line(c.text, c.style), std::string(c.line));
 
     WindowRecord& main = app_->window->main_record();
     app_->ui.dialogs.push_back([](QDialog& d) {
@@ -141,8 +140,8 @@ void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
     app_->ui.dialogs.push_back([&](QDialog& d) {
         d.findChild<QComboBox*>("201")->setEditText("db(v(out))");
         int code = press(d, "1");
-        stayed_open = code == 0 && main.command == "plot db(v(out))" &&
-                      !main.graph.flags.run_on_paint;
+        stayed_open =
+            code == 0 && main.command == "plot db(v(out))" && !main.graph.flags.run_on_paint;
         return int(QDialog::Rejected);
     });
     app_->menu(118);
@@ -188,8 +187,8 @@ void DialogBoxesTest::plotHistoryAfterThirtyPlots() {
 void DialogBoxesTest::analysisDialogOkKeepsCancelRestores() {
     WindowRecord& main = app_->window->main_record();
     const char* ids[] = {"205", "233", "236", "243", "106", "244"};
-    const char* texts[] = {"Transient", "AC Small-signal", "DC", "Pole-Zero", "Noise",
-                           "Small Signal Distortion"};
+    const char* texts[] = {"Transient", "AC Small-signal", "DC",
+                           "Pole-Zero", "Noise",           "Small Signal Distortion"};
     app_->ui.dialogs.push_back([&](QDialog& d) {
         if (d.windowTitle() != "Analysis") return -1;
         for (int i = 0; i < 6; i++) {
@@ -250,7 +249,8 @@ void DialogBoxesTest::fourierChecksInTheirOrder() {
     QCOMPARE(fourier_read_real(" -.5e-3"), -0.0005);
     QCOMPARE(fourier_read_real("e5"), 0.0);
     // A % in the vector list is text, not a format.
-    QCOMPARE(fourier_check("2", "1", "v(%s)", "1").lines[2], std::string("fourier 1.0000e+00 v(%s)"));
+    QCOMPARE(fourier_check("2", "1", "v(%s)", "1").lines[2],
+             std::string("fourier 1.0000e+00 v(%s)"));
 }
 
 void DialogBoxesTest::fourierScrollTable() {
@@ -259,10 +259,10 @@ void DialogBoxesTest::fourierScrollTable() {
         int from, thumb, harmonics, degree;
     };
     const Case kCases[] = {
-        {ScrollRequest::LineLeft, 5, 0, 4, 4},   {ScrollRequest::LineRight, 5, 0, 6, 6},
-        {ScrollRequest::PageLeft, 5, 0, 3, 3},   {ScrollRequest::PageRight, 5, 0, 7, 7},
-        {ScrollRequest::Thumb, 5, 8, 8, 8},      {ScrollRequest::Home, 5, 0, 40, 10},
-        {ScrollRequest::End, 5, 0, 2, 1},        {ScrollRequest::LineLeft, 2, 0, 2, 1},
+        {ScrollRequest::LineLeft, 5, 0, 4, 4},     {ScrollRequest::LineRight, 5, 0, 6, 6},
+        {ScrollRequest::PageLeft, 5, 0, 3, 3},     {ScrollRequest::PageRight, 5, 0, 7, 7},
+        {ScrollRequest::Thumb, 5, 8, 8, 8},        {ScrollRequest::Home, 5, 0, 40, 10},
+        {ScrollRequest::End, 5, 0, 2, 1},          {ScrollRequest::LineLeft, 2, 0, 2, 1},
         {ScrollRequest::PageRight, 40, 0, 40, 10}, {ScrollRequest::PageLeft, 3, 0, 2, 1},
         {ScrollRequest::Thumb, 5, 55, 40, 10},
     };

@@ -2,10 +2,13 @@
 // and failing dialogs, one box per load), Reload and Create Last with fake simulators, Create
 // Korva Database, Save As to awkward paths, Print to PDF read back with pdftoppm, Copy read
 // back from the clipboard, Choose Font.
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <unistd.h>
 
 #include "frontend/dialog_actions.h"
 #include "frontend/file_actions.h"
@@ -111,11 +112,11 @@ void FileCommandsTest::load(const QString& path) {
 }
 
 // A load that is expected to work: its box of plot reports is not what the test looks at.
-#define LOAD_QUIETLY(path)                                              \
-    do {                                                                \
-        load(path);                                                     \
-        QVERIFY(app_->ui.box_texts().filter("File open").isEmpty());    \
-        app_->ui.clear_shown();                                         \
+#define LOAD_QUIETLY(path)                                           \
+    do {                                                             \
+        load(path);                                                  \
+        QVERIFY(app_->ui.box_texts().filter("File open").isEmpty()); \
+        app_->ui.clear_shown();                                      \
     } while (0)
 
 void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
@@ -123,7 +124,8 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     QCOMPARE(app_->ui.file_requests.size(), size_t(1));
     const FileDialogRequest& r = app_->ui.file_requests[0];
     QCOMPARE(r.title, QStringLiteral("Open a File"));
-    QCOMPARE(r.filters, (QStringList{"Binary files (*.BIN)", "All Files (*.*)", "Rawfiles (*.raw)"}));
+    QCOMPARE(r.filters,
+             (QStringList{"Binary files (*.BIN)", "All Files (*.*)", "Rawfiles (*.raw)"}));
     QCOMPARE(r.default_suffix, QStringLiteral("bin"));
     QVERIFY(r.initial_name.isEmpty());
     QCOMPARE(app_->window->windowTitle(), "MARVIK32 " + tran_);
@@ -346,7 +348,7 @@ void FileCommandsTest::createLastWithFakeSimulators() {
 void FileCommandsTest::createLastCancelEndsTheSimulator() {
     LOAD_QUIETLY(tran_);
     qputenv("KORVA_SIMULATOR",
-             write_script(dir_->filePath("slow"), "sleep 30; echo late > \"$3\"").toUtf8());
+            write_script(dir_->filePath("slow"), "sleep 30; echo late > \"$3\"").toUtf8());
     const int plots_before = plot_count(app_->session);
     QElapsedTimer timer;
     app_->ui.dialogs.push_back([](QDialog& d) {
@@ -364,7 +366,7 @@ void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {
     const QString circuit = dir_->filePath("c.cir");
     QFile(circuit).open(QIODevice::WriteOnly);
     qputenv("KORVA_SIMULATOR",
-             write_script(dir_->filePath("later"), "sleep 0.5; echo done > \"$3\"").toUtf8());
+            write_script(dir_->filePath("later"), "sleep 0.5; echo done > \"$3\"").toUtf8());
     app_->ui.open_files.push_back(circuit);
     app_->menu(129);
     const FileDialogRequest& r = app_->ui.file_requests.back();
@@ -444,8 +446,9 @@ void FileCommandsTest::printToPdf() {
     QCOMPARE(doc_name, QStringLiteral("Korva Plot"));
     QVERIFY(app_->ui.boxes.empty());
     QVERIFY(QFileInfo(pdf).size() > 0);
-    QCOMPARE(QProcess::execute("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf,
-                                            dir_->filePath("page")}), 0);
+    QCOMPARE(QProcess::execute("pdftoppm",
+                               {"-r", "60", "-png", "-singlefile", pdf, dir_->filePath("page")}),
+             0);
     QImage page(dir_->filePath("page.png"));
     QVERIFY(!page.isNull());
     // Ink is there, all of it black or grey (no coloured pens), and the graph spans the page
@@ -465,7 +468,8 @@ void FileCommandsTest::printToPdf() {
     }
     QVERIFY(ink > 1000);
     QCOMPARE(coloured, 0);
-    QVERIFY2(left > page.width() / 100 && left < page.width() / 8, qPrintable(QString::number(left)));
+    QVERIFY2(left > page.width() / 100 && left < page.width() / 8,
+             qPrintable(QString::number(left)));
     QVERIFY(right > page.width() * 3 / 4);
     QVERIFY(bottom - top > page.height() / 2);
 }

@@ -46,7 +46,8 @@ void write_text(const QString& path, const std::string& text) {
 void write_tran_rawfile(const QString& path, int n, double freq) {
     std::string t =
         "Title: test circuit\nDate: Sat Aug 16 10:55:15  1986\nPlotname: Transient Analysis\n"
-        "Flags: real\nNo. Variables: 3\nNo. Points: " + std::to_string(n) +
+        "Flags: real\nNo. Variables: 3\nNo. Points: " +
+        std::to_string(n) +
         "\nVariables:\n\t0\ttime\ttime\n\t1\tv(in)\tvoltage\n\t2\tv(out)\tvoltage\nValues:\n";
     char buf[160];
     const double span = 2.0 / freq;
@@ -62,7 +63,8 @@ void write_tran_rawfile(const QString& path, int n, double freq) {
 void write_ac_rawfile(const QString& path, int n) {
     std::string t =
         "Title: ac circuit\nDate: Sat Aug 16 10:55:15  1986\nPlotname: AC Analysis\n"
-        "Flags: complex\nNo. Variables: 2\nNo. Points: " + std::to_string(n) +
+        "Flags: complex\nNo. Variables: 2\nNo. Points: " +
+        std::to_string(n) +
         "\nVariables:\n\t0\tfrequency\tfrequency\n\t1\tv(out)\tvoltage\nValues:\n";
     char buf[200];
     for (int i = 0; i < n; i++) {
