@@ -23,7 +23,7 @@ class PlotHistory {
     static constexpr int kEntries = 26;
     static constexpr int kListed = 24;   // the Plot dialog lists this many
     static constexpr int kEntryLength = 79;
-    // Puts line first (a line already in the ring moves to the front).
+    // Puts line first, in the place of the oldest once the ring is full.
     void add(const std::string& line);
     // Newest first, at most kListed.
     QStringList listed() const;

@@ -182,6 +182,10 @@ void DialogBoxesTest::plotHistoryAfterThirtyPlots() {
     QCOMPARE(listed[0], QStringLiteral("v(out)*30"));
     for (int k = 0; k < 24; k++) QCOMPARE(listed[k + 1], QStringLiteral("v(out)*%1").arg(30 - k));
     QCOMPARE(app_->window->plot_history().entries().size(), size_t(26));
+    // A text given again is a new entry, as every accepted plot is.
+    PlotHistory ring;
+    for (const char* t : {"v(1)", "v(2)", "v(1)"}) ring.add(t);
+    QCOMPARE(ring.listed(), (QStringList{"v(1)", "v(2)", "v(1)"}));
 }
 
 void DialogBoxesTest::analysisDialogOkKeepsCancelRestores() {

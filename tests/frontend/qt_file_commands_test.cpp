@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include "frontend/dialog_actions.h"
 #include "frontend/file_actions.h"
 #include "frontend/graph_view.h"
+#include "frontend/plot_window.h"
 #include "frontend/painter_surface.h"
 #include "frontend/qt_interaction.h"
 #include "frontend/simulator.h"
@@ -82,6 +84,7 @@ class FileCommandsTest : public QObject {
     void printFailuresAndCancel();
     void copyPutsSvgPngAndImage();
     void chooseFontChangesTheText();
+    void copyUsesTheCurrentRecord();
 
   private:
     void load(const QString& path);
@@ -563,6 +566,30 @@ void FileCommandsTest::chooseFontChangesTheText() {
     CopiedGraph with_default = copy_graph_pictures(*app_->window, app_->window->main_record());
     QVERIFY(with_serif.drawn && with_default.drawn);
     QVERIFY(with_serif.image != with_default.image);
+}
+
+void FileCommandsTest::copyUsesTheCurrentRecord() {
+    LOAD_QUIETLY(tran_);
+    app_->window->store_command(app_->window->main_record(), "plot v(in)");
+    app_->menu(120);  // New Plot Window: its record is the current one while it is active
+    QCOMPARE(app_->window->plot_windows().size(), size_t(1));
+    PlotWindow* plot = app_->window->plot_windows().front();
+    app_->window->set_current(plot->record());
+    // The Plot dialog from the toolbar button stores its line in that record.
+    app_->ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QComboBox*>("201")->setEditText("v(out)*3");
+        return press(d, "1");
+    });
+    app_->menu(1014);
+    QCOMPARE(plot->record().command, std::string("plot v(out)*3"));
+    QCOMPARE(app_->window->main_record().command, std::string("plot v(in)"));
+    app_->menu(156);
+    const QByteArray svg = QGuiApplication::clipboard()->mimeData()->data("image/svg+xml");
+    QVERIFY(svg.contains("v(out)*3"));
+    QVERIFY(!svg.contains("v(in)"));
+    app_->window->set_current(app_->window->main_record());
+    app_->menu(156);
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->data("image/svg+xml").contains("v(in)"));
 }
 
 QTEST_MAIN(FileCommandsTest)
