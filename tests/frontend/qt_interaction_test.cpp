@@ -3,10 +3,14 @@
 #include "frontend/qt_interaction.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "frontend/prompt_dialog.h"
@@ -19,6 +23,7 @@ class InteractionTest : public QObject {
     void promptBoxShowsQuestionAndLastAnswer();
     void realPromptReturnsTheAnswerOrNothing();
     void realMessageBoxHasIconTitleAndText();
+    void realFileFontAndOwnDialogsReturnWhatWasChosen();
     void scriptedAnswersInOrderAndRecordsBoxes();
     void scriptedFailsOnWhatNobodyScripted();
 };
@@ -77,6 +82,47 @@ void InteractionTest::realMessageBoxHasIconTitleAndText() {
     QCOMPARE(seen.title, QString());
     QCOMPARE(seen.text, QStringLiteral("Warning: <b>x</b>\n"));
     QCOMPARE(seen.parent, &owner);
+}
+
+void InteractionTest::realFileFontAndOwnDialogsReturnWhatWasChosen() {
+    QtInteraction real;
+    QTemporaryDir dir;
+    QString path = QDir(dir.path()).filePath("run.raw");
+    FileDialogRequest r;
+    r.title = "Load Database";
+    r.filters = QStringList{"Raw files (*.raw)", "All files (*)"};
+    r.directory = dir.path();
+    // Save: the default suffix is added to a name without one.
+    r.default_suffix = "raw";
+    on_next_modal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Load Database"));
+        QCOMPARE(d->nameFilters(), r.filters);
+        d->selectFile(QDir(dir.path()).filePath("run"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    QCOMPARE(real.save_file(nullptr, r), std::optional<QString>(path));
+    on_next_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    QVERIFY(!real.open_file(nullptr, r).has_value());
+
+    on_next_modal([](QWidget* w) {
+        auto* d = qobject_cast<QFontDialog*>(w);
+        QVERIFY(d);
+        QFont f("DejaVu Sans Mono");
+        f.setPointSize(13);
+        d->setCurrentFont(f);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    std::optional<QFont> font = real.choose_font(nullptr, QFont());
+    QVERIFY(font.has_value());
+    QCOMPARE(font->pointSize(), 13);
+    on_next_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    QVERIFY(!real.choose_font(nullptr, QFont()).has_value());
+
+    QDialog own;
+    on_next_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->done(231); });
+    QCOMPARE(real.exec(own), 231);
 }
 
 void InteractionTest::scriptedAnswersInOrderAndRecordsBoxes() {

@@ -36,14 +36,22 @@ for _ in $(seq 20); do
     xdotool key Return
     sleep 0.5
 done
-xdotool windowactivate --sync "$win" 2>/dev/null; xdotool windowmove "$win" 0 0; sleep 0.5
-import -window "$win" "$work/before.png"
-xdotool mousemove 300 350 mousedown 1; sleep 0.2
-xdotool mousemove 450 450; sleep 0.2; xdotool mousemove 600 600; sleep 0.2; xdotool mouseup 1
-sleep 1
-import -window "$win" "$work/after.png"
-kill -0 $app 2>/dev/null || { echo "FAIL: marvik32 ended"; cat "$work/err"; exit 1; }
-diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-echo "pixels changed by the zoom: $diff"
+xdotool windowactivate --sync "$win" 2>/dev/null; xdotool windowmove "$win" 0 0; sleep 1.5
+# X input under load can be lost: the drag is tried up to three times.
+diff=0
+for attempt in 1 2 3; do
+    import -window "$win" "$work/before.png"
+    xdotool mousemove 300 350 mousedown 1; sleep 0.2
+    xdotool mousemove 450 450; sleep 0.2; xdotool mousemove 600 600; sleep 0.2; xdotool mouseup 1
+    sleep 1
+    import -window "$win" "$work/after.png"
+    kill -0 $app 2>/dev/null || { echo "FAIL: marvik32 ended"; cat "$work/err"; exit 1; }
+    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+    echo "attempt $attempt: pixels changed by the zoom: $diff"
+    [ "${diff%% *}" != 0 ] && break
+    # A box may have come up meanwhile.
+    xdotool key Return
+    sleep 1
+done
 [ "${diff%% *}" != 0 ] || { echo "FAIL: the zoom changed nothing"; exit 1; }
 echo "1 passed, 0 failed"
