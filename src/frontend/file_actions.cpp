@@ -23,8 +23,8 @@
 #include "frontend/main_window.h"
 #include "frontend/painter_surface.h"
 #include "frontend/simulator.h"
-#include "interp/commands.h"
 #include "session.h"
+#include "vectors/vector_commands.h"
 
 namespace {
 
