@@ -4,12 +4,10 @@
 
 #include <QString>
 
-// The codes this program reports (the others exist for completeness of the table).
+// The codes Qt's dialogs give cause for here; the table holds them all.
 constexpr unsigned kDialogCancelled = 0;
 constexpr unsigned kPrintCreateIcFailure = 4106;  // the printer's output could not be opened
-constexpr unsigned kPrintNoDevices = 4103;
 constexpr unsigned kFontNoFonts = 8193;
-constexpr unsigned kFileInvalidName = 12290;
 
 // The text for code; empty for 0 (nothing is shown), "Unknown error." for unknown codes.
 QString common_dialog_error_text(unsigned code);
