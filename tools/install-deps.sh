@@ -22,6 +22,7 @@ packages=(
     openbox
     imagemagick
     libsuitesparse-dev
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
