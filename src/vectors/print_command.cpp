@@ -55,6 +55,22 @@ class Numbers {
     char buffer_[64];
 };
 
+// True when both scales are one vector or hold the same values (the scales of two selections
+// of one range are copies).
+bool same_abscissa(const Vector* a, const Vector* b) {
+    if (!a || !b) return a == b;
+    if (vec_identical(a, b)) return true;
+    const std::size_t n = length_of(a);
+    if (n != length_of(b) || a->is_real() != b->is_real()) return false;
+    for (std::size_t i = 0; i < n; i++) {
+        const bool same = a->is_real() ? a->real_data[i] == b->real_data[i]
+                                       : a->complex_data[i].re == b->complex_data[i].re &&
+                                             a->complex_data[i].im == b->complex_data[i].im;
+        if (!same) return false;
+    }
+    return true;
+}
+
 void pad_to(std::string& line, std::size_t column) {
     if (line.size() < column) line.append(column - line.size(), ' ');
     line += ' ';
@@ -66,9 +82,15 @@ void print_columns(Session& s, const std::vector<Item>& items) {
     Numbers numbers(s);
     std::size_t rows = 0;
     const Vector* scale = nullptr;
+    bool first = true;
     for (const Item& it : items) {
         rows = std::max(rows, it.length);
-        if (!scale && it.length > 1) scale = ft_effective_scale(it.v);
+        if (it.length < 2) continue;
+        // Vectors over different abscissas share only the index: no scale column then.
+        const Vector* own = ft_effective_scale(it.v);
+        if (first) scale = own;
+        if (!first && scale && !same_abscissa(scale, own)) scale = nullptr;
+        first = false;
     }
     for (const Item& it : items)
         if (scale && vec_identical(scale, it.v)) scale = nullptr;

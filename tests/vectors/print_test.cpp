@@ -56,6 +56,21 @@ TEST(Print, LayoutsAndNumbers) {
          "2     2.000e-03   1.000e-03\r\n"
          "3     3.000e-03   3.000e-03\r\n",
          ""},
+        // Two selections of one range share their scale; vectors of different plots do not.
+        {{"print y[1,2] c[1,2]"},
+         "Index time[(1),(2)]  y[1,2]         c[1,2]\r\n"
+         "---------------------------------------------------------------\r\n"
+         "0     1.000000e-03   -1.00000e-03   -1.00000e-03,1.000000e+00\r\n"
+         "1     2.000000e-03   1.000000e-03   1.000000e-03,1.000000e+00\r\n",
+         ""},
+        {{"set curplot = new", "let x = vector(2) + 5", "print x unknown1.y"},
+         "Index x              unknown1.y\r\n"
+         "-----------------------------------\r\n"
+         "0     5.000000e+00   -3.00000e-03\r\n"
+         "1     6.000000e+00   -1.00000e-03\r\n"
+         "2                    1.000000e-03\r\n"
+         "3                    3.000000e-03\r\n",
+         ""},
         // "col" alone is an expression, not a layout.
         {{"let col = 2", "print col"}, "", "col = 2.000000e+00\n"},
     };
