@@ -76,10 +76,26 @@ Values single(Vector* v) {
     return r;
 }
 
+// The value computed ahead for an operand of the operator being applied; false when there is
+// none (a leaf, or a node the operator itself evaluates).
+bool take_prepared(Session& s, const ParseNode* node, Values& r) {
+    std::vector<PreparedValue>& ready = s.expr.prepared;
+    for (std::size_t i = s.expr.prepared_window; i < ready.size(); ++i) {
+        PreparedValue& p = ready[i];
+        if (p.taken || p.node != node) continue;
+        p.taken = true;
+        r.vecs = std::move(p.vecs);
+        r.borrowed = p.borrowed;
+        return true;
+    }
+    return false;
+}
+
 // With check_empty, an empty vector among the results fails the node (reported).
 Values eval_node(Session& s, const ParseNode* node, bool check_empty) {
     Values r;
     if (!node) return r;
+    if (s.expr.prepared.size() > s.expr.prepared_window && take_prepared(s, node, r)) return r;
     Vector* head = nullptr;
     if (node->is_leaf()) {
         if (node->all.empty())
@@ -276,9 +292,67 @@ std::string result_name(char c, std::string_view a, std::string_view b) {
     }
 }
 
+namespace {
+
+// True when a leaf would fail its evaluation (a name that denotes nothing).
+bool leaf_fails(const ParseNode* leaf) {
+    if (leaf->all.empty()) return data_length(leaf->value) == 0;
+    for (const Vector* v : leaf->all)
+        if (data_length(v) == 0) return true;
+    return false;
+}
+
+// The operand of a node in evaluation order: 0 the left, 1 the right; null past the last.
+const ParseNode* operand(const ParseNode* node, int k) {
+    if (k == 0) return node->func || node->op ? node->left.get() : nullptr;
+    return k == 1 && !node->func && node->op && node->op->arity == 2 ? node->right.get() : nullptr;
+}
+
+// eval_node over a whole tree without recursing once per level: the operands that are
+// operators themselves are evaluated first, in the order the operators would evaluate them,
+// and wait in s.expr.prepared. A failure ends the walk as it ends an operator, and a leaf that
+// will fail stops its operator's preparation there, so that operands after it are not
+// evaluated (and report nothing), as when the operator reaches that leaf first.
+Values eval_tree(Session& s, const ParseNode* root, bool check_empty) {
+    if (!root || root->is_leaf()) return eval_node(s, root, check_empty);
+    std::vector<PreparedValue>& ready = s.expr.prepared;
+    const std::size_t base = ready.size();
+    struct Frame {
+        const ParseNode* node;
+        int next;
+        std::size_t window;
+    };
+    std::vector<Frame> frames{{root, 0, base}};
+    for (;;) {
+        Frame& f = frames.back();
+        if (const ParseNode* child = operand(f.node, f.next)) {
+            ++f.next;
+            if (!child->is_leaf())
+                frames.push_back({child, 0, ready.size()});
+            else if (leaf_fails(child))
+                f.next = 2;
+            continue;
+        }
+        const std::size_t outer_window = s.expr.prepared_window;
+        s.expr.prepared_window = f.window;
+        Values v = eval_node(s, f.node, frames.size() == 1 ? check_empty : true);
+        s.expr.prepared_window = outer_window;
+        ready.resize(f.window);
+        if (frames.size() == 1) return v;
+        if (!v.ok()) {
+            ready.resize(base);
+            return v;
+        }
+        ready.push_back({f.node, std::move(v.vecs), v.borrowed, false});
+        frames.pop_back();
+    }
+}
+
+}  // namespace
+
 Vector* ft_evaluate(Session& s, const ParseNode* node) {
     if (!node) return nullptr;
-    Values r = eval_node(s, node, false);
+    Values r = eval_tree(s, node, false);
     if (!r.ok()) return nullptr;
     const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
     for (const Vector* v : r.vecs)
