@@ -350,16 +350,43 @@ Values eval_tree(Session& s, const ParseNode* root, bool check_empty) {
 
 }  // namespace
 
-Vector* ft_evaluate(Session& s, const ParseNode* node) {
-    if (!node) return nullptr;
-    Values r = eval_tree(s, node, false);
-    if (!r.ok()) return nullptr;
+namespace {
+
+// The values of a root, checked: every vector must hold values. names (when given) receives
+// the name each result is to carry.
+bool eval_root(Session& s, const ParseNode* node, Values& r, std::vector<std::string>* names) {
+    r = eval_tree(s, node, false);
+    if (!r.ok()) return false;
     const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
     for (const Vector* v : r.vecs)
         if (data_length(v) == 0) {
             expr_report_missing(s, rename ? node->text : v->name, false);
-            return nullptr;
+            return false;
         }
+    if (names) {
+        names->clear();
+        for (const Vector* v : r.vecs) names->push_back(rename ? node->text : v->name);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ft_evaluate_in_place(Session& s, const ParseNode* node, std::vector<Vector*>& vecs,
+                          std::vector<std::string>& names) {
+    vecs.clear();
+    names.clear();
+    Values r;
+    if (!node || !eval_root(s, node, r, &names)) return false;
+    vecs = std::move(r.vecs);
+    return true;
+}
+
+Vector* ft_evaluate(Session& s, const ParseNode* node) {
+    if (!node) return nullptr;
+    Values r;
+    if (!eval_root(s, node, r, nullptr)) return nullptr;
+    const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
     if (r.borrowed) {
         for (Vector*& v : r.vecs) {
             v = materialise(s, v);

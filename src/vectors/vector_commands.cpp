@@ -405,15 +405,31 @@ bool holds_same(const Plot& t, const Vector* v) {
     return false;
 }
 
-// Puts a copy of v at the head of the plot's list order (the back of its storage).
-Vector* put_at_head(Plot& t, const Vector* v) {
-    t.vectors.push_back(vec_dup(v));
+// One result of the write command's expressions and the name it is written under.
+struct WriteItem {
+    Vector* vector;
+    std::string name;
+};
+
+// A vector of the plot to write: v's fields without its values, which values records.
+std::unique_ptr<Vector> stand_in(const Vector* v, RawValues& values) {
+    std::unique_ptr<Vector> d = vec_dup(v, false);
+    auto source = values.find(v);
+    values[d.get()] = source == values.end() ? v : source->second;
+    return d;
+}
+
+// Puts a stand-in for v at the head of the plot's list order (the back of its storage).
+Vector* put_at_head(Plot& t, const Vector* v, RawValues& values) {
+    t.vectors.push_back(stand_in(v, values));
     return t.vectors.back().get();
 }
 
-// The temporary plot written for P: copies of its vectors among the list, its scale and
-// every vector named as a scale by one of them.
-std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<Vector*>& list) {
+// The temporary plot written for P: stand-ins for its vectors among the list, its scale and
+// every vector named as a scale by one of them. Nothing is copied: values says where the
+// values of each stand-in are.
+std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<WriteItem>& list,
+                                    RawValues& values) {
     auto t = std::make_unique<Plot>();
     t->title = p->title;
     t->date = p->date;
@@ -422,22 +438,24 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<Vecto
     t->commands = p->commands;
     t->options = p->options;
     t->written = p->written;
-    for (Vector* v : list) {
+    for (const WriteItem& item : list) {
+        const Vector* v = item.vector;
         if (plot_of(s, v) != p) continue;
-        std::unique_ptr<Vector> copy = vec_dup(v);
-        copy->name = vec_plain_name(v);
+        std::unique_ptr<Vector> copy = stand_in(v, values);
+        copy->name = item.name;
+        copy->name = vec_plain_name(copy.get());
         Vector* placed = copy.get();
         // Appending to the list order is inserting at the front of the storage.
         t->vectors.insert(t->vectors.begin(), std::move(copy));
         if (p->scale && vec_same(v, p->scale)) t->scale = placed;
     }
-    if (!t->scale && p->scale) t->scale = put_at_head(*t, p->scale);
+    if (!t->scale && p->scale) t->scale = put_at_head(*t, p->scale, values);
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < t->vectors.size(); ++i) {
             const Vector* u = t->vectors[i].get();
             if (u->scale && !holds_same(*t, u->scale)) {
-                put_at_head(*t, u->scale);
+                put_at_head(*t, u->scale, values);
                 changed = true;
             }
         }
@@ -470,19 +488,25 @@ void cmd_write(Session& s, const WordList& args) {
     }
     ParseNodePtr roots = parse_expressions(s, expr, true);
     if (!roots) return;
-    std::vector<Vector*> list;
+    // The vectors named are written where they are: writing needs no copy of them.
+    std::vector<WriteItem> list;
+    std::vector<Vector*> vecs;
+    std::vector<std::string> names;
     for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
-        Vector* result = ft_evaluate(s, r);
-        if (!result) return;
-        for (Vector* v = result; v; v = v->list_next) list.push_back(v);
+        if (!ft_evaluate_in_place(s, r, vecs, names)) return;
+        for (std::size_t i = 0; i < vecs.size(); ++i) list.push_back({vecs[i], names[i]});
     }
+    if (list.empty()) return;
+    std::unique_ptr<RawOutput> out = raw_open(s, file, append != 0);
+    if (!out) return;
     while (!list.empty()) {
-        Plot* p = plot_of(s, list.front());
-        if (!p) return;
+        Plot* p = plot_of(s, list.front().vector);
+        if (!p) break;
         p->written = 1;
-        std::unique_ptr<Plot> t = plot_to_write(s, p, list);
-        raw_write(s, file, t.get(), append != 0, binary);
-        std::erase_if(list, [&s, p](const Vector* v) { return plot_of(s, v) == p; });
-        append = 1;
+        RawValues values;
+        std::unique_ptr<Plot> t = plot_to_write(s, p, list, values);
+        raw_write_plot(s, *out, t.get(), binary, &values);
+        std::erase_if(list, [&s, p](const WriteItem& w) { return plot_of(s, w.vector) == p; });
     }
+    raw_close(s, std::move(out));
 }

@@ -166,7 +166,7 @@ void vec_gc(Session& s) {
     }
 }
 
-std::unique_ptr<Vector> vec_dup(const Vector* v) {
+std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     if (!v) return nullptr;
     auto d = std::make_unique<Vector>();
     d->name = v->name;
@@ -182,6 +182,8 @@ std::unique_ptr<Vector> vec_dup(const Vector* v) {
     d->scale = v->scale;
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
+    if (!with_values)
+        return d;
     if (v->is_real())
         d->real_data = v->real_data;
     else

@@ -83,7 +83,9 @@ Vector* vec_lookup(Session& s, std::string_view name);
 // The permanent vector of one plot that the name denotes (or, for "all", all of them).
 Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
 // A temporary copy, placed in nothing yet (its plot field still names the original's plot).
-std::unique_ptr<Vector> vec_dup(const Vector* v);
+// Without with_values it has every field but no values (its length still says how many the
+// original holds).
+std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values = true);
 // True when both are in the same plot under the same plain name.
 bool vec_same(const Vector* a, const Vector* b);
 // The name without a prefix naming its own plot, lower case, without surrounding white space.
