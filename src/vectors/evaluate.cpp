@@ -13,6 +13,7 @@
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 
 namespace {
@@ -38,6 +39,7 @@ int data_length(const Vector* v) {
 
 // A vector's array: real or complex, allocated for n values. False when memory cannot hold it.
 bool allocate(Vector& v, bool real, std::size_t n) {
+    if (!mem_fits(n, real ? sizeof(double) : sizeof(Complex))) return false;
     try {
         if (real)
             v.real_data.resize(n);
@@ -58,7 +60,10 @@ bool report_no_memory(Session& s, const char* who) {
 }
 
 // A copy of a borrowed vector, placed as a temporary.
-Vector* materialise(Session& s, const Vector* v) { return vec_new(s, vec_dup(v)); }
+Vector* materialise(Session& s, const Vector* v) {
+    std::unique_ptr<Vector> copy = vec_dup_checked(s, v);
+    return copy ? vec_new(s, std::move(copy)) : nullptr;
+}
 
 // Checks that no vector of the values is empty (a name the parser could not find).
 bool all_present(Session& s, const Values& vals) {

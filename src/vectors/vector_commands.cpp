@@ -185,8 +185,9 @@ Vector* stored_scale(Session& s, const std::string& name, Vector* result, Vector
     if (!scale || scale == result) return nullptr;
     if (is_permanent(scale)) return scale;
     const std::string scale_name = name + "_scale";
+    std::unique_ptr<Vector> copy = vec_dup_checked(s, scale);
+    if (!copy) return nullptr;
     vec_release(s, scale_name);
-    std::unique_ptr<Vector> copy = vec_dup(scale);
     copy->name = scale_name;
     copy->plot = s.vec.current_plot;
     copy->flags = static_cast<std::uint16_t>(
@@ -219,11 +220,14 @@ void cmd_let(Session& s, const WordList& args) {
     Vector* result = evaluate_first(s, expr);
     if (!result || !s.vec.current_plot) return;
     Plot* plot = s.vec.current_plot;
+    // A temporary result is thrown away at the next command, so its data can be taken; a
+    // permanent one is copied, before the old vector of the name goes.
+    const bool take = !is_permanent(result) && placed_in_plot(result);
+    if (!take && !vec_fits(s, data_size(result), !result->is_real(), 1, name)) return;
     // The vector vec_release makes temporary: the newest permanent one of that name.
     Vector* old = nullptr;
     for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend() && !old; ++it)
         if (is_permanent(it->get()) && string_eq_nocase((*it)->name, name)) old = it->get();
-    vec_release(s, name);
 
     auto v = std::make_unique<Vector>();
     v->name = name;
@@ -233,8 +237,6 @@ void cmd_let(Session& s, const WordList& args) {
     v->flags = static_cast<std::uint16_t>((result->flags | FLAG_PERMANENT) &
                                           ~(FLAG_MIN_SET | FLAG_MAX_SET));
     v->plot = plot;
-    // A temporary result is thrown away at the next command, so its data can be taken.
-    const bool take = !is_permanent(result) && placed_in_plot(result);
     if (result->is_real()) {
         v->real_data = take ? std::move(result->real_data) : result->real_data;
         v->real_data.resize(static_cast<std::size_t>(v->length));
@@ -242,6 +244,7 @@ void cmd_let(Session& s, const WordList& args) {
         v->complex_data = take ? std::move(result->complex_data) : result->complex_data;
         v->complex_data.resize(static_cast<std::size_t>(v->length));
     }
+    vec_release(s, name);
     Vector* effective = result->scale ? result->scale : (result->plot ? result->plot->scale
                                                                       : nullptr);
     if (take) result->length = 0;

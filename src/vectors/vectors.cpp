@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "interp/glob.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
 
@@ -202,6 +204,24 @@ std::string vec_plain_name(const Vector* v) {
     std::string plain(name);
     string_lower(plain);
     return plain;
+}
+
+bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies, std::string_view what) {
+    if (mem_fits(count, complex ? sizeof(Complex) : sizeof(double), copies)) return true;
+    out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", std::string(what).c_str());
+    return false;
+}
+
+std::unique_ptr<Vector> vec_dup_checked(Session& s, const Vector* v) {
+    if (!v) return nullptr;
+    const std::size_t count = v->is_real() ? v->real_data.size() : v->complex_data.size();
+    if (!vec_fits(s, count, !v->is_real(), 1, v->name)) return nullptr;
+    try {
+        return vec_dup(v);
+    } catch (const std::bad_alloc&) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
+        return nullptr;
+    }
 }
 
 bool vec_same(const Vector* a, const Vector* b) {
