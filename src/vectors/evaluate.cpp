@@ -594,8 +594,12 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
     if (reversed) std::swap(lo, hi);
     clamp_limits(s, lo, hi, d);
 
+    // The positions, the result and its scale's selection: each element a double or a complex
+    // beside an int.
+    const std::size_t picked = static_cast<std::size_t>(block) * (hi - lo + 1);
+    if (!vec_fits(s, picked, true, 2, "[")) return nullptr;
     std::vector<int> positions;
-    positions.reserve(static_cast<std::size_t>(block) * (hi - lo + 1));
+    positions.reserve(picked);
     for (int k = reversed ? hi : lo; reversed ? k >= lo : k <= hi; k += reversed ? -1 : 1)
         for (int j = 0; j < block; ++j) positions.push_back(k * block + j);
 
@@ -652,7 +656,9 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
     for (int i = 0; i < scale_length; ++i)
         if (lo <= scale_at(i) && scale_at(i) <= hi) ++count;
     const int walk = std::min(data_length(v), scale_length);
+    if (!vec_fits(s, static_cast<std::size_t>(count), true, 2, "[[")) return nullptr;
     std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < walk; ++k) {
         const int i = reversed ? walk - 1 - k : k;
         if (lo <= scale_at(i) && scale_at(i) <= hi) positions.push_back(i);
