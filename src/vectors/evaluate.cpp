@@ -322,6 +322,16 @@ Values eval_tree(Session& s, const ParseNode* root, bool check_empty) {
     if (!root || root->is_leaf()) return eval_node(s, root, check_empty);
     std::vector<PreparedValue>& ready = s.expr.prepared;
     const std::size_t base = ready.size();
+    // However the walk ends (an allocation that throws included), nothing it prepared stays.
+    struct Restore {
+        ExprState& e;
+        std::size_t base;
+        std::size_t window;
+        ~Restore() {
+            e.prepared.resize(base);
+            e.prepared_window = window;
+        }
+    } restore{s.expr, base, s.expr.prepared_window};
     struct Frame {
         const ParseNode* node;
         int next;
