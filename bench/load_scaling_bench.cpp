@@ -16,9 +16,10 @@ namespace {
 std::string one_point_plots(int n) {
     std::string text;
     for (int i = 0; i < n; ++i)
-        text += "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
-                "Variables:\n\t0\ttime\ttime\nValues:\n0\t" +
-                std::to_string(i) + "\n";
+        text +=
+            "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+            "Variables:\n\t0\ttime\ttime\nValues:\n0\t" +
+            std::to_string(i) + "\n";
     return text;
 }
 

@@ -155,7 +155,8 @@ void run_grammar(Session& s, const std::uint8_t* data, std::size_t size) {
                 break;
             case 6:  // a chain of one operator up to 12,750 long
                 expr = operand;
-                for (unsigned k = 0; k < n * 50; ++k) expr += std::string(kOperators[what % 8]) + "1";
+                for (unsigned k = 0; k < n * 50; ++k)
+                    expr += std::string(kOperators[what % 8]) + "1";
                 break;
             case 7:  // brackets past the parser's stack
                 expr = nest("", static_cast<int>(n), operand);

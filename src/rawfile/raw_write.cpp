@@ -208,8 +208,7 @@ char* binary_point(char* p, int j, const std::vector<const Vector*>& vecs, bool 
 }
 
 void write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points, bool real,
-                bool binary,
-                int prec) {
+                bool binary, int prec) {
     DataBuffer out(f, prec);
     out.text(binary ? "Binary:\n" : "Values:\n", 8);
     // Room for the largest point: every number at kFastPrecision digits, plus the separators.

@@ -184,8 +184,7 @@ std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     d->scale = v->scale;
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
-    if (!with_values)
-        return d;
+    if (!with_values) return d;
     if (v->is_real())
         d->real_data = v->real_data;
     else
@@ -206,7 +205,8 @@ std::string vec_plain_name(const Vector* v) {
     return plain;
 }
 
-bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies, std::string_view what) {
+bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies,
+              std::string_view what) {
     if (mem_fits(count, complex ? sizeof(Complex) : sizeof(double), copies)) return true;
     out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", std::string(what).c_str());
     return false;

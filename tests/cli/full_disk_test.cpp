@@ -1,11 +1,10 @@
 // Writing a rawfile on a full disk: the file written before stays whole, nothing half-written
 // is left beside it, and the program reports the failure and exits 1.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
@@ -219,10 +219,10 @@ TEST(RawWrite, LargestValuesReadBackFinite) {
         const std::string text = read_bytes(f.path());
         for (const auto& c : kCases) {
             SCOPED_TRACE(c.text);
-            const std::string field = complex ? string_printf("\t%s,%s%s\n", c.text,
-                                                              c.text[0] == '-' ? "" : "-",
-                                                              c.text + (c.text[0] == '-'))
-                                              : string_printf("\t%s\n", c.text);
+            const std::string field =
+                complex ? string_printf("\t%s,%s%s\n", c.text, c.text[0] == '-' ? "" : "-",
+                                        c.text + (c.text[0] == '-'))
+                        : string_printf("\t%s\n", c.text);
             EXPECT_NE(text.find(field), std::string::npos) << text;
         }
         auto back = raw_read(t.session, f.path());

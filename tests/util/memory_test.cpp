@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <limits>
+#include <new>
 
 namespace {
 

@@ -214,8 +214,8 @@ TEST_F(DefineTest, ExponentialExpansionStopsAtTheSizeBound) {
     add("a", {1, 2});
     define({"e1(x)", "x+x"});
     for (int k = 2; k <= 5; ++k)
-        define({"e" + std::to_string(k) + "(x)", "e" + std::to_string(k - 1) + "(e" +
-                                                     std::to_string(k - 1) + "(x))"});
+        define({"e" + std::to_string(k) + "(x)",
+                "e" + std::to_string(k - 1) + "(e" + std::to_string(k - 1) + "(x))"});
     ASSERT_EQ(reports(), "");
     Vector* r = eval("e5(a)");  // 131,071 nodes
     ASSERT_NE(r, nullptr) << reports();

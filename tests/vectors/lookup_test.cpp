@@ -352,9 +352,10 @@ TEST(DbLoadFileTimed, ManyOnePointPlotsLoadInLinearTime) {
     constexpr int kPlots = 80000;
     std::string text;
     for (int i = 0; i < kPlots; ++i)
-        text += "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
-                "Variables:\n\t0\ttime\ttime\nValues:\n0\t" +
-                std::to_string(i) + "\n";
+        text +=
+            "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+            "Variables:\n\t0\ttime\ttime\nValues:\n0\t" +
+            std::to_string(i) + "\n";
     TestSession t;
     Session& s = t.session;
     s.vec.reloading = true;
