@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 
@@ -280,21 +281,39 @@ Vector* ft_effective_scale(const Vector* v) {
 }
 
 std::string result_name(char c, std::string_view a, std::string_view b) {
-    const std::string x(a), y(b);
+    // Built by appending, not by printf: names of deep trees run to megabytes, and the text
+    // stops at a NUL as "%s" would stop there.
+    const std::string_view x = a.substr(0, a.find('\0'));
+    const std::string_view y = b.substr(0, b.find('\0'));
+    std::string name;
+    auto put = [&name](std::initializer_list<std::string_view> parts) {
+        std::size_t n = 0;
+        for (std::string_view p : parts) n += p.size();
+        name.reserve(n);
+        for (std::string_view p : parts) name += p;
+    };
+    const char op[2] = {c, '\0'};
     switch (c) {
         case 'R':
-            return string_printf("%s[[%s]]", x.c_str(), y.c_str());
+            put({x, "[[", y, "]]"});
+            break;
         case '[':
-            return string_printf("%s[%s]", x.c_str(), y.c_str());
+            put({x, "[", y, "]"});
+            break;
         case 'a':
-            return string_printf("%s(%s)", x.c_str(), y.c_str());
+            put({x, "(", y, ")"});
+            break;
         case 'b':
-            return string_printf("-(%s)", x.c_str());
+            put({"-(", x, ")"});
+            break;
         case 'c':
-            return string_printf("~(%s)", x.c_str());
+            put({"~(", x, ")"});
+            break;
         default:
-            return string_printf("(%s)%c(%s)", x.c_str(), c, y.c_str());
+            put({"(", x, ")", std::string_view(op, 1), "(", y, ")"});
+            break;
     }
+    return name;
 }
 
 namespace {
