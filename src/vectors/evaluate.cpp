@@ -10,9 +10,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "interp/glob.h"
-#include "interp/interp.h"
-#include "interp/variables.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
@@ -386,22 +383,26 @@ Values eval_tree(Session& s, const ParseNode* root, bool check_empty) {
 
 namespace {
 
-// The values of a root, checked: every vector must hold values. names (when given) receives
-// the name each result is to carry.
-bool eval_root(Session& s, const ParseNode* node, Values& r, std::vector<std::string>* names) {
+// The values of a root, checked: every vector must hold values. *rename tells whether the one
+// result is to be named after the expression's text.
+bool eval_root(Session& s, const ParseNode* node, Values& r, bool* rename) {
     r = eval_tree(s, node, false);
     if (!r.ok()) return false;
-    const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
+    *rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
     for (const Vector* v : r.vecs)
         if (data_length(v) == 0) {
-            expr_report_missing(s, rename ? node->text : v->name, false);
+            expr_report_missing(s, *rename ? node->text : v->name, false);
             return false;
         }
-    if (names) {
-        names->clear();
-        for (const Vector* v : r.vecs) names->push_back(rename ? node->text : v->name);
-    }
     return true;
+}
+
+// The results as ft_evaluate hands them out: chained, the one result renamed.
+Vector* hand_out(const ParseNode* node, std::vector<Vector*>& vecs, bool rename) {
+    for (std::size_t i = 0; i < vecs.size(); ++i)
+        vecs[i]->list_next = i + 1 < vecs.size() ? vecs[i + 1] : nullptr;
+    if (rename) vecs[0]->name = node->text;
+    return vecs[0];
 }
 
 }  // namespace
@@ -411,26 +412,26 @@ bool ft_evaluate_in_place(Session& s, const ParseNode* node, std::vector<Vector*
     vecs.clear();
     names.clear();
     Values r;
-    if (!node || !eval_root(s, node, r, &names)) return false;
+    bool rename = false;
+    if (!node || !eval_root(s, node, r, &rename)) return false;
     vecs = std::move(r.vecs);
+    if (!r.borrowed) hand_out(node, vecs, rename);
+    for (const Vector* v : vecs) names.push_back(rename ? node->text : v->name);
     return true;
 }
 
 Vector* ft_evaluate(Session& s, const ParseNode* node) {
     if (!node) return nullptr;
     Values r;
-    if (!eval_root(s, node, r, nullptr)) return nullptr;
-    const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
+    bool rename = false;
+    if (!eval_root(s, node, r, &rename)) return nullptr;
     if (r.borrowed) {
         for (Vector*& v : r.vecs) {
             v = materialise(s, v);
             if (!v) return nullptr;
         }
     }
-    for (std::size_t i = 0; i < r.vecs.size(); ++i)
-        r.vecs[i]->list_next = i + 1 < r.vecs.size() ? r.vecs[i + 1] : nullptr;
-    if (rename) r.vecs[0]->name = node->text;
-    return r.vecs[0];
+    return hand_out(node, r.vecs, rename);
 }
 
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
@@ -549,6 +550,7 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     else
         r->name = result_name('a', fname, v->name);
     take_fields(*r, v);
+    if (func.untyped) r->type = 0;
     // An interpolated vector lies on the current plot's scale, every other on its operand's.
     r->scale = fname == "interpolate" ? (s.vec.current_plot ? s.vec.current_plot->scale : nullptr)
                                       : ft_effective_scale(v);
@@ -705,28 +707,4 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
     r->name = result_name('R', v->name, range->name);
     r->scale = selected_scale(s, scale, positions, result_name('R', scale->name, range->name));
     return vec_new(s, std::move(r));
-}
-
-bool cp_condition_true(Session& s, const WordList& condition) {
-    WordList words = wlist_copy(condition);
-    if (!cp_expandvars(s, words)) return false;
-    cp_expandbackquotes(s, words);
-    wlist_unquote(words);
-    ParseNodePtr roots = parse_expressions(s, words, true);
-    if (!roots) return false;
-    std::vector<const Vector*> results;
-    for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
-        Vector* v = ft_evaluate(s, r);
-        if (!v) return false;
-        for (; v; v = v->list_next) results.push_back(v);
-    }
-    for (const Vector* v : results) {
-        const int n = data_length(v);
-        for (int i = 0; i < n; ++i) {
-            if (v->is_real() ? v->real_data[i] != 0.0
-                             : v->complex_data[i].re != 0.0 || v->complex_data[i].im != 0.0)
-                return true;
-        }
-    }
-    return false;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
@@ -182,6 +182,7 @@ std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     d->plot_type = v->plot_type;
     d->default_color = v->default_color;
     d->scale = v->scale;
+    d->copy_of = vec_original(v);
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
     if (!with_values) return d;
@@ -222,6 +223,12 @@ std::unique_ptr<Vector> vec_dup_checked(Session& s, const Vector* v) {
         out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
         return nullptr;
     }
+}
+
+const Vector* vec_original(const Vector* v) { return v && v->copy_of ? v->copy_of : v; }
+
+bool vec_identical(const Vector* a, const Vector* b) {
+    return a && b && vec_original(a) == vec_original(b);
 }
 
 bool vec_same(const Vector* a, const Vector* b) {
