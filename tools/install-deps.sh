@@ -21,6 +21,7 @@ packages=(
     xdotool
     openbox
     imagemagick
+    util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
