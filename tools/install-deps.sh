@@ -22,6 +22,7 @@ packages=(
     openbox
     imagemagick
     util-linux
+    libsuitesparse-dev
 )
 missing=()
 for p in "${packages[@]}"; do
