@@ -23,6 +23,7 @@ packages=(
     imagemagick
     util-linux
     libsuitesparse-dev
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
