@@ -33,9 +33,12 @@ extern const OperatorEntry unary_table[];
 
 // The vector (or list through list_next) of a tree, or null after a report.
 Vector* ft_evaluate(Session& s, const ParseNode* node);
-// The vectors of a tree for reading only: a named vector comes back as it is in the database,
-// not copied, and results are not renamed. Empty after a report. Valid until the next vec_gc.
-std::vector<const Vector*> ft_evaluate_view(Session& s, const ParseNode* node);
+// ft_evaluate for a reader that changes nothing (write): a tree that only names vectors yields
+// those vectors themselves, not copies (neither chained nor renamed); computed results come as
+// ft_evaluate gives them. names receives the name ft_evaluate would give each result (the text
+// of an expression with one result). False after a report.
+bool ft_evaluate_in_place(Session& s, const ParseNode* node, std::vector<Vector*>& vecs,
+                          std::vector<std::string>& names);
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
                      const ParseNode* right);
 Vector* apply_function(Session& s, const FunctionEntry& func, const ParseNode* arg);

@@ -70,8 +70,9 @@ bool read_section(Session& s, const WordList& words, std::size_t begin, std::siz
 std::optional<double> number_of(Session& s, const std::string& text) {
     ParseNodePtr roots = parse_expressions_text(s, text, true);
     if (!roots) return std::nullopt;
-    std::vector<const Vector*> v = ft_evaluate_view(s, roots.get());
-    if (v.empty()) return std::nullopt;
+    std::vector<Vector*> v;
+    std::vector<std::string> names;
+    if (!ft_evaluate_in_place(s, roots.get(), v, names) || v.empty()) return std::nullopt;
     return v[0]->is_real() ? v[0]->real_data[0] : v[0]->complex_data[0].re;
 }
 
@@ -87,8 +88,9 @@ bool signal_of(Session& s, const std::string& text, Signal* out) {
     if (text.empty()) return bad_syntax(s);
     ParseNodePtr roots = parse_expressions_text(s, text, true);
     if (!roots) return false;
-    std::vector<const Vector*> vecs = ft_evaluate_view(s, roots.get());
-    if (vecs.empty()) return false;
+    std::vector<Vector*> vecs;
+    std::vector<std::string> names;
+    if (!ft_evaluate_in_place(s, roots.get(), vecs, names) || vecs.empty()) return false;
     if (vecs.size() > 1) out_errorf(s, s.cp.err_stream, "Warning: extra wildcard values ignored\n");
     const Vector* v = vecs[0];
     if (!v->is_real()) {

@@ -164,9 +164,7 @@ void print_lines(Session& s, const std::vector<Item>& items, bool listing) {
     if (listing) out_page(s, "", true);
 }
 
-std::string display_name(const ParseNode* root, const Vector* v, bool single) {
-    if (!single || !root->has_text) return v->name;
-    std::string text = root->text;
+std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -185,10 +183,12 @@ void cmd_print(Session& s, const WordList& args) {
     if (!roots) return;
     std::vector<Item> items;
     for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
-        std::vector<const Vector*> vecs = ft_evaluate_view(s, r);
-        if (vecs.empty()) return;
-        for (const Vector* v : vecs)
-            items.push_back({display_name(r, v, vecs.size() == 1), v, length_of(v)});
+        // Named vectors are read where they are: a print of millions of points copies nothing.
+        std::vector<Vector*> vecs;
+        std::vector<std::string> names;
+        if (!ft_evaluate_in_place(s, r, vecs, names)) return;
+        for (std::size_t i = 0; i < vecs.size(); i++)
+            items.push_back({trimmed(names[i]), vecs[i], length_of(vecs[i])});
     }
     bool all_single = true;
     for (const Item& it : items) all_single &= it.length == 1;
