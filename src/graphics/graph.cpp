@@ -170,6 +170,7 @@ int gr_init(Session& s, const double* xlims, const double* ylims, const char* xn
     g->one_value = xname ? 0 : 1;
     if (hardcopy) g->hardcopy_file = hardcopy;
     s.gr.curve_counter = 0;
+    s.gr.curve_marks = false;
     if (!cp_getvar(s, "pointchars", VAR_STRING, &s.gr.point_chars))
         s.gr.point_chars = kDefaultPointChars;
     g->ticmarks = read_ticmarks(s);
@@ -242,6 +243,12 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
 int gr_device_int(double v) {
     if (!std::isfinite(v) || v <= static_cast<double>(INT_MIN)) return INT_MIN;
     if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+int gr_clamp_int(double v, int low, int high) {
+    if (std::isnan(v) || v <= static_cast<double>(low)) return low;
+    if (v >= static_cast<double>(high)) return high;
     return static_cast<int>(v);
 }
 

@@ -45,6 +45,12 @@ struct LinearAxis {
     int mult = 0;         // 1 or 10: factor applied to label values
     int one_decimal = 0;  // labels printed as tenths
     int spread = 0;       // a too-small range has been widened once
+    // With a delta the lines stand at its multiples between the limits (in data units), each
+    // labelled with its value divided by ten to the caption's exponent.
+    double delta = 0.0;  // 0: automatic spacing
+    double low = 0.0;
+    double high = 0.0;
+    int exponent = 0;
 };
 
 // A logarithmic axis, filled by gr_log_limits.
@@ -64,6 +70,8 @@ struct CircularAxis {
     double mrad = 0.0;
     int ring_low = 0;
     int ring_kind = 0;
+    // yaxis: the rings stand at multiples of ten to this power (set up with the limits).
+    int ring_exponent = 0;
 };
 
 // One axis; which variant is in use follows from the grid type.
@@ -205,6 +213,10 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
 // A device coordinate as an integer: truncated toward zero, kept within int, kDeviceFar for a
 // value that is not finite. Convert only after clipping.
 int gr_device_int(double v);
+// Any other double as an integer within [low, high]: truncated toward zero, clamped, and low for
+// a value that is not a number. Every conversion of a computed double to an integer in the
+// graphics code goes through this or gr_device_int.
+int gr_clamp_int(double v, int low, int high);
 // One legend entry (index counts from 0) for vector v.
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
 // The window record gr_init works with: the front end's current one, else the session's own.

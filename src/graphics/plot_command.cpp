@@ -27,6 +27,9 @@ constexpr double kNarrowness = 1e9;
 // Data limits are pulled in by this share of their distance, so that data ending barely past
 // a round value do not widen the grid by a whole step.
 constexpr double kTighten = 0.001;
+// The largest limit a graph is drawn with: beyond it the grid's steps and the rounded-out
+// limits would overflow.
+constexpr double kMaxLimit = 1e300;
 
 struct NamedType {
     const char* name;
@@ -117,8 +120,36 @@ std::optional<int> style_option(Session& s, const char* option, const NamedType*
     return fallback;
 }
 
+// Characters that the lexer or a substitution pass would treat specially when the stored line
+// runs again (blanks split the word, quotes, history, variables, patterns, braces, command
+// separators, the quote-next key).
+bool needs_quotes(std::string_view word) {
+    if (word.empty()) return true;
+    for (char c : word) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || std::string_view(" '\"`$*?[]{}~!^#;&|<>\\").find(c) !=
+                                         std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// The word as the lexer must see it to hand it back unchanged: in single quotes, a single quote
+// inside it closed over and given with the quote-next key.
+std::string quoted_for_line(std::string_view word) {
+    if (!needs_quotes(word)) return std::string(word);
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'')
+            out += "'\x16''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
 // The command line kept with the graph: the arguments without their limits, so that a plot
-// window can give new ones.
+// window can give new ones, each word quoted so that the line runs again as it ran now.
 std::string stored_command_line(Session& s, const WordList& args) {
     WordList copy;
     copy.emplace_back("");
@@ -126,7 +157,13 @@ std::string stored_command_line(Session& s, const WordList& args) {
     for (const char* keyword : {"xl", "xlimit", "yl", "ylimit"})
         numbers_after(s, copy, keyword, 2, false);
     copy.erase(copy.begin());
-    return "plot " + wlist_join(copy);
+    std::string line = "plot";
+    for (const Word& w : copy) {
+        if (w.null) continue;
+        line += ' ';
+        line += quoted_for_line(w.text);
+    }
+    return line;
 }
 
 // What the keywords said, after the saved settings were applied.
@@ -361,18 +398,38 @@ void tidy(MinMax& x, MinMax& y, int grid) {
     if (x.low > x.high) std::swap(x.low, x.high);
     if (y.low > y.high) std::swap(y.low, y.high);
     if (x.low == x.high) widen_equal(x);
-    double dy = y.high - y.low;
-    if (y.low == y.high || std::fabs(y.low) / dy > kNarrowness ||
-        std::fabs(y.high) / dy > kNarrowness)
+    double dy = y.high / 2 - y.low / 2;
+    if (y.low == y.high || std::fabs(y.low) / 2 / dy > kNarrowness ||
+        std::fabs(y.high) / 2 / dy > kNarrowness)
         widen_equal(y);
+    // The share of the distance is taken of each limit, so a distance beyond the largest
+    // double does not turn the limits into infinities.
     if (grid != 2 && grid != 3 && grid != 6) {
-        double d = x.high - x.low;
-        x = {x.low + kTighten * d, x.high - kTighten * d};
+        double d = kTighten * x.high - kTighten * x.low;
+        x = {x.low + d, x.high - d};
     }
     if (grid != 2 && grid != 4 && grid != 6) {
-        double d = y.high - y.low;
-        y = {y.low + kTighten * d, y.high - kTighten * d};
+        double d = kTighten * y.high - kTighten * y.low;
+        y = {y.low + d, y.high - d};
     }
+}
+
+// Limits the grid can be drawn over: finite, with a finite distance, within kMaxLimit. Limits
+// the user gave are refused otherwise; limits the data gave are kept within kMaxLimit (values
+// beyond it lie off the picture).
+bool settle_range(Session& s, MinMax& m, bool given, const std::vector<double>* typed, char axis) {
+    bool sound = std::isfinite(m.low) && std::isfinite(m.high) && std::isfinite(m.high - m.low) &&
+                 std::fabs(m.low) <= kMaxLimit && std::fabs(m.high) <= kMaxLimit;
+    if (sound) return true;
+    if (given) {
+        double a = typed ? (*typed)[0] : m.low, b = typed ? (*typed)[1] : m.high;
+        out_errorf(s, s.cp.err_stream, "Error: %c limits out of range: %lg, %lg\n", axis, a, b);
+        return false;
+    }
+    m.low = std::isnan(m.low) ? -kMaxLimit : std::clamp(m.low, -kMaxLimit, kMaxLimit);
+    m.high = std::isnan(m.high) ? kMaxLimit : std::clamp(m.high, -kMaxLimit, kMaxLimit);
+    if (!(m.low < m.high)) m = {-kMaxLimit, kMaxLimit};
+    return true;
 }
 
 // Limits that no value gave (every value left out) fall back to 0 and 0 on a linear axis; a
@@ -450,6 +507,9 @@ std::optional<std::string> take_word(Session& s, WordList& words, std::string_vi
         return std::nullopt;
     }
     std::string word = words[at + 1].text;
+    // A caption given in double quotes keeps its marks through the lexer; one pair goes here.
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+        word = word.substr(1, word.size() - 2);
     words.erase(words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(at) + 2);
     return word;
 }
@@ -596,6 +656,9 @@ int plot_command(Session& s, const WordList& args) {
     MinMax x = x_limits(s, list, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
     tidy(x, y, l.grid);
+    if (!settle_range(s, x, saved.xlim.has_value(), saved.xlim ? &*saved.xlim : nullptr, 'X') ||
+        !settle_range(s, y, saved.ylim.has_value(), saved.ylim ? &*saved.ylim : nullptr, 'Y'))
+        return 0;
     if (!check_log(s, x, l.xlog, 'X', positive_range(list, true, l.one_value)) ||
         !check_log(s, y, l.ylog, 'Y', positive_range(list, false, l.one_value)))
         return 0;
@@ -618,7 +681,8 @@ int plot_command(Session& s, const WordList& args) {
                      static_cast<PlotStyle>(std::clamp(*saved.plot_type, 0, 2)),
                      text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
                      shared_type(list), short_name, command_line.c_str());
-    if (!ok) return 0;
+    // A grid that could not be set up (a chart too large for its rings) draws no curves.
+    if (!ok || !s.gr.current_graph || !s.gr.current_graph->grid.valid) return 0;
     for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);
     DevFlush(s);
     if (s.gr.current_device && s.gr.current_device->name == "VXG") vxg_leave_drawing(s);

@@ -88,15 +88,18 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
     }
 }
 
-TEST_F(CurveBegin, PolesAndZerosGetOnlyTheirMark) {
+TEST_F(CurveBegin, PolesAndZerosGetOnlyTheirMarkAndAColour) {
     ASSERT_EQ(init(0, 1, 0, 1), 1);
     surface.clear();
+    // They were left in colour 0 (the background's slot); now each set takes the next curve
+    // colour, never the grid's colour 1.
+    int colour = 2;
     for (auto [type, mark] : {std::pair{"pole", 'x'}, std::pair{"zero", 'o'}}) {
         auto v = ramp(2);
         v->type = type_index(s(), type);
         gr_curve_begin(s(), *v);
         EXPECT_EQ(v->line_style, mark);
-        EXPECT_EQ(v->color_index, 0);
+        EXPECT_EQ(v->color_index, colour++);
     }
     EXPECT_TRUE(graph().curves.empty());
     EXPECT_EQ(s().gr.curve_counter, 0);

@@ -376,6 +376,47 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
     EXPECT_EQ(plot_vector_names(s.vec.current_plot), (std::vector<std::string>{"time", "w"}));
 }
 
+// A 2 x 3 sweep against a scale of all six points was drawn with both members against the
+// scale's first three values (and the members then stretched to six with a flat tail).
+TEST(VecSplitDims, MembersRunAlongAScaleOfTheWholeLength) {
+    TestSession t;
+    Session& s = t.session;
+    add_plot(s, "DC transfer characteristic", {"sweep"});
+    auto scale = real_vector("v-sweep", {0, 1, 2, 3, 4, 5});
+    scale->grid_type = 3;
+    Vector* sweep = vec_new(s, std::move(scale));
+    auto src = real_vector("v(o)", {0, 1, 2, 10, 11, 12});
+    src->num_dims = 2;
+    src->dims[0] = 2;
+    src->dims[1] = 3;
+    src->scale = sweep;
+    Vector* list = vec_split_dims(s, vec_new(s, std::move(src)));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->list_next, nullptr);
+    int k = 0;
+    for (Vector* m = list; m; m = m->list_next, k++) {
+        SCOPED_TRACE(m->name);
+        ASSERT_NE(m->scale, nullptr);
+        ASSERT_NE(m->scale, sweep);
+        EXPECT_EQ(m->scale->name, "v-sweep");
+        EXPECT_EQ(m->scale->length, 3);
+        EXPECT_EQ(m->scale->grid_type, 3);
+        EXPECT_FALSE(permanent(m->scale));
+        EXPECT_EQ(m->scale->real_data, (std::vector<double>{3.0 * k, 3.0 * k + 1, 3.0 * k + 2}));
+    }
+    EXPECT_EQ(k, 2);
+    // A scale of the member length (or of any other length) stays the members' scale.
+    auto short_scale = real_vector("x", {7, 8, 9});
+    Vector* x = vec_new(s, std::move(short_scale));
+    auto other = real_vector("v(p)", {0, 1, 2, 3, 4, 5});
+    other->num_dims = 2;
+    other->dims[0] = 2;
+    other->dims[1] = 3;
+    other->scale = x;
+    for (Vector* m = vec_split_dims(s, vec_new(s, std::move(other))); m; m = m->list_next)
+        EXPECT_EQ(m->scale, x);
+}
+
 TEST(VecSplitDims, OtherVectorsComeBackAsTheyAre) {
     TestSession t;
     Session& s = t.session;
