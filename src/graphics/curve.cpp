@@ -406,7 +406,8 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
     }
     DevSelectColor(s, v.color_index);
     int ex = gr_device_int(x2), ey = gr_device_int(y2);
-    int mark_x = ex - g->font_width / 2, mark_y = ey - g->font_height / 2;
+    int mark_x = gr_device_int(static_cast<double>(ex) - g->font_width / 2);
+    int mark_y = gr_device_int(static_cast<double>(ey) - g->font_height / 2);
     switch (style) {
         case PlotStyle::Lines:
             DevDrawLine(s, gr_device_int(x1), gr_device_int(y1), ex, ey);
