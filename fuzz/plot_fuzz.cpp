@@ -41,7 +41,7 @@ void add_plot(Session& s, const char* analysis, bool complex) {
     for (int k = 0; k < 3; k++) {
         std::unique_ptr<Vector> v = make_vector(p.get(), names[k], complex);
         v->length = 64;
-        v->grid_type = complex && k == 0 ? 3 : 0;
+        v->grid_type = complex && k == 0 ? GridType::XLog : GridType::None;
         for (int i = 0; i < v->length; i++) {
             double x = k == 0
                            ? (complex ? std::pow(10.0, i / 8.0) : i * 1e-6)
@@ -85,8 +85,9 @@ void add_data_plot(Session& s, std::string_view bytes) {
         m->dims[0] = 2;
         m->dims[1] = static_cast<int>(n / 2);
     }
-    sweep->grid_type = flags % 7;
-    sweep->plot_type = (flags >> 3) % 3;
+    // Kinds as a file gives them: any small number, not only the named ones.
+    sweep->grid_type = static_cast<GridType>(flags % 9);
+    sweep->plot_type = static_cast<PlotType>((flags >> 3) % 4);
     if (flags & 0x40) c->type = type_index(s, "pole");
     for (Vector* v : {sweep.get(), d.get(), c.get(), m.get()}) v->length = static_cast<int>(n);
     p->scale = sweep.get();

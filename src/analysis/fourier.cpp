@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/plot_command.h"
 #include "interp/commands.h"
 #include "session.h"
 #include "util/output.h"
@@ -21,6 +20,7 @@
 #include "vectors/interpolate.h"
 #include "vectors/numparse.h"
 #include "vectors/parse.h"
+#include "vectors/vec_range.h"
 
 namespace {
 

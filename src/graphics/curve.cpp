@@ -155,7 +155,7 @@ int curve_color(Session&, const Graph& g, int& color, int colors) {
 }
 
 bool reducible(Session& s, const Graph& g, int length) {
-    return s.gr.curve_reduction && segment_style(s, g) == PlotStyle::Lines && !g.grid.is_circular &&
+    return s.gr.curve_reduction && segment_style(s, g) == PlotType::Lines && !g.grid.is_circular &&
            g.ticmarks <= 0 && length > kReductionFactor * std::max(g.viewport.width, 1);
 }
 
@@ -269,8 +269,8 @@ class PolyCurve {
 }  // namespace
 
 // Poles and zeros are marks whatever the graph's plot type.
-PlotStyle segment_style(const Session& s, const Graph& g) {
-    return s.gr.curve_marks ? PlotStyle::Points : g.plot_type;
+PlotType segment_style(const Session& s, const Graph& g) {
+    return s.gr.curve_marks ? PlotType::Points : g.plot_type;
 }
 
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
@@ -336,7 +336,7 @@ void gr_curve_begin(Session& s, Vector& v) {
         return;
     }
     const std::string& chars = s.gr.point_chars;
-    bool points = g->plot_type == PlotStyle::Points;
+    bool points = g->plot_type == PlotType::Points;
     int& style = s.gr.linestyle_counter;
     if (points) {
         if (style >= 1 && static_cast<std::size_t>(style - 1) < chars.size())
@@ -372,7 +372,7 @@ void gr_curve_begin(Session& s, Vector& v) {
 void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;
     if (!g) return;
-    if (segment_style(s, *g) == PlotStyle::Lines && index == 0) return;
+    if (segment_style(s, *g) == PlotType::Lines && index == 0) return;
     double dx = 0, dy = 0, dpx = 0, dpy = 0;
     if (DevDataToDevice(s, *g, px, py, &dpx, &dpy) != 0) return;
     if (DevDataToDevice(s, *g, x, y, &dx, &dy) != 0) return;
@@ -383,8 +383,8 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                        int index) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
-    const PlotStyle style = segment_style(s, *g);
-    if (style == PlotStyle::Lines && index == 0) return;
+    const PlotType style = segment_style(s, *g);
+    if (style == PlotType::Lines && index == 0) return;
     double x1 = px, y1 = py, x2 = x, y2 = y;
     int outside;
     if (g->grid.is_circular) {
@@ -399,7 +399,7 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
     }
     if (outside) return;
     bool moved = x2 != x || y2 != y;
-    if (style == PlotStyle::Points) {
+    if (style == PlotType::Points) {
         if (moved) return;
     } else {
         DevSelectLinestyle(s, v.line_style);
@@ -409,20 +409,20 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
     int mark_x = gr_device_int(static_cast<double>(ex) - g->font_width / 2);
     int mark_y = gr_device_int(static_cast<double>(ey) - g->font_height / 2);
     switch (style) {
-        case PlotStyle::Lines:
+        case PlotType::Lines:
             DevDrawLine(s, gr_device_int(x1), gr_device_int(y1), ex, ey);
             if (g->ticmarks > 0 && index >= 0 && index % g->ticmarks == 0) {
                 DevDrawText(s, "x", mark_x, mark_y);
                 graph_save_text(*g, "x", mark_x, mark_y);
             }
             break;
-        case PlotStyle::Comb: {
+        case PlotType::Comb: {
             double bx = 0, by = 0;
             if (DevDataToDevice(s, *g, 0.0, g->data_window.ymin, &bx, &by) != 0) return;
             DevDrawLine(s, ex, gr_device_int(by), ex, ey);
             break;
         }
-        case PlotStyle::Points: {
+        case PlotType::Points: {
             char mark = static_cast<char>(v.line_style & 0xff);
             DevDrawText(s, std::string_view(&mark, 1), mark_x, mark_y);
             break;

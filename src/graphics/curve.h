@@ -10,7 +10,7 @@ struct Vector;
 
 // How the current curve's segments are drawn: the graph's plot type, or marks for poles and
 // zeros.
-PlotStyle segment_style(const Session& s, const Graph& g);
+PlotType segment_style(const Session& s, const Graph& g);
 
 // Draws v into the current graph against the scale xs, or, with xs null, as its real part
 // against its imaginary part. Reads "polydegree", "gridsize" and "polysteps".

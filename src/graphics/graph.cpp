@@ -155,7 +155,7 @@ void gr_window_closed(Session& s, GraphWindow& window) {
 
 int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
             const char* title, const char* hardcopy, int /*nplots*/, double xdelta, double ydelta,
-            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            GridType grid_type, PlotType plot_type, const char* xlabel, const char* ylabel,
             int xtype, int ytype, const char* plot_type_name, const char* command_line) {
     const DisplayDevice* d = s.gr.current_device;
     if (!hardcopy && (!d || d->name == "VXG" || d->name == "error")) DevStart(s);
@@ -289,7 +289,7 @@ void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v) {
     int sample_y = y + fh / 2 + 1;
     int sample = vp.width / 20;
     DevSelectColor(s, v.color_index);
-    if (graph.plot_type == PlotStyle::Points) {
+    if (graph.plot_type == PlotType::Points) {
         char mark = static_cast<char>(v.line_style & 0xff);
         DevDrawText(s, string_printf("%c : ", mark), x + sample - 3 * fw, y);
     } else {

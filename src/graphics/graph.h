@@ -15,17 +15,6 @@
 struct Session;
 struct GraphState;
 
-enum class GridType : int {
-    None = 0,
-    Linear = 1,
-    LogLog = 2,
-    XLog = 3,
-    YLog = 4,
-    Polar = 5,
-    Smith = 6
-};
-enum class PlotStyle : int { Lines = 0, Comb = 1, Points = 2 };
-
 constexpr int kGraphBuckets = 16;
 // The longest axis caption kept (the caption field holds 15 characters and a terminator).
 constexpr std::size_t kMaxUnitsText = 15;
@@ -141,7 +130,7 @@ struct Graph {
     int ticmarks = 0;
     int font_width = 0;
     int font_height = 0;
-    PlotStyle plot_type = PlotStyle::Lines;
+    PlotType plot_type = PlotType::Lines;
     Grid grid;
     int x_units = 0;
     int y_units = 0;
@@ -201,7 +190,7 @@ void graph_save_text(Graph& graph, std::string_view text, int x, int y);
 // zoom and shown limits.
 int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
             const char* title, const char* hardcopy, int nplots, double xdelta, double ydelta,
-            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            GridType grid_type, PlotType plot_type, const char* xlabel, const char* ylabel,
             int xtype, int ytype, const char* plot_type_name, const char* command_line);
 // Viewport, grid limits and aspect ratios of the graph.
 void gr_layout(Session& s, Graph& graph);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "util/wordlist.h"
+#include "vectors/vec_range.h"
+#include "vectors/vectors.h"
 
 struct Session;
 struct Vector;
@@ -20,18 +22,12 @@ struct PlotSettings {
     std::optional<std::vector<double>> xindices;
     std::optional<std::vector<double>> xdelta;
     std::optional<std::vector<double>> ydelta;
-    std::optional<int> grid_type;  // 0..6; set once a plot has chosen one
-    std::optional<int> plot_type;  // 0 lines, 1 comb, 2 points
+    std::optional<GridType> grid_type;  // set once a plot has chosen one
+    std::optional<PlotType> plot_type;
     std::optional<std::string> xlabel;
     std::optional<std::string> ylabel;
     std::optional<std::string> title;
     int nointerp = 0;
-};
-
-// Smallest and largest value of a vector.
-struct MinMax {
-    double low;
-    double high;
 };
 
 // The handler: 1 when a graph was drawn, 0 otherwise.
@@ -48,16 +44,7 @@ std::optional<std::string> take_word(Session& s, WordList& words, std::string_vi
 // 1 when the keyword was found (and removed), else 0.
 int take_flag(WordList& words, std::string_view keyword);
 
-// Smallest and largest of the real data (real set: of the real parts of a complex vector,
-// else of its imaginary parts). Values that are not finite are left out, and with log also
-// values at or below 0; with none left, +infinity and -infinity.
-MinMax vec_minmax(const Vector& v, bool real, bool log = false);
 // The reflection coefficient of the normalised impedance x + jy.
 void smith_point(double x, double y, double* u, double* v);
 // Smallest and largest u (imaginary clear) or v (imaginary set) over the vector's values.
 MinMax smith_minmax(const Vector& v, bool imaginary);
-// Makes the vector n values long, repeating its last value (or cutting it).
-void vec_extend(Vector& v, int n);
-// Keeps the index range [first, last) when sound, then every n-th value for a compression n.
-void vec_compress(Vector& v, const std::vector<double>* compression,
-                  const std::vector<double>* indices);

@@ -29,6 +29,19 @@ enum VectorFlags : std::uint16_t {
 
 constexpr int kMaxDims = 8;
 
+// The grid a vector asks to be drawn on, and the grid of a graph.
+enum class GridType : int {
+    None = 0,
+    Linear = 1,
+    LogLog = 2,
+    XLog = 3,
+    YLog = 4,
+    Polar = 5,
+    Smith = 6
+};
+// The curve style a vector asks for, and the style of a graph.
+enum class PlotType : int { Lines = 0, Comb = 1, Points = 2 };
+
 struct Vector {
     std::string name;
     int type = 0;  // index into the vector type table
@@ -37,8 +50,8 @@ struct Vector {
     std::vector<Complex> complex_data;  // length values otherwise
     double min_value = 0.0;
     double max_value = 0.0;
-    int grid_type = 0;
-    int plot_type = 0;
+    GridType grid_type = GridType::None;
+    PlotType plot_type = PlotType::Lines;
     int length = 0;
     int line_style = 0;
     int color_index = 0;

@@ -234,16 +234,16 @@ TEST_F(PlotGrid, PlotTypes) {
     struct Case {
         const char* plotstyle;
         const char* line;
-        PlotStyle type;
+        PlotType type;
         const char* message;
     };
     const Case cases[] = {
-        {nullptr, "plot v(out)", PlotStyle::Lines, ""},
-        {nullptr, "plot v(out) combplot", PlotStyle::Comb, ""},
-        {nullptr, "plot v(out) pointplot linplot", PlotStyle::Lines,
+        {nullptr, "plot v(out)", PlotType::Lines, ""},
+        {nullptr, "plot v(out) combplot", PlotType::Comb, ""},
+        {nullptr, "plot v(out) pointplot linplot", PlotType::Lines,
          "Warning: too many plot types given\n"},
-        {"combplot", "plot v(out)", PlotStyle::Comb, ""},
-        {"zigzag", "plot v(out)", PlotStyle::Lines, "Warning: strange plot type zigzag\n"},
+        {"combplot", "plot v(out)", PlotType::Comb, ""},
+        {"zigzag", "plot v(out)", PlotType::Lines, "Warning: strange plot type zigzag\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -392,7 +392,7 @@ TEST_F(PlotLimits, UndrawableRangesAreWidenedOrRefused) {
 // A frequency scale that ends a rounding error past a decade keeps its last decade.
 TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
     add_plot("AC Analysis",
-             {{"frequency", "frequency", {10, 100, 1000, 1e4, 1.000000000000003e5}, {0, 0, 0, 0, 0}, 3},
+             {{"frequency", "frequency", {10, 100, 1000, 1e4, 1.000000000000003e5}, {0, 0, 0, 0, 0}, GridType::XLog},
               {"v(out)", "voltage", {1, 1, 0.9, 0.5, 0.1}, {0, 0, 0, 0, 0}}});
     t.run({"plot mag(v(out))"});
     EXPECT_EQ(t.sink.reports(), "");
@@ -401,48 +401,7 @@ TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
     EXPECT_DOUBLE_EQ(gr_window(s()).xmax, 1e5);
 }
 
-TEST_F(PlotLimits, CompressAndExtend) {
-    struct Case {
-        std::vector<double> compression, indices;
-        std::vector<double> result;
-    };
-    const Case cases[] = {
-        {{}, {2, 5}, {2, 3, 4}},
-        {{}, {0, 3}, {0, 1, 2}},                 // a range may start at 0
-        {{}, {5, 3}, {0, 1, 2, 3, 4, 5, 6, 7}},  // out of order: unchanged
-        {{}, {2, 9}, {0, 1, 2, 3, 4, 5, 6, 7}},  // past the end: unchanged
-        {{3}, {}, {0, 3, 6}},
-        {{3}, {1, 8}, {1, 4, 7}},
-        {{8}, {}, {0, 1, 2, 3, 4, 5, 6, 7}},  // not below the length: unchanged
-        {{1e30}, {-1e30, 1e30}, {0, 1, 2, 3, 4, 5, 6, 7}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.compression) + ::testing::PrintToString(c.indices));
-        auto v = db_real({0, 1, 2, 3, 4, 5, 6, 7});
-        vec_compress(*v, c.compression.empty() ? nullptr : &c.compression,
-                     c.indices.empty() ? nullptr : &c.indices);
-        EXPECT_EQ(v->real_data, c.result);
-        EXPECT_EQ(v->length, static_cast<int>(c.result.size()));
-    }
-    auto v = db_real({1, 2});
-    vec_extend(*v, 4);
-    EXPECT_EQ(v->real_data, (std::vector<double>{1, 2, 2, 2}));
-    vec_extend(*v, 1);
-    EXPECT_EQ(v->real_data, (std::vector<double>{1}));
-    EXPECT_EQ(v->length, 1);
-}
-
-TEST_F(PlotLimits, MinMaxAndSmithPoints) {
-    auto v = db_real({3, -1, NAN, 0, INFINITY, 2});
-    MinMax all = vec_minmax(*v, true), positive = vec_minmax(*v, true, true);
-    EXPECT_EQ(all.low, -1);
-    EXPECT_EQ(all.high, 3);
-    EXPECT_EQ(positive.low, 2);
-    EXPECT_EQ(positive.high, 3);
-    auto empty = db_real({});
-    EXPECT_EQ(vec_minmax(*empty, true).low, HUGE_VAL);
-    EXPECT_EQ(vec_minmax(*empty, true).high, -HUGE_VAL);
-
+TEST_F(PlotLimits, SmithPoints) {
     double u, w;
     smith_point(1, 0, &u, &w);  // the matched load sits in the centre
     EXPECT_DOUBLE_EQ(u, 0);
