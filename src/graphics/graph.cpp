@@ -70,7 +70,9 @@ void publish_limits(Session& s, const Graph& g, GraphWindow& w) {
     w.ymin = dw.ymin;
     w.xmax = dw.xmax;
     w.ymax = dw.ymax;
-    if (dw.xmin != 0.0) w.x_decades = std::log10(std::fabs(dw.xmax / dw.xmin));
+    // Only a ratio with a logarithm changes the decade count (not 0, not an overflow).
+    double ratio = dw.xmin != 0.0 ? std::fabs(dw.xmax / dw.xmin) : 0.0;
+    if (ratio > 0.0 && std::isfinite(ratio)) w.x_decades = std::log10(ratio);
 }
 
 void set_counters(Session& s, const Graph& g) {
