@@ -15,6 +15,12 @@ packages=(
     qt6-svg-dev
     fonts-dejavu-core
     python3-numpy
+    xvfb
+    xauth
+    x11-apps
+    xdotool
+    openbox
+    imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -116,6 +116,15 @@ class Pictures {
 #endif
     }
 
+    // The surface the graphs are drawn on; null when no pictures are written.
+    FrameBuffer* surface() {
+#ifdef MARVIK_HAVE_QT
+        return output_ ? output_->surface() : nullptr;
+#else
+        return nullptr;
+#endif
+    }
+
     // Writes a picture still open and detaches the writer; false when a file failed.
     bool close() {
 #ifdef MARVIK_HAVE_QT
@@ -157,7 +166,8 @@ int main(int argc, char** argv) {
         if (action.is_script)
             cp_source(session, action.text);
         else
-            cp_evloop(session, action.text);
+            session_run_line(session, {&session.gr.own_window, pictures.surface(), false},
+                             action.text);
     }
     if (options.actions.empty()) read_stdin(session);
     cp_quit(session);

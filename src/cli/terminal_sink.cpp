@@ -50,4 +50,14 @@ std::optional<std::string> TerminalSink::prompt(std::string_view question,
     return line;
 }
 
+std::optional<std::string> TerminalSink::input_line(std::string_view /*previous*/) {
+    std::fflush(stdout);
+    std::string line;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 void TerminalSink::plain_stdout(std::string_view text) { write(stdout, text); }

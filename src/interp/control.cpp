@@ -457,6 +457,16 @@ int cp_nesting_depth(Session& s) {
     return depth;
 }
 
+bool cp_drop_open_blocks(Session& s) {
+    if (cp_nesting_depth(s) == 0) return false;
+    ControlLevel& level = current_level(s);
+    if (level.running > 0) return false;
+    level = ControlLevel{};
+    s.cp.alt_prompt.clear();
+    out_errorf(s, s.cp.err_stream, "Error: unfinished control structure dropped\n");
+    return true;
+}
+
 std::string cp_nesting_prompt(Session& s) {
     int depth = cp_nesting_depth(s);
     if (depth == 0) return "";

@@ -108,9 +108,11 @@ void apply_range(WordList& words, std::string_view range) {
     wlist_range(words, lo - 1, hi - 1);
 }
 
-// $<: one line of the input stream, as words.
-WordList read_input_line(Session& s) {
+// The next line for $<: from the user through the output routines while the input stream is
+// the standard input (the window program answers with its prompt box), else from the file.
+std::optional<std::string> next_input_line(Session& s) {
     if (s.cp.out_stream) std::fflush(s.cp.out_stream);
+    if (s.cp.in_stream == stdin) return out_input_line(s);
     std::string line;
     bool got = false;
     int c = EOF;
@@ -120,9 +122,16 @@ WordList read_input_line(Session& s) {
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
-    if (!got) return WordList{Word("EOF")};
+    if (!got) return std::nullopt;
     if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-    std::optional<WordList> words = cp_lexline(s, line);
+    return line;
+}
+
+// $<: one line of the input stream, as words; "EOF" at its end.
+WordList read_input_line(Session& s) {
+    std::optional<std::string> line = next_input_line(s);
+    if (!line) return WordList{Word("EOF")};
+    std::optional<WordList> words = cp_lexline(s, *line);
     if (!words || words->empty() || (words->size() == 1 && (*words)[0].null))
         return WordList{Word("")};
     for (Word& w : *words) w.null = false;

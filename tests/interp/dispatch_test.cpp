@@ -128,9 +128,9 @@ TEST(Dispatch, FailuresStopTheRepaint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TestSession t;
-        t.session.out.run_on_paint = true;
+        t.session.gr.own_window.flags.run_on_paint = true;
         cp_evloop(t.session, c.line);
-        EXPECT_EQ(t.session.out.run_on_paint, !c.failed);
+        EXPECT_EQ(t.session.gr.own_window.flags.run_on_paint, !c.failed);
         EXPECT_EQ(t.session.out.failures, c.failed ? 1 : 0);
     }
 }
@@ -146,11 +146,11 @@ TEST(Dispatch, ProgramNameInMessages) {
 TEST(Dispatch, UnixcomHandsUnknownCommandsToTheSystemHook) {
     TestSession t;
     t.session.var.unixcom = true;
-    t.session.out.run_on_paint = true;
+    t.session.gr.own_window.flags.run_on_paint = true;
     t.run({"ls -l /tmp"});
     EXPECT_EQ(t.sink.boxes(), "\nSystem wants: ls -l /tmp\n");
     EXPECT_EQ(t.sink.reports(), "");
-    EXPECT_TRUE(t.session.out.run_on_paint);
+    EXPECT_TRUE(t.session.gr.own_window.flags.run_on_paint);
 }
 
 TEST(Dispatch, PlotWithoutArgumentsAsks) {

@@ -296,6 +296,24 @@ TEST(Expandvars, InputLineReference) {
     std::fclose(in);
 }
 
+TEST(Expandvars, InputLineFromThePromptBox) {
+    // The window program has no standard input: `$<` asks in the prompt box, with the last
+    // answer offered again, and a cancelled box is the end of the input.
+    TestSession t;
+    t.session.cp.in_stream = stdin;
+    t.sink.prompt_answers = {std::string("one 'two three'"), std::string(""), std::nullopt};
+    const char* expected[] = {"one|two three", "", "EOF"};
+    for (const char* e : expected) {
+        SCOPED_TRACE(e);
+        std::optional<WordList> words = var_reference(t.session, "<");
+        ASSERT_TRUE(words.has_value());
+        EXPECT_EQ(joined(*words), e);
+    }
+    EXPECT_EQ(t.sink.events.size(), 3u);
+    EXPECT_FALSE(t.session.gr.own_window.flags.run_on_paint);
+    EXPECT_TRUE(t.session.gr.own_window.flags.error_seen);
+}
+
 TEST(Expandvars, PlotVariables) {
     TestSession t;
     Session& s = t.session;
