@@ -30,8 +30,8 @@ bool all_finite(double a, double b, double c, double d) {
 }
 
 bool all_plain(double a, double b, double c, double d) {
-    return std::fabs(a) < kPlainRange && std::fabs(b) < kPlainRange &&
-           std::fabs(c) < kPlainRange && std::fabs(d) < kPlainRange;
+    return std::fabs(a) < kPlainRange && std::fabs(b) < kPlainRange && std::fabs(c) < kPlainRange &&
+           std::fabs(d) < kPlainRange;
 }
 
 template <class T>

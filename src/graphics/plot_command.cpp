@@ -131,8 +131,8 @@ bool needs_quotes(std::string_view word) {
     if (word.empty()) return true;
     for (char c : word) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || std::string_view(" '\"`$*?[]{}~!^#;&|<>\\").find(c) !=
-                                         std::string_view::npos)
+        if (u < 0x20 || u == 0x7f ||
+            std::string_view(" '\"`$*?[]{}~!^#;&|<>\\").find(c) != std::string_view::npos)
             return true;
     }
     return false;
@@ -284,7 +284,7 @@ GridType grid_from_vectors(const std::vector<Vector*>& list) {
     for (const Vector* v : list) {
         if (v->grid_type == GridType::YLog)
             grid = (grid == GridType::XLog || grid == GridType::LogLog) ? GridType::LogLog
-                                                                          : GridType::YLog;
+                                                                        : GridType::YLog;
     }
     for (const Vector* v : list) {
         if (v->grid_type == GridType::Smith || v->grid_type == GridType::Polar) {
@@ -620,12 +620,12 @@ int plot_command(Session& s, const WordList& args) {
     const char* title =
         saved.title ? saved.title->c_str() : (first->plot ? first->plot->title.c_str() : nullptr);
     const char* short_name = s.vec.current_plot ? s.vec.current_plot->short_name.c_str() : nullptr;
-    int ok = gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
-                     static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
-                     saved.ydelta ? (*saved.ydelta)[0] : 0.0, l.grid,
-                     known_plot_type(*saved.plot_type),
-                     text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
-                     shared_type(list), short_name, command_line.c_str());
+    int ok =
+        gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
+                static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
+                saved.ydelta ? (*saved.ydelta)[0] : 0.0, l.grid, known_plot_type(*saved.plot_type),
+                text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
+                shared_type(list), short_name, command_line.c_str());
     // A grid that could not be set up (a chart too large for its rings) draws no curves.
     if (!ok || !s.gr.current_graph || !s.gr.current_graph->grid.valid) return 0;
     for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);

@@ -77,4 +77,3 @@ void vec_compress(Vector& v, const std::vector<double>* compression,
         if (n > 1 && n < v.length) keep(0, v.length, n);
     }
 }
-

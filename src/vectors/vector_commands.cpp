@@ -270,11 +270,21 @@ void status_line(Session& s, const Vector* v) {
     if (v->flags & FLAG_MIN_SET) out_pagef(s, ", min = %lg", v->min_value);
     if (v->flags & FLAG_MAX_SET) out_pagef(s, ", max = %lg", v->max_value);
     switch (v->grid_type) {
-        case GridType::LogLog: out_page(s, ", grid = loglog", false); break;
-        case GridType::XLog: out_page(s, ", grid = xlog", false); break;
-        case GridType::YLog: out_page(s, ", grid = ylog", false); break;
-        case GridType::Polar: out_page(s, ", grid = polar", false); break;
-        case GridType::Smith: out_page(s, ", grid = smith", false); break;
+        case GridType::LogLog:
+            out_page(s, ", grid = loglog", false);
+            break;
+        case GridType::XLog:
+            out_page(s, ", grid = xlog", false);
+            break;
+        case GridType::YLog:
+            out_page(s, ", grid = ylog", false);
+            break;
+        case GridType::Polar:
+            out_page(s, ", grid = polar", false);
+            break;
+        case GridType::Smith:
+            out_page(s, ", grid = smith", false);
+            break;
         default: break;
     }
     if (v->plot_type == PlotType::Comb) out_page(s, ", plot = comb", false);

@@ -229,8 +229,8 @@ TEST_F(GridTest, SubnormalAndHugeRangesGetADrawableAxis) {
     struct Case {
         double low, high;
     };
-    const Case cases[] = {{5e-324, 1e-323}, {6e-323, 7e-323}, {-1e-310, 1e-310},
-                          {-1.7e308, 1.7e308}, {0, 4.9e-324}};
+    const Case cases[] = {
+        {5e-324, 1e-323}, {6e-323, 7e-323}, {-1e-310, 1e-310}, {-1.7e308, 1.7e308}, {0, 4.9e-324}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.low);
         g.viewport.width = 897;

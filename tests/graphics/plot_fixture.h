@@ -88,8 +88,8 @@ class PlotTest : public GraphicsTest {
             re.push_back(1 / (1 + w * w));
             im.push_back(-w / (1 + w * w));
         }
-        return add_plot("AC Analysis",
-                        {{"frequency", "frequency", f, zero, GridType::XLog}, {"v(out)", "voltage", re, im}});
+        return add_plot("AC Analysis", {{"frequency", "frequency", f, zero, GridType::XLog},
+                                        {"v(out)", "voltage", re, im}});
     }
 
     // The limits the plot command handed to gr_init, before the grid code rounded them.

@@ -391,9 +391,12 @@ TEST_F(PlotLimits, UndrawableRangesAreWidenedOrRefused) {
 
 // A frequency scale that ends a rounding error past a decade keeps its last decade.
 TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
-    add_plot("AC Analysis",
-             {{"frequency", "frequency", {10, 100, 1000, 1e4, 1.000000000000003e5}, {0, 0, 0, 0, 0}, GridType::XLog},
-              {"v(out)", "voltage", {1, 1, 0.9, 0.5, 0.1}, {0, 0, 0, 0, 0}}});
+    add_plot("AC Analysis", {{"frequency",
+                              "frequency",
+                              {10, 100, 1000, 1e4, 1.000000000000003e5},
+                              {0, 0, 0, 0, 0},
+                              GridType::XLog},
+                             {"v(out)", "voltage", {1, 1, 0.9, 0.5, 0.1}, {0, 0, 0, 0, 0}}});
     t.run({"plot mag(v(out))"});
     EXPECT_EQ(t.sink.reports(), "");
     EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
@@ -475,8 +478,8 @@ TEST_F(PlotMarks, OneValuePlotsDrawTheirFirstPointAndPolesAreMarks) {
     // Three points plus the legend's "o : ".
     EXPECT_EQ(mark_slots(primitives("text"), 'o').size(), 3u);
 
-    add_plot("Pole-Zero Analysis", {{"p", "pole", {-1, -2, -3}, {1, -1, 0}},
-                                    {"z", "zero", {-0.5, -4, -5}, {0, 0, 0}}});
+    add_plot("Pole-Zero Analysis",
+             {{"p", "pole", {-1, -2, -3}, {1, -1, 0}}, {"z", "zero", {-0.5, -4, -5}, {0, 0, 0}}});
     const int grid_slot = 14;  // colour 1 on the display
     surface.clear();
     t.run({"plot p z"});
@@ -500,9 +503,9 @@ TEST_F(PlotMarks, OneValuePlotsDrawTheirFirstPointAndPolesAreMarks) {
 // The members of a 2 x 3 sweep were drawn against the first three scale values and stretched
 // to six points with a flat tail.
 TEST_F(PlotMarks, MembersOfAMultiDimensionalVectorRunAlongTheirScale) {
-    Plot* p = add_plot("DC transfer characteristic",
-                       {{"v-sweep", "voltage", {0, 1, 2, 3, 4, 5}, {}},
-                        {"v(o)", "voltage", {0, 1, 2, 10, 11, 12}, {}}});
+    Plot* p =
+        add_plot("DC transfer characteristic", {{"v-sweep", "voltage", {0, 1, 2, 3, 4, 5}, {}},
+                                                {"v(o)", "voltage", {0, 1, 2, 10, 11, 12}, {}}});
     Vector* v = vec_find_in_plot(s(), "v(o)", p);
     ASSERT_NE(v, nullptr);
     v->num_dims = 2;
