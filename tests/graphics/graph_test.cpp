@@ -165,6 +165,10 @@ TEST_F(GraphInit, ZoomAndShownLimits) {
     ASSERT_EQ(init(0, 5, 0, 5), 1);
     EXPECT_EQ(w.xmin, 0);
     EXPECT_DOUBLE_EQ(w.x_decades, 1);
+    // So it does with xmax 0 (the count was minus infinity).
+    ASSERT_EQ(init(-5, 0, 0, 5), 1);
+    EXPECT_EQ(w.xmax, 0);
+    EXPECT_DOUBLE_EQ(w.x_decades, 1);
 }
 
 TEST_F(GraphInit, AWindowKeepsOnlyItsLastGraph) {
