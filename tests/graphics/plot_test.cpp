@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "plot_fixture.h"
 #include "session.h"
@@ -401,6 +402,22 @@ TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
     EXPECT_EQ(t.sink.reports(), "");
     EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
     EXPECT_DOUBLE_EQ(gr_window(s()).xmin, 10);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmax, 1e5);
+}
+
+// The korva AC file whose frequency scale ends at 1.000000000000003e+05 had its log axis run
+// to 1e6.
+TEST_F(PlotLimits, RealAcFileKeepsItsLastDecade) {
+    if (testdata_dir().empty() && std::getenv("CI") == nullptr)
+        GTEST_SKIP() << "no shared test data";
+    ASSERT_FALSE(testdata_dir().empty());
+    s().vec.reloading = true;
+    db_load_file(s(), testdata_dir() + "/k44-ac.ascii.raw");
+    t.sink.clear();
+    t.run({"plot db(v(out))"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmin, 1);
     EXPECT_DOUBLE_EQ(gr_window(s()).xmax, 1e5);
 }
 
