@@ -20,6 +20,7 @@ bool session_run_line(Session& s, const LineRun& run, std::string_view line) {
     s.gr.current_window = run.window;
     s.out.flags = run.window ? &run.window->flags : nullptr;
     if (surface != run.surface) vxg_set_surface(s, run.surface);
+    s.cp.interactive = run.interactive;
     cp_evloop(s, line);
     if (run.drop_open_blocks) cp_drop_open_blocks(s);
     if (s.gr.vxg.surface != surface) vxg_set_surface(s, surface);

@@ -42,6 +42,9 @@ struct LineRun {
     // A control structure the line leaves open is dropped after it (lines from windows and
     // dialogs, whose next line is not its continuation).
     bool drop_open_blocks = false;
+    // The line was typed by the user (a window's dialogs): the interpreter's interactive flag
+    // is set for it; otherwise it reads as a script line ("#" starts a comment).
+    bool interactive = false;
 };
 
 // Runs one stored line through cp_evloop as run says, then puts back the surface, record and

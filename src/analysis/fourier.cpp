@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/commands.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
