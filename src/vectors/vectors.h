@@ -30,7 +30,6 @@ enum VectorFlags : std::uint16_t {
 
 constexpr int kMaxDims = 8;
 
-
 struct Vector {
     std::string name;
     int type = 0;  // index into the vector type table
