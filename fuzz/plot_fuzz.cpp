@@ -2,8 +2,9 @@
 // bytes, to a session that holds a transient and an AC plot and draws on a recording surface:
 // keywords, limits, grids, curve modes and clipping all see hostile input. Bytes after a NUL
 // are data: doubles of any bit pattern (NaN, infinities, subnormals, the largest values) that
-// become a plot of their own ("fz1": the scale sweep, the real v(d), the complex v(c) and the
-// two-dimensional v(m)), so the limits and the grid also see hostile numbers.
+// become a plot of their own (the scale sweep, the real v(d), the complex v(c) and the
+// two-dimensional v(m)), so the limits and the grid also see hostile numbers. The stored line
+// of the graph then runs again, as a window repaint runs it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
