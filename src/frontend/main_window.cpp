@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
@@ -63,9 +64,12 @@ constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115};
 // Help contexts of the items that have one.
 int help_context(int id) {
     switch (id) {
-        case 103: return 207;
-        case 117: return 205;
-        case 131: return 200;
+        case 103:
+            return 207;
+        case 117:
+            return 205;
+        case 131:
+            return 200;
     }
     return -1;
 }
@@ -121,7 +125,8 @@ QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enable
     a->setObjectName(QStringLiteral("action-%1").arg(id));
     a->setEnabled(enabled);
     if (!shortcut.isEmpty()) {
-        a->setShortcut(QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
+        a->setShortcut(
+            QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (id == 160) a->setCheckable(true);
@@ -171,27 +176,71 @@ void MainWindow::command(int id) {
         return;
     }
     switch (id) {
-        case 103: action_load_database(*this); break;
-        case 159: action_reload_and_reexecute(*this); break;
-        case 133: case 1015: action_create_last_and_reexecute(*this); break;
-        case 129: action_create_korva_database(*this); break;
-        case 132: action_save_as(*this); break;
-        case 111: action_print(*this); break;
-        case 131: close(); break;
-        case 156: action_copy(*this); break;
-        case 118: case 1014: action_plot_dialog(*this); break;
-        case 108: action_command_dialog(*this); break;
-        case 119: action_analysis_dialog(*this); break;
-        case 122: action_fourier_dialog(*this); break;
-        case 121: run_line_now("display"); break;
-        case 125: action_choose_font(*this); break;
-        case 160: toggle_toolbar(); break;
-        case 113: show_coordinates(); break;
-        case 115: axis_limits(); break;
-        case 120: new_plot_window(); break;
-        case 100: case 3009: show_help(0); break;
-        case 102: action_about_box(*this); break;
-        default: break;  // items and buttons without an action
+        case 103:
+            action_load_database(*this);
+            break;
+        case 159:
+            action_reload_and_reexecute(*this);
+            break;
+        case 133:
+        case 1015:
+            action_create_last_and_reexecute(*this);
+            break;
+        case 129:
+            action_create_korva_database(*this);
+            break;
+        case 132:
+            action_save_as(*this);
+            break;
+        case 111:
+            action_print(*this);
+            break;
+        case 131:
+            close();
+            break;
+        case 156:
+            action_copy(*this);
+            break;
+        case 118:
+        case 1014:
+            action_plot_dialog(*this);
+            break;
+        case 108:
+            action_command_dialog(*this);
+            break;
+        case 119:
+            action_analysis_dialog(*this);
+            break;
+        case 122:
+            action_fourier_dialog(*this);
+            break;
+        case 121:
+            run_line_now("display");
+            break;
+        case 125:
+            action_choose_font(*this);
+            break;
+        case 160:
+            toggle_toolbar();
+            break;
+        case 113:
+            show_coordinates();
+            break;
+        case 115:
+            axis_limits();
+            break;
+        case 120:
+            new_plot_window();
+            break;
+        case 100:
+        case 3009:
+            show_help(0);
+            break;
+        case 102:
+            action_about_box(*this);
+            break;
+        default:
+            break;  // items and buttons without an action
     }
 }
 
@@ -422,9 +471,9 @@ void MainWindow::run_line_now(const std::string& line) {
 
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
-        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
-                             QStringLiteral("Command line too long: at most %1 characters")
-                                 .arg(kMaxCommandLine));
+        interaction_.message(
+            this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+            QStringLiteral("Command line too long: at most %1 characters").arg(kMaxCommandLine));
         return false;
     }
     if (line_is_plot_only(line)) {
@@ -465,54 +514,42 @@ bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
     return true;
 }
 
+namespace {
+
+ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
+
+ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
+
+}  // namespace
+
 void MainWindow::zoom(GraphView& view, QPoint a, QPoint b) {
-    WindowRecord& r = view.record();
-    QPointF la = view.to_logical(a), lb = view.to_logical(b);
-    int x1 = static_cast<int>(la.x()), x2 = static_cast<int>(lb.x());
-    int y1 = static_cast<int>(la.y()), y2 = static_cast<int>(lb.y());
-    Order(&x1, &x2);
-    Order(&y1, &y2);
-    double xl, xh, yl, yh;
-    if (zoom_limits_for_band(r.graph, x1, y1, x2, y2, &xl, &xh, &yl, &yh)) {
-        r.graph.zoomed = true;
-        r.graph.zoom_xlow = xl;
-        r.graph.zoom_xhigh = xh;
-        r.graph.zoom_ylow = yl;
-        r.graph.zoom_yhigh = yh;
-    }
+    GraphWindow& g = view.record().graph;
+    zoom_to_band(g, shown(g), {a.x(), a.y()}, {b.x(), b.y()}, client_size(view), logical_height());
     render(view);
 }
 
 bool MainWindow::coordinate_box_open() const { return coordinate_box_ != nullptr; }
 
+CoordinatesDialog* MainWindow::coordinate_box() const { return coordinate_box_; }
+
 void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) {
-    QPointF l = view.to_logical(pixel);
-    double x, y;
-    if (!data_point_at(view.record().graph, l.x(), l.y(), &x, &y)) return;
-    read_out_.x = x;
-    read_out_.y = y;
-    if (!with_differences) return;
-    if (!first_click_) {
-        double dx = x - last_x_;
-        if (dx != 0) {
-            read_out_.have_differences = true;
-            read_out_.dx = dx;
-            read_out_.dy = y - last_y_;
-            read_out_.slope = read_out_.dy / dx;
-            read_out_.freq = std::fabs(1 / dx);
-        }
-    }
-    last_x_ = x;
-    last_y_ = y;
-    first_click_ = false;
+    if (!coordinate_box_) return;
+    const GraphWindow& g = view.record().graph;
+    LogicalPoint l =
+        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height());
+    std::optional<DataPoint> p = zoom_data_point(shown(g), l);
+    if (!p) return;
+    if (with_differences)
+        coordinate_box_->show_press(readout_, *p);
+    else
+        coordinate_box_->show_move(*p);
 }
 
-void MainWindow::show_coordinates() {
-    if (coordinate_box_) {
-        interaction_.message(this, BoxIcon::Warning, QString(),
-                             QStringLiteral("The X/Y Cursor Dialog Box Exists."));
-        return;
-    }
-}
+void MainWindow::show_coordinates() { open_coordinates_box(this, interaction_, coordinate_box_); }
 
-void MainWindow::axis_limits() {}
+void MainWindow::axis_limits() {
+    WindowRecord& record = *current_;
+    AxisLimitsDialog dialog(this, interaction_, record.graph, record.graph.grid_type);
+    connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
+    interaction_.exec(dialog);
+}

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "frontend/app_context.h"
+#include "frontend/coordinates_dialog.h"
 #include "frontend/help_window.h"
 #include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
+#include "frontend/zoom_math.h"
 
 class GraphView;
 
@@ -44,7 +46,7 @@ class MainWindow : public QMainWindow, public AppContext {
     bool store_command(WindowRecord& record, const std::string& line) override;
     void repaint(WindowRecord& record) override;
     bool db_check(WindowRecord& record, const std::string& line) override;
-    void set_first_click() override { first_click_ = true; }
+    void set_first_click() override { readout_.first_click = true; }
     bool load_database(const QString& path) override;
     QString database_path() const override { return database_path_; }
     void set_create_last_enabled(bool enabled) override;
@@ -78,16 +80,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void zoom(GraphView& view, QPoint a, QPoint b);
     void read_out(GraphView& view, QPoint pixel, bool with_differences);
     bool coordinate_box_open() const;
+    CoordinatesDialog* coordinate_box() const;
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
-
-    // The read-out's last values (X, Y, dX, dY, Slope, Freq as shown).
-    struct ReadOut {
-        double x = 0, y = 0;
-        bool have_differences = false;
-        double dx = 0, dy = 0, slope = 0, freq = 0;
-    };
-    const ReadOut& last_read_out() const { return read_out_; }
 
   public slots:
     void new_plot_window();
@@ -119,7 +114,7 @@ class MainWindow : public QMainWindow, public AppContext {
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
     QPointer<HelpWindow> help_;
-    QPointer<QWidget> coordinate_box_;
+    QPointer<CoordinatesDialog> coordinate_box_;
     std::map<int, QAction*> actions_;
     std::vector<QMenu*> menus_;
     std::set<GraphView*> deferred_;
@@ -127,8 +122,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QFont font_;
     bool font_chosen_ = false;
     bool help_mode_ = false;
-    bool first_click_ = true;
-    ReadOut read_out_;
-    double last_x_ = 0, last_y_ = 0;
+    // Differences to a point nobody pressed mean nothing: the first press only starts.
+    ReadoutState readout_{0, 0, true};
     long picture_runs_ = 0;
 };
