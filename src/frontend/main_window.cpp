@@ -64,12 +64,9 @@ constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115};
 // Help contexts of the items that have one.
 int help_context(int id) {
     switch (id) {
-        case 103:
-            return 207;
-        case 117:
-            return 205;
-        case 131:
-            return 200;
+        case 103: return 207;
+        case 117: return 205;
+        case 131: return 200;
     }
     return -1;
 }
@@ -125,8 +122,7 @@ QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enable
     a->setObjectName(QStringLiteral("action-%1").arg(id));
     a->setEnabled(enabled);
     if (!shortcut.isEmpty()) {
-        a->setShortcut(
-            QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
+        a->setShortcut(QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (id == 160) a->setCheckable(true);
@@ -176,71 +172,27 @@ void MainWindow::command(int id) {
         return;
     }
     switch (id) {
-        case 103:
-            action_load_database(*this);
-            break;
-        case 159:
-            action_reload_and_reexecute(*this);
-            break;
-        case 133:
-        case 1015:
-            action_create_last_and_reexecute(*this);
-            break;
-        case 129:
-            action_create_korva_database(*this);
-            break;
-        case 132:
-            action_save_as(*this);
-            break;
-        case 111:
-            action_print(*this);
-            break;
-        case 131:
-            close();
-            break;
-        case 156:
-            action_copy(*this);
-            break;
-        case 118:
-        case 1014:
-            action_plot_dialog(*this);
-            break;
-        case 108:
-            action_command_dialog(*this);
-            break;
-        case 119:
-            action_analysis_dialog(*this);
-            break;
-        case 122:
-            action_fourier_dialog(*this);
-            break;
-        case 121:
-            run_line_now("display");
-            break;
-        case 125:
-            action_choose_font(*this);
-            break;
-        case 160:
-            toggle_toolbar();
-            break;
-        case 113:
-            show_coordinates();
-            break;
-        case 115:
-            axis_limits();
-            break;
-        case 120:
-            new_plot_window();
-            break;
-        case 100:
-        case 3009:
-            show_help(0);
-            break;
-        case 102:
-            action_about_box(*this);
-            break;
-        default:
-            break;  // items and buttons without an action
+        case 103: action_load_database(*this); break;
+        case 159: action_reload_and_reexecute(*this); break;
+        case 133: case 1015: action_create_last_and_reexecute(*this); break;
+        case 129: action_create_korva_database(*this); break;
+        case 132: action_save_as(*this); break;
+        case 111: action_print(*this); break;
+        case 131: close(); break;
+        case 156: action_copy(*this); break;
+        case 118: case 1014: action_plot_dialog(*this); break;
+        case 108: action_command_dialog(*this); break;
+        case 119: action_analysis_dialog(*this); break;
+        case 122: action_fourier_dialog(*this); break;
+        case 121: run_line_now("display"); break;
+        case 125: action_choose_font(*this); break;
+        case 160: toggle_toolbar(); break;
+        case 113: show_coordinates(); break;
+        case 115: axis_limits(); break;
+        case 120: new_plot_window(); break;
+        case 100: case 3009: show_help(0); break;
+        case 102: action_about_box(*this); break;
+        default: break;  // items and buttons without an action
     }
 }
 
@@ -471,9 +423,9 @@ void MainWindow::run_line_now(const std::string& line) {
 
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
-        interaction_.message(
-            this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
-            QStringLiteral("Command line too long: at most %1 characters").arg(kMaxCommandLine));
+        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+                             QStringLiteral("Command line too long: at most %1 characters")
+                                 .arg(kMaxCommandLine));
         return false;
     }
     if (line_is_plot_only(line)) {
