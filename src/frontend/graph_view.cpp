@@ -36,7 +36,12 @@ void GraphView::paintEvent(QPaintEvent*) {
     p.drawPolyline(corners, 5);
 }
 
-void GraphView::resizeEvent(QResizeEvent*) { app_.render(*this); }
+void GraphView::resizeEvent(QResizeEvent*) {
+    // The toolbar lies over the top of the main window's view, across its whole width.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->resize(width(), child->height());
+    app_.render(*this);
+}
 
 bool GraphView::inside(QPoint p) const { return rect().contains(p); }
 

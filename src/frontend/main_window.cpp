@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include "frontend/axis_limits_dialog.h"
@@ -86,7 +87,26 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     view_ = new GraphView(*this, main_record_, this);
     setCentralWidget(view_);
     build_menus();
-    resize(1049, 787 + menuBar()->sizeHint().height());
+    fit_client_size();
+}
+
+QSize main_client_size(bool toolbar, QSize room) {
+    // One-to-one with the logical picture: its extent is 1049 by 787, or 1049 by 889.
+    const QSize logical(PainterSurface::kLogicalWidth, toolbar ? 868 + 868 / 40 : 768 + 768 / 40);
+    if (room.width() <= 0 || room.height() <= 0) return logical;
+    return logical.boundedTo(room);
+}
+
+QSize MainWindow::client_room() const {
+    QScreen* s = screen();
+    if (!s) return {};
+    // The window manager's frame and the menu bar take some of the screen.
+    return s->availableGeometry().size() - QSize(16, 48 + menuBar()->sizeHint().height());
+}
+
+void MainWindow::fit_client_size() {
+    const QSize client = main_client_size(toolbar_ != nullptr, client_room());
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() {
@@ -253,6 +273,10 @@ void MainWindow::toggle_toolbar() {
         toolbar_->show();
     }
     action(160)->setChecked(toolbar_ != nullptr);
+    // A window at its size for the old height takes the size for the new one.
+    if (!isMaximized() && !isFullScreen() &&
+        view_->size() == main_client_size(toolbar_ == nullptr, client_room()))
+        fit_client_size();
     // The logical height changed: every window's mapping with it.
     repaint(main_record_);
     for (PlotWindow* w : plot_windows()) repaint(w->record());

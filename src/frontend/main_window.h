@@ -27,6 +27,10 @@ class PlotWindow;
 class QMenu;
 class ToolBar;
 
+// The main window's client size: the logical picture one-to-one (1049 by 787, by 889 with the
+// toolbar), within room when room is not empty.
+QSize main_client_size(bool toolbar, QSize room);
+
 class MainWindow : public QMainWindow, public AppContext {
     Q_OBJECT
   public:
@@ -98,6 +102,9 @@ class MainWindow : public QMainWindow, public AppContext {
 
   private:
     void build_menus();
+    // Gives the window its default client size, as far as the screen allows.
+    void fit_client_size();
+    QSize client_room() const;
     QAction* add_item(QMenu* menu, int id, const char* text, bool enabled);
     void set_help_mode(bool on);
     void make_analysis_current(WindowRecord& record);

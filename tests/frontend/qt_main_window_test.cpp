@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 
@@ -77,6 +78,7 @@ class MainWindowTest : public QObject {
     void menuTextsIdsAndGrayStates();
     void loadEnablesItemsAndSetsCaption();
     void toolbarGroupsNumbersAndLogicalHeight();
+    void clientSizeFollowsTheLogicalPicture();
     void helpMode();
     void dbCheck();
     void onlyPlotLinesRunAgain();
@@ -222,6 +224,43 @@ void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     QVERIFY(!main_->tool_bar());
     QVERIFY(!main_->action(160)->isChecked());
     QCOMPARE(main_->logical_height(), 768);
+}
+
+void MainWindowTest::clientSizeFollowsTheLogicalPicture() {
+    struct Case {
+        bool toolbar;
+        QSize room, client;
+    };
+    const Case cases[] = {
+        {false, QSize(), QSize(1049, 787)},
+        {true, QSize(), QSize(1049, 889)},
+        {false, QSize(1600, 1100), QSize(1049, 787)},
+        {true, QSize(1600, 1100), QSize(1049, 889)},
+        {true, QSize(1600, 850), QSize(1049, 850)},
+        {false, QSize(1000, 700), QSize(1000, 700)},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(main_client_size(c.toolbar, c.room), c.client);
+    // The window comes up at that size as far as its screen allows, and follows the toolbar.
+    const QSize room = main_->screen()->availableGeometry().size() -
+                       QSize(16, 48 + main_->menuBar()->sizeHint().height());
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(true, room));
+    QCOMPARE(main_->tool_bar()->width(), main_->main_view()->width());
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
+    // A size the user chose stays.
+    main_->resize(700, 500);
+    QApplication::processEvents();
+    const QSize chosen = main_->main_view()->size();
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), chosen);
+    QCOMPARE(main_->tool_bar()->width(), chosen.width());
 }
 
 void MainWindowTest::helpMode() {
