@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
@@ -421,11 +423,29 @@ void MainWindow::render(GraphView& view) {
             session_run_line(session_, {&r.graph, &surface_, true}, line);
             surface_.end();
             picture_runs_++;
+            if (is_main) trace_shown_limits(r.graph);
         }
         sink_.end_line();
         current_ = previous;
     }
     view.set_picture(std::move(image));
+}
+
+void MainWindow::trace_shown_limits(const GraphWindow& g) {
+    // For end-to-end tests under a real X server: what the axes of the main window were drawn
+    // with, one line per picture: zoomed flag, shown limits, viewport, grid type, decades, zoom
+    // limits.
+    const QString path = qEnvironmentVariable("MARVIK32_SHOWN_LIMITS");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g\n",
+                  g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left,
+                  g.viewport.bottom, g.viewport.right, g.viewport.top, static_cast<int>(g.grid_type),
+                  g.x_decades, g.zoom_xlow, g.zoom_xhigh, g.zoom_ylow, g.zoom_yhigh);
+    file.write(line);
 }
 
 void MainWindow::repaint(WindowRecord& record) {

@@ -109,6 +109,8 @@ class MainWindow : public QMainWindow, public AppContext {
     void set_help_mode(bool on);
     void make_analysis_current(WindowRecord& record);
     void flush_deferred();
+    // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
+    void trace_shown_limits(const GraphWindow& g);
     void load_enables();
 
     Session& session_;

@@ -232,15 +232,11 @@ void MainWindowTest::clientSizeFollowsTheLogicalPicture() {
         QSize room, client;
     };
     const Case cases[] = {
-        {false, QSize(), QSize(1049, 787)},
-        {true, QSize(), QSize(1049, 889)},
-        {false, QSize(1600, 1100), QSize(1049, 787)},
-        {true, QSize(1600, 1100), QSize(1049, 889)},
-        {true, QSize(1600, 850), QSize(1049, 850)},
-        {false, QSize(1000, 700), QSize(1000, 700)},
+        {false, QSize(), QSize(1049, 787)},           {true, QSize(), QSize(1049, 889)},
+        {false, QSize(1600, 1100), QSize(1049, 787)}, {true, QSize(1600, 1100), QSize(1049, 889)},
+        {true, QSize(1600, 850), QSize(1049, 850)},   {false, QSize(1000, 700), QSize(1000, 700)},
     };
-    for (const Case& c : cases)
-        QCOMPARE(main_client_size(c.toolbar, c.room), c.client);
+    for (const Case& c : cases) QCOMPARE(main_client_size(c.toolbar, c.room), c.client);
     // The window comes up at that size as far as its screen allows, and follows the toolbar.
     const QSize room = main_->screen()->availableGeometry().size() -
                        QSize(16, 48 + main_->menuBar()->sizeHint().height());
