@@ -10,6 +10,7 @@
 #include "interp/hist_state.h"
 #include "interp/var_state.h"
 #include "util/output.h"
+#include "util/wordlist.h"
 #include "vectors/expr_state.h"
 #include "vectors/vec_state.h"
 
@@ -42,11 +43,18 @@ struct LineRun {
     // A control structure the line leaves open is dropped after it (lines from windows and
     // dialogs, whose next line is not its continuation).
     bool drop_open_blocks = false;
+    // The line was typed by the user (a window's dialogs): the interpreter's interactive flag
+    // is set for it; otherwise it reads as a script line ("#" starts a comment).
+    bool interactive = false;
 };
 
 // Runs one stored line through cp_evloop as run says, then puts back the surface, record and
 // flags that were in use. False, running nothing, while another line is running: the
 // interpreter is never re-entered (the caller runs it again when that line has ended).
 bool session_run_line(Session& s, const LineRun& run, std::string_view line);
+// Calls a command handler with words given whole (no lexing, substitution or patterns), as
+// session_run_line runs a line; false, calling nothing, while another line is running.
+bool session_run_command(Session& s, const LineRun& run,
+                         void (*handler)(Session&, const WordList&), const WordList& words);
 // True while a line runs through session_run_line.
 bool session_line_running(const Session& s);

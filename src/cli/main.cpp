@@ -74,11 +74,13 @@ int parse_options(int argc, char** argv, Options* options) {
     return -1;
 }
 
-// Reads command lines from standard input, showing the prompt when it is a terminal.
+// Reads command lines from standard input, showing the prompt when it is a terminal. Lines
+// typed at a terminal are interactive; lines piped in are read as a script is. Control-D
+// typed inside a line runs the quit procedure, which ends the reading.
 void read_stdin(Session& s) {
     bool tty = isatty(STDIN_FILENO) != 0;
     std::string line;
-    for (;;) {
+    while (!s.cp.quit_done) {
         if (tty) {
             std::fputs(cp_prompt_text(s).c_str(), stdout);
             std::fflush(stdout);
@@ -88,6 +90,7 @@ void read_stdin(Session& s) {
         while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
         if (c == EOF && line.empty()) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        s.cp.interactive = tty;
         cp_evloop(s, line);
         if (c == EOF) break;
     }
@@ -163,14 +166,17 @@ int main(int argc, char** argv) {
     cp_startup(session);
     for (const std::string& file : options.rawfiles) db_load_file(session, file);
     for (const Action& action : options.actions) {
-        if (action.is_script)
+        if (action.is_script) {
             cp_source(session, action.text);
-        else
-            session_run_line(session, {&session.gr.own_window, pictures.surface(), false},
+        } else {
+            // A -c line is no terminal input: "#" starts a comment and a control-D in it
+            // does not quit.
+            session_run_line(session, {&session.gr.own_window, pictures.surface(), false, false},
                              action.text);
+        }
     }
     if (options.actions.empty()) read_stdin(session);
-    cp_quit(session);
+    if (!session.cp.quit_done) cp_quit(session);
     bool pictures_ok = pictures.close();
     std::fflush(stdout);
     return session.out.failures > 0 || !pictures_ok ? 1 : 0;

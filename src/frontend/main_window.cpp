@@ -420,7 +420,7 @@ void MainWindow::render(GraphView& view) {
             surface_.set_printing(false);
             if (font_chosen_) surface_.set_font(font_);
             surface_.begin(&painter, image.width(), image.height());
-            session_run_line(session_, {&r.graph, &surface_, true}, line);
+            session_run_line(session_, {&r.graph, &surface_, true, true}, line);
             surface_.end();
             picture_runs_++;
             if (is_main) trace_shown_limits(r.graph);
@@ -460,7 +460,17 @@ void MainWindow::flush_deferred() {
 
 void MainWindow::run_line_now(const std::string& line) {
     sink_.begin_line(nullptr, LineKind::Command, line);
-    const bool ran = session_run_line(session_, {nullptr, nullptr, true}, line);
+    const bool ran = session_run_line(session_, {nullptr, nullptr, true, true}, line);
+    sink_.end_line();
+    if (ran) flush_deferred();
+}
+
+void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
+                                 const WordList& words) {
+    std::string line;
+    for (const Word& w : words) line += (line.empty() ? "" : " ") + w.text;
+    sink_.begin_line(nullptr, LineKind::Command, line);
+    const bool ran = session_run_command(session_, {nullptr, nullptr, false}, handler, words);
     sink_.end_line();
     if (ran) flush_deferred();
 }
@@ -503,7 +513,7 @@ bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
     make_analysis_current(record);
     // Printing and copying keep the window's flags as they are.
     PaintFlags flags = record.graph.flags;
-    session_run_line(session_, {&record.graph, &surface, true}, record.command);
+    session_run_line(session_, {&record.graph, &surface, true, true}, record.command);
     record.graph.flags = flags;
     surface.end();
     sink_.end_line();

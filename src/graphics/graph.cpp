@@ -5,7 +5,6 @@
 
 #include "graphics/device.h"
 #include "graphics/grid.h"
-#include "interp/startup.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

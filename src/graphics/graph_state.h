@@ -9,7 +9,7 @@
 
 #include "graphics/device.h"
 #include "graphics/graph.h"
-#include "graphics/plot_command.h"
+#include "graphics/plot_settings.h"
 
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart

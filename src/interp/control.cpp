@@ -9,6 +9,7 @@
 #include "interp/glob.h"
 #include "interp/hist_state.h"
 #include "interp/interp.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
-#include "vectors/functions.h"
 
 namespace {
 

@@ -1,5 +1,10 @@
 #include "util/memory.h"
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,4 +52,18 @@ void mem_copy(const void* source, void* destination, std::size_t count) {
 
 void mem_zero(void* block, std::size_t count) {
     if (count) std::memset(block, 0, count);
+}
+
+void mem_advise_large_pages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    if (!block || bytes < 2 * kHuge) return;
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }

@@ -137,3 +137,15 @@ int out_system(Session& s, std::string_view command) {
 void out_plain_stdout(Session& s, std::string_view text) {
     if (s.out.sink) s.out.sink->plain_stdout(text);
 }
+
+void report_sim_error(Session& s, int /*code*/, std::string_view place) {
+    out_errorf(s, s.cp.err_stream, "%s: %s\n", std::string(place).c_str(), "korva error");
+}
+
+void internal_error(Session& s, std::string_view text) {
+    out_fprintf(s, stderr, "internal error:  %s\n", std::string(text).c_str());
+}
+
+void external_error(Session& s, std::string_view text) {
+    out_fprintf(s, stderr, "external error:  %s\n", std::string(text).c_str());
+}

@@ -91,6 +91,13 @@ int out_system(Session& s, std::string_view command);
 // Writes text on the process's standard output as a plain stream write.
 void out_plain_stdout(Session& s, std::string_view text);
 
+// The error reports every subsystem shares. "PLACE: korva error" on the interpreter's error
+// stream, whatever the code; "internal error:  TEXT" and "external error:  TEXT" on the
+// process's standard error.
+void report_sim_error(Session& s, int code, std::string_view place);
+void internal_error(Session& s, std::string_view text);
+void external_error(Session& s, std::string_view text);
+
 // printf into a std::string, of any length.
 std::string string_vprintf(const char* format, std::va_list args);
 std::string string_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

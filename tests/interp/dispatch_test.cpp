@@ -82,9 +82,14 @@ TEST(Dispatch, EvloopResult) {
     TestSession t;
     EXPECT_EQ(cp_evloop(t.session, ""), 1);
     EXPECT_EQ(cp_evloop(t.session, "nosuch"), 1);
+    // The interactive flag stays as the caller set it: a hash line is a comment for a
+    // script (it once ran as the command "#x") and a command for a typed line.
     t.session.cp.interactive = false;
-    // cp_evloop makes every line interactive, so a hash line is a command, not a comment.
+    EXPECT_EQ(cp_evloop(t.session, "#x"), 0);
+    EXPECT_FALSE(t.session.cp.interactive);
+    t.session.cp.interactive = true;
     EXPECT_EQ(cp_evloop(t.session, "#x"), 1);
+    EXPECT_TRUE(t.session.cp.interactive);
     EXPECT_EQ(t.sink.reports(),
               "nosuch: no such command available in marvik\n"
               "#x: no such command available in marvik\n");

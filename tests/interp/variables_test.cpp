@@ -262,6 +262,10 @@ TEST(Expandvars, References) {
         {"$nosuch rest",     nullptr,              "Error: nosuch: no such variable.\n"},
         {"a$nosuch.b rest",  "a.b|rest",           "Error: nosuch: no such variable.\n"},
         {"$#nosuch",         nullptr,              "Error: nosuch: no such variable.\n"},
+        // A reference inside the brackets is expanded first, so scripts walk lists by index.
+        {"$l[$n] $l[$n-]",   "(|(|b|)",            ""},
+        {"$l[$#l]",          ")",                  ""},
+        {"$l[$nosuch]",      nullptr,              "Error: nosuch: no such variable.\n"},
     };
     // clang-format on
     check_expansions(t, cases, std::size(cases));
@@ -342,6 +346,14 @@ TEST(Expandvars, PlotVariables) {
         {"$&frequency[2]", "1", ""},
         {"$&tran_v", nullptr, "Error: &tran_v: no such variable.\n"},
         {"$&all", "0|1", "Warning: only one vector may be accessed with the $& notation.\n"},
+        // Point counts and existence of vectors; these were left unexpanded.
+        {"$#&z $#&one $#&frequency", "2|1|2", ""},
+        {"$?&z $?&nosuch", "1|0", ""},
+        {"$#&nosuch", nullptr, "Error: &nosuch: no such variable.\n"},
+        {"$&z[2] $&z[2-1] $&z[0]", "-2|-2|1.5|1.5", ""},
+        {"$&frequency[$#&frequency]", "1", ""},
+        {"x$&z[5]", "x", ""},
+        {"$&nosuch[1]", nullptr, "Error: &nosuch: no such variable.\n"},
     };
     check_expansions(t, cases, std::size(cases));
     WordList words{Word("$&" + tran_v)};
