@@ -256,6 +256,36 @@ class PolyCurve {
 
 }  // namespace
 
+namespace {
+
+// Gives the curve just begun a copy of its scale, shared with the curve before it when that one
+// was drawn against the same values.
+void keep_scale(Graph& g, const Vector* xs) {
+    if (!xs || g.curves.empty()) return;
+    CurveNode& node = g.curves.front();
+    if (g.curves.size() > 1) {
+        const std::shared_ptr<const Vector>& prev = g.curves[1].scale;
+        if (prev && prev->name == xs->name && prev->flags == (xs->flags & ~FLAG_PERMANENT) &&
+            prev->real_data == xs->real_data && prev->length == xs->length &&
+            std::equal(prev->complex_data.begin(), prev->complex_data.end(),
+                       xs->complex_data.begin(), xs->complex_data.end(),
+                       [](const Complex& a, const Complex& b) {
+                           return a.re == b.re && a.im == b.im;
+                       })) {
+            node.scale = prev;
+            return;
+        }
+    }
+    std::unique_ptr<Vector> copy = vec_dup(xs);
+    copy->scale = nullptr;
+    copy->list_next = nullptr;
+    copy->plot = nullptr;
+    copy->copy_of = nullptr;
+    node.scale = std::move(copy);
+}
+
+}  // namespace
+
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
@@ -275,7 +305,9 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
         out_errorf(s, s.cp.err_stream, "Warning: scale not monotonic, gridsize not relevant.\n");
         gridsize = 0;
     }
+    std::size_t curves_before = g->curves.size();
     gr_curve_begin(s, *v);
+    if (g->curves.size() > curves_before) keep_scale(*g, xs);
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);
@@ -345,7 +377,7 @@ void gr_curve_begin(Session& s, Vector& v) {
     copy->scale = nullptr;
     copy->list_next = nullptr;
     copy->plot = nullptr;
-    g->curves.push_front(CurveNode{std::move(copy)});
+    g->curves.push_front(CurveNode{std::move(copy), nullptr});
     gr_legend_entry(s, *g, s.gr.curve_counter, v);
     s.gr.curve_counter++;
 }
