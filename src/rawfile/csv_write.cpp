@@ -59,7 +59,12 @@ void append_field(std::string& out, std::string_view text) {
 }
 
 std::string header_of(const Session& s, const Column& c) {
-    std::string name = c.vector->name;
+    // Names of evaluated expressions can carry the blanks that followed them on the line.
+    std::string_view typed = c.vector->name;
+    std::size_t first = typed.find_first_not_of(" \t");
+    typed = first == std::string_view::npos ? "" : typed.substr(first);
+    typed = typed.substr(0, typed.find_last_not_of(" \t") + 1);
+    std::string name(typed);
     if (!c.vector->is_real()) name = (c.part == Column::Real ? "real(" : "imag(") + name + ")";
     const char* units = type_units(s, c.vector->type);
     if (units && *units) name += std::string(" [") + units + "]";
