@@ -23,6 +23,9 @@ packages=(
     imagemagick
     libsuitesparse-dev
     poppler-utils
+    libedit-dev
+    desktop-file-utils
+    libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,7 +236,14 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 QString MainWindow::help_path() const {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/marvik.html");
+    // Beside the program in a build tree; in an installed tree the help sits in the shared
+    // data folder next to bin.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + QStringLiteral("/marvik.html");
+    const QString installed = dir + QStringLiteral("/../share/marvik32/marvik.html");
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return QFileInfo(installed).canonicalFilePath();
+    return beside;
 }
 
 void MainWindow::show_help(int context) {
