@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/line_editor.h"
 #include "cli/terminal_sink.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
@@ -101,10 +103,23 @@ int parse_options(int argc, char** argv, Options* options) {
 }
 
 // Reads command lines from standard input, showing the prompt when it is a terminal. Lines
-// typed at a terminal are interactive; lines piped in are read as a script is. Control-D
-// typed inside a line runs the quit procedure, which ends the reading.
+// typed at a terminal are interactive (and edited with the line editor when this build has
+// one); lines piped in are read as a script is. Control-D typed inside a line runs the quit
+// procedure, which ends the reading.
 void read_stdin(Session& s) {
     bool tty = isatty(STDIN_FILENO) != 0;
+    if (tty) {
+        LineEditor editor(s);
+        if (editor.ready()) {
+            while (!s.cp.quit_done) {
+                std::optional<std::string> line = editor.read_line(cp_prompt_text(s));
+                if (!line) break;
+                s.cp.interactive = true;
+                cp_evloop(s, *line);
+            }
+            return;
+        }
+    }
     std::string line;
     while (!s.cp.quit_done) {
         if (tty) {
