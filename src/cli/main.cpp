@@ -66,7 +66,8 @@ int parse_options(int argc, char** argv, Options* options) {
         }
         if (arg == "-c" || arg == "-s" || arg == "-o") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
                 return 2;
             }
             std::string value = argv[++i];
@@ -78,8 +79,7 @@ int parse_options(int argc, char** argv, Options* options) {
         }
         if (arg == "--csv") {
             if (i + 2 >= argc) {
-                std::fprintf(stderr, "marvik: option --csv needs a file and a rawfile\n%s",
-                             kUsage);
+                std::fprintf(stderr, "marvik: option --csv needs a file and a rawfile\n%s", kUsage);
                 return 2;
             }
             if (!options->actions.empty() || !options->rawfiles.empty() ||

@@ -146,7 +146,9 @@ int csv_write_series(Session& s, const std::string& path, const std::vector<CsvS
     int fd = -1;
     if (replace) {
         std::size_t slash = path.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
         temp = dir + "/.csv-export-XXXXXX";
         fd = mkstemp(temp.data());
         if (fd >= 0) {

@@ -26,11 +26,12 @@ TEST(CsvOption, WritesTheVectorsNamed) {
         CsvRecord header;
     };
     const Case cases[] = {
-        {{}, {"real(frequency) [Hz]", "imag(frequency) [Hz]", "real(v(out)) [V]",
-              "imag(v(out)) [V]", "real(s11) [V]", "imag(s11) [V]"}},
+        {{},
+         {"real(frequency) [Hz]", "imag(frequency) [Hz]", "real(v(out)) [V]", "imag(v(out)) [V]",
+          "real(s11) [V]", "imag(s11) [V]"}},
         {{"tran1.v(out)", "tran1.v(in)"}, {"time [S]", "v(out) [V]", "v(in) [V]"}},
-        {{"ac1.v(out)"}, {"real(frequency) [Hz]", "imag(frequency) [Hz]", "real(v(out)) [V]",
-                          "imag(v(out)) [V]"}},
+        {{"ac1.v(out)"},
+         {"real(frequency) [Hz]", "imag(frequency) [Hz]", "real(v(out)) [V]", "imag(v(out)) [V]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vectors.empty() ? "all" : c.vectors[0]);
@@ -61,9 +62,12 @@ TEST(CsvOption, Errors) {
         int status;
     };
     const Case cases[] = {
-        {{"--csv", "/tmp/marvik-csv-never"}, "marvik: option --csv needs a file and a rawfile\n", 2},
+        {{"--csv", "/tmp/marvik-csv-never"},
+         "marvik: option --csv needs a file and a rawfile\n",
+         2},
         {{"-c", "version", "--csv", "/tmp/marvik-csv-never", "x.raw"},
-         "marvik: option --csv goes alone\n", 2},
+         "marvik: option --csv goes alone\n",
+         2},
         {{"--csv", "/tmp/marvik-csv-never", kRc, "nosuch"}, "Error: nosuch: no such vector.\n", 1},
         {{"--csv", "/tmp/marvik-csv-never", "/nonexistent.raw"}, "", 1},
     };

@@ -2,7 +2,6 @@
 // line again, Tab to complete command and vector names) and the output of the commands that
 // ran, the history file kept in HOME between runs, and a run without HOME.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>

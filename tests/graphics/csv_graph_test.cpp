@@ -37,8 +37,7 @@ TEST_F(CsvGraph, CurvesWithTheirScales) {
     std::optional<std::vector<CsvRecord>> records = csv_parse(read_bytes(file.path()), &error);
     ASSERT_TRUE(records) << error;
     ASSERT_EQ(records->size(), 6u);
-    EXPECT_EQ((*records)[0],
-              (CsvRecord{"time [S]", "v(in) [V]", "v(out)*2 [V]", "v(in) [V]"}));
+    EXPECT_EQ((*records)[0], (CsvRecord{"time [S]", "v(in) [V]", "v(out)*2 [V]", "v(in) [V]"}));
     for (int j = 0; j < 5; j++) {
         SCOPED_TRACE(j);
         const CsvRecord& row = (*records)[static_cast<std::size_t>(j) + 1];

@@ -2,7 +2,6 @@
 // with bit-exact values, the quoting of awkward names, ragged columns and scale columns, and
 // the file-level errors.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <charconv>
@@ -52,8 +51,8 @@ void expect_column(const std::vector<CsvRecord>& records, std::size_t column, co
         std::optional<double> got = number(row[column]);
         ASSERT_TRUE(got) << "row " << j << ": " << row[column];
         std::size_t at = static_cast<std::size_t>(j);
-        double want = v.is_real() ? v.real_data[at]
-                                  : (imag ? v.complex_data[at].im : v.complex_data[at].re);
+        double want =
+            v.is_real() ? v.real_data[at] : (imag ? v.complex_data[at].im : v.complex_data[at].re);
         if (!same_bits(*got, want)) {
             ADD_FAILURE() << v.name << " row " << j << ": " << row[column] << " for " << want;
             return;
@@ -203,8 +202,7 @@ TEST(CsvExport, NamesFromTheDatabaseAndFileErrors) {
     t.sink.clear();
     std::string missing = dir + "/no/such/dir.csv";
     EXPECT_EQ(csv_write_names(t.session, missing, {}), 1);
-    EXPECT_EQ(t.sink.reports(),
-              "Error: can't write " + missing + ": No such file or directory\n");
+    EXPECT_EQ(t.sink.reports(), "Error: can't write " + missing + ": No such file or directory\n");
 
     // Nothing is left behind but the two files written.
     int files = 0;
