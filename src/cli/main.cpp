@@ -17,6 +17,7 @@
 #include "interp/startup.h"
 #include "rawfile/csv_write.h"
 #include "session.h"
+#include "util/memory.h"
 #include "vectors/vectors.h"
 #ifdef MARVIK_HAVE_QT
 #include "frontend/picture_output.h"
@@ -208,6 +209,7 @@ int export_csv(Session& s, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mem_install_terminate_handler();
     Options options;
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
