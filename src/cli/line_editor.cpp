@@ -163,8 +163,9 @@ LineEditor::LineEditor(Session& s) : impl_(new Impl(s)) {
     el_set(d.el, EL_SIGNAL, 1);
     el_set(d.el, EL_HIST, history, d.history);
     el_set(d.el, EL_PROMPT, &Impl::prompt_text);
-    el_set(d.el, EL_ADDFN, "marvik-complete", "Complete a command, vector or file name",
-           &Impl::complete);
+    // The wide call: the narrow one keeps converted copies of the two texts it never frees.
+    el_wset(d.el, EL_ADDFN, L"marvik-complete", L"Complete a command, vector or file name",
+            &Impl::complete);
     el_set(d.el, EL_BIND, "^I", "marvik-complete", nullptr);
     // The user's own ~/.editrc bindings come last, so they win.
     el_source(d.el, nullptr);
