@@ -236,9 +236,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 QString MainWindow::help_path() const {
+    return help_path_in(QCoreApplication::applicationDirPath());
+}
+
+QString MainWindow::help_path_in(const QString& dir) {
     // Beside the program in a build tree; in an installed tree the help sits in the shared
     // data folder next to bin.
-    const QString dir = QCoreApplication::applicationDirPath();
     const QString beside = dir + QStringLiteral("/marvik.html");
     const QString installed = dir + QStringLiteral("/../share/marvik32/marvik.html");
     if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
