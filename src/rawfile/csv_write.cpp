@@ -37,6 +37,9 @@ std::vector<Column> columns_of(const std::vector<CsvSeries>& series) {
     const Vector* last_scale = nullptr;
     for (const CsvSeries& one : series) {
         if (!one.vector) continue;
+        // A scale listed among its own vectors (a plot's list order after "let" put a new
+        // vector first) already has its column.
+        if (one.vector == one.scale && one.scale == last_scale) continue;
         if (one.scale && one.scale != last_scale && one.scale != one.vector) add(one.scale);
         last_scale = one.scale;
         add(one.vector);

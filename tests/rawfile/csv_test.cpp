@@ -152,9 +152,11 @@ TEST(CsvExport, ScaleColumnsRaggedLengthsAndSpecialValues) {
     c->flags = FLAG_COMPLEX;
     c->real_data.clear();
     c->complex_data = {{1.5, -0.25}};
-    // a and b share the time scale; c is drawn against x, then the time again for a.
+    // a and b share the time scale, which is listed again between them; c is drawn against x,
+    // then the time again for a.
     std::string text = csv_text(t.session, {{time.get(), time.get()},
                                             {a.get(), time.get()},
+                                            {time.get(), time.get()},
                                             {b.get(), time.get()},
                                             {c.get(), x.get()},
                                             {a.get(), time.get()}});
