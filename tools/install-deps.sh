@@ -24,6 +24,9 @@ packages=(
     util-linux
     libsuitesparse-dev
     poppler-utils
+    libedit-dev
+    desktop-file-utils
+    libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

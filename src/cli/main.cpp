@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/line_editor.h"
 #include "cli/terminal_sink.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
+#include "rawfile/csv_write.h"
 #include "session.h"
 #include "util/memory.h"
 #include "vectors/vectors.h"
@@ -24,9 +27,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE] [RAWFILE...]\n"
+    "       marvik --csv FILE RAWFILE [VECTOR...]\n"
     "  -c LINE     run one command line\n"
     "  -s SCRIPT   source a command script\n"
     "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
+    "  --csv FILE RAWFILE [VECTOR...]\n"
+    "              write the vectors named (all of the plot last read when none) and their\n"
+    "              scales from RAWFILE to FILE as comma-separated values, and stop\n"
     "  --help      show this text\n"
     "  --version   show the program's version\n"
     "Without -c or -s, command lines are read from standard input.\n";
@@ -40,6 +47,10 @@ struct Options {
     std::vector<Action> actions;
     std::vector<std::string> rawfiles;
     std::string picture;
+    // --csv: the file to write, the rawfile to read and the vectors to write.
+    std::string csv_file;
+    std::string csv_rawfile;
+    std::vector<std::string> csv_vectors;
 };
 
 // Parses the command line; yields -1 to go on, else the exit status.
@@ -56,7 +67,8 @@ int parse_options(int argc, char** argv, Options* options) {
         }
         if (arg == "-c" || arg == "-s" || arg == "-o") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
                 return 2;
             }
             std::string value = argv[++i];
@@ -65,6 +77,22 @@ int parse_options(int argc, char** argv, Options* options) {
             else
                 options->actions.push_back({arg == "-s", value});
             continue;
+        }
+        if (arg == "--csv") {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "marvik: option --csv needs a file and a rawfile\n%s", kUsage);
+                return 2;
+            }
+            if (!options->actions.empty() || !options->rawfiles.empty() ||
+                !options->picture.empty()) {
+                std::fprintf(stderr, "marvik: option --csv goes alone\n%s", kUsage);
+                return 2;
+            }
+            options->csv_file = argv[i + 1];
+            options->csv_rawfile = argv[i + 2];
+            // Everything after the rawfile names vectors, even words that begin with "-".
+            for (int j = i + 3; j < argc; j++) options->csv_vectors.push_back(argv[j]);
+            return -1;
         }
         if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "marvik: unknown option %s\n%s", arg.c_str(), kUsage);
@@ -76,10 +104,23 @@ int parse_options(int argc, char** argv, Options* options) {
 }
 
 // Reads command lines from standard input, showing the prompt when it is a terminal. Lines
-// typed at a terminal are interactive; lines piped in are read as a script is. Control-D
-// typed inside a line runs the quit procedure, which ends the reading.
+// typed at a terminal are interactive (and edited with the line editor when this build has
+// one); lines piped in are read as a script is. Control-D typed inside a line runs the quit
+// procedure, which ends the reading.
 void read_stdin(Session& s) {
     bool tty = isatty(STDIN_FILENO) != 0;
+    if (tty) {
+        LineEditor editor(s);
+        if (editor.ready()) {
+            while (!s.cp.quit_done) {
+                std::optional<std::string> line = editor.read_line(cp_prompt_text(s));
+                if (!line) break;
+                s.cp.interactive = true;
+                cp_evloop(s, *line);
+            }
+            return;
+        }
+    }
     std::string line;
     while (!s.cp.quit_done) {
         if (tty) {
@@ -152,6 +193,19 @@ class Pictures {
 #endif
 };
 
+// --csv: reads the rawfile and writes the vectors asked for; 0 when the file was written.
+int export_csv(Session& s, const Options& options) {
+    cp_startup(s);
+    std::size_t before = s.vec.plot_list.size();
+    // Standard output may be where the text goes (--csv /dev/stdout): the plots are read
+    // without their announcements.
+    s.vec.reloading = true;
+    db_load_file(s, options.csv_rawfile);
+    s.vec.reloading = false;
+    if (s.vec.plot_list.size() == before) return 1;
+    return csv_write_names(s, options.csv_file, options.csv_vectors) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +217,7 @@ int main(int argc, char** argv) {
     Session session;
     TerminalSink sink;
     session.out.sink = &sink;
+    if (!options.csv_file.empty()) return export_csv(session, options);
     Pictures pictures;
     if (!pictures.open(session, options.picture)) return 2;
     cp_startup(session);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -278,7 +280,17 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 QString MainWindow::help_path() const {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/marvik.html");
+    return help_path_in(QCoreApplication::applicationDirPath());
+}
+
+QString MainWindow::help_path_in(const QString& dir) {
+    // Beside the program in a build tree; in an installed tree the help sits in the shared
+    // data folder next to bin.
+    const QString beside = dir + QStringLiteral("/marvik.html");
+    const QString installed = dir + QStringLiteral("/../share/marvik32/marvik.html");
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return QFileInfo(installed).canonicalFilePath();
+    return beside;
 }
 
 void MainWindow::show_help(int context) {

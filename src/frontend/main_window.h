@@ -76,8 +76,10 @@ class MainWindow : public QMainWindow, public AppContext {
     int logical_height() const { return toolbar_ ? 868 : 768; }
     bool help_mode() const { return help_mode_; }
     HelpWindow* help_window() const { return help_; }
-    // The help file beside the program.
+    // The help file: beside the program, else in the installed tree's share/marvik32.
     QString help_path() const;
+    // The same for a program in the folder dir.
+    static QString help_path_in(const QString& dir);
     // Lines run onto a picture so far (the benchmarks count them).
     long picture_runs() const { return picture_runs_; }
 

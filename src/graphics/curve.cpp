@@ -298,6 +298,36 @@ PlotType segment_style(const Session& s, const Graph& g) {
     return s.gr.curve_marks ? PlotType::Points : g.plot_type;
 }
 
+namespace {
+
+// Gives the curve just begun a copy of its scale, shared with the curve before it when that one
+// was drawn against the same values.
+void keep_scale(Graph& g, const Vector* xs) {
+    if (!xs || g.curves.empty()) return;
+    CurveNode& node = g.curves.front();
+    if (g.curves.size() > 1) {
+        const std::shared_ptr<const Vector>& prev = g.curves[1].scale;
+        if (prev && vec_plain_name(prev.get()) == vec_plain_name(xs) && prev->flags == (xs->flags & ~FLAG_PERMANENT) &&
+            prev->real_data == xs->real_data && prev->length == xs->length &&
+            std::equal(prev->complex_data.begin(), prev->complex_data.end(),
+                       xs->complex_data.begin(), xs->complex_data.end(),
+                       [](const Complex& a, const Complex& b) {
+                           return a.re == b.re && a.im == b.im;
+                       })) {
+            node.scale = prev;
+            return;
+        }
+    }
+    std::unique_ptr<Vector> copy = vec_dup(xs);
+    copy->scale = nullptr;
+    copy->list_next = nullptr;
+    copy->plot = nullptr;
+    copy->copy_of = nullptr;
+    node.scale = std::move(copy);
+}
+
+}  // namespace
+
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
@@ -319,7 +349,9 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
         out_errorf(s, s.cp.err_stream, "Warning: scale not monotonic, gridsize not relevant.\n");
         gridsize = 0;
     }
+    std::size_t curves_before = g->curves.size();
     gr_curve_begin(s, *v);
+    if (g->curves.size() > curves_before) keep_scale(*g, xs);
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);
@@ -390,7 +422,7 @@ void gr_curve_begin(Session& s, Vector& v) {
     copy->scale = nullptr;
     copy->list_next = nullptr;
     copy->plot = nullptr;
-    g->curves.push_front(CurveNode{std::move(copy)});
+    g->curves.push_front(CurveNode{std::move(copy), nullptr});
     gr_legend_entry(s, *g, s.gr.curve_counter, v);
     s.gr.curve_counter++;
 }

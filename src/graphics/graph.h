@@ -83,6 +83,9 @@ struct Grid {
 
 struct CurveNode {
     std::unique_ptr<Vector> vector;  // the graph's own copy of the drawn vector
+    // A copy of the scale it was drawn against (shared by curves on one scale), for exporting
+    // the graph's data; null for a curve drawn against its point index.
+    std::shared_ptr<const Vector> scale;
 };
 
 struct KeyedText {
