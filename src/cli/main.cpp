@@ -77,22 +77,6 @@ int parse_options(int argc, char** argv, Options* options) {
     return -1;
 }
 
-// One line of standard input without its line end, its first kMaxScriptLineKept characters
-// kept and the rest passed over (the lexer cuts a long line with its warning); false at the
-// end of the input.
-bool read_input_line(std::string* line) {
-    line->clear();
-    bool any = false;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
-        any = true;
-        if (line->size() < kMaxScriptLineKept) line->push_back(static_cast<char>(c));
-    }
-    if (c == EOF && !any) return false;
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    return true;
-}
-
 // Reads command lines from standard input, showing the prompt when it is a terminal.
 void read_stdin(Session& s) {
     bool tty = isatty(STDIN_FILENO) != 0;
@@ -102,7 +86,7 @@ void read_stdin(Session& s) {
             std::fputs(cp_prompt_text(s).c_str(), stdout);
             std::fflush(stdout);
         }
-        if (!read_input_line(&line)) break;
+        if (!terminal_read_line(&line)) break;
         cp_evloop(s, line);
         if (std::feof(stdin)) break;
     }
