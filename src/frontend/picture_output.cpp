@@ -14,58 +14,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "frontend/painter_surface.h"
+#include "frontend/png_encoder.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
 
-// Qt maps a quality of 80 to zlib level 1.
-constexpr int kPngQuality = 80;
-constexpr int kPaletteSize = 256;
-
-// True when the picture has no more colours than a palette holds; a graph (16 pens, black
-// text smoothed against them, white) nearly always has.
-bool fits_palette(const QImage& image) {
-    std::unordered_set<QRgb> colours;
-    for (int y = 0; y < image.height(); y++) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb last = row[0];
-        colours.insert(last);
-        for (int x = 1; x < image.width(); x++) {
-            if (row[x] == last) continue;
-            last = row[x];
-            if (colours.insert(last).second && colours.size() > kPaletteSize) return false;
-        }
-    }
-    return true;
-}
-
-// Writes the picture as a PNG: with a palette when that keeps every pixel (several times
-// faster to encode and smaller), else in full colour.
-bool save_png(const QImage& image, QIODevice* file) {
-    if (fits_palette(image)) {
-        QImage indexed =
-            image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-        return indexed.save(file, "PNG", kPngQuality);
-    }
-    return image.save(file, "PNG", kPngQuality);
-}
-
 // Writes the bytes to a temporary file beside the name and renames it over the name only
 // once every byte is on the disk: a full disk or any other failure leaves an old file as it
 // was, and no partial file. (Qt's own save file reports success after a short write.)
-bool write_whole_file(const std::string& name, const QByteArray& bytes) {
+bool write_whole_file(const std::string& name, const char* bytes, std::size_t size) {
     std::string temp = name + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     mode_t mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+    const char* p = bytes;
+    std::size_t left = size;
     while (ok && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -159,11 +127,19 @@ class PictureSurface : public PainterSurface {
         if (!painter_) return;
         end();
         bool ok = painter_->end();
-        if (ok && format_ == Format::Png) ok = save_png(*image_, buffer_.get());
         svg_.reset();
         pdf_.reset();
         buffer_->close();
-        ok = ok && write_whole_file(name_, bytes_);
+        if (ok && format_ == Format::Png) {
+            std::string png =
+                png_encode(reinterpret_cast<const std::uint32_t*>(image_->constBits()),
+                           image_->width(), image_->height(),
+                           static_cast<int>(image_->bytesPerLine() / 4));
+            ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
+        } else {
+            ok = ok && write_whole_file(name_, bytes_.constData(),
+                                        static_cast<std::size_t>(bytes_.size()));
+        }
         (ok ? written_ : failed_).push_back(name_);
         release();
     }
