@@ -21,7 +21,7 @@ constexpr std::size_t kLookahead = 128;  // bytes a number token is given before
 constexpr std::size_t kMaxToken = 4096;
 // The first block of a text section, over all its columns: a file's size says little about
 // the values it holds (a sparse file, long runs of blanks), so arrays grow as values arrive.
-constexpr std::uint64_t kFirstTextBlock = std::uint64_t{64} << 20;  // bytes
+constexpr std::uint64_t kFirstTextBlock = std::uint64_t{128} << 20;  // bytes
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
