@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. Under CI (CI set) warnings
+# are errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake --preset default >/dev/null
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake --preset default -DMARVIK_WERROR="$werror" >/dev/null
 cmake --build --preset default -j"$(nproc)"
 ctest --preset default -j"$(nproc)"

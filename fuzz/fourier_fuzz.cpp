@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "analysis/fourier.h"
-#include "interp/commands.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/vectors.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interp/commands.h"
 #include "interp/history.h"
 #include "session.h"
 

@@ -50,7 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   degree);
     if (ok != 0 && ok != 1) abort();
     if (ok == 1) {
-        const int dir = old_x[1] >= old_x[0] ? 1 : -1;
+        // The direction of the first step that moves: a scale may begin with a repeat.
+        int dir = 1;
+        for (std::size_t i = 1; i < old_n; ++i) {
+            if (old_x[i] != old_x[i - 1]) {
+                dir = old_x[i] > old_x[i - 1] ? 1 : -1;
+                break;
+            }
+        }
         for (std::size_t j = 0; j < new_n; ++j) {
             if (new_x[j] * dir > old_x[old_n - 1] * dir && new_y[j] != kSentinel) abort();
         }

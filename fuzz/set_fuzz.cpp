@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

@@ -17,6 +17,12 @@ packages=(
     fonts-dejavu-core
     python3-numpy
     python3-matplotlib
+    xvfb
+    xauth
+    x11-apps
+    xdotool
+    openbox
+    imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

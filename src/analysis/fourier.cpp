@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "graphics/plot_command.h"
-#include "interp/commands.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"

@@ -15,8 +15,8 @@
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
-#include "util/output.h"
 #include "util/memory.h"
+#include "util/output.h"
 #include "vectors/vectors.h"
 #ifdef MARVIK_HAVE_QT
 #include "frontend/picture_output.h"
@@ -77,16 +77,19 @@ int parse_options(int argc, char** argv, Options* options) {
     return -1;
 }
 
-// Reads command lines from standard input, showing the prompt when it is a terminal.
+// Reads command lines from standard input, showing the prompt when it is a terminal. Lines
+// typed at a terminal are interactive; lines piped in are read as a script is. Control-D
+// typed inside a line runs the quit procedure, which ends the reading.
 void read_stdin(Session& s) {
     bool tty = isatty(STDIN_FILENO) != 0;
     std::string line;
-    for (;;) {
+    while (!s.cp.quit_done) {
         if (tty) {
             std::fputs(cp_prompt_text(s).c_str(), stdout);
             std::fflush(stdout);
         }
         if (!terminal_read_line(&line)) break;
+        s.cp.interactive = tty;
         cp_evloop(s, line);
         if (std::feof(stdin)) break;
     }
@@ -137,8 +140,12 @@ bool stdout_ok(Session& s) {
 class Pictures {
   public:
     // False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const std::string& file) {
-        if (file.empty()) return true;
+    bool open(Session& s, const std::string& file, FrameBuffer* fallback) {
+        fallback_ = fallback;
+        if (file.empty()) {
+            vxg_set_surface(s, fallback);
+            return true;
+        }
 #ifdef MARVIK_HAVE_QT
         std::string error;
         output_ = PictureOutput::open(file, &error);
@@ -153,6 +160,16 @@ class Pictures {
         (void)s;
         std::fprintf(stderr, "marvik: this build writes no pictures (%s)\n", file.c_str());
         return false;
+#endif
+    }
+
+    // The surface the graphs are drawn on: the picture writer's, or without one the
+    // surface given to open.
+    FrameBuffer* surface() {
+#ifdef MARVIK_HAVE_QT
+        return output_ ? output_->surface() : fallback_;
+#else
+        return fallback_;
 #endif
     }
 
@@ -173,6 +190,7 @@ class Pictures {
     }
 
   private:
+    FrameBuffer* fallback_ = nullptr;
 #ifdef MARVIK_HAVE_QT
     std::unique_ptr<PictureOutput> output_;
     Session* session_ = nullptr;
@@ -191,22 +209,25 @@ int main(int argc, char** argv) {
     TerminalSink sink;
     session.out.sink = &sink;
     session.vec.name_loaded_plots = true;
-    Pictures pictures;
     NoDisplay no_display(session);
-    if (!pictures.open(session, options.picture)) return 2;
-    if (options.picture.empty()) vxg_set_surface(session, &no_display);
+    Pictures pictures;
+    if (!pictures.open(session, options.picture, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {
-        if (action.is_script)
+        if (action.is_script) {
             cp_source(session, action.text);
-        else
-            cp_evloop(session, action.text);
+        } else {
+            // A -c line is no terminal input: "#" starts a comment and a control-D in it
+            // does not quit.
+            session_run_line(session, {&session.gr.own_window, pictures.surface(), false, false},
+                             action.text);
+        }
     }
     if (options.actions.empty()) read_stdin(session);
-    cp_quit(session);
+    if (!session.cp.quit_done) cp_quit(session);
     bool pictures_ok = pictures.close();
-    if (options.picture.empty()) vxg_set_surface(session, nullptr);
+    vxg_set_surface(session, nullptr);
     bool output_ok = stdout_ok(session);
     return session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0;
 }

@@ -62,4 +62,11 @@ bool terminal_read_line(std::string* line) {
     return true;
 }
 
+std::optional<std::string> TerminalSink::input_line(std::string_view /*previous*/) {
+    std::fflush(stdout);
+    std::string line;
+    if (!terminal_read_line(&line)) return std::nullopt;
+    return line;
+}
+
 void TerminalSink::plain_stdout(std::string_view text) { write(stdout, text); }

@@ -9,6 +9,7 @@ public:
     void report(OutKind kind, std::string_view text) override;
     void message_box(std::string_view text) override;
     void show_listing(std::string_view text, bool leave_file) override;
+    std::optional<std::string> input_line(std::string_view previous) override;
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void plain_stdout(std::string_view text) override;

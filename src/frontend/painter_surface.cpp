@@ -48,7 +48,7 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     // Anisotropic mapping: the logical picture fills the target, logical (0, 0) a fortieth of
     // the width from the left and a fortieth of the height above the bottom, y upwards.
     scale_x_ = static_cast<double>(width) / kLogicalWidth;
-    scale_y_ = static_cast<double>(height) / kLogicalHeight;
+    scale_y_ = static_cast<double>(height) / (logical_height_ + logical_height_ / 40);
     origin_x_ = width / 40;
     origin_y_ = height - height / 40;
     if (!painter_) return;
@@ -60,6 +60,11 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     double advance = metrics.horizontalAdvance(QLatin1Char('M'));
     text_stretch_ = advance > 0 ? kVxgCharWidth * scale_x_ / advance : 1.0;
     descent_ = metrics.descent();
+}
+
+void PainterSurface::set_font(const QFont& font) {
+    font_ = font;
+    font_.setKerning(false);
 }
 
 void PainterSurface::end() { painter_ = nullptr; }
@@ -74,7 +79,7 @@ QPointF PainterSurface::map(double x, double y) const {
 
 void PainterSurface::use_pen() {
     if (pen_slot_ == slot_) return;
-    QPen pen(pen_color(slot_));
+    QPen pen(printing_ ? QColor(0, 0, 0) : pen_color(slot_));
     pen.setWidth(1);
     pen.setCosmetic(true);
     painter_->setPen(pen);

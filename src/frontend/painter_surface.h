@@ -18,6 +18,13 @@ class PainterSurface : public FrameBuffer {
     // Draws through painter, already begun on a target of width x height device units, until
     // end(). Without a painter every primitive is dropped.
     void begin(QPainter* painter, int width, int height);
+    // The logical height mapped onto the target: 768, or 868 while the window's toolbar takes
+    // the top band. Takes effect at the next begin().
+    void set_logical_height(int height) { logical_height_ = height; }
+    // Printing: every line is drawn black.
+    void set_printing(bool printing) { printing_ = printing; }
+    // The font for graph text (its family and style; the size follows the cell).
+    void set_font(const QFont& font);
     void end();
 
     bool select_mode(int mode) override;
@@ -39,6 +46,8 @@ class PainterSurface : public FrameBuffer {
     void use_pen();
 
     QPainter* painter_ = nullptr;
+    int logical_height_ = 768;
+    bool printing_ = false;
     double scale_x_ = 1.0, scale_y_ = 1.0;
     double origin_x_ = 0.0, origin_y_ = 0.0;
     int slot_ = 0;

@@ -9,7 +9,6 @@
 #include "graphics/clip.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
-#include "interp/startup.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

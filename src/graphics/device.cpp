@@ -1,7 +1,6 @@
 #include "graphics/device.h"
 
 #include "graphics/graph.h"
-#include "interp/startup.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

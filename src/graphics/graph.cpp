@@ -5,7 +5,6 @@
 
 #include "graphics/device.h"
 #include "graphics/grid.h"
-#include "interp/startup.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -65,6 +64,8 @@ void publish_limits(Session& s, const Graph& g, GraphWindow& w) {
     const Viewport& vp = g.viewport;
     s.gr.viewport_bounds = {vp.x_offset, vp.y_offset, vp.x_offset + vp.width,
                             vp.y_offset + vp.height};
+    w.viewport = s.gr.viewport_bounds;
+    w.grid_type = g.grid.grid_type;
     const DataWindow& dw = g.data_window;
     w.xmin = dw.xmin;
     w.ymin = dw.ymin;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/output.h"
 #include "vectors/vectors.h"
 
 struct Session;
@@ -147,6 +148,14 @@ struct Graph {
     std::unique_ptr<Graph> hash_next;
 };
 
+// Edges of the viewport of the graph last laid out, for the coordinate read-out and zoom.
+struct ViewportBounds {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
 // The graph-related part of a plot window's record. Each front end owns one per window (the
 // terminal program one for itself) and points GraphState::current_window at the one in use.
 struct GraphWindow {
@@ -163,17 +172,14 @@ struct GraphWindow {
     double xmax = 0.0;
     double ymax = 0.0;
     double x_decades = 0.0;
+    // Viewport edges (logical units) and grid type of the graph last drawn for this window.
+    ViewportBounds viewport;
+    GridType grid_type = GridType::None;
+    // Whether the window's line runs again at paint, and whether an error stopped tracking.
+    PaintFlags flags;
     // The graph last drawn for this window (0 for none); it is destroyed when the window draws
     // a new one or closes, so repaints do not pile up graphs.
     int last_graph_id = 0;
-};
-
-// Edges of the viewport of the graph last laid out, for the coordinate read-out and zoom.
-struct ViewportBounds {
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    int top = 0;
 };
 
 // A new empty graph with the next id, entered at the head of its bucket; null after an

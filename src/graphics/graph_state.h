@@ -9,7 +9,7 @@
 
 #include "graphics/device.h"
 #include "graphics/graph.h"
-#include "graphics/plot_command.h"
+#include "graphics/plot_settings.h"
 
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart
@@ -32,6 +32,8 @@ struct GraphState {
     // The front end's record of the window being drawn; null: own_window is used.
     GraphWindow* current_window = nullptr;
     GraphWindow own_window;
+    // Lines being run through session_run_line: a paint arriving meanwhile must wait.
+    int line_runs = 0;
 
     std::vector<DisplayDevice> devices;  // the device table
     DisplayDevice* current_device = nullptr;

@@ -10,7 +10,6 @@
 #include "graphics/curve.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"

@@ -7,26 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/plot_settings.h"
 #include "util/wordlist.h"
 
 struct Session;
 struct Vector;
-
-// Settings of the last plot command, reused by "samep".
-struct PlotSettings {
-    std::optional<std::vector<double>> xlim;
-    std::optional<std::vector<double>> ylim;
-    std::optional<std::vector<double>> xcompress;
-    std::optional<std::vector<double>> xindices;
-    std::optional<std::vector<double>> xdelta;
-    std::optional<std::vector<double>> ydelta;
-    std::optional<int> grid_type;  // 0..6; set once a plot has chosen one
-    std::optional<int> plot_type;  // 0 lines, 1 comb, 2 points
-    std::optional<std::string> xlabel;
-    std::optional<std::string> ylabel;
-    std::optional<std::string> title;
-    int nointerp = 0;
-};
 
 // Smallest and largest value of a vector.
 struct MinMax {
@@ -36,6 +21,8 @@ struct MinMax {
 
 // The handler: 1 when a graph was drawn, 0 otherwise.
 int plot_command(Session& s, const WordList& args);
+// The plot command as the command table calls it.
+void cmd_plot(Session& s, const WordList& args);
 
 // Finds keyword (not as the first word), reads the count words after it as numbers and removes
 // them with the keyword. Nothing when the keyword is absent or after "Syntax error." (first

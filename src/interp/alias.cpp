@@ -1,7 +1,6 @@
 // Aliases: the alias list, its expansion over each ;-separated command and the alias command.
 #include <algorithm>
 
-#include "interp/commands.h"
 #include "interp/history.h"
 #include "session.h"
 #include "util/output.h"

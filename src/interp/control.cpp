@@ -9,6 +9,7 @@
 #include "interp/glob.h"
 #include "interp/hist_state.h"
 #include "interp/interp.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -455,6 +456,16 @@ int cp_nesting_depth(Session& s) {
     const ControlLevel& level = current_level(s);
     for (const ControlBlock* b = level.end ? level.end->parent : nullptr; b; b = b->parent) depth++;
     return depth;
+}
+
+bool cp_drop_open_blocks(Session& s) {
+    if (cp_nesting_depth(s) == 0) return false;
+    ControlLevel& level = current_level(s);
+    if (level.running > 0) return false;
+    level = ControlLevel{};
+    s.cp.alt_prompt.clear();
+    out_errorf(s, s.cp.err_stream, "Error: unfinished control structure dropped\n");
+    return true;
 }
 
 std::string cp_nesting_prompt(Session& s) {

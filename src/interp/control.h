@@ -74,5 +74,9 @@ bool cp_at_top_level(Session& s);
 void cp_run_toplevel(Session& s);
 // The number of blocks that enclose the current end.
 int cp_nesting_depth(Session& s);
+// Drops a control structure that the current level's last line left open, with "Error:
+// unfinished control structure dropped"; true when there was one. A level that is running is
+// left alone.
+bool cp_drop_open_blocks(Session& s);
 // The nesting prompt: one '>' per enclosing block and a blank; empty at the top level.
 std::string cp_nesting_prompt(Session& s);

@@ -11,7 +11,10 @@ struct CpState {
     std::FILE* in_stream = stdin;
     std::FILE* out_stream = stdout;
     std::FILE* err_stream = stderr;
+    // Set for lines a user types; clear for script lines, "-c" lines and rawfile commands.
+    // It decides whether "#" starts a comment and whether control-D runs the quit procedure.
     bool interactive = true;
+    bool quit_done = false;  // the quit procedure has run
     std::string program_name = "marvik";
     // The secondary prompt of the line being read: the nesting prompt, or empty.
     std::string alt_prompt;

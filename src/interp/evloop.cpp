@@ -1,11 +1,14 @@
 // The dispatcher: the evaluation loop every command line enters through, the command reader,
-// the command runner with its table, argument prompts and script fallback, and `version`.
+// the command runner with its argument prompts and script fallback, the condition test of the
+// control structures, and `version`. The table it dispatches through is the program's
+// (src/commands.cpp).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "interp/commands.h"
 #include "interp/control.h"
 #include "interp/glob.h"
 #include "interp/history.h"
@@ -14,57 +17,9 @@
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
+#include "vectors/evaluate.h"
+#include "vectors/parse.h"
 #include "vectors/vectors.h"
-
-namespace {
-
-void prompt_vector(Session& s, const WordList& args, const Command& command);
-void prompt_variable(Session& s, const WordList& args, const Command& command);
-void prompt_nothing(Session& s, const WordList& args, const Command& command);
-
-}  // namespace
-
-// clang-format off
-const Command cp_coms[] = {
-    {"let",        cmd_let,      false,  false,  0,  kAnyArgs,  prompt_vector,    1,  "varname = expr : Assign vector variables."},
-    {"define",     cmd_define,   false,  false,  0,  kAnyArgs,  nullptr,          1,  "[[func (args)] stuff] : Define a user-definable function."},
-    {"set",        cmd_set,      false,  false,  0,  kAnyArgs,  prompt_variable,  0,  "[option] [option = value] ... : Set a variable."},
-    {"alias",      cmd_alias,    false,  false,  0,  kAnyArgs,  nullptr,          0,  "[[word] alias] : Define an alias."},
-    {"deftype",    cmd_deftype,  false,  false,  3,  kAnyArgs,  nullptr,          0,  "spec name pat ... : Redefine vector and plot types.\n"},
-    {"plot",       cmd_plot,     false,  false,  1,  kAnyArgs,  prompt_variable,  1,  "expr ... [vs expr] [xl xlo xhi] [yl ylo yhi] : Plot things."},
-    {"display",    cmd_display,  false,  false,  0,  kAnyArgs,  prompt_nothing,   1,  ": Display vector status."},
-    {"destroy",    cmd_destroy,  false,  false,  0,  kAnyArgs,  nullptr,          0,  "[plotname] ... : Throw away all the data in the plot."},
-    {"setcirc",    nullptr,      false,  true,   0,  1,         nullptr,          0,  "[circuit name] : Change the current circuit."},
-    {"write",      cmd_write,    false,  false,  0,  kAnyArgs,  nullptr,          2,  "file expr ... : Write data to a file."},
-    {"tran",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.tran card args] : Do a transient analysis."},
-    {"ac",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.ac card args] : Do an ac analysis."},
-    {"dc",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.dc card args] : Do a dc analysis."},
-    {"pz",         nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.pz card args] : Do a pole / zero analysis."},
-    {"sens",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.ac card args] : Do a sensitivity analysis."},
-    {"disto",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.disto card args] : Do an distortion analysis."},
-    {"noise",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[.noise card args] : Do a noise analysis."},
-    {"listing",    nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[logical] [physical] [deck] : Print the current circuit."},
-    {"edit",       nullptr,      false,  true,   0,  1,         nullptr,          0,  "[filename] : Edit a korva deck and then load it in."},
-    {"dump",       nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Print a dump of the current circuit."},
-    {"fourier",    cmd_fourier,  false,  false,  1,  kAnyArgs,  nullptr,          1,  "fund_freq vector ... : Do a fourier analysis of some data."},
-    {"show",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "devspecs ... : parmspecs ... : Print out device parameters."},
-    {"alter",      nullptr,      false,  true,   3,  kAnyArgs,  nullptr,          0,  "devspecs : parmname value : Alter device parameters."},
-    {"resume",     nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Continue after a stop."},
-    {"state",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "(unimplemented) : Print the state of the circuit."},
-    {"stop",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[stop args] : Set a breakpoint."},
-    {"trace",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Trace a node."},
-    {"save",       nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Save a korva output."},
-    {"iplot",      nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [node ...] : Incrementally plot a node."},
-    {"status",     nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Print the current breakpoints and traces."},
-    {"delete",     nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  "[all] [break number ...] : Delete breakpoints and traces."},
-    {"step",       nullptr,      false,  true,   0,  1,         nullptr,          0,  "[number] : Iterate number times, or one."},
-    {"reset",      nullptr,      false,  true,   0,  0,         nullptr,          0,  ": Terminate a simulation after a breakpoint (formerly 'end')."},
-    {"run",        nullptr,      false,  true,   0,  1,         nullptr,          0,  "[rawfile] : Run the simulation as specified in the input file."},
-    {"version",    cmd_version,  false,  false,  0,  kAnyArgs,  nullptr,          0,  "[number] : Print the version number."},
-    {"linearize",  nullptr,      false,  true,   0,  kAnyArgs,  nullptr,          0,  " [ vec ... ] : Convert plot into one with linear scale."},
-    {nullptr,      nullptr,      false,  false,  0,  0,         nullptr,          0,  nullptr},
-};
-// clang-format on
 
 namespace {
 
@@ -113,16 +68,6 @@ void ask_and_run(Session& s, const WordList& args, const Command& command, const
     wlist_unquote(words);
     command.handler(s, words);
 }
-
-void prompt_vector(Session& s, const WordList& args, const Command& command) {
-    ask_and_run(s, args, command, "which vector?");
-}
-
-void prompt_variable(Session& s, const WordList& args, const Command& command) {
-    ask_and_run(s, args, command, "which variable?");
-}
-
-void prompt_nothing(Session&, const WordList&, const Command&) {}
 
 // The user's variable of that name, if any, so that a script run as a command can put back
 // the caller's argc and argv.
@@ -174,7 +119,8 @@ bool run_script(Session& s, const WordList& command) {
 bool run_without_handler(Session& s, const Command* command, WordList& words) {
     if (run_script(s, words)) return true;
     if (words.size() > 1 && words[1].text == "=") {
-        cmd_let(s, words);
+        if (const Command* let = cp_find_command("let"); let && let->handler)
+            let->handler(s, words);
         return true;
     }
     const std::string& name = words[0].text;
@@ -218,6 +164,16 @@ void run_one(Session& s, WordList& words) {
 
 }  // namespace
 
+void cp_prompt_vector(Session& s, const WordList& args, const Command& command) {
+    ask_and_run(s, args, command, "which vector?");
+}
+
+void cp_prompt_variable(Session& s, const WordList& args, const Command& command) {
+    ask_and_run(s, args, command, "which variable?");
+}
+
+void cp_prompt_nothing(Session&, const WordList&, const Command&) {}
+
 const Command* cp_find_command(std::string_view name) {
     for (const Command* c = cp_coms; c->name; c++)
         if (name == c->name) return c;
@@ -225,7 +181,8 @@ const Command* cp_find_command(std::string_view name) {
 }
 
 int cp_evloop(Session& s, std::string_view line) {
-    s.cp.interactive = true;
+    // The interactive flag stays as the caller set it: a script's "#" lines are comments, a
+    // typed line's "#" is an ordinary character.
     std::optional<WordList> words = cp_readcommand(s, line);
     if (!words) return 0;
     if (words->empty() || (*words)[0].null || (*words)[0].empty()) return 1;
@@ -273,6 +230,31 @@ void cp_runcommand(Session& s, WordList words) {
         }
         start = stop + 1;
     }
+}
+
+bool cp_condition_true(Session& s, const WordList& condition) {
+    WordList words = wlist_copy(condition);
+    if (!cp_expandvars(s, words)) return false;
+    cp_expandbackquotes(s, words);
+    wlist_unquote(words);
+    ParseNodePtr roots = parse_expressions(s, words, true);
+    if (!roots) return false;
+    std::vector<const Vector*> results;
+    for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
+        Vector* v = ft_evaluate(s, r);
+        if (!v) return false;
+        for (; v; v = v->list_next) results.push_back(v);
+    }
+    for (const Vector* v : results) {
+        const std::size_t held = v->is_real() ? v->real_data.size() : v->complex_data.size();
+        const std::size_t n = std::min(static_cast<std::size_t>(std::max(v->length, 0)), held);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (v->is_real() ? v->real_data[i] != 0.0
+                             : v->complex_data[i].re != 0.0 || v->complex_data[i].im != 0.0)
+                return true;
+        }
+    }
+    return false;
 }
 
 void cmd_version(Session& s, const WordList& args) {

@@ -95,8 +95,15 @@ BraceStatus expand_range(const Word& w, std::size_t begin, std::size_t end, Word
     return BraceStatus::Ok;
 }
 
+// Drops the line: its first word becomes null, so nothing of it runs.
+void drop_line(WordList& words) {
+    words[0] = Word();
+    words[0].null = true;
+}
+
 // Brace expansion of words[i] in place; yields the index of its last resulting word, or npos
-// after a missing } (reported, the first word made null).
+// after a missing } or too many results (reported, the line dropped: a command given the
+// unexpanded word would act on a name the user never meant).
 std::size_t expand_braces_at(Session& s, WordList& words, std::size_t i) {
     const Word& w = words[i];
     if (w.null || !has_unquoted(w, "{")) return i;
@@ -106,13 +113,13 @@ std::size_t expand_braces_at(Session& s, WordList& words, std::size_t i) {
             return wlist_splice(words, i, std::move(results));
         case BraceStatus::TooMany:
             out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
-            return i;
+            drop_line(words);
+            return std::string::npos;
         case BraceStatus::Missing:
             break;
     }
     out_errorf(s, s.cp.err_stream, "Error: missing }.\n");
-    words[0] = Word();
-    words[0].null = true;
+    drop_line(words);
     return std::string::npos;
 }
 
@@ -220,7 +227,8 @@ MatchStatus match_files(Session& s, const Word& pattern, bool* missing_bracket, 
 }
 
 // Replaces the pattern at words[i] by the names it matches; yields the index of the last word
-// that took its place.
+// that took its place, or npos when the pattern matches too many names (reported, the line
+// dropped: "set x = *" must not set x to the star, nor "write *.raw v" make a file of that name).
 std::size_t expand_pattern_at(Session& s, WordList& words, std::size_t i) {
     Word tidy = tidy_path(words[i]);
     bool missing_bracket = false;
@@ -233,7 +241,8 @@ std::size_t expand_pattern_at(Session& s, WordList& words, std::size_t i) {
             return wlist_splice(words, i, std::move(names));
         case MatchStatus::TooMany:
             out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
-            return i;
+            drop_line(words);
+            return std::string::npos;
         case MatchStatus::NoMatch:
             break;
     }
@@ -249,8 +258,7 @@ std::size_t expand_pattern_at(Session& s, WordList& words, std::size_t i) {
 bool refuse_long_line(Session& s, WordList& words) {
     if (words.size() <= kMaxLineWords) return false;
     out_errorf(s, s.cp.err_stream, "Too many arguments.\n");
-    words[0] = Word();
-    words[0].null = true;
+    drop_line(words);
     return true;
 }
 
@@ -299,7 +307,7 @@ void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patt
     for (std::size_t i = 0, j = 0; i < words.size(); i++, j++) {
         if (exempt[j] || words[i].null || !has_unquoted(words[i], "*?[")) continue;
         i = expand_pattern_at(s, words, i);
-        if (refuse_long_line(s, words)) return;
+        if (i == std::string::npos || refuse_long_line(s, words)) return;
     }
 }
 

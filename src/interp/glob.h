@@ -1,4 +1,4 @@
-// Backquote removal, brace and file-name pattern expansion, and the keyword sets.
+// Backquote removal, brace and file-name pattern expansion.
 // Patterns are matched against the real directory tree, `/` separating the components.
 #pragma once
 
@@ -26,9 +26,3 @@ void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patt
 // otherwise writes "Error: missing ].\n".
 bool glob_match(Session& s, const Word& pattern, std::string_view name,
                 bool* missing_bracket = nullptr);
-
-// Keyword classes 1 to 31; another class writes "cp_addkword: Internal Error: bad class %d\n".
-void cp_addkword(Session& s, int kclass, std::string_view word);
-void kword_remove(Session& s, int kclass, std::string_view word);
-// Makes set the class's current set and yields the previous one (empty for a bad class).
-std::vector<std::string> kword_switch(Session& s, int kclass, std::vector<std::string> set);

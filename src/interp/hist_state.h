@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/keywords.h"
 #include "util/wordlist.h"
 
 struct HistoryEntry {
@@ -18,13 +19,6 @@ struct Alias {
     std::string name;
     WordList text;  // the replacement words
 };
-
-// Keyword classes are numbered 1 to kKeywordClasses.
-constexpr int kKeywordClasses = 31;
-constexpr int kKeywordPlots = 8;
-constexpr int kKeywordUserFunctions = 12;
-constexpr int kKeywordVectors = 14;
-constexpr int kKeywordLabels = 15;
 
 struct HistState {
     std::deque<HistoryEntry> history;  // oldest entry first, newest last

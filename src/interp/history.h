@@ -20,3 +20,5 @@ std::optional<WordList> history_find(Session& s, int event);
 bool cp_expandhistory(Session& s, WordList& words);
 // Expands aliases in place; on an alias loop the first word becomes a null word.
 void cp_expandalias(Session& s, WordList& words);
+// The alias command: lists the aliases, shows one, or defines one.
+void cmd_alias(Session& s, const WordList& args);

@@ -41,10 +41,18 @@ struct Command {
 };
 constexpr int kAnyArgs = 1000;
 
-// The command table, ended by a row whose name is null.
+// The command table, ended by a row whose name is null. The program that composes the
+// subsystems defines it (src/commands.cpp), each subsystem declaring its own handlers.
 extern const Command cp_coms[];
 // The row of the command named name, or null.
 const Command* cp_find_command(std::string_view name);
+// The argument prompts of the table: "which vector?", "which variable?", and one that asks
+// nothing. Each runs the command on the answer.
+void cp_prompt_vector(Session& s, const WordList& args, const Command& command);
+void cp_prompt_variable(Session& s, const WordList& args, const Command& command);
+void cp_prompt_nothing(Session& s, const WordList& args, const Command& command);
+// The version command: the program line, or the note for a rawfile of another version.
+void cmd_version(Session& s, const WordList& args);
 
 // The words of one line, or nothing for a comment line. An empty line yields one null word.
 std::optional<WordList> cp_lexline(Session& s, std::string_view line);

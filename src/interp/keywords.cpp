@@ -1,9 +1,10 @@
 // Keyword sets: one current set of names per class, kept up to date by the parts that own the
 // names (plots, vectors, user functions, labels).
+#include "interp/keywords.h"
+
 #include <algorithm>
 #include <utility>
 
-#include "interp/glob.h"
 #include "session.h"
 #include "util/output.h"
 

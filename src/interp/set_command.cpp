@@ -1,8 +1,8 @@
 // The set command: parsing "name", "name = value" and "name = ( list )" forms into variables,
 // and the listing of every variable when it is given no arguments.
 #include <algorithm>
+#include <cctype>
 
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -10,11 +10,26 @@
 
 namespace {
 
-// A real when the number reader takes the whole text (unit letters included), else a string.
+// True when a letter follows a point in text other than as an exponent ("2.raw", "5.txt"):
+// such a text names a file, though the number reader would take it as 2 with unit letters.
+bool looks_like_file_name(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] != '.' || !std::isalpha(static_cast<unsigned char>(text[i + 1]))) continue;
+        const bool exponent = (text[i + 1] == 'e' || text[i + 1] == 'E') && i + 2 < text.size() &&
+                              (std::isdigit(static_cast<unsigned char>(text[i + 2])) ||
+                               text[i + 2] == '+' || text[i + 2] == '-');
+        if (!exponent) return true;
+    }
+    return false;
+}
+
+// A real when the number reader takes the whole text (unit letters included) and the text is
+// not a file name, else a string.
 Variable value_of(Session& s, const std::string& text) {
     std::string_view cursor = text;
     std::optional<double> number = numparse(s, &cursor, false);
-    if (number && cursor.empty()) return Variable::make_real(*number);
+    if (number && cursor.empty() && !looks_like_file_name(text))
+        return Variable::make_real(*number);
     return Variable::make_string(text);
 }
 

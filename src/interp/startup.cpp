@@ -180,18 +180,7 @@ void cp_source(Session& s, const std::string& file_name) {
 }
 
 void cp_quit(Session& s) {
+    s.cp.quit_done = true;
     DevClose(s);
     out_printf(s, "%s-%s done\n", s.cp.program_name.c_str(), kIdentity.version);
-}
-
-void report_sim_error(Session& s, int /*code*/, std::string_view place) {
-    out_errorf(s, s.cp.err_stream, "%s: %s\n", std::string(place).c_str(), "korva error");
-}
-
-void internal_error(Session& s, std::string_view text) {
-    out_fprintf(s, stderr, "internal error:  %s\n", std::string(text).c_str());
-}
-
-void external_error(Session& s, std::string_view text) {
-    out_fprintf(s, stderr, "external error:  %s\n", std::string(text).c_str());
 }

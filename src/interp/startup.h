@@ -1,11 +1,10 @@
-// Start-up, command scripts and the shared error-report helpers: the environment settings,
-// the start-up script, finding, reading and running scripts, and the quit procedure.
+// Start-up and command scripts: the environment settings, the start-up script, finding,
+// reading and running scripts, and the quit procedure.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "util/wordlist.h"
@@ -48,8 +47,3 @@ std::vector<Card> deck_read(Session& s, std::FILE* file, const std::string& name
                             bool* ok = nullptr);
 // Stops the graphics and shows "NAME-VERSION done"; the front end ends the program.
 void cp_quit(Session& s);
-// "PLACE: korva error" on the error stream, whatever the code.
-void report_sim_error(Session& s, int code, std::string_view place);
-// "internal error:  TEXT" and "external error:  TEXT" on the process's standard error.
-void internal_error(Session& s, std::string_view text);
-void external_error(Session& s, std::string_view text);

@@ -1,5 +1,6 @@
 // $ references: finding them in command words, their values, and the computed variables
 // that the current plot and the vectors provide.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,11 +22,22 @@ bool is_name_char(char c) {
 // True when w[i] exists and is an unquoted character.
 bool plain_at(const Word& w, std::size_t i) { return i < w.size() && !w.is_quoted(i); }
 
-// Past an optional bracketed range such as "[2]", "[2-3]" or "[2-]" at i.
+// Past an optional bracketed range such as "[2]", "[2-3]", "[2-]" or "[$i]" at i. Once a "$"
+// stands inside, the names of references are part of the range too.
 std::size_t skip_range(const Word& w, std::size_t i) {
     if (!plain_at(w, i) || w.text[i] != '[') return i;
     std::size_t j = i + 1;
-    while (plain_at(w, j) && (string_is_digit(w.text[j]) || w.text[j] == '-')) j++;
+    bool reference = false;
+    while (plain_at(w, j)) {
+        const char c = w.text[j];
+        if (c == '$') {
+            reference = true;
+        } else if (!string_is_digit(c) && c != '-' &&
+                   !(reference && (is_name_char(c) || c == '#' || c == '?' || c == '&'))) {
+            break;
+        }
+        j++;
+    }
     return plain_at(w, j) && w.text[j] == ']' ? j + 1 : i;
 }
 
@@ -61,6 +73,10 @@ std::size_t reference_length(const Word& w, std::size_t start) {
         return end == start + 1 ? 0 : skip_range(w, end) - start;
     }
     if (c == '#' || c == '?') i++;
+    if ((c == '#' || c == '?') && plain_at(w, i) && w.text[i] == '&') {
+        std::size_t end = skip_vector_name(w, i + 1);
+        return end == i + 1 ? 0 : skip_range(w, end) - start;
+    }
     std::size_t name_start = i;
     while (plain_at(w, i) && is_name_char(w.text[i])) i++;
     if (i == name_start) return 0;
@@ -84,10 +100,15 @@ std::size_t range_start(std::string_view text) {
     return std::string_view::npos;
 }
 
-// Keeps the elements a range such as "[2]", "[2-3]", "[3-2]" or "[2-]" selects (one-based;
-// 0 stands for the first element).
-void apply_range(WordList& words, std::string_view range) {
-    if (range.size() < 2) return;
+// The positions, in order, that a range such as "[2]", "[2-3]", "[3-2]" or "[2-]" selects from
+// `size` elements (one-based; 0 stands for the first element). An empty range keeps all.
+std::vector<std::size_t> range_positions(std::string_view range, std::size_t size) {
+    std::vector<std::size_t> positions;
+    if (range.size() < 2) {
+        positions.resize(size);
+        for (std::size_t i = 0; i < size; i++) positions[i] = i;
+        return positions;
+    }
     std::string_view body = range.substr(1, range.size() - 2);
     std::size_t p = 0;
     while (p < body.size() && string_is_digit(body[p])) p++;
@@ -96,21 +117,45 @@ void apply_range(WordList& words, std::string_view range) {
     if (p < body.size() && body[p] == '-') {
         std::string_view rest = body.substr(p + 1);
         if (rest.empty() || !string_is_digit(rest[0])) {
-            if (static_cast<std::size_t>(lo) > words.size()) {
-                words.clear();
-                return;
-            }
-            hi = static_cast<long>(words.size());
+            if (static_cast<std::size_t>(lo) > size) return positions;
+            hi = static_cast<long>(size);
         } else {
             hi = std::max(1, string_to_int(rest));
         }
     }
-    wlist_range(words, lo - 1, hi - 1);
+    const long first = std::min(lo, hi) - 1;
+    const long last = std::max(lo, hi) - 1;
+    if (static_cast<std::size_t>(first) >= size) return positions;
+    const std::size_t end = std::min(size, static_cast<std::size_t>(last) + 1);
+    for (std::size_t i = static_cast<std::size_t>(first); i < end; i++) positions.push_back(i);
+    if (hi < lo) std::reverse(positions.begin(), positions.end());
+    return positions;
 }
 
-// $<: one line of the input stream, as words.
-WordList read_input_line(Session& s) {
+// Keeps the elements the range selects.
+void apply_range(WordList& words, std::string_view range) {
+    if (range.size() < 2) return;
+    WordList kept;
+    for (std::size_t i : range_positions(range, words.size())) kept.push_back(std::move(words[i]));
+    words = std::move(kept);
+}
+
+// A range with references inside ("[$i]") after their expansion; false (after the reference's
+// own message) when one of them fails.
+bool expand_range_references(Session& s, std::string_view range, std::string* out) {
+    *out = std::string(range);
+    if (range.size() < 2 || range.find('$') == std::string_view::npos) return true;
+    WordList body{Word(std::string(range.substr(1, range.size() - 2)))};
+    if (!cp_expandvars(s, body)) return false;
+    *out = "[" + wlist_join(body) + "]";
+    return true;
+}
+
+// The next line for $<: from the user through the output routines while the input stream is
+// the standard input (the window program answers with its prompt box), else from the file.
+std::optional<std::string> next_input_line(Session& s) {
     if (s.cp.out_stream) std::fflush(s.cp.out_stream);
+    if (s.cp.in_stream == stdin) return out_input_line(s);
     std::string line;
     bool got = false;
     int c = EOF;
@@ -120,9 +165,16 @@ WordList read_input_line(Session& s) {
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
-    if (!got) return WordList{Word("EOF")};
+    if (!got) return std::nullopt;
     if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-    std::optional<WordList> words = cp_lexline(s, line);
+    return line;
+}
+
+// $<: one line of the input stream, as words; "EOF" at its end.
+WordList read_input_line(Session& s) {
+    std::optional<std::string> line = next_input_line(s);
+    if (!line) return WordList{Word("EOF")};
+    std::optional<WordList> words = cp_lexline(s, *line);
     if (!words || words->empty() || (words->size() == 1 && (*words)[0].null))
         return WordList{Word("")};
     for (Word& w : *words) w.null = false;
@@ -158,23 +210,55 @@ std::optional<WordList> named_value(Session& s, std::string_view name, std::stri
     return no_such_variable(s, name);
 }
 
-// $&name: the values of the vector the name finds.
-std::optional<Variable> vector_variable(Session& s, std::string_view name) {
-    Vector* v = vec_lookup(s, name);
-    if (!v) return std::nullopt;
-    if (v->list_next)
+// The vector a $& name finds (the first, with a warning, when it finds several), or null.
+const Vector* reference_vector(Session& s, std::string_view name, bool warn) {
+    const Vector* v = vec_lookup(s, name);
+    if (v && v->list_next && warn)
         out_errorf(s, s.cp.err_stream,
                    "Warning: only one vector may be accessed with the $& notation.\n");
+    return v;
+}
+
+std::size_t value_count(const Vector* v) {
     std::size_t n = static_cast<std::size_t>(std::max(0, v->length));
-    n = std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
-    auto value_at = [&](std::size_t i) {
-        return v->is_real() ? v->real_data[i] : v->complex_data[i].re;
-    };
-    if (n == 1) return Variable::make_real(value_at(0));
+    return std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
+}
+
+// Element i of the vector as $& gives it: the real part of a complex value.
+double value_at(const Vector* v, std::size_t i) {
+    return v->is_real() ? v->real_data[i] : v->complex_data[i].re;
+}
+
+// $&name: the values of the vector the name finds.
+std::optional<Variable> vector_variable(Session& s, std::string_view name) {
+    const Vector* v = reference_vector(s, name, true);
+    if (!v) return std::nullopt;
+    const std::size_t n = value_count(v);
+    if (n == 1) return Variable::make_real(value_at(v, 0));
     std::vector<Variable> elements;
     elements.reserve(n);
-    for (std::size_t i = 0; i < n; i++) elements.push_back(Variable::make_real(value_at(i)));
+    for (std::size_t i = 0; i < n; i++) elements.push_back(Variable::make_real(value_at(v, i)));
     return Variable::make_list(std::move(elements));
+}
+
+// $&name[range]: only the selected values become words, so that reading one element of a long
+// vector costs no more than the element.
+std::optional<WordList> vector_range_words(Session& s, std::string_view name,
+                                           std::string_view range) {
+    const Vector* v = reference_vector(s, name, true);
+    if (!v) return no_such_variable(s, std::string("&") + std::string(name));
+    WordList words;
+    for (std::size_t i : range_positions(range, value_count(v)))
+        words.emplace_back(cp_real_text(value_at(v, i)));
+    return words;
+}
+
+// $#&name and $?&name: the point count and whether the vector exists, without making the list.
+std::optional<WordList> vector_count_words(Session& s, std::string_view name, bool count) {
+    const Vector* v = reference_vector(s, name, count);
+    if (!count) return WordList{Word(v ? "1" : "0")};
+    if (!v) return no_such_variable(s, std::string("&") + std::string(name));
+    return WordList{Word(std::to_string(value_count(v)))};
 }
 
 }  // namespace
@@ -204,10 +288,21 @@ std::optional<WordList> var_reference(Session& s, std::string_view text) {
     if (text == "<") return read_input_line(s);
     std::size_t bracket = range_start(text);
     std::string_view name = text.substr(0, bracket);
-    std::string_view range = bracket == std::string_view::npos ? "" : text.substr(bracket);
+    std::string expanded_range;
+    if (!expand_range_references(s, bracket == std::string_view::npos ? "" : text.substr(bracket),
+                                 &expanded_range))
+        return std::nullopt;
+    std::string_view range = expanded_range;
     std::string digits_range;
     std::optional<WordList> words;
-    if ((name[0] == '#' || name[0] == '?') && name.size() > 1) {
+    if ((name[0] == '#' || name[0] == '?') && name.size() > 2 && name[1] == '&') {
+        words = vector_count_words(s, name.substr(2), name[0] == '#');
+        if (!words) return std::nullopt;
+    } else if (name[0] == '&' && !range.empty() && name.size() > 1 && !cp_findvar(s, name)) {
+        words = vector_range_words(s, name.substr(1), range);
+        if (!words) return std::nullopt;
+        return words;
+    } else if ((name[0] == '#' || name[0] == '?') && name.size() > 1) {
         std::optional<Variable> v = any_variable(s, name.substr(1));
         if (name[0] == '?') {
             words = WordList{Word(v ? "1" : "0")};

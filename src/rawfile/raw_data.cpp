@@ -10,7 +10,6 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
-#include "vectors/functions.h"
 
 namespace {
 

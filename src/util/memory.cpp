@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,3 +123,16 @@ bool mem_fits(std::size_t count, std::size_t size, std::size_t copies) {
 }
 
 void mem_install_terminate_handler() { std::set_terminate(terminate_handler); }
+void mem_advise_large_pages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    if (!block || bytes < 2 * kHuge) return;
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 // A zero-filled block of count bytes, or null for 0.
 void* mem_alloc(std::size_t count);
@@ -27,3 +28,16 @@ bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
 // Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
 // the runtime's own text; for front ends to call once at start.
 void mem_install_terminate_handler();
+// Asks the system to back the whole large pages inside a block of bytes with large pages, so
+// that the first touch of a big array costs a few page faults, not thousands. Only a hint.
+void mem_advise_large_pages(void* block, std::size_t bytes);
+
+// Sizes an array to n zero values, asking for large pages when it is big. Throws
+// std::bad_alloc like resize.
+template <class T>
+void ft_size_array(std::vector<T>& a, std::size_t n) {
+    a.clear();
+    a.reserve(n);
+    mem_advise_large_pages(a.data(), n * sizeof(T));
+    a.resize(n);
+}

@@ -10,7 +10,7 @@ namespace {
 void show_report(Session& s, OutKind kind, const std::string& text) {
     if (text.compare(0, 5, "Error") == 0 || text.compare(0, 6, "Syntax") == 0) {
         out_command_failed(s);
-        s.out.error_seen = true;
+        if (s.out.flags) s.out.flags->error_seen = true;
     }
     if (s.out.sink) s.out.sink->report(kind, text);
 }
@@ -22,7 +22,7 @@ bool is_standard_stream(std::FILE* stream) {
 }  // namespace
 
 void out_command_failed(Session& s) {
-    s.out.run_on_paint = false;
+    if (s.out.flags) s.out.flags->run_on_paint = false;
     s.out.failures++;
 }
 
@@ -82,7 +82,7 @@ int out_printf(Session& s, const char* format, ...) {
 void out_page(Session& s, std::string_view text, bool finish) {
     if (!s.out.listing_open) {
         // The command that makes a listing is not run again at the next paint.
-        s.out.run_on_paint = false;
+        if (s.out.flags) s.out.flags->run_on_paint = false;
         s.out.listing_open = true;
         s.out.listing.clear();
     }
@@ -113,9 +113,19 @@ std::string out_prompt(Session& s, std::string_view question) {
     } else {
         s.out.prompt_answer.clear();
     }
-    s.out.run_on_paint = false;
-    s.out.error_seen = true;
+    if (s.out.flags) *s.out.flags = PaintFlags{false, true};
     return s.out.prompt_answer;
+}
+
+std::optional<std::string> out_input_line(Session& s) {
+    std::optional<std::string> line;
+    if (s.out.sink) line = s.out.sink->input_line(s.out.prompt_answer);
+    if (line) {
+        if (line->size() > 255) line->resize(255);
+        s.out.prompt_answer = *line;
+    }
+    if (s.out.flags) *s.out.flags = PaintFlags{false, true};
+    return line;
 }
 
 int out_system(Session& s, std::string_view command) {
@@ -126,4 +136,16 @@ int out_system(Session& s, std::string_view command) {
 
 void out_plain_stdout(Session& s, std::string_view text) {
     if (s.out.sink) s.out.sink->plain_stdout(text);
+}
+
+void report_sim_error(Session& s, int /*code*/, std::string_view place) {
+    out_errorf(s, s.cp.err_stream, "%s: %s\n", std::string(place).c_str(), "korva error");
+}
+
+void internal_error(Session& s, std::string_view text) {
+    out_fprintf(s, stderr, "internal error:  %s\n", std::string(text).c_str());
+}
+
+void external_error(Session& s, std::string_view text) {
+    out_fprintf(s, stderr, "external error:  %s\n", std::string(text).c_str());
 }

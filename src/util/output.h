@@ -29,6 +29,10 @@ public:
     // The prompt box: the answer, or nothing when cancelled.
     virtual std::optional<std::string> prompt(std::string_view question,
                                               std::string_view previous) = 0;
+    // One line of the user's input for $<, or nothing at its end: the prompt box by default.
+    virtual std::optional<std::string> input_line(std::string_view previous) {
+        return prompt("", previous);
+    }
     // A request only a terminal could serve ("Something wants inchar()"), titled "Oops".
     virtual void oops(std::string_view text) { message_box(text); }
     // A plain write to the process's standard output (the history echo).
@@ -46,10 +50,18 @@ public:
     }
 };
 
+// The two flags a window record keeps about its command line.
+struct PaintFlags {
+    bool run_on_paint = false;  // the window's command line runs again at paint
+    bool error_seen = false;    // an error stopped mouse tracking in the window
+};
+
 struct OutState {
     OutputSink* sink = nullptr;  // owned by the front end
-    bool run_on_paint = false;   // the current window's command line runs again at paint
-    bool error_seen = false;     // an error stopped mouse tracking
+    // The flags of the record whose command line is running: reports, listings and the
+    // prompt box change these only. Null while a line runs that belongs to no record (a menu
+    // item's own line): then no record's flags change.
+    PaintFlags* flags = nullptr;
     std::string listing;         // the listing being collected by out_page
     bool listing_open = false;
     bool leave_file = false;     // keep the finished listing on disk instead of showing it
@@ -71,10 +83,20 @@ void out_page(Session& s, std::string_view text, bool finish);
 void out_pagef(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Shows the prompt box; yields the answer (empty when cancelled).
 std::string out_prompt(Session& s, std::string_view question);
+// One line of the user's input for $< through the sink: nothing when the input has ended or
+// the box was cancelled. Changes the running record's flags as the prompt box does.
+std::optional<std::string> out_input_line(Session& s);
 // Shows "\nSystem wants: %s\n" and runs nothing.
 int out_system(Session& s, std::string_view command);
 // Writes text on the process's standard output as a plain stream write.
 void out_plain_stdout(Session& s, std::string_view text);
+
+// The error reports every subsystem shares. "PLACE: korva error" on the interpreter's error
+// stream, whatever the code; "internal error:  TEXT" and "external error:  TEXT" on the
+// process's standard error.
+void report_sim_error(Session& s, int code, std::string_view place);
+void internal_error(Session& s, std::string_view text);
+void external_error(Session& s, std::string_view text);
 
 // printf into a std::string, of any length.
 std::string string_vprintf(const char* format, std::va_list args);

@@ -9,9 +9,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "interp/glob.h"
-#include "interp/interp.h"
-#include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
 
@@ -414,6 +411,7 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     else
         r->name = result_name('a', fname, v->name);
     take_fields(*r, v);
+    if (func.untyped) r->type = 0;
     // An interpolated vector lies on the current plot's scale, every other on its operand's.
     r->scale = fname == "interpolate" ? (s.vec.current_plot ? s.vec.current_plot->scale : nullptr)
                                       : ft_effective_scale(v);
@@ -564,28 +562,4 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
     r->name = result_name('R', v->name, range->name);
     r->scale = selected_scale(s, scale, positions, result_name('R', scale->name, range->name));
     return vec_new(s, std::move(r));
-}
-
-bool cp_condition_true(Session& s, const WordList& condition) {
-    WordList words = wlist_copy(condition);
-    if (!cp_expandvars(s, words)) return false;
-    cp_expandbackquotes(s, words);
-    wlist_unquote(words);
-    ParseNodePtr roots = parse_expressions(s, words, true);
-    if (!roots) return false;
-    std::vector<const Vector*> results;
-    for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
-        Vector* v = ft_evaluate(s, r);
-        if (!v) return false;
-        for (; v; v = v->list_next) results.push_back(v);
-    }
-    for (const Vector* v : results) {
-        const int n = data_length(v);
-        for (int i = 0; i < n; ++i) {
-            if (v->is_real() ? v->real_data[i] != 0.0
-                             : v->complex_data[i].re != 0.0 || v->complex_data[i].im != 0.0)
-                return true;
-        }
-    }
-    return false;
 }

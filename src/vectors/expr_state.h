@@ -2,11 +2,16 @@
 // Owns every definition and the parse tree of its body.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "vectors/parse.h"
+// The parse tree is the parser's own: the definitions hold their bodies through the same
+// shared pointer as vectors/parse.h, so touching the parser does not rebuild the core.
+struct ParseNode;
+struct Vector;
+using ParseNodePtr = std::shared_ptr<ParseNode>;
 
 // One definition made by the define command.
 struct UserFunction {

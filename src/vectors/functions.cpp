@@ -12,12 +12,12 @@
 #include <vector>
 
 #if defined(__unix__)
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #include "interp/variables.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "vectors/interpolate.h"
 
@@ -513,28 +513,7 @@ bool guarded(Session& s, const UnaryInput& in, UnaryOutput& out) {
     return false;
 }
 
-template <class T>
-void size_array(std::vector<T>& a, std::size_t n) {
-    a.clear();
-    a.reserve(n);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Large pages make the first touch of a big result cost a few faults, not thousands.
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes >= 2 * kHuge) {
-        const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(a.data());
-        const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
-        const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    a.resize(n);
-}
-
 }  // namespace
-
-void ft_size_array(std::vector<double>& a, std::size_t n) { size_array(a, n); }
-void ft_size_array(std::vector<Complex>& a, std::size_t n) { size_array(a, n); }
 
 bool ft_negate(Session& s, const UnaryInput& in, UnaryOutput& out) {
     return guarded<negate>(s, in, out);
@@ -546,36 +525,36 @@ bool ft_not(Session& s, const UnaryInput& in, UnaryOutput& out) {
 
 // clang-format off
 const FunctionEntry function_table[] = {
-    {"mag",         guarded<cx_mag>},
-    {"magnitude",   guarded<cx_mag>},
-    {"ph",          guarded<cx_ph>},
-    {"phase",       guarded<cx_ph>},
-    {"j",           guarded<cx_j>},
-    {"real",        guarded<cx_real>},
-    {"re",          guarded<cx_real>},
-    {"imag",        guarded<cx_imag>},
-    {"im",          guarded<cx_imag>},
-    {"db",          guarded<cx_db>},
-    {"log",         guarded<cx_log>},
-    {"log10",       guarded<cx_log>},
-    {"ln",          guarded<cx_ln>},
-    {"exp",         guarded<cx_exp>},
-    {"abs",         guarded<cx_mag>},
-    {"sqrt",        guarded<cx_sqrt>},
-    {"sin",         guarded<cx_sin>},
-    {"cos",         guarded<cx_cos>},
-    {"tan",         guarded<cx_tan>},
-    {"atan",        guarded<cx_atan>},
-    {"norm",        guarded<cx_norm>},
-    {"rnd",         guarded<cx_rnd>},
-    {"pos",         guarded<cx_pos>},
-    {"mean",        guarded<cx_mean>},
-    {"vector",      guarded<cx_vector>},
-    {"unitvec",     guarded<cx_unitvec>},
-    {"length",      guarded<cx_length>},
-    {"interpolate", guarded<cx_interpolate>},
-    {"v",           nullptr},
-    {nullptr,       nullptr},
+    {"mag",         guarded<cx_mag>,           false},
+    {"magnitude",   guarded<cx_mag>,           false},
+    {"ph",          guarded<cx_ph>,            true},
+    {"phase",       guarded<cx_ph>,            true},
+    {"j",           guarded<cx_j>,             false},
+    {"real",        guarded<cx_real>,          false},
+    {"re",          guarded<cx_real>,          false},
+    {"imag",        guarded<cx_imag>,          false},
+    {"im",          guarded<cx_imag>,          false},
+    {"db",          guarded<cx_db>,            true},
+    {"log",         guarded<cx_log>,           false},
+    {"log10",       guarded<cx_log>,           false},
+    {"ln",          guarded<cx_ln>,            false},
+    {"exp",         guarded<cx_exp>,           false},
+    {"abs",         guarded<cx_mag>,           false},
+    {"sqrt",        guarded<cx_sqrt>,          false},
+    {"sin",         guarded<cx_sin>,           false},
+    {"cos",         guarded<cx_cos>,           false},
+    {"tan",         guarded<cx_tan>,           false},
+    {"atan",        guarded<cx_atan>,          false},
+    {"norm",        guarded<cx_norm>,          false},
+    {"rnd",         guarded<cx_rnd>,           false},
+    {"pos",         guarded<cx_pos>,           false},
+    {"mean",        guarded<cx_mean>,          false},
+    {"vector",      guarded<cx_vector>,        false},
+    {"unitvec",     guarded<cx_unitvec>,       false},
+    {"length",      guarded<cx_length>,        false},
+    {"interpolate", guarded<cx_interpolate>,   false},
+    {"v",           nullptr,                   false},
+    {nullptr,       nullptr,                   false},
 };
 // clang-format on
 

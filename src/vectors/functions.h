@@ -42,6 +42,9 @@ using UnaryKernel = bool (*)(Session& s, const UnaryInput& in, UnaryOutput& out)
 struct FunctionEntry {
     const char* name;    // lower case; null ends the table
     UnaryKernel kernel;  // null for "v", which the evaluator handles itself
+    // The result has no type: decibels and phases are no longer volts or amperes, and a
+    // graph must not caption them with the operand's unit.
+    bool untyped = false;
 };
 
 // Built-in functions in table order, ended by a row whose name is null.
@@ -120,11 +123,6 @@ bool ft_le(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, do
 bool ft_ne(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, double*, Complex*);
 bool ft_and(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, double*, Complex*);
 bool ft_or(Session&, const BinaryOperand&, const BinaryOperand&, std::size_t, double*, Complex*);
-
-// Sizes a result array to n zero values; big arrays are asked to live on large pages, so
-// their first touch costs few page faults. Throws std::bad_alloc like resize.
-void ft_size_array(std::vector<double>& a, std::size_t n);
-void ft_size_array(std::vector<Complex>& a, std::size_t n);
 
 // Smith's division n / d into *out; false (out untouched) when its denominator comes out
 // exactly 0. The divide kernel and the complex tangent share it.

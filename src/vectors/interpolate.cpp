@@ -30,6 +30,39 @@ int fit_lowering(const double* run_x, const double* run_y, double* poly, int deg
     return degree;
 }
 
+// The direction of the first step that moves (1 when none does).
+int scale_direction(const double* scale, int length) {
+    for (int i = 1; i < length; ++i)
+        if (scale[i] != scale[i - 1]) return scale[i] > scale[i - 1] ? 1 : -1;
+    return 1;
+}
+
+// The old points with each repeated abscissa taken once, holding the later value: simulators
+// repeat a time point at a breakpoint, and no polynomial passes through two values there.
+// Empty when no abscissa repeats.
+struct Distinct {
+    std::vector<double> scale;
+    std::vector<double> values;
+};
+
+Distinct distinct_points(const double* scale, const double* values, int length) {
+    Distinct d;
+    int i = 1;
+    while (i < length && scale[i] != scale[i - 1]) ++i;
+    if (i >= length) return d;
+    d.scale.assign(scale, scale + i);
+    d.values.assign(values, values + i);
+    for (; i < length; ++i) {
+        if (scale[i] == d.scale.back()) {
+            d.values.back() = values[i];
+        } else {
+            d.scale.push_back(scale[i]);
+            d.values.push_back(values[i]);
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 double poly_eval(double x, const double* poly, int degree) {
@@ -109,11 +142,23 @@ int ft_interpolate(Session& s, const double* old_values, double* new_values,
         out_errorf(s, s.cp.err_stream, "Error: degree is %d, can't interpolate.\n", degree);
         return 0;
     }
-    const int direction = old_scale[1] >= old_scale[0] ? 1 : -1;
+    const int direction = scale_direction(old_scale, old_length);
     if (!runs_in_direction(old_scale, old_length, direction) ||
         !runs_in_direction(new_scale, new_length, direction)) {
         out_errorf(s, s.cp.err_stream, "Error: scale not monotonic\n");
         return 0;
+    }
+    const Distinct distinct = distinct_points(old_scale, old_values, old_length);
+    if (!distinct.scale.empty()) {
+        old_scale = distinct.scale.data();
+        old_values = distinct.values.data();
+        old_length = static_cast<int>(distinct.scale.size());
+        if (old_length < 2) {
+            out_errorf(s, s.cp.err_stream, "Error: lengths too small to interpolate.\n");
+            return 0;
+        }
+        // Fewer distinct points allow no more than a fit through all of them.
+        degree = std::min(degree, old_length - 1);
     }
 
     std::vector<double> scratch(static_cast<std::size_t>(degree + 1) * (degree + 2));

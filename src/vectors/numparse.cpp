@@ -14,7 +14,8 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 bool digit_at(std::string_view t, std::size_t i) { return i < t.size() && string_is_digit(t[i]); }
 
-// Moves i past a run of digits and an optional "." with at least one digit after it.
+// Moves i past a run of digits and an optional "." with at least one digit after it (the
+// exponent of "2e3.raw" stops before its point).
 void skip_digits_and_fraction(std::string_view t, std::size_t* i) {
     while (digit_at(t, *i)) ++*i;
     if (*i < t.size() && t[*i] == '.' && digit_at(t, *i + 1)) {
@@ -138,7 +139,12 @@ std::optional<double> numparse(Session& s, std::string_view* cursor, bool whole)
     if (!digit_at(t, i) && !(i < t.size() && t[i] == '.' && digit_at(t, i + 1)))
         return std::nullopt;
     std::size_t mantissa_start = i;
-    skip_digits_and_fraction(t, &i);
+    // The mantissa may end in its point ("5.", "1./3"): the point belongs to the number.
+    while (digit_at(t, i)) ++i;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (digit_at(t, i)) ++i;
+    }
     std::string_view mantissa = t.substr(mantissa_start, i - mantissa_start);
     Suffix suffix = read_suffix(t, &i);
     if (whole && i < t.size()) return std::nullopt;

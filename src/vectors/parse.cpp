@@ -539,14 +539,13 @@ namespace {
 Vector* uncached_lookup(Session& s, std::string_view name) {
     if (name.find('@') == std::string_view::npos) return vec_lookup(s, name);
     OutputSink* const sink = s.out.sink;
-    const bool run_on_paint = s.out.run_on_paint;
-    const bool error_seen = s.out.error_seen;
+    PaintFlags* const flags = s.out.flags;
     const int failures = s.out.failures;
     s.out.sink = nullptr;
+    s.out.flags = nullptr;
     Vector* found = vec_lookup(s, name);
     s.out.sink = sink;
-    s.out.run_on_paint = run_on_paint;
-    s.out.error_seen = error_seen;
+    s.out.flags = flags;
     s.out.failures = failures;
     return found;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "interp/commands.h"
-#include "interp/glob.h"
-#include "interp/hist_state.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
@@ -47,6 +45,7 @@ void freeze(ParseNode* node) {
         copy->plot = nullptr;  // belongs to no plot; a plot may be destroyed before the body
         copy->scale = nullptr;
         copy->list_next = nullptr;
+        copy->copy_of = nullptr;  // outlives the vector it copies
         node->owned = std::move(copy);
         node->value = node->owned.get();
         node->all.clear();

@@ -22,3 +22,6 @@ ParseNodePtr trcopy(Session& s, const ParseNodePtr& node, const std::vector<std:
 // The tree as define lists it: (a)-(b), mag (x), -(a).
 std::string print_tree_text(const ParseNode* node);
 void print_tree(Session& s, const ParseNode* node, std::FILE* stream);
+
+// The define command: lists, shows or stores definitions.
+void cmd_define(Session& s, const WordList& args);

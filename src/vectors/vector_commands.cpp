@@ -1,13 +1,14 @@
 // The commands that work on the vector database directly: let (store an expression's value),
 // display (list vectors), destroy (throw plots away) and write (save vectors as rawfiles).
+#include "vectors/vector_commands.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "interp/commands.h"
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "interp/variables.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
@@ -18,8 +19,6 @@
 #include "vectors/types.h"
 
 namespace {
-
-constexpr int kVectorKeywords = 14;  // keyword class of vector names
 
 bool is_permanent(const Vector* v) { return (v->flags & FLAG_PERMANENT) != 0; }
 
@@ -188,12 +187,13 @@ Vector* stored_scale(Session& s, const std::string& name, Vector* result, Vector
     vec_release(s, scale_name);
     std::unique_ptr<Vector> copy = vec_dup(scale);
     copy->name = scale_name;
+    copy->copy_of = nullptr;  // a vector of its own from now on
     copy->plot = s.vec.current_plot;
     copy->flags = static_cast<std::uint16_t>(
         (copy->flags | FLAG_PERMANENT) & ~(FLAG_MIN_SET | FLAG_MAX_SET));
     if (copy->scale && !is_permanent(copy->scale)) copy->scale = nullptr;
     Vector* placed = vec_new(s, std::move(copy));
-    if (placed) cp_addkword(s, kVectorKeywords, scale_name);
+    if (placed) cp_addkword(s, kKeywordVectors, scale_name);
     return placed;
 }
 
@@ -247,7 +247,7 @@ void cmd_let(Session& s, const WordList& args) {
     if (take) result->length = 0;
     Vector* placed = vec_new(s, std::move(v));
     if (!placed) return;
-    cp_addkword(s, kVectorKeywords, name);
+    cp_addkword(s, kKeywordVectors, name);
     // A plot whose scale was the old vector of this name keeps the new one as its scale, and
     // new values of a scale are their own abscissa (let time = time * 1e6).
     if (old && plot->scale == old) {
@@ -256,6 +256,13 @@ void cmd_let(Session& s, const WordList& args) {
     }
     // No scale of its own means the plot's scale, so that one is not stored twice.
     if (effective == plot->scale) effective = nullptr;
+    // One point has no abscissa worth keeping (let tcross = time[k]); the <name>_scale of an
+    // earlier value of the name goes with that value.
+    if (placed->length <= 1) {
+        if (old && old->scale && old->scale->name == name + "_scale" && is_permanent(old->scale))
+            vec_release(s, old->scale->name);
+        return;
+    }
     placed->scale = stored_scale(s, name, result, effective);
 }
 
@@ -399,9 +406,9 @@ bool binary_wanted(Session& s) {
 
 Plot* plot_of(Session& s, const Vector* v) { return v->plot ? v->plot : s.vec.current_plot; }
 
-bool holds_same(const Plot& t, const Vector* v) {
+bool holds_identical(const Plot& t, const Vector* v) {
     for (const std::unique_ptr<Vector>& w : t.vectors)
-        if (vec_same(w.get(), v)) return true;
+        if (vec_identical(w.get(), v)) return true;
     return false;
 }
 
@@ -411,9 +418,57 @@ Vector* put_at_head(Plot& t, const Vector* v) {
     return t.vectors.back().get();
 }
 
-// The temporary plot written for P: copies of its vectors among the list, its scale and
-// every vector named as a scale by one of them.
-std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<Vector*>& list) {
+std::size_t held_values(const Vector* v) {
+    return v->is_real() ? v->real_data.size() : v->complex_data.size();
+}
+
+// The vectors of one plot that go into one written plot: those on one abscissa, and that
+// abscissa (the plot's scale, or an own scale they share).
+struct WriteGroup {
+    const Vector* scale = nullptr;
+    std::vector<Vector*> members;
+};
+
+const Vector* abscissa_of(const Plot* p, const Vector* v) { return v->scale ? v->scale : p->scale; }
+
+// The list's vectors of plot P by abscissa, in the order the abscissas first appear. A
+// vector that is another member's abscissa goes with the vectors it is the abscissa of.
+std::vector<WriteGroup> write_groups(Session& s, Plot* p, const std::vector<Vector*>& list) {
+    std::vector<Vector*> members;
+    for (Vector* v : list)
+        if (plot_of(s, v) == p) members.push_back(v);
+    auto is_abscissa_of_another = [&](const Vector* v) {
+        for (const Vector* u : members)
+            if (u != v && vec_identical(abscissa_of(p, u), v)) return true;
+        return false;
+    };
+    std::vector<WriteGroup> groups;
+    for (Vector* v : members) {
+        const Vector* scale = is_abscissa_of_another(v) ? v : abscissa_of(p, v);
+        auto same = [scale](const WriteGroup& g) {
+            return g.scale == scale || (g.scale && scale && vec_identical(g.scale, scale));
+        };
+        auto g = std::find_if(groups.begin(), groups.end(), same);
+        if (g == groups.end()) {
+            groups.push_back({scale, {}});
+            g = groups.end() - 1;
+        }
+        g->members.push_back(v);
+    }
+    return groups;
+}
+
+// The name a vector is written under: a copy of a database vector keeps that vector's name
+// (the expression "all" names its only result "all"), anything computed its own.
+std::string written_name(const Vector* v) {
+    const Vector* original = vec_original(v);
+    return vec_plain_name(original->plot == v->plot ? original : v);
+}
+
+// The temporary plot written for one group of P: copies of its members, its abscissa as the
+// plot's scale and every vector named as a scale by one of them. Members whose length is not
+// the abscissa's are left out with a warning that names them as the user wrote them.
+std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group) {
     auto t = std::make_unique<Plot>();
     t->title = p->title;
     t->date = p->date;
@@ -422,21 +477,28 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<Vecto
     t->commands = p->commands;
     t->options = p->options;
     t->written = p->written;
-    for (Vector* v : list) {
-        if (plot_of(s, v) != p) continue;
+    const int points = group.scale ? group.scale->length : -1;
+    for (Vector* v : group.members) {
+        const bool is_scale = group.scale && vec_identical(v, group.scale);
+        if (points >= 0 && !is_scale &&
+            (v->length != points || held_values(v) < static_cast<std::size_t>(points))) {
+            out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
+                       v->name.c_str(), v->length, points);
+            continue;
+        }
         std::unique_ptr<Vector> copy = vec_dup(v);
-        copy->name = vec_plain_name(v);
+        copy->name = written_name(v);
         Vector* placed = copy.get();
         // Appending to the list order is inserting at the front of the storage.
         t->vectors.insert(t->vectors.begin(), std::move(copy));
-        if (p->scale && vec_same(v, p->scale)) t->scale = placed;
+        if (is_scale) t->scale = placed;
     }
-    if (!t->scale && p->scale) t->scale = put_at_head(*t, p->scale);
+    if (!t->scale && group.scale) t->scale = put_at_head(*t, group.scale);
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < t->vectors.size(); ++i) {
             const Vector* u = t->vectors[i].get();
-            if (u->scale && !holds_same(*t, u->scale)) {
+            if (u->scale && !holds_identical(*t, u->scale)) {
                 put_at_head(*t, u->scale);
                 changed = true;
             }
@@ -445,11 +507,11 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const std::vector<Vecto
     if (!t->scale && !t->vectors.empty()) t->scale = t->vectors.back().get();
     // The copies name each other as scales, so the writer can record the relation.
     for (const std::unique_ptr<Vector>& u : t->vectors) {
-        Vector* original = u->scale;
+        const Vector* original = u->scale;
         u->scale = nullptr;
         if (!original) continue;
         for (const std::unique_ptr<Vector>& w : t->vectors)
-            if (w != u && vec_same(w.get(), original)) u->scale = w.get();
+            if (w != u && vec_identical(w.get(), original)) u->scale = w.get();
     }
     return t;
 }
@@ -480,9 +542,12 @@ void cmd_write(Session& s, const WordList& args) {
         Plot* p = plot_of(s, list.front());
         if (!p) return;
         p->written = 1;
-        std::unique_ptr<Plot> t = plot_to_write(s, p, list);
-        raw_write(s, file, t.get(), append != 0, binary);
+        // Vectors on different abscissas cannot share a written plot: each abscissa gets one.
+        for (const WriteGroup& group : write_groups(s, p, list)) {
+            std::unique_ptr<Plot> t = plot_to_write(s, p, group);
+            raw_write(s, file, t.get(), append != 0, binary);
+            append = 1;
+        }
         std::erase_if(list, [&s, p](const Vector* v) { return plot_of(s, v) == p; });
-        append = 1;
     }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interp/glob.h"
+#include "interp/keywords.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"
@@ -180,6 +180,7 @@ std::unique_ptr<Vector> vec_dup(const Vector* v) {
     d->plot_type = v->plot_type;
     d->default_color = v->default_color;
     d->scale = v->scale;
+    d->copy_of = vec_original(v);
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
     if (v->is_real())
@@ -200,6 +201,12 @@ std::string vec_plain_name(const Vector* v) {
     std::string plain(name);
     string_lower(plain);
     return plain;
+}
+
+const Vector* vec_original(const Vector* v) { return v && v->copy_of ? v->copy_of : v; }
+
+bool vec_identical(const Vector* a, const Vector* b) {
+    return a && b && vec_original(a) == vec_original(b);
 }
 
 bool vec_same(const Vector* a, const Vector* b) {

@@ -51,6 +51,10 @@ struct Vector {
     // Handed out by a lookup during this command; a second lookup then gets a copy, so the
     // first result list stays intact. Cleared with list_next by vec_gc.
     bool listed = false;
+    // The vector this one is a copy of (vec_dup), for telling copies of one vector from other
+    // vectors of the same name; null for an original. Valid only during the command that
+    // made the copy: a copy kept longer has it cleared.
+    const Vector* copy_of = nullptr;
 
     bool is_real() const { return (flags & FLAG_REAL) != 0; }
 };
@@ -86,6 +90,10 @@ Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
 std::unique_ptr<Vector> vec_dup(const Vector* v);
 // True when both are in the same plot under the same plain name.
 bool vec_same(const Vector* a, const Vector* b);
+// The vector that v is a copy of, through any number of copies; v itself for an original.
+const Vector* vec_original(const Vector* v);
+// True when both are one vector, or copies of one vector made in this command.
+bool vec_identical(const Vector* a, const Vector* b);
 // The name without a prefix naming its own plot, lower case, without surrounding white space.
 std::string vec_plain_name(const Vector* v);
 // Sorts a result list by plot short name, then by name; yields the new head.

@@ -338,6 +338,19 @@ TEST_F(FourierCommand, LastPeriodIsAnalysed) {
     for (int j = 2; j < 10; j++) EXPECT_LT(std::fabs(table.rows[j].cell[1]), 1e-9) << j;
 }
 
+// Simulators repeat a time point at breakpoints: one repeat once stopped the analysis with
+// "interpolate: Internal Error.". The later value of the point counts.
+TEST_F(FourierCommand, RepeatedTimePoint) {
+    transient();
+    cp("let v = 2 * sin(w)");
+    cp("let time[450] = time[449]");
+    cp("fourier 1k v");
+    EXPECT_EQ(t.sink.reports(), "");
+    const Table table = parse_table(t.sink.listings());
+    ASSERT_EQ(table.rows.size(), 10u);
+    EXPECT_NEAR(table.rows[1].cell[1], 2.0, 1e-2);
+}
+
 TEST_F(FourierCommand, RawSamplesWithDegreeZero) {
     // 600 samples of three periods, taken as they are for one period: the signal shows up as
     // harmonic 3. The span is no concern without resampling, so 100 Hz is accepted.

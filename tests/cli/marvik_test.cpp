@@ -64,6 +64,22 @@ TEST(Program, LinesFromStandardInput) {
               "* plots\t( constants )\n");
 }
 
+// A control-D or byte 255 inside a -c line once ran the quit procedure and carried on: -c
+// lines and piped lines are no terminal input, so such a line runs nothing and the quit
+// procedure runs once, at the end. Their "#" lines are comments.
+TEST(Program, CommandLinesAreNoTerminalInput) {
+    const std::string version = "Program: marvik, version: 3e2\n";
+    ProgramResult r = run_marvik(
+        {"-c", "version\x04", "-c", "version \xff", "-c", "# a comment", "-c", "version"});
+    EXPECT_EQ(r.out, version);
+    EXPECT_EQ(r.err, kDone);
+    EXPECT_EQ(r.status, 0);
+    ProgramResult piped = run_marvik({}, "# set up\nversion\x04\nversion\n");
+    EXPECT_EQ(piped.out, version);
+    EXPECT_EQ(piped.err, kDone);
+    EXPECT_EQ(piped.status, 0);
+}
+
 TEST(Program, ScriptsAndLinesRunInTheOrderGiven) {
     std::string dir = ::testing::TempDir();
     std::string script = dir + "/marvik-order.mvk";
@@ -90,7 +106,8 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
                                   "write " + written + " g"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Title:  rc-lowpass\nName: AC Analysis\n"), std::string::npos);
-    EXPECT_NE(r.out.find("g                   : voltage, real, 181 long"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("g                   : notype, real, 181 long"), std::string::npos)
+        << r.out;
 
     // The written file holds the scale and g, and loads back; the plot is complex because its
     // scale is, so g comes back complex with zero imaginary parts.
@@ -101,8 +118,7 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
                             "[default scale]"),
               std::string::npos)
         << back.out;
-    EXPECT_NE(back.out.find("g                   : voltage, complex, 181 long"),
-              std::string::npos)
+    EXPECT_NE(back.out.find("g                   : notype, complex, 181 long"), std::string::npos)
         << back.out;
 }
 

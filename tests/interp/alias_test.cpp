@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "interp/commands.h"
 #include "interp/history.h"
 #include "support/capture_sink.h"
 

@@ -82,9 +82,14 @@ TEST(Dispatch, EvloopResult) {
     TestSession t;
     EXPECT_EQ(cp_evloop(t.session, ""), 1);
     EXPECT_EQ(cp_evloop(t.session, "nosuch"), 1);
+    // The interactive flag stays as the caller set it: a hash line is a comment for a
+    // script (it once ran as the command "#x") and a command for a typed line.
     t.session.cp.interactive = false;
-    // cp_evloop makes every line interactive, so a hash line is a command, not a comment.
+    EXPECT_EQ(cp_evloop(t.session, "#x"), 0);
+    EXPECT_FALSE(t.session.cp.interactive);
+    t.session.cp.interactive = true;
     EXPECT_EQ(cp_evloop(t.session, "#x"), 1);
+    EXPECT_TRUE(t.session.cp.interactive);
     EXPECT_EQ(t.sink.reports(),
               "nosuch: no such command available in marvik\n"
               "#x: no such command available in marvik\n");
@@ -128,9 +133,9 @@ TEST(Dispatch, FailuresStopTheRepaint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TestSession t;
-        t.session.out.run_on_paint = true;
+        t.session.gr.own_window.flags.run_on_paint = true;
         cp_evloop(t.session, c.line);
-        EXPECT_EQ(t.session.out.run_on_paint, !c.failed);
+        EXPECT_EQ(t.session.gr.own_window.flags.run_on_paint, !c.failed);
         EXPECT_EQ(t.session.out.failures, c.failed ? 1 : 0);
     }
 }
@@ -146,11 +151,11 @@ TEST(Dispatch, ProgramNameInMessages) {
 TEST(Dispatch, UnixcomHandsUnknownCommandsToTheSystemHook) {
     TestSession t;
     t.session.var.unixcom = true;
-    t.session.out.run_on_paint = true;
+    t.session.gr.own_window.flags.run_on_paint = true;
     t.run({"ls -l /tmp"});
     EXPECT_EQ(t.sink.boxes(), "\nSystem wants: ls -l /tmp\n");
     EXPECT_EQ(t.sink.reports(), "");
-    EXPECT_TRUE(t.session.out.run_on_paint);
+    EXPECT_TRUE(t.session.gr.own_window.flags.run_on_paint);
 }
 
 TEST(Dispatch, PlotWithoutArgumentsAsks) {

@@ -1,3 +1,5 @@
+#include "interp/glob.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "interp/glob.h"
+#include "interp/interp.h"
+#include "interp/keywords.h"
+#include "interp/variables.h"
 #include "support/capture_sink.h"
 
 namespace {
@@ -75,17 +79,26 @@ TEST(Braces, MissingCloseDropsLine) {
     }
 }
 
+// More than 512 results drop the line, as an unbalanced brace does: the word once stayed and
+// the command ran on it.
 TEST(Braces, ResultCountIsBounded) {
     TestSession t;
     std::string nine, ten;
     for (int i = 0; i < 9; i++) nine += "{a,b}";
     ten = nine + "{a,b}";
-    WordList words{Word(nine), Word(ten)};
+    WordList words{Word(nine)};
     EXPECT_TRUE(cp_expandbraces(t.session, words));
-    ASSERT_EQ(words.size(), 513u);
+    ASSERT_EQ(words.size(), 512u);
     EXPECT_EQ(words[0].text, "aaaaaaaaa");
     EXPECT_EQ(words[511].text, "bbbbbbbbb");
-    EXPECT_EQ(words[512].text, ten);
+    EXPECT_EQ(t.sink.reports(), "");
+    words = WordList{Word("set"), Word("x"), Word("="), Word(ten)};
+    EXPECT_FALSE(cp_expandbraces(t.session, words));
+    EXPECT_TRUE(words[0].null);
+    EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
+    t.sink.clear();
+    cp_evloop(t.session, "set x = " + ten);
+    EXPECT_EQ(cp_findvar(t.session, "x"), nullptr);
     EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
 }
 
@@ -269,7 +282,12 @@ TEST_F(GlobFiles, NameCountIsBounded) {
     TestSession t;
     WordList words = split_words(with_dir("echo D/many/f*"));
     cp_expandglob(t.session, words);
-    EXPECT_EQ(wlist_join(words), with_dir("echo D/many/f*"));
+    EXPECT_TRUE(words[0].null);
+    EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
+    // The line is dropped: "set x = *" in a crowded directory once set x to the star.
+    t.sink.clear();
+    cp_evloop(t.session, with_dir("set x = D/many/f*"));
+    EXPECT_EQ(cp_findvar(t.session, "x"), nullptr);
     EXPECT_EQ(t.sink.reports(), "Too many arguments.\n");
 
     t.sink.clear();

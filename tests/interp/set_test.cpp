@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
 #include "vectors/db_helpers.h"
@@ -54,6 +53,10 @@ TEST(SetCommand, ParsesEveryForm) {
         {"f = 5V g = 2stage.raw", "f=r:5, g=s:2stage.raw",                  ""},
         {"f = \"5\"",             "f=s:\"5\"",                              ""},
         {"x==5",                  "x=s:=5",                                 ""},
+        // A trailing point belongs to the number; a point before letters makes a file name.
+        {"x = 5. y = 1.e2",       "x=r:5, y=r:100",                         ""},
+        {"f = 2.raw g = 5.txt",   "f=s:2.raw, g=s:5.txt",                   ""},
+        {"l = ( 5. 2.raw 1.5e-3 )", "l=( r:5 s:2.raw r:0.0015 )",           ""},
         {"l = ( a 2 ( b ) )",     "l=( s:a r:2 s:( s:b s:) )",              ""},
         {"l=( ) m",               "l=( ), m=flag",                          ""},
         {"x =",                   "",                                       "Error: bad set form.\n"},

@@ -216,6 +216,30 @@ TEST(Source, MissingScript) {
     EXPECT_TRUE(t.session.cp.interactive);
 }
 
+// Comment lines of a script, and of a script it runs as a command, are comments: they once
+// ran as the command "#". The caller's flag comes back afterwards.
+TEST(Source, HashLinesAreComments) {
+    TempDir dir;
+    std::string inner = dir.file("inner", "# inner comment\nset b = 2\n");
+    std::string script = dir.file("script",
+                                  "# set up\n"
+                                  "set a = 1\n"
+                                  "nosuch\n"
+                                  "# after a failed command\n"
+                                  "inner\n"
+                                  "#another comment\n");
+    in_directory(dir.path(), [&] {
+        TestSession t;
+        Session& s = t.session;
+        s.cp.interactive = true;
+        cp_source(s, script);
+        EXPECT_NE(cp_findvar(s, "a"), nullptr);
+        EXPECT_NE(cp_findvar(s, "b"), nullptr);
+        EXPECT_TRUE(s.cp.interactive);
+        EXPECT_EQ(t.sink.reports(), "nosuch: no such command available in marvik\n");
+    });
+}
+
 TEST(Source, SelfRecursionEndsWithAMessage) {
     TempDir dir;
     dir.file("selfcall", "set depth = $argc\nselfcall x\n");

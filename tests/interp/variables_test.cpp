@@ -262,6 +262,10 @@ TEST(Expandvars, References) {
         {"$nosuch rest",     nullptr,              "Error: nosuch: no such variable.\n"},
         {"a$nosuch.b rest",  "a.b|rest",           "Error: nosuch: no such variable.\n"},
         {"$#nosuch",         nullptr,              "Error: nosuch: no such variable.\n"},
+        // A reference inside the brackets is expanded first, so scripts walk lists by index.
+        {"$l[$n] $l[$n-]",   "(|(|b|)",            ""},
+        {"$l[$#l]",          ")",                  ""},
+        {"$l[$nosuch]",      nullptr,              "Error: nosuch: no such variable.\n"},
     };
     // clang-format on
     check_expansions(t, cases, std::size(cases));
@@ -296,6 +300,24 @@ TEST(Expandvars, InputLineReference) {
     std::fclose(in);
 }
 
+TEST(Expandvars, InputLineFromThePromptBox) {
+    // The window program has no standard input: `$<` asks in the prompt box, with the last
+    // answer offered again, and a cancelled box is the end of the input.
+    TestSession t;
+    t.session.cp.in_stream = stdin;
+    t.sink.prompt_answers = {std::string("one 'two three'"), std::string(""), std::nullopt};
+    const char* expected[] = {"one|two three", "", "EOF"};
+    for (const char* e : expected) {
+        SCOPED_TRACE(e);
+        std::optional<WordList> words = var_reference(t.session, "<");
+        ASSERT_TRUE(words.has_value());
+        EXPECT_EQ(joined(*words), e);
+    }
+    EXPECT_EQ(t.sink.events.size(), 3u);
+    EXPECT_FALSE(t.session.gr.own_window.flags.run_on_paint);
+    EXPECT_TRUE(t.session.gr.own_window.flags.error_seen);
+}
+
 TEST(Expandvars, PlotVariables) {
     TestSession t;
     Session& s = t.session;
@@ -324,6 +346,14 @@ TEST(Expandvars, PlotVariables) {
         {"$&frequency[2]", "1", ""},
         {"$&tran_v", nullptr, "Error: &tran_v: no such variable.\n"},
         {"$&all", "0|1", "Warning: only one vector may be accessed with the $& notation.\n"},
+        // Point counts and existence of vectors; these were left unexpanded.
+        {"$#&z $#&one $#&frequency", "2|1|2", ""},
+        {"$?&z $?&nosuch", "1|0", ""},
+        {"$#&nosuch", nullptr, "Error: &nosuch: no such variable.\n"},
+        {"$&z[2] $&z[2-1] $&z[0]", "-2|-2|1.5|1.5", ""},
+        {"$&frequency[$#&frequency]", "1", ""},
+        {"x$&z[5]", "x", ""},
+        {"$&nosuch[1]", nullptr, "Error: &nosuch: no such variable.\n"},
     };
     check_expansions(t, cases, std::size(cases));
     WordList words{Word("$&" + tran_v)};

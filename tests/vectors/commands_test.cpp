@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "db_helpers.h"
-#include "interp/commands.h"
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
 #include "support/capture_sink.h"
+#include "vectors/vector_commands.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -228,6 +229,21 @@ TEST_F(VecCommands, LetStoresATemporaryScaleBesideTheResult) {
     EXPECT_EQ(count_named("q_scale"), 1);
     EXPECT_EQ(find("q")->scale, find("q_scale"));
     EXPECT_EQ(reals("q_scale"), (std::vector<double>{2, 3}));
+}
+
+// One point keeps no abscissa: "let tcross = time[k]" once left a one-point tcross_scale, and
+// a name that becomes one point loses the scale its longer value had.
+TEST_F(VecCommands, LetOfOnePointKeepsNoScale) {
+    commands({"let tcross = v1[2]", "let one = v1[1,1]", "let q = v1[1,2]", "let q = v1[[2]]",
+              "let z = 0"});
+    for (const char* name : {"tcross", "one", "q"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(find(name), nullptr) << reports();
+        EXPECT_EQ(find(name)->length, 1);
+        EXPECT_EQ(find(name)->scale, nullptr);
+        EXPECT_EQ(count_named(std::string(name) + "_scale"), 0);
+    }
+    EXPECT_EQ(reports(), "");
 }
 
 TEST_F(VecCommands, LetOfThePlotScaleKeepsItTheScale) {
@@ -463,21 +479,107 @@ TEST_F(VecCommands, WriteOnePlotAfterTheOtherWithTheirScales) {
     EXPECT_EQ(tran_->scale, find("time", tran_));
 }
 
-TEST_F(VecCommands, WriteAddsAVectorsOwnScaleOnce) {
-    Vector* x = db_test::add_vector(s_, "x", tran_, {10, 20, 30, 40});
-    Vector* y = db_test::add_vector(s_, "y", tran_, {1, 2, 3, 4});
-    Vector* z = db_test::add_vector(s_, "z", tran_, {4, 3, 2, 1});
+// The plots of a written file as "points:name,name" (scale first), joined with "|".
+std::string file_layout(const std::string& text) {
+    std::string layout;
+    std::size_t pos = 0;
+    bool in_variables = false;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.rfind("No. Points: ", 0) == 0) {
+            layout += (layout.empty() ? "" : "|") + line.substr(12) + ":";
+        } else if (line.rfind("Variables:", 0) == 0 || (in_variables && line[0] == ' ')) {
+            const bool first = line[0] == 'V';
+            in_variables = true;
+            std::istringstream fields(first ? line.substr(10) : line);
+            int index = 0;
+            std::string name;
+            fields >> index >> name;
+            layout += (first ? "" : ",") + name;
+        } else {
+            in_variables = false;
+        }
+    }
+    return layout;
+}
+
+// Vectors on an abscissa other than the plot's scale once lost their data ("not written"):
+// the abscissa they share is the written plot's scale, and each abscissa gets a written plot.
+TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> setup;
+        const char* exprs;
+        const char* layout;
+        const char* reports;
+    };
+    const Case cases[] = {
+        {"a stored selection", {"let w = v1[1,2]"}, " w", "2:w_scale,w", ""},
+        {"a selection computed in the command", {}, " v1[1,2]", "2:time[(1),(2)],v1[1,2]", ""},
+        {"the plot's scale and a selection",
+         {"let w = v1[1,2]"},
+         " v1 w",
+         "4:time,v1|2:w_scale,w",
+         ""},
+        {"the selection's scale named too", {"let w = v1[1,2]"}, " w_scale w", "2:w_scale,w", ""},
+        {"a vector too short for its abscissa, named as written",
+         {"let one = 5"},
+         " V1 ONE",
+         "4:time,v1",
+         "Warning: ONE has 1 points, not 4: not written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& line : c.setup) command(line);
+        t_.sink.clear();
+        ScratchFile f;
+        command("write " + f.path() + c.exprs);
+        EXPECT_EQ(reports(), c.reports);
+        EXPECT_EQ(file_layout(read_bytes(f.path())), c.layout);
+    }
+}
+
+TEST_F(VecCommands, WriteSelectionData) {
+    command("let w = v1[1,2]");
+    ScratchFile f;
+    command("write " + f.path() + " w");
+    EXPECT_EQ(reports(), "");
+    EXPECT_EQ(read_bytes(f.path()), std::string(kTranHeader) +
+                                        "No. Variables: 2\n"
+                                        "No. Points: 2\n"
+                                        "Variables: 0 w_scale notype\n"
+                                        " 1 w notype\n"
+                                        "Values:\n"
+                                        " 0\t1.000000000000000e+00\n\t6.000000000000000e+00\n\n"
+                                        " 1\t2.000000000000000e+00\n\t7.000000000000000e+00\n\n");
+}
+
+// y and z share their own scale x: x is the written plot's scale, written once.
+TEST_F(VecCommands, WriteAVectorsOwnScaleOnce) {
+    Vector* x = db_test::add_vector(s_, "x", tran_, {10, 20, 30});
+    Vector* y = db_test::add_vector(s_, "y", tran_, {1, 2, 3});
+    Vector* z = db_test::add_vector(s_, "z", tran_, {4, 3, 2});
     y->scale = x;
     z->scale = x;
     ScratchFile f;
     const std::string line = "write " + f.path() + " y z";
     command(line);
-    const std::string text = read_bytes(f.path());
-    EXPECT_NE(text.find("No. Variables: 4\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Variables: 0 time notype\n 1 x notype\n 2 y notype scale=x\n"
-                        " 3 z notype scale=x\nValues:\n"),
-              std::string::npos)
-        << text;
+    EXPECT_EQ(reports(), "");
+    EXPECT_EQ(file_layout(read_bytes(f.path())), "3:x,y,z");
+}
+
+// The only vector of a plot is its scale: "let a = 1" then "write" once wrote a and a copy
+// of it named "all".
+TEST_F(VecCommands, WriteTheScaleOnce) {
+    make_plot("Operating Point", {});
+    command("let a = 1");
+    ScratchFile f;
+    command("write " + f.path());
+    EXPECT_EQ(reports(), "");
+    EXPECT_EQ(file_layout(read_bytes(f.path())), "1:a");
 }
 
 TEST_F(VecCommands, WriteDefaultsAndOptions) {

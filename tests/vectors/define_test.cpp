@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "expr_helpers.h"
-#include "interp/commands.h"
+#include "vectors/userfunc.h"
 
 namespace {
 

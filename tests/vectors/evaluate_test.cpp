@@ -6,6 +6,7 @@
 
 #include "expr_helpers.h"
 #include "interp/interp.h"
+#include "vectors/types.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ TEST_F(EvalTest, ArithmeticOverWholeVectors) {
         {"a = 3 | a = 5", {0, 0, 1, 0, 1}},
         {"not a - 3", {0, 0, 1, 0, 0}},
         {"a[2] + a[[1]]", {5}},
+        // Numbers ending in their point: they once read as a vector named ".".
+        {"5.", {5}},
+        {"1./4", {0.25}},
+        {"2.*a", {2, 4, 6, 8, 10}},
+        {"1.e2", {100}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,6 +105,25 @@ TEST_F(EvalTest, ResultKindsAndFlags) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->flags & (FLAG_MIN_SET | FLAG_MAX_SET | FLAG_PERMANENT), 0);
     EXPECT_EQ(plain->plot, s_.vec.current_plot);
+}
+
+// Decibels and phases are plain numbers: db() and ph() of a voltage once stayed voltages, so a
+// -120 to +6 dB response was captioned in kilovolts. Other functions keep the operand's type.
+TEST_F(EvalTest, DecibelsAndPhasesHaveNoType) {
+    const int voltage = type_index(s_, "voltage");
+    ASSERT_GT(voltage, 0);
+    add_complex("z", {{1, 2}, {3, 4}});
+    plot_->vectors.back()->type = voltage;
+    const std::pair<const char*, int> cases[] = {
+        {"db(z)", 0},        {"ph(z)", 0},         {"phase(z)", 0}, {"db(z) + 1", 0},
+        {"mag(z)", voltage}, {"real(z)", voltage}, {"-z", voltage}, {"z * 2", voltage},
+    };
+    for (const auto& [text, type] : cases) {
+        SCOPED_TRACE(text);
+        Vector* r = eval(text);
+        ASSERT_NE(r, nullptr) << reports();
+        EXPECT_EQ(r->type, type);
+    }
 }
 
 TEST_F(EvalTest, OperandsAreNeverChanged) {
@@ -363,7 +388,7 @@ TEST_F(EvalTest, ConditionTrueWhenAnyElementIsNonZero) {
     const std::pair<const char*, bool> cases[] = {
         {"1", true},       {"0", false},     {"a", true},      {"zero", false},
         {"zi", true},      {"a > 5", false}, {"zero 1", true}, {"a[2] = 3", true},
-        {"nosuch", false}, {"(1", false},    {"0 * a", false},
+        {"nosuch", false}, {"(1", false},    {"0 * a", false}, {"1. > 0", true},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -454,9 +454,9 @@ const InterpFnCase kInterpFnCases[] = {
      R({1, 0}), ""},
     {"polydegree 2", {0, 1, 2}, {0.5, 1.5}, false, false, R({0, 1, 4}), "2", R({0.25, 2.25}),
      ""},
-    // A constant scale counts as falling and may stay level.
-    {"level old scale refused by the fit", {1, 1}, {1, 1}, false, false, R({0, 1}), nullptr,
-     {}, "ft_interpolate: Internal Error.\n"},
+    // A level old scale holds one distinct abscissa: too few points, not an internal error.
+    {"level old scale", {1, 1}, {1, 1}, false, false, R({0, 1}), nullptr,
+     {}, "Error: lengths too small to interpolate.\n"},
     {"complex argument", {0, 1}, {0, 1}, false, false, C({{0, 0}, {1, 1}}), nullptr, {},
      "Error: argument has complex data\n"},
     {"complex new scale", {0, 1}, {0, 1}, false, true, R({0, 1}), nullptr, {},

@@ -36,6 +36,15 @@ const InterpCase kInterpCases[] = {
      {0.125, 15.625, 42.875}},
     // Repeated new abscissas each get a value.
     {"repeated new abscissas", {0, 1, 2}, {0, 10, 20}, {1, 1, 1.5}, 1, {10, 10, 15}},
+    // A repeated old abscissa (a simulator's breakpoint) holds its later value; these runs
+    // once failed with an internal error.
+    {"repeated abscissa inside", {0, 1, 1, 2}, {0, 1, 3, 3}, {0.5, 1, 1.5}, 1, {1.5, 3, 3}},
+    {"repeated first abscissa", {1, 1, 2}, {5, 1, 2}, {1, 1.5}, 1, {1, 1.5}},
+    {"repeated last abscissa", {0, 1, 2, 2}, {0, 1, 2, 3}, {0.5, 1.5, 2}, 1, {0.5, 2, 3}},
+    {"falling scale starting with a repeat", {3, 3, 2, 1}, {9, 6, 4, 2}, {2.5, 1.5}, 1,
+     {5, 3}},
+    {"repeats leave fewer points than the degree wants", {0, 1, 1}, {0, 1, 2}, {0.5, 1}, 2,
+     {1, 2}},
 };
 
 TEST(Interpolate, ValuesOnTheNewScale) {
@@ -74,9 +83,8 @@ const RefuseCase kRefuseCases[] = {
      "Error: scale not monotonic\n"},
     {"NaN in the new scale", {0, 1, 2}, {0, std::numeric_limits<double>::quiet_NaN()}, 1,
      "Error: scale not monotonic\n"},
-    // No polynomial of any degree goes through two points with one abscissa.
-    {"first run cannot be fitted", {1, 1, 2}, {0, 1}, 1, "ft_interpolate: Internal Error.\n"},
-    {"later run cannot be fitted", {0, 1, 2, 2}, {0, 3}, 1, "interpolate: Internal Error.\n"},
+    {"one abscissa repeated throughout", {1, 1, 1}, {0, 1}, 1,
+     "Error: lengths too small to interpolate.\n"},
 };
 
 TEST(Interpolate, RefusalsReportAndFail) {
@@ -93,11 +101,22 @@ TEST(Interpolate, RefusalsReportAndFail) {
     }
 }
 
-TEST(Interpolate, LaterRunFailureKeepsValuesWrittenSoFar) {
+// No polynomial passes through a value that is not a number: the run that meets one fails.
+TEST(Interpolate, RunsThatCannotBeFitted) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     TestSession t;
-    const std::vector<double> x = {0, 1, 2, 2}, y = {0, 1, 2, 3}, nx = {0.5, 1.5, 3};
+    const std::vector<double> x = {0, 1, 2, 3}, nx = {0.5, 1.5, 3};
+    const std::vector<double> first = {nan, 1, 2, 3};
     std::vector<double> out(nx.size(), kUnset);
-    EXPECT_EQ(ft_interpolate(t.session, y.data(), out.data(), x.data(), 4, nx.data(), 3, 1), 0);
+    EXPECT_EQ(ft_interpolate(t.session, first.data(), out.data(), x.data(), 4, nx.data(), 3, 1),
+              0);
+    EXPECT_EQ(t.sink.reports(), "ft_interpolate: Internal Error.\n");
+    // A later run: the values written so far stay.
+    t.sink.clear();
+    const std::vector<double> later = {0, 1, 2, nan};
+    EXPECT_EQ(ft_interpolate(t.session, later.data(), out.data(), x.data(), 4, nx.data(), 3, 1),
+              0);
+    EXPECT_EQ(t.sink.reports(), "interpolate: Internal Error.\n");
     EXPECT_DOUBLE_EQ(out[0], 0.5);
     EXPECT_DOUBLE_EQ(out[1], 1.5);
     EXPECT_EQ(out[2], kUnset);

@@ -1,0 +1,35 @@
+// The Axis Limits dialog ("AxisLimitsBox"): the zoom limits of one window's graph as four
+// fields, OK putting them in force when they make sense, Normal Zoom back to the full graph.
+#pragma once
+
+#include <QDialog>
+
+#include "graphics/graph.h"
+
+class Interaction;
+class QLineEdit;
+
+class AxisLimitsDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Result of Normal Zoom (OK gives Accepted, Cancel Rejected).
+    static constexpr int kNormalZoom = 231;
+    // The longest text a field takes.
+    static constexpr int kMaxField = 31;
+
+    // Works on graph, the zoom part of the current record, whose last graph had grid.
+    AxisLimitsDialog(QWidget* parent, Interaction& interaction, GraphWindow& graph, GridType grid);
+
+  signals:
+    // The record's zoom changed (OK accepted, or Normal Zoom): its window wants repainting.
+    void zoomChanged();
+
+  private:
+    void ok();
+    void normal_zoom();
+
+    Interaction& interaction_;
+    GraphWindow& graph_;
+    GridType grid_;
+    QLineEdit* fields_[4];  // x low, x high, y low, y high
+};

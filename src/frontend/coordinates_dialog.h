@@ -1,0 +1,37 @@
+// The coordinate box ("ShowCoordinatesBox"): a modeless dialog showing the data point under
+// the mouse (X, Y) and the differences between the last two presses (dX, dY, Slope, Freq).
+// One at a time: open_coordinates_box keeps the one open.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "frontend/zoom_math.h"
+
+class Interaction;
+class QLineEdit;
+
+class CoordinatesDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CoordinatesDialog(QWidget* parent);
+
+    // Writes the fields that are not empty; the others keep what they show.
+    void show_fields(const ReadoutFields& fields);
+    // The read-out of a mouse move over a graph, and of a right or middle press.
+    void show_move(DataPoint p);
+    void show_press(ReadoutState& state, DataPoint p);
+
+  private:
+    QLineEdit* x_;
+    QLineEdit* y_;
+    QLineEdit* dx_;
+    QLineEdit* dy_;
+    QLineEdit* slope_;
+    QLineEdit* freq_;
+};
+
+// Opens a coordinate box owned by parent into box and returns it; when box already holds an
+// open one, says "The X/Y Cursor Dialog Box Exists." in a warning box and returns that one.
+CoordinatesDialog* open_coordinates_box(QWidget* parent, Interaction& interaction,
+                                        QPointer<CoordinatesDialog>& box);

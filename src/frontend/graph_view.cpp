@@ -1,0 +1,119 @@
+#include "frontend/graph_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "frontend/main_window.h"
+#include "frontend/window_record.h"
+
+GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
+    : QWidget(parent), app_(app), record_(record) {
+    setObjectName(QStringLiteral("GraphView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setMinimumSize(64, 48);
+}
+
+void GraphView::set_picture(QImage picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+QPointF GraphView::to_logical(QPoint p) const {
+    // The inverse of the mapping every target shares: logical (0, 0) a fortieth of the size
+    // from the bottom left, y upwards, rounded to whole logical units.
+    const int w = std::max(1, width()), h = std::max(1, height());
+    const int lh = app_.logical_height();
+    double sx = static_cast<double>(w) / PainterSurface::kLogicalWidth;
+    double sy = static_cast<double>(h) / (lh + lh / 40);
+    return {std::round((p.x() - w / 40) / sx), std::round(((h - h / 40) - p.y()) / sy)};
+}
+
+void GraphView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (picture_.isNull())
+        p.fillRect(rect(), Qt::white);
+    else
+        p.drawImage(0, 0, picture_);
+    if (!dragging_) return;
+    // The band inverts what lies under it, as the old raster operation did.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    QPen pen(Qt::white);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    const QPoint a = anchor_, c = current_;
+    const QPoint corners[] = {a, {a.x(), c.y()}, c, {c.x(), a.y()}, a};
+    p.drawPolyline(corners, 5);
+}
+
+void GraphView::resizeEvent(QResizeEvent*) { app_.render(*this); }
+
+bool GraphView::inside(QPoint p) const { return rect().contains(p); }
+
+void GraphView::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (&record_ == &app_.main_record()) app_.set_current(record_);
+    const PaintFlags& f = record_.graph.flags;
+    if (e->button() == Qt::LeftButton) {
+        if (!f.run_on_paint) return;
+        paint_suppressed_ = true;
+        if (!inside(p)) return;
+        setCursor(Qt::CrossCursor);
+        dragging_ = true;
+        anchor_ = current_ = p;
+        update();
+        return;
+    }
+    if ((e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) && f.run_on_paint &&
+        !dragging_ && app_.coordinate_box_open())
+        app_.read_out(*this, p, true);
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    if (record_.graph.flags.error_seen) return;
+    if (dragging_) {
+        p.setX(std::clamp(p.x(), 0, width() - 1));
+        p.setY(std::clamp(p.y(), 0, height() - 1));
+        if (p != current_) {
+            current_ = p;
+            update();  // the picture is only blitted; the band moves over it
+        }
+        return;
+    }
+    if (app_.coordinate_box_open()) app_.read_out(*this, p, false);
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    paint_suppressed_ = false;
+    const QPoint p = e->position().toPoint();
+    if (record_.graph.flags.error_seen || !inside(p)) return;
+    unsetCursor();
+    const bool was_dragging = dragging_;
+    dragging_ = false;
+    if (!was_dragging || anchor_.x() == current_.x() || anchor_.y() == current_.y()) {
+        app_.repaint(record_);
+        return;
+    }
+    app_.zoom(*this, anchor_, current_);
+}
+
+void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (!record_.graph.flags.run_on_paint) return;
+    if (e->button() == Qt::LeftButton) {
+        // The release that follows repaints at full extent.
+        record_.graph.zoomed = false;
+        paint_suppressed_ = true;
+        if (dragging_) {
+            dragging_ = false;
+            update();
+        }
+        return;
+    }
+    if (e->button() == Qt::RightButton && inside(p)) {
+        record_.graph.zoomed = false;
+        app_.repaint(record_);
+    }
+}

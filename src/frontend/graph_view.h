@@ -1,0 +1,49 @@
+// The area of a window that shows its record's graph: a cached picture that paint events only
+// blit, the rubber band drawn inverted over it, and the mouse turned into zoom and read-out
+// calls. The picture is made again only at the explicit repaint points (MainWindow::repaint).
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class MainWindow;
+struct WindowRecord;
+
+class GraphView : public QWidget {
+    Q_OBJECT
+  public:
+    GraphView(MainWindow& app, WindowRecord& record, QWidget* parent);
+
+    WindowRecord& record() { return record_; }
+    const QImage& picture() const { return picture_; }
+    void set_picture(QImage picture);
+    // The left button is held: paints only blit, the line does not run.
+    bool paint_suppressed() const { return paint_suppressed_; }
+    bool dragging() const { return dragging_; }
+    // The band's corners in widget pixels while dragging.
+    QPoint anchor() const { return anchor_; }
+    QPoint band_end() const { return current_; }
+    // A widget pixel as logical units of the window's mapping.
+    QPointF to_logical(QPoint pixel) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    bool inside(QPoint p) const;
+    void finish_zoom();
+    void read_out(QPoint p, bool with_differences);
+
+    MainWindow& app_;
+    WindowRecord& record_;
+    QImage picture_;
+    bool dragging_ = false;
+    bool paint_suppressed_ = false;
+    QPoint anchor_, current_;
+};

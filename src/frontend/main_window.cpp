@@ -1,0 +1,518 @@
+#include "frontend/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+#include "frontend/dialog_actions.h"
+#include "frontend/graph_view.h"
+#include "frontend/help_window.h"
+#include "frontend/interaction.h"
+#include "frontend/plot_window.h"
+#include "frontend/tool_bar.h"
+#include "graphics/graph.h"
+#include "interp/startup.h"
+#include "session.h"
+#include "vectors/vectors.h"
+
+namespace {
+
+// The menu "MARVIK32": identifier, menu, text (with its mnemonic and shortcut), initially enabled.
+struct MenuItem {
+    int id;
+    const char* menu;
+    const char* text;
+    bool enabled;
+};
+// clang-format off
+constexpr MenuItem kMenu[] = {
+    {103, "&File",     "&Load Database...",           true},
+    {159, "&File",     "&Reload && Re-execute",       false},
+    {133, "&File",     "Create &Last && Re-execute",  false},
+    {129, "&File",     "&Create Korva Database",      true},
+    {132, "&File",     "&Save As...",                 false},
+    {111, "&File",     "&Print...",                   false},
+    {131, "&File",     "E&xit",                       true},
+    {155, "&Edit",     "Cu&t\tShift+Del",             false},
+    {156, "&Edit",     "&Copy\tCtrl+Ins",             false},
+    {157, "&Edit",     "&Paste\tShift+Ins",           false},
+    {158, "&Edit",     "&Delete\tDel",                false},
+    {118, "&Plot",     "&Plot Command...",            false},
+    {108, "&Plot",     "&Command line...",            true},
+    {119, "&Analysis", "&Analysis...",                false},
+    {122, "&Analysis", "&Fourier...",                 false},
+    {121, "&Analysis", "&Display vectors",            false},
+    {125, "&Options",  "Choose &Font...",             true},
+    {160, "&Options",  "&Toggle Toolbar",             true},
+    {124, "&Options",  "&Choose Color...",            false},
+    {113, "A&xis",     "&Show Coordinates...",        true},
+    {115, "A&xis",     "A&xis Limits...",             false},
+    {120, "&Window",   "New Plot &Window",            true},
+    {100, "&Help",     "&Index",                      true},
+    {102, "&Help",     "&About Marvik...",            true},
+};
+// clang-format on
+
+// The items a successful load enables.
+constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115};
+
+// Help contexts of the items that have one.
+int help_context(int id) {
+    switch (id) {
+        case 103: return 207;
+        case 117: return 205;
+        case 131: return 200;
+    }
+    return -1;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Session& session, Interaction& interaction)
+    : session_(session), interaction_(interaction), sink_(interaction, this) {
+    Q_INIT_RESOURCE(marvik32);
+    setObjectName(QStringLiteral("MARVIK32"));
+    setWindowTitle(QString::fromLatin1(kProgramName));
+    setWindowIcon(QIcon(QStringLiteral(":/images/marvik32.svg")));
+    session_.out.sink = &sink_;
+    session_.gr.current_window = &main_record_.graph;
+    session_.out.flags = &main_record_.graph.flags;
+    main_record_.window = this;
+    view_ = new GraphView(*this, main_record_, this);
+    setCentralWidget(view_);
+    build_menus();
+    resize(1049, 787 + menuBar()->sizeHint().height());
+}
+
+MainWindow::~MainWindow() {
+    // The plot windows go with the main window; their records go with the list.
+    for (PlotWindow* w : plot_windows()) delete w;
+    if (session_.out.sink == &sink_) session_.out.sink = nullptr;
+    if (session_.gr.current_window == &main_record_.graph) session_.gr.current_window = nullptr;
+    session_.out.flags = &session_.gr.own_window.flags;
+    gr_window_closed(session_, main_record_.graph);
+}
+
+void MainWindow::start_interpreter() {
+    // Start-up lines belong to no window.
+    session_.gr.line_runs++;
+    PaintFlags* flags = session_.out.flags;
+    session_.out.flags = nullptr;
+    sink_.begin_line(nullptr, LineKind::Command, "");
+    cp_startup(session_);
+    session_.out.flags = flags;
+    session_.gr.line_runs--;
+    sink_.end_line();
+}
+
+QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enabled) {
+    QString label = QString::fromLatin1(text);
+    QString shortcut;
+    if (int tab = label.indexOf('\t'); tab >= 0) {
+        shortcut = label.mid(tab + 1);
+        label = label.left(tab);
+    }
+    QAction* a = menu->addAction(label);
+    a->setData(id);
+    a->setObjectName(QStringLiteral("action-%1").arg(id));
+    a->setEnabled(enabled);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    if (id == 160) a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, id] { command(id); });
+    actions_[id] = a;
+    return a;
+}
+
+void MainWindow::build_menus() {
+    menuBar()->setObjectName(QStringLiteral("MARVIK32"));
+    QMenu* menu = nullptr;
+    const char* title = nullptr;
+    for (const MenuItem& item : kMenu) {
+        if (!title || std::string(title) != item.menu) {
+            title = item.menu;
+            menu = menuBar()->addMenu(QString::fromLatin1(item.menu));
+            menu->installEventFilter(this);
+            menus_.push_back(menu);
+        }
+        add_item(menu, item.id, item.text, item.enabled);
+    }
+}
+
+QAction* MainWindow::action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::set_help_mode(bool on) {
+    help_mode_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::command(int id) {
+    if (help_mode_) {
+        int context = help_context(id);
+        if (context < 0) {
+            interaction_.message(this, BoxIcon::None, QString::fromLatin1(kProgramName),
+                                 QStringLiteral("Help not available for Help Menu item"));
+            return;
+        }
+        set_help_mode(false);
+        show_help(context);
+        return;
+    }
+    switch (id) {
+        case 103: action_load_database(*this); break;
+        case 159: action_reload_and_reexecute(*this); break;
+        case 133: case 1015: action_create_last_and_reexecute(*this); break;
+        case 129: action_create_korva_database(*this); break;
+        case 132: action_save_as(*this); break;
+        case 111: action_print(*this); break;
+        case 131: close(); break;
+        case 156: action_copy(*this); break;
+        case 118: case 1014: action_plot_dialog(*this); break;
+        case 108: action_command_dialog(*this); break;
+        case 119: action_analysis_dialog(*this); break;
+        case 122: action_fourier_dialog(*this); break;
+        case 121: run_line_now("display"); break;
+        case 125: action_choose_font(*this); break;
+        case 160: toggle_toolbar(); break;
+        case 113: show_coordinates(); break;
+        case 115: axis_limits(); break;
+        case 120: new_plot_window(); break;
+        case 100: case 3009: show_help(0); break;
+        case 102: action_about_box(*this); break;
+        default: break;  // items and buttons without an action
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        if (e->modifiers() & Qt::ShiftModifier)
+            set_help_mode(true);
+        else
+            show_help(0);
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && help_mode_) {
+        set_help_mode(false);
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // F1 in an open menu: help mode on, and the highlighted item is chosen.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            set_help_mode(true);
+            if (QAction* a = menu->activeAction()) {
+                menu->close();
+                int id = a->data().toInt();
+                QTimer::singleShot(0, this, [this, id] { command(id); });
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (help_) help_->close();
+    if (coordinate_box_) coordinate_box_->close();
+    for (PlotWindow* w : plot_windows()) w->close();
+    e->accept();
+}
+
+QString MainWindow::help_path() const {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/marvik.html");
+}
+
+void MainWindow::show_help(int context) {
+    if (!help_) help_ = new HelpWindow(help_path(), this);
+    help_->show_context(context);
+}
+
+void MainWindow::toggle_toolbar() {
+    if (toolbar_) {
+        delete toolbar_;
+        toolbar_ = nullptr;
+    } else {
+        toolbar_ = new ToolBar([this](int id) { command(id); }, view_);
+        toolbar_->setGeometry(0, 0, view_->width(), ToolBar::kHeight);
+        toolbar_->show();
+    }
+    action(160)->setChecked(toolbar_ != nullptr);
+    // The logical height changed: every window's mapping with it.
+    repaint(main_record_);
+    for (PlotWindow* w : plot_windows()) repaint(w->record());
+}
+
+std::vector<PlotWindow*> MainWindow::plot_windows() const {
+    std::vector<PlotWindow*> out;
+    for (const auto& node : main_record_.added)
+        if (node->window && node->window != this)
+            out.push_back(static_cast<PlotWindow*>(const_cast<void*>(node->window)));
+    return out;
+}
+
+GraphView* MainWindow::view_of(WindowRecord& record) const {
+    if (&record == &main_record_) return view_;
+    for (PlotWindow* w : plot_windows())
+        if (&w->record() == &record) return w->view();
+    return nullptr;
+}
+
+void MainWindow::new_plot_window() {
+    // Every other window keeps its line and flags.
+    auto* placeholder = new int;  // a handle that is unique until the window exists
+    WindowRecord* record = AddWindow(placeholder, &main_record_);
+    auto* window = new PlotWindow(*this, *record);
+    // Re-enter the record under the window itself.
+    record->window = window;
+    delete placeholder;
+    record->command.clear();
+    record->graph.zoomed = false;
+    const auto* from = static_cast<const WindowRecord*>(record->link);
+    if (from) {
+        record->analysis_choice = from->analysis_choice;
+        record->plot_style_choice = from->plot_style_choice;
+        record->graph.xmin = from->graph.xmin;
+        record->graph.xmax = from->graph.xmax;
+        record->graph.x_decades = from->graph.x_decades;
+    }
+    current_ = record;
+    window->setWindowTitle(QString());
+    window->show();
+}
+
+void MainWindow::plot_window_activated(PlotWindow& window) {
+    current_ = FindWin(&window, &main_record_);
+}
+
+void MainWindow::plot_window_closed(PlotWindow& window) {
+    WindowRecord& record = window.record();
+    deferred_.erase(window.view());
+    sink_.forget(&record);
+    gr_window_closed(session_, record.graph);
+    WindowRecord* next = DeleteWindow(&window, &main_record_);
+    if (current_ == &record || !next) current_ = next ? next : &main_record_;
+}
+
+void MainWindow::set_create_last_enabled(bool enabled) { action(133)->setEnabled(enabled); }
+
+void MainWindow::load_enables() {
+    for (int id : kEnabledByLoad) action(id)->setEnabled(true);
+}
+
+bool MainWindow::load_database(const QString& path) {
+    set_create_last_enabled(true);
+    if (session_line_running(session_)) return false;
+    Plot* before = session_.vec.current_plot;
+    // The "Command:" lines of the file belong to no window.
+    session_.gr.line_runs++;
+    PaintFlags* flags = session_.out.flags;
+    session_.out.flags = nullptr;
+    sink_.begin_line(nullptr, LineKind::Command, "");
+    db_load_file(session_, path.toStdString());
+    session_.out.flags = flags;
+    session_.gr.line_runs--;
+    sink_.end_line();
+    Plot* loaded = session_.vec.current_plot;
+    if (loaded == before) return false;
+    database_path_ = path;
+    load_enables();
+    menuBar()->update();
+    setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
+    // Painting selects plots of the analysis just loaded.
+    main_record_.analysis_choice = analysis_choice_for_plot(loaded->short_name);
+    main_record_.graph.zoomed = false;
+    main_record_.graph.flags.run_on_paint = false;
+    flush_deferred();
+    return true;
+}
+
+void MainWindow::make_analysis_current(WindowRecord& record) {
+    // With no plot of the chosen kind the current plot stays, without a word.
+    const char* name = analysis_plot_name(record.analysis_choice);
+    for (const std::unique_ptr<Plot>& p : session_.vec.plot_list) {
+        if (plot_name_match(name, p->short_name)) {
+            plot_make_current(session_, name);
+            return;
+        }
+    }
+}
+
+bool MainWindow::db_check(WindowRecord& record, const std::string& line) {
+    if (record.analysis_choice == AnalysisChoice::Ac || !line_calls_db_or_log(line)) return true;
+    record.graph.flags.run_on_paint = false;
+    interaction_.message(this, BoxIcon::Error, QStringLiteral("Error"),
+                         QStringLiteral("db allowed only in AC analysis"));
+    return false;
+}
+
+void MainWindow::render(GraphView& view) {
+    WindowRecord& r = view.record();
+    if (view.paint_suppressed()) return;
+    if (session_line_running(session_)) {
+        deferred_.insert(&view);  // runs when the line in hand has ended
+        return;
+    }
+    QImage image(view.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::string line = r.run_once.empty() ? r.command : r.run_once;
+    r.run_once.clear();
+    const bool is_main = &r == &main_record_;
+    if (!is_main) view.window()->setWindowTitle(QString::fromStdString(r.command));
+    if (r.graph.flags.run_on_paint && !line.empty()) {
+        WindowRecord* previous = current_;
+        current_ = &r;
+        sink_.begin_line(&r, LineKind::Paint, line);
+        bool pass = true;
+        if (is_main && r.analysis_choice != AnalysisChoice::Ac && line_calls_db_or_log(line)) {
+            r.graph.flags.run_on_paint = false;
+            pass = false;
+            QTimer::singleShot(0, this, [this] {
+                interaction_.message(this, BoxIcon::Error, QStringLiteral("Error"),
+                                     QStringLiteral("db allowed only in AC analysis"));
+            });
+        }
+        if (pass) {
+            make_analysis_current(r);
+            QPainter painter(&image);
+            surface_.set_logical_height(logical_height());
+            surface_.set_printing(false);
+            if (font_chosen_) surface_.set_font(font_);
+            surface_.begin(&painter, image.width(), image.height());
+            session_run_line(session_, {&r.graph, &surface_, true, true}, line);
+            surface_.end();
+            picture_runs_++;
+        }
+        sink_.end_line();
+        current_ = previous;
+    }
+    view.set_picture(std::move(image));
+}
+
+void MainWindow::repaint(WindowRecord& record) {
+    if (GraphView* v = view_of(record)) render(*v);
+}
+
+void MainWindow::flush_deferred() {
+    std::set<GraphView*> views;
+    views.swap(deferred_);
+    for (GraphView* v : views) render(*v);
+}
+
+void MainWindow::run_line_now(const std::string& line) {
+    sink_.begin_line(nullptr, LineKind::Command, line);
+    const bool ran = session_run_line(session_, {nullptr, nullptr, true, true}, line);
+    sink_.end_line();
+    if (ran) flush_deferred();
+}
+
+bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
+    if (line.size() > kMaxCommandLine) {
+        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+                             QStringLiteral("Command line too long: at most %1 characters")
+                                 .arg(kMaxCommandLine));
+        return false;
+    }
+    if (line_is_plot_only(line)) {
+        if (line != record.command) record.graph.zoomed = false;
+        record.command = line;
+        record.run_once.clear();
+    } else {
+        record.run_once = line;
+    }
+    record.graph.flags = PaintFlags{true, false};
+    sink_.forget(&record);
+    repaint(record);
+    return true;
+}
+
+void MainWindow::set_graph_font(const QFont& font) {
+    font_ = font;
+    font_chosen_ = true;
+    repaint(main_record_);
+}
+
+bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool print) {
+    if (session_line_running(session_) || record.command.empty()) return false;
+    QPainter painter(&target);
+    PainterSurface surface;
+    surface.set_logical_height(logical_height());
+    surface.set_printing(print);
+    if (font_chosen_) surface.set_font(font_);
+    surface.begin(&painter, target.width(), target.height());
+    sink_.begin_line(&record, LineKind::Paint, record.command);
+    make_analysis_current(record);
+    // Printing and copying keep the window's flags as they are.
+    PaintFlags flags = record.graph.flags;
+    session_run_line(session_, {&record.graph, &surface, true, true}, record.command);
+    record.graph.flags = flags;
+    surface.end();
+    sink_.end_line();
+    return true;
+}
+
+void MainWindow::zoom(GraphView& view, QPoint a, QPoint b) {
+    WindowRecord& r = view.record();
+    QPointF la = view.to_logical(a), lb = view.to_logical(b);
+    int x1 = static_cast<int>(la.x()), x2 = static_cast<int>(lb.x());
+    int y1 = static_cast<int>(la.y()), y2 = static_cast<int>(lb.y());
+    Order(&x1, &x2);
+    Order(&y1, &y2);
+    double xl, xh, yl, yh;
+    if (zoom_limits_for_band(r.graph, x1, y1, x2, y2, &xl, &xh, &yl, &yh)) {
+        r.graph.zoomed = true;
+        r.graph.zoom_xlow = xl;
+        r.graph.zoom_xhigh = xh;
+        r.graph.zoom_ylow = yl;
+        r.graph.zoom_yhigh = yh;
+    }
+    render(view);
+}
+
+bool MainWindow::coordinate_box_open() const { return coordinate_box_ != nullptr; }
+
+void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) {
+    QPointF l = view.to_logical(pixel);
+    double x, y;
+    if (!data_point_at(view.record().graph, l.x(), l.y(), &x, &y)) return;
+    read_out_.x = x;
+    read_out_.y = y;
+    if (!with_differences) return;
+    if (!first_click_) {
+        double dx = x - last_x_;
+        if (dx != 0) {
+            read_out_.have_differences = true;
+            read_out_.dx = dx;
+            read_out_.dy = y - last_y_;
+            read_out_.slope = read_out_.dy / dx;
+            read_out_.freq = std::fabs(1 / dx);
+        }
+    }
+    last_x_ = x;
+    last_y_ = y;
+    first_click_ = false;
+}
+
+void MainWindow::show_coordinates() {
+    if (coordinate_box_) {
+        interaction_.message(this, BoxIcon::Warning, QString(),
+                             QStringLiteral("The X/Y Cursor Dialog Box Exists."));
+        return;
+    }
+}
+
+void MainWindow::axis_limits() {}

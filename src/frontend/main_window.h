@@ -1,0 +1,134 @@
+// The main window: the menu "MARVIK32" with its enabling rules, the toolbar, help mode, the
+// plot windows and their records, and the one place where command lines run and pictures are
+// made. It is the AppContext the dialogs work through.
+#pragma once
+
+#include <QAction>
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "frontend/app_context.h"
+#include "frontend/help_window.h"
+#include "frontend/listing_window.h"
+#include "frontend/painter_surface.h"
+#include "frontend/window_record.h"
+#include "frontend/window_sink.h"
+
+class GraphView;
+
+class PlotWindow;
+class QMenu;
+class ToolBar;
+
+class MainWindow : public QMainWindow, public AppContext {
+    Q_OBJECT
+  public:
+    // The program's name, shown as the caption and as the title of plain boxes.
+    static constexpr const char* kProgramName = "MARVIK32";
+
+    MainWindow(Session& session, Interaction& interaction);
+    ~MainWindow() override;
+
+    // AppContext
+    Session& session() override { return session_; }
+    Interaction& interaction() override { return interaction_; }
+    QWidget* main_widget() override { return this; }
+    WindowRecord& main_record() override { return main_record_; }
+    WindowRecord& current_record() override { return *current_; }
+    void run_line_now(const std::string& line) override;
+    bool store_command(WindowRecord& record, const std::string& line) override;
+    void repaint(WindowRecord& record) override;
+    bool db_check(WindowRecord& record, const std::string& line) override;
+    void set_first_click() override { first_click_ = true; }
+    bool load_database(const QString& path) override;
+    QString database_path() const override { return database_path_; }
+    void set_create_last_enabled(bool enabled) override;
+    PlotHistory& plot_history() override { return history_; }
+    QFont graph_font() const override { return font_; }
+    void set_graph_font(const QFont& font) override;
+    bool draw_record(WindowRecord& record, QPaintDevice& target, bool print) override;
+
+    // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
+    void start_interpreter();
+    // The menu action of an identifier (its data), or null.
+    QAction* action(int id) const;
+    // Runs what a menu identifier or toolbar button stands for, help mode included.
+    void command(int id);
+    GraphView* main_view() const { return view_; }
+    // The view of a record (main or plot window), or null.
+    GraphView* view_of(WindowRecord& record) const;
+    void set_current(WindowRecord& record) { current_ = &record; }
+    std::vector<PlotWindow*> plot_windows() const;
+    ToolBar* tool_bar() const { return toolbar_; }
+    int logical_height() const { return toolbar_ ? 868 : 768; }
+    bool help_mode() const { return help_mode_; }
+    HelpWindow* help_window() const { return help_; }
+    // The help file beside the program.
+    QString help_path() const;
+    // Lines run onto a picture so far (the benchmarks count them).
+    long picture_runs() const { return picture_runs_; }
+
+    // Called by the views.
+    void render(GraphView& view);
+    void zoom(GraphView& view, QPoint a, QPoint b);
+    void read_out(GraphView& view, QPoint pixel, bool with_differences);
+    bool coordinate_box_open() const;
+    void plot_window_activated(PlotWindow& window);
+    void plot_window_closed(PlotWindow& window);
+
+    // The read-out's last values (X, Y, dX, dY, Slope, Freq as shown).
+    struct ReadOut {
+        double x = 0, y = 0;
+        bool have_differences = false;
+        double dx = 0, dy = 0, slope = 0, freq = 0;
+    };
+    const ReadOut& last_read_out() const { return read_out_; }
+
+  public slots:
+    void new_plot_window();
+    void toggle_toolbar();
+    void show_help(int context = 0);
+    void show_coordinates();
+    void axis_limits();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void build_menus();
+    QAction* add_item(QMenu* menu, int id, const char* text, bool enabled);
+    void set_help_mode(bool on);
+    void make_analysis_current(WindowRecord& record);
+    void flush_deferred();
+    void load_enables();
+
+    Session& session_;
+    Interaction& interaction_;
+    WindowSink sink_;
+    WindowRecord main_record_;
+    WindowRecord* current_ = &main_record_;
+    PlotHistory history_;
+    PainterSurface surface_;
+    GraphView* view_ = nullptr;
+    ToolBar* toolbar_ = nullptr;
+    QPointer<HelpWindow> help_;
+    QPointer<QWidget> coordinate_box_;
+    std::map<int, QAction*> actions_;
+    std::vector<QMenu*> menus_;
+    std::set<GraphView*> deferred_;
+    QString database_path_;
+    QFont font_;
+    bool font_chosen_ = false;
+    bool help_mode_ = false;
+    bool first_click_ = true;
+    ReadOut read_out_;
+    double last_x_ = 0, last_y_ = 0;
+    long picture_runs_ = 0;
+};

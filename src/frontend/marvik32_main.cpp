@@ -1,0 +1,98 @@
+// marvik32: the window program. Starts the interpreter behind the main window, loads the
+// rawfile named on the command line and stores the -c line as the main window's command line.
+#include <QApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frontend/main_window.h"
+#include "frontend/qt_interaction.h"
+#include "interp/interp.h"
+#include "interp/startup.h"
+#include "session.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: marvik32 [-c LINE] [RAWFILE] [Qt options]\n"
+    "  -c LINE     the main window's command line (e.g. 'plot v(out)'), run once loaded\n"
+    "  RAWFILE     loaded as Load Database does\n"
+    "  --help      show this text\n"
+    "  --version   show the program's version\n"
+    "Qt's own options (-platform offscreen, -display :1, ...) are passed on.\n";
+
+bool has_arg(int argc, char** argv, const char* a) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], a) == 0) return true;
+    return false;
+}
+
+bool display_available(int argc, char** argv) {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return true;
+    }
+    return has_arg(argc, argv, "-platform");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-c") == 0) {
+            i++;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("marvik32 3e2\n", stdout);
+            return 0;
+        }
+    }
+    if (!display_available(argc, argv)) {
+        std::fputs("marvik32: no display (DISPLAY is not set); use marvik in a terminal\n", stderr);
+        return 1;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("MARVIK32"));
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    std::string line;
+    bool have_line = false;
+    QString rawfile;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); i++) {
+        if (args[i] == QStringLiteral("-c")) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "marvik32: option -c needs an argument\n%s", kUsage);
+                return 2;
+            }
+            line = args[++i].toStdString();
+            have_line = true;
+        } else if (args[i].startsWith('-')) {
+            std::fprintf(stderr, "marvik32: unknown option %s\n%s", qPrintable(args[i]), kUsage);
+            return 2;
+        } else if (rawfile.isEmpty()) {
+            rawfile = args[i];
+        } else {
+            std::fprintf(stderr, "marvik32: one rawfile at most\n%s", kUsage);
+            return 2;
+        }
+    }
+
+    Session session;
+    QtInteraction interaction;
+    MainWindow window(session, interaction);
+    window.show();
+    window.start_interpreter();
+    if (!rawfile.isEmpty()) window.load_database(rawfile);
+    if (have_line) window.store_command(window.main_record(), line);
+    int status = app.exec();
+    cp_quit(session);
+    return status;
+}

@@ -1,0 +1,35 @@
+#include "frontend/plot_window.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "frontend/graph_view.h"
+#include "frontend/main_window.h"
+
+PlotWindow::PlotWindow(MainWindow& app, WindowRecord& record)
+    : QWidget(&app, Qt::Window), app_(app), record_(record) {
+    setObjectName(QStringLiteral("PlotWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new GraphView(app, record, this);
+    layout->addWidget(view_);
+    // The size of the old template: 327 by 251 dialog units of an 8 point font.
+    resize(490, 408);
+}
+
+PlotWindow::~PlotWindow() {
+    if (!closed_) app_.plot_window_closed(*this);
+}
+
+void PlotWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized())
+        app_.plot_window_activated(*this);
+    QWidget::changeEvent(event);
+}
+
+void PlotWindow::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    app_.plot_window_closed(*this);
+    event->accept();
+}

@@ -1,0 +1,138 @@
+#include "frontend/window_record.h"
+
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+#include "frontend/app_context.h"
+
+const char* analysis_plot_name(AnalysisChoice choice) {
+    switch (choice) {
+        case AnalysisChoice::Noise: return "noise";
+        case AnalysisChoice::Ac: return "ac";
+        case AnalysisChoice::Dc: return "dc";
+        case AnalysisChoice::PoleZero: return "pz";
+        case AnalysisChoice::Distortion: return "dist";
+        case AnalysisChoice::Transient: break;
+    }
+    return "tran";
+}
+
+AnalysisChoice analysis_choice_for_plot(const std::string& plot_name) {
+    // The short name is the kind followed by its number (tran1, ac2, ...).
+    std::string kind;
+    for (char c : plot_name) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) break;
+        kind.push_back(c);
+    }
+    const AnalysisChoice all[] = {AnalysisChoice::Transient, AnalysisChoice::Ac,
+                                  AnalysisChoice::Dc,        AnalysisChoice::PoleZero,
+                                  AnalysisChoice::Noise,     AnalysisChoice::Distortion};
+    for (AnalysisChoice c : all)
+        if (kind == analysis_plot_name(c)) return c;
+    return AnalysisChoice::Transient;
+}
+
+namespace {
+
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// True when the word at i (a whole name, in any case) is followed by blanks and "(".
+bool call_at(std::string_view line, std::size_t i, std::string_view name) {
+    if (i > 0 && is_name_char(line[i - 1])) return false;
+    if (line.size() - i < name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); k++)
+        if (std::tolower(static_cast<unsigned char>(line[i + k])) != name[k]) return false;
+    std::size_t j = i + name.size();
+    while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) j++;
+    return j < line.size() && line[j] == '(';
+}
+
+}  // namespace
+
+bool line_calls_db_or_log(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); i++)
+        if (call_at(line, i, "db") || call_at(line, i, "log")) return true;
+    return false;
+}
+
+bool line_is_plot_only(const std::string& line) {
+    // Commands are separated by ';' outside quotes; each must begin with the word "plot".
+    bool any = false;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i <= line.size(); i++) {
+        char c = i < line.size() ? line[i] : ';';
+        if (quote) {
+            if (c == quote) quote = 0;
+            if (i < line.size()) continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        if (c != ';') continue;
+        std::string_view cmd(line.data() + start, i - start);
+        start = i + 1;
+        std::size_t b = cmd.find_first_not_of(" \t");
+        if (b == std::string_view::npos) continue;
+        cmd.remove_prefix(b);
+        if (cmd.substr(0, 4) != "plot" || (cmd.size() > 4 && is_name_char(cmd[4]))) return false;
+        any = true;
+    }
+    return any;
+}
+
+void PlotHistory::add(const std::string& line) {
+    std::string entry = line.substr(0, kEntryLength);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (*it == entry) {
+            entries_.erase(it);
+            break;
+        }
+    }
+    entries_.push_front(entry);
+    while (static_cast<int>(entries_.size()) > kEntries) entries_.pop_back();
+}
+
+QStringList PlotHistory::listed() const {
+    QStringList out;
+    for (const std::string& e : entries_) {
+        if (out.size() >= kListed) break;
+        out << QString::fromStdString(e);
+    }
+    return out;
+}
+
+namespace {
+
+bool x_is_log(GridType t) { return t == GridType::XLog || t == GridType::LogLog; }
+bool y_is_log(GridType t) { return t == GridType::YLog || t == GridType::LogLog; }
+
+// The value at fraction f of an axis from lo to hi: along decades on a log axis.
+double along(double lo, double hi, double f, bool log) {
+    if (log && lo > 0 && hi > 0) return lo * std::pow(10.0, f * std::log10(hi / lo));
+    return lo + f * (hi - lo);
+}
+
+}  // namespace
+
+bool data_point_at(const GraphWindow& g, double px, double py, double* x, double* y) {
+    const ViewportBounds& v = g.viewport;
+    if (v.right == 0 || v.top == 0 || v.right == v.left || v.top == v.bottom) return false;
+    double fx = (px - v.left) / (v.right - v.left);
+    double fy = (py - v.bottom) / (v.top - v.bottom);
+    if (x_is_log(g.grid_type) && g.xmin != 0)
+        *x = g.xmin * std::pow(10.0, fx * g.x_decades);
+    else
+        *x = along(g.xmin, g.xmax, fx, false);
+    *y = along(g.ymin, g.ymax, fy, y_is_log(g.grid_type));
+    return true;
+}
+
+bool zoom_limits_for_band(const GraphWindow& g, int x1, int y1, int x2, int y2, double* xlow,
+                          double* xhigh, double* ylow, double* yhigh) {
+    return data_point_at(g, x1, y1, xlow, ylow) && data_point_at(g, x2, y2, xhigh, yhigh);
+}

@@ -1,0 +1,483 @@
+// The main window and plot windows: the menu, the toolbar, help mode, storing and running
+// lines, the db check, plot windows and their records, rubber-band zoom and double clicks,
+// reports gathered per command line, and the prompt box for missing arguments and $<.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <cmath>
+
+#include "frontend/graph_view.h"
+#include "frontend/help_window.h"
+#include "frontend/main_window.h"
+#include "frontend/plot_window.h"
+#include "frontend/support/scripted_interaction.h"
+#include "frontend/tool_bar.h"
+#include "interp/interp.h"
+#include "interp/variables.h"
+#include "session.h"
+
+namespace {
+
+const QString kRawfile = QStringLiteral(MARVIK_SOURCE_DIR "/examples/rc-filter.raw");
+
+struct Item {
+    int id;
+    const char* menu;
+    const char* text;
+    const char* shortcut;
+    bool enabled;
+};
+const Item kItems[] = {
+    {103, "&File", "&Load Database...", "", true},
+    {159, "&File", "&Reload && Re-execute", "", false},
+    {133, "&File", "Create &Last && Re-execute", "", false},
+    {129, "&File", "&Create Korva Database", "", true},
+    {132, "&File", "&Save As...", "", false},
+    {111, "&File", "&Print...", "", false},
+    {131, "&File", "E&xit", "", true},
+    {155, "&Edit", "Cu&t", "Shift+Del", false},
+    {156, "&Edit", "&Copy", "Ctrl+Ins", false},
+    {157, "&Edit", "&Paste", "Shift+Ins", false},
+    {158, "&Edit", "&Delete", "Del", false},
+    {118, "&Plot", "&Plot Command...", "", false},
+    {108, "&Plot", "&Command line...", "", true},
+    {119, "&Analysis", "&Analysis...", "", false},
+    {122, "&Analysis", "&Fourier...", "", false},
+    {121, "&Analysis", "&Display vectors", "", false},
+    {125, "&Options", "Choose &Font...", "", true},
+    {160, "&Options", "&Toggle Toolbar", "", true},
+    {124, "&Options", "&Choose Color...", "", false},
+    {113, "A&xis", "&Show Coordinates...", "", true},
+    {115, "A&xis", "A&xis Limits...", "", false},
+    {120, "&Window", "New Plot &Window", "", true},
+    {100, "&Help", "&Index", "", true},
+    {102, "&Help", "&About Marvik...", "", true},
+};
+
+double number(Session& s, const char* name) {
+    double v = 0;
+    cp_getvar(s, name, VAR_REAL, &v);
+    return v;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void menuTextsIdsAndGrayStates();
+    void loadEnablesItemsAndSetsCaption();
+    void toolbarGroupsNumbersAndLogicalHeight();
+    void helpMode();
+    void dbCheck();
+    void onlyPlotLinesRunAgain();
+    void linesTooLongAndUnfinishedBlocks();
+    void newPlotWindowHasItsOwnRecord();
+    void rubberBandZoomValues();
+    void exposeAndBandOnlyBlit();
+    void doubleClicksShowTheWholeGraph();
+    void reportsGoToTheRunningRecord();
+    void promptForMissingArgumentAndInputLine();
+
+  private:
+    // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
+    void load() {
+        QVERIFY(main_->load_database(kRawfile));
+        QTest::qWait(1);
+        ui_->clear_shown();
+    }
+    PlotWindow* plot_window_with(const std::string& line);
+    void drag(GraphView* v, QPoint from, QPoint to);
+
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<ScriptedInteraction> ui_;
+    std::unique_ptr<MainWindow> main_;
+};
+
+void MainWindowTest::init() {
+    session_ = std::make_unique<Session>();
+    ui_ = std::make_unique<ScriptedInteraction>();
+    main_ = std::make_unique<MainWindow>(*session_, *ui_);
+    main_->show();
+    main_->start_interpreter();
+}
+
+void MainWindowTest::cleanup() {
+    main_.reset();
+    ui_.reset();
+    session_.reset();
+}
+
+PlotWindow* MainWindowTest::plot_window_with(const std::string& line) {
+    main_->new_plot_window();
+    PlotWindow* w = main_->plot_windows().back();
+    w->resize(1049, 787);
+    QApplication::processEvents();
+    main_->store_command(w->record(), line);
+    return w;
+}
+
+void MainWindowTest::drag(GraphView* v, QPoint from, QPoint to) {
+    QTest::mousePress(v, Qt::LeftButton, {}, from);
+    QTest::mouseMove(v, (from + to) / 2);
+    QTest::mouseMove(v, to);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+}
+
+void MainWindowTest::menuTextsIdsAndGrayStates() {
+    QCOMPARE(main_->objectName(), QStringLiteral("MARVIK32"));
+    QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32"));
+    QStringList titles;
+    for (QAction* m : main_->menuBar()->actions()) titles << m->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Plot", "&Analysis", "&Options", "A&xis",
+                                   "&Window", "&Help"}));
+    int i = 0;
+    for (QAction* m : main_->menuBar()->actions()) {
+        for (QAction* a : m->menu()->actions()) {
+            QVERIFY(i < int(std::size(kItems)));
+            const Item& it = kItems[i++];
+            QCOMPARE(m->text(), QString(it.menu));
+            QCOMPARE(a->data().toInt(), it.id);
+            QCOMPARE(a->text(), QString(it.text));
+            QCOMPARE(a->isEnabled(), it.enabled);
+            QCOMPARE(a->shortcut().toString(),
+                     QKeySequence(QString(it.shortcut).replace("Ins", "Insert")).toString());
+            QCOMPARE(main_->action(it.id), a);
+        }
+    }
+    QCOMPARE(i, int(std::size(kItems)));
+    // Display vectors runs "display" once, without storing it.
+    load();
+    main_->command(121);
+    QCOMPARE(main_->main_record().command, std::string());
+}
+
+void MainWindowTest::loadEnablesItemsAndSetsCaption() {
+    QVERIFY(!main_->load_database(QStringLiteral("/nonexistent/none.raw")));
+    QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32"));
+    QVERIFY(!main_->action(118)->isEnabled());
+    load();
+    QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32 ") + kRawfile);
+    for (int id : {159, 132, 111, 119, 118, 122, 121, 156, 115, 133})
+        QVERIFY2(main_->action(id)->isEnabled(), qPrintable(QString::number(id)));
+    for (int id : {155, 157, 158, 124}) QVERIFY(!main_->action(id)->isEnabled());
+    // The last plot of the file is an AC sweep: painting now selects AC plots.
+    QCOMPARE(main_->main_record().analysis_choice, AnalysisChoice::Ac);
+    QCOMPARE(main_->database_path(), kRawfile);
+}
+
+void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
+    QCOMPARE(main_->logical_height(), 768);
+    main_->command(160);
+    ToolBar* bar = main_->tool_bar();
+    QVERIFY(bar);
+    QVERIFY(main_->action(160)->isChecked());
+    QCOMPARE(main_->logical_height(), 868);
+    QCOMPARE(bar->width(), main_->main_view()->width());
+    QTest::mouseClick(bar->button(1003), Qt::LeftButton);
+    QCOMPARE(bar->number_field()->text(), QStringLiteral("3"));
+    QTest::mouseClick(bar->button(1010), Qt::LeftButton);
+    QCOMPARE(bar->number_field()->text(), QStringLiteral("10"));
+    QCOMPARE(bar->pressed(1011), 0);
+    QTest::mouseClick(bar->button(1012), Qt::LeftButton);
+    QTest::mouseClick(bar->button(3004), Qt::LeftButton);
+    QCOMPARE(bar->pressed(1011), 1012);
+    QCOMPARE(bar->pressed(3001), 3004);
+    QTest::mouseClick(bar->button(1011), Qt::LeftButton);
+    QCOMPARE(bar->pressed(1011), 1011);
+    QCOMPARE(bar->pressed(3001), 3004);
+    QVERIFY(bar->button(1016));
+    QCOMPARE(bar->button(1016)->text(), QStringLiteral("Clear"));
+    // 3009 opens the help's contents.
+    QTest::mouseClick(bar->button(3009), Qt::LeftButton);
+    QVERIFY(main_->help_window() && main_->help_window()->isVisible());
+    main_->command(160);
+    QVERIFY(!main_->tool_bar());
+    QVERIFY(!main_->action(160)->isChecked());
+    QCOMPARE(main_->logical_height(), 768);
+}
+
+void MainWindowTest::helpMode() {
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(main_->help_mode());
+    main_->command(120);
+    QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
+    QCOMPARE(ui_->boxes.back().title, QStringLiteral("MARVIK32"));
+    QCOMPARE(ui_->boxes.back().icon, BoxIcon::None);
+    QVERIFY(main_->help_mode());
+    QVERIFY(main_->plot_windows().empty());  // the item did not run
+    QTest::keyClick(main_.get(), Qt::Key_Escape);
+    QVERIFY(!main_->help_mode());
+    // Exit in help mode shows its context instead of closing.
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
+    main_->command(131);
+    QVERIFY(!main_->help_mode());
+    QVERIFY(main_->isVisible());
+    QVERIFY(main_->help_window()->isVisible());
+    QVERIFY(main_->help_window()->toPlainText().contains("Leaving the program"));
+}
+
+void MainWindowTest::dbCheck() {
+    struct Case {
+        const char* line;
+        bool calls;
+    };
+    const Case cases[] = {
+        {"plot db(v(out))", true},   {"plot DB (v(out))", true}, {"plot Log(v(out))", true},
+        {"plot v(feedback)", false}, {"plot dbus", false},       {"plot mydb(x)", false},
+        {"plot vdb(x) db", false},   {"plot 2*log (x)", true},
+    };
+    for (const Case& c : cases) QCOMPARE(line_calls_db_or_log(c.line), c.calls);
+
+    load();
+    WindowRecord& r = main_->main_record();
+    r.analysis_choice = AnalysisChoice::Transient;
+    main_->store_command(r, "plot db(v(out))");
+    QTest::qWait(1);
+    QCOMPARE(ui_->box_texts(), QStringList{"db allowed only in AC analysis"});
+    QCOMPARE(ui_->boxes.back().title, QStringLiteral("Error"));
+    QCOMPARE(ui_->boxes.back().icon, BoxIcon::Error);
+    QVERIFY(!r.graph.flags.run_on_paint);
+    ui_->clear_shown();
+    ui_->expect_no_boxes = true;
+    // A vector whose name begins with "db" is no call of db.
+    main_->run_line_now("set curplot = tran1");
+    main_->run_line_now("let dbus = v(out)");
+    main_->store_command(r, "plot dbus");
+    QVERIFY(r.graph.flags.run_on_paint);
+    QCOMPARE(r.graph.grid_type, GridType::Linear);
+    r.analysis_choice = AnalysisChoice::Ac;
+    main_->store_command(r, "plot db(v(out))");
+    QTest::qWait(1);
+    QVERIFY(r.graph.flags.run_on_paint);
+    QCOMPARE(r.graph.grid_type, GridType::XLog);
+    ui_->expect_no_boxes = false;
+}
+
+void MainWindowTest::onlyPlotLinesRunAgain() {
+    load();
+    WindowRecord& r = main_->main_record();
+    main_->store_command(r, "plot v(out)");
+    main_->run_line_now("set k = 0");
+    main_->run_line_now("let k = 0");
+    main_->store_command(r, "let k = k + 1");
+    QCOMPARE(r.command, std::string("plot v(out)"));
+    QCOMPARE(session_->vec.current_plot->short_name.substr(0, 2), std::string("ac"));
+    main_->repaint(r);
+    main_->repaint(r);
+    main_->run_line_now("let kk = k");
+    Vector* k = vec_lookup(*session_, "k");
+    QVERIFY(k);
+    QCOMPARE(k->real_data.at(0), 1.0);
+}
+
+void MainWindowTest::linesTooLongAndUnfinishedBlocks() {
+    QTest::qWait(1);
+    ui_->clear_shown();
+    WindowRecord& r = main_->main_record();
+    QVERIFY(!main_->store_command(r, std::string(512, 'x')));
+    QCOMPARE(ui_->boxes.size(), std::size_t(1));
+    QVERIFY(main_->store_command(r, "plot " + std::string(506, 'x')));  // 511: kept whole
+    QCOMPARE(r.command.size(), std::size_t(511));
+    QTest::qWait(1);
+    ui_->clear_shown();
+    main_->store_command(r, "while 1");
+    QTest::qWait(1);
+    QCOMPARE(ui_->box_texts(), QStringList{"Error: unfinished control structure dropped\n"});
+    QCOMPARE(cp_prompt_text(*session_), std::string("-> "));
+}
+
+void MainWindowTest::newPlotWindowHasItsOwnRecord() {
+    load();
+    WindowRecord& m = main_->main_record();
+    main_->store_command(m, "plot mag(v(out))");
+    QVERIFY(m.graph.flags.run_on_paint);
+    main_->new_plot_window();
+    QCOMPARE(main_->plot_windows().size(), std::size_t(1));
+    PlotWindow* w = main_->plot_windows()[0];
+    WindowRecord& r = w->record();
+    QCOMPARE(&main_->current_record(), &r);
+    QCOMPARE(r.link, static_cast<WinListNode*>(&m));
+    QCOMPARE(r.analysis_choice, m.analysis_choice);
+    QCOMPARE(r.graph.xmin, m.graph.xmin);
+    QCOMPARE(r.graph.xmax, m.graph.xmax);
+    QCOMPARE(r.graph.x_decades, m.graph.x_decades);
+    QVERIFY(r.command.empty());
+    QVERIFY(m.graph.flags.run_on_paint);  // the main window keeps its line running
+    main_->store_command(r, "plot ph(v(out))");
+    QCOMPARE(w->windowTitle(), QStringLiteral("plot ph(v(out))"));
+    QCOMPARE(m.command, std::string("plot mag(v(out))"));
+    main_->new_plot_window();
+    QCOMPARE(main_->plot_windows().size(), std::size_t(2));
+    w->close();
+    QApplication::processEvents();
+    QCOMPARE(main_->plot_windows().size(), std::size_t(1));
+    QVERIFY(&main_->current_record() != &r);
+}
+
+void MainWindowTest::rubberBandZoomValues() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    QCOMPARE(v->size(), QSize(1049, 787));
+    // One-to-one mapping: logical x = pixel x - 26, logical y = 768 - pixel y. The band from
+    // pixel (126, 100) to (526, 500) is logical x 100..500, y 268..668.
+    struct Case {
+        GridType grid;
+        double xmin, xmax, ymin, ymax;
+        double xlow, xhigh, ylow, yhigh;
+    };
+    const Case cases[] = {
+        {GridType::Linear, 0, 2e-3, -1, 1,                      //
+         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,                 //
+         -1 + 220.0 / 652 * 2, -1 + 620.0 / 652 * 2},
+        {GridType::XLog, 10, 1e6, -1, 1,                        //
+         10 * std::pow(10, 20.0 * 5 / 920), 10 * std::pow(10, 420.0 * 5 / 920),
+         -1 + 220.0 / 652 * 2, -1 + 620.0 / 652 * 2},
+        {GridType::YLog, 0, 2e-3, 1e-3, 10,                     //
+         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,                 //
+         1e-3 * std::pow(10, 220.0 / 652 * 4), 1e-3 * std::pow(10, 620.0 / 652 * 4)},
+    };
+    for (const Case& c : cases) {
+        GraphWindow& g = w->record().graph;
+        g.zoomed = false;
+        g.viewport = {80, 48, 1000, 700};
+        g.grid_type = c.grid;
+        g.xmin = c.xmin;
+        g.xmax = c.xmax;
+        g.ymin = c.ymin;
+        g.ymax = c.ymax;
+        g.x_decades = c.xmin > 0 ? std::log10(c.xmax / c.xmin) : 0;
+        // Zooming keeps the limits it set; the repaint draws with them.
+        drag(v, QPoint(526, 500), QPoint(126, 100));
+        QVERIFY(g.zoomed);
+        QVERIFY(std::fabs(g.zoom_xlow - c.xlow) <= 1e-9 * std::fabs(c.xlow));
+        QVERIFY(std::fabs(g.zoom_xhigh - c.xhigh) <= 1e-9 * std::fabs(c.xhigh));
+        QVERIFY(std::fabs(g.zoom_ylow - c.ylow) <= 1e-9 * std::fabs(c.ylow));
+        QVERIFY(std::fabs(g.zoom_yhigh - c.yhigh) <= 1e-9 * std::fabs(c.yhigh));
+    }
+    // A band with one side of zero length only repaints: the zoom flag stays as it was.
+    GraphWindow& g = w->record().graph;
+    g.zoomed = false;
+    drag(v, QPoint(200, 100), QPoint(200, 400));
+    QVERIFY(!g.zoomed);
+}
+
+void MainWindowTest::exposeAndBandOnlyBlit() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    const long runs = main_->picture_runs();
+    const QImage before = v->picture();
+    v->repaint();
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(200, 200));
+    for (int i = 0; i < 20; i++) {
+        QTest::mouseMove(v, QPoint(210 + 10 * i, 220 + 5 * i));
+        v->repaint();
+    }
+    QCOMPARE(main_->picture_runs(), runs);
+    QCOMPARE(v->picture(), before);
+    // The band is drawn over the picture on screen, not into it.
+    QImage shown = v->grab().toImage().convertToFormat(before.format());
+    QVERIFY(shown != before);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(400, 320));
+    QCOMPARE(main_->picture_runs(), runs + 1);
+    QVERIFY(v->picture() != before);
+}
+
+void MainWindowTest::doubleClicksShowTheWholeGraph() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    GraphWindow& g = w->record().graph;
+    const double full_low = g.zoom_xlow, full_high = g.zoom_xhigh;
+    drag(v, QPoint(300, 200), QPoint(600, 500));
+    QVERIFY(g.zoomed);
+    QVERIFY(g.zoom_xlow > full_low);
+    QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(400, 300));
+    QVERIFY(!g.zoomed);
+    QCOMPARE(g.zoom_xlow, full_low);
+    QCOMPARE(g.zoom_xhigh, full_high);
+    drag(v, QPoint(300, 200), QPoint(600, 500));
+    QVERIFY(g.zoomed);
+    QTest::mouseDClick(v, Qt::RightButton, {}, QPoint(400, 300));
+    QVERIFY(!g.zoomed);
+    QCOMPARE(g.zoom_xlow, full_low);
+    // Without a running line a drag does nothing.
+    g.flags.run_on_paint = false;
+    drag(v, QPoint(300, 200), QPoint(600, 500));
+    QVERIFY(!g.zoomed);
+}
+
+void MainWindowTest::reportsGoToTheRunningRecord() {
+    load();
+    WindowRecord& m = main_->main_record();
+    main_->store_command(m, "plot v(out)");
+    PlotWindow* w = plot_window_with("plot v(out)");
+    WindowRecord& r = w->record();
+    QTest::qWait(1);
+    ui_->clear_shown();
+    // A failing line of the plot window leaves the main window's flags alone.
+    main_->store_command(r, "plot nosuch");
+    QTest::qWait(1);
+    QVERIFY(!r.graph.flags.run_on_paint);
+    QVERIFY(r.graph.flags.error_seen);
+    QVERIFY(m.graph.flags.run_on_paint);
+    QVERIFY(!m.graph.flags.error_seen);
+    QCOMPARE(ui_->boxes.size(), std::size_t(1));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Warning);
+    QCOMPARE(ui_->boxes[0].title, QString());
+    QCOMPARE(ui_->boxes[0].parent, static_cast<QWidget*>(main_.get()));
+    // A menu item's own line changes no record's flags; its reports make one box.
+    ui_->clear_shown();
+    main_->run_line_now("let = 1; let = 2; let = 2");
+    QTest::qWait(1);
+    QCOMPARE(ui_->boxes.size(), std::size_t(1));
+    QVERIFY(m.graph.flags.run_on_paint);
+    // A repaint that says what it said last time says nothing.
+    main_->store_command(r, "plot v(out) xl 1 1");
+    QTest::qWait(1);
+    ui_->clear_shown();
+    r.graph.flags.run_on_paint = true;
+    main_->repaint(r);
+    QTest::qWait(1);
+    const std::size_t after_repaint = ui_->boxes.size();
+    main_->repaint(r);
+    main_->repaint(r);
+    QTest::qWait(1);
+    QCOMPARE(ui_->boxes.size(), after_repaint);
+}
+
+void MainWindowTest::promptForMissingArgumentAndInputLine() {
+    load();
+    WindowRecord& m = main_->main_record();
+    ui_->prompts.push_back(QStringLiteral("v(out)"));
+    main_->store_command(m, "plot");
+    QCOMPARE(ui_->prompts_shown.size(), std::size_t(1));
+    QCOMPARE(ui_->prompts_shown[0].question, QStringLiteral("which variable?"));
+    QCOMPARE(m.graph.grid_type, GridType::XLog);  // the answer was plotted
+    // The prompt box stops the line from running again and stops tracking.
+    QVERIFY(!m.graph.flags.run_on_paint);
+    QVERIFY(m.graph.flags.error_seen);
+    // $< asks through the prompt box; Cancel gives EOF.
+    ui_->prompts.push_back(QStringLiteral("hello"));
+    ui_->prompts.push_back(std::nullopt);
+    main_->run_line_now("set a = $<");
+    main_->run_line_now("set b = $<");
+    std::string a, b;
+    QVERIFY(cp_getvar(*session_, "a", VAR_STRING, &a));
+    QVERIFY(cp_getvar(*session_, "b", VAR_STRING, &b));
+    QCOMPARE(a, std::string("hello"));
+    QCOMPARE(b, std::string("EOF"));
+    QCOMPARE(ui_->prompts_shown.at(2).previous, QStringLiteral("hello"));
+    (void)number;
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "qt_main_window_test.moc"

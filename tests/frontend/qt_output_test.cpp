@@ -1,0 +1,319 @@
+// Output routing of the window program: reports gathered per command line, boxes of painting
+// queued and not repeated, the listing window and its temporary file, the prompt box.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "frontend/listing_window.h"
+#include "frontend/support/scripted_interaction.h"
+#include "frontend/window_sink.h"
+#include "interp/interp.h"
+#include "session.h"
+
+class OutputTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void reportOutsideALineIsOneBoxPerWrite();
+    void reportsOfOneLineMakeOneBox();
+    void boxTextCountsRepeatsAndStaysShort();
+    void printfSystemAndOopsHaveTheErrorIcon();
+    void paintBoxesWaitAndAreNotRepeated();
+    void queuedBoxesShowFromTheEventLoop();
+    void listingOpensAWindowAndDeletesItsFile();
+    void leaveFileModeKeepsTheFileAndSaysWhere();
+    void missingTempDirectoryAndFailedFile();
+    void listingWindowSavesAs();
+    void promptBoxForAMissingArgumentAndInput();
+    void batchHandsTheBoxesOver();
+
+  private:
+    QStringList temp_files() const;
+    std::unique_ptr<QTemporaryDir> tmp_;
+    std::unique_ptr<QWidget> main_;
+    std::unique_ptr<ScriptedInteraction> ui_;
+    std::unique_ptr<WindowSink> sink_;
+    std::unique_ptr<Session> s_;
+    int record_a_ = 0, record_b_ = 0;  // two window records, by address
+};
+
+void OutputTest::init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    qputenv("TMPDIR", QFile::encodeName(tmp_->path()));
+    main_ = std::make_unique<QWidget>();
+    ui_ = std::make_unique<ScriptedInteraction>();
+    sink_ = std::make_unique<WindowSink>(*ui_, main_.get());
+    s_ = std::make_unique<Session>();
+    s_->out.sink = sink_.get();
+}
+
+void OutputTest::cleanup() {
+    s_.reset();
+    sink_.reset();
+    ui_.reset();
+    main_.reset();
+    qunsetenv("TMPDIR");
+    tmp_.reset();
+}
+
+QStringList OutputTest::temp_files() const { return QDir(tmp_->path()).entryList(QDir::Files); }
+
+void OutputTest::reportOutsideALineIsOneBoxPerWrite() {
+    out_errorf(*s_, stderr, "Warning: %s", "one");
+    out_fprintf(*s_, stdout, "two\n");
+    QCOMPARE(ui_->box_texts(), (QStringList{"Warning: one\n", "two\n"}));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Warning);
+    QCOMPARE(ui_->boxes[0].title, QString());
+    QCOMPARE(ui_->boxes[0].parent, main_.get());
+    // A write to a file is never a box.
+    std::FILE* f = std::tmpfile();
+    out_fprintf(*s_, f, "Error: into a file\n");
+    std::fclose(f);
+    QCOMPARE(ui_->boxes.size(), size_t(2));
+}
+
+void OutputTest::reportsOfOneLineMakeOneBox() {
+    // Every piece of every report of the line, shown once the line is over.
+    sink_->begin_line(&record_a_, LineKind::Command, "let a = q ; let b = q");
+    cp_evloop(*s_, "let a = q ; let b = q ; let c = r");
+    QVERIFY(ui_->boxes.empty());
+    sink_->end_line();
+    QCOMPARE(ui_->box_texts(),
+             QStringList{"Error: q: no such vector. (2 times)\nError: r: no such vector.\n"});
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Warning);
+}
+
+void OutputTest::boxTextCountsRepeatsAndStaysShort() {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    std::string many;
+    for (int i = 0; i < WindowSink::kMaxBoxLines + 5; i++)
+        many += "line " + std::to_string(i) + "\n";
+    std::string first_lines;
+    for (int i = 0; i < WindowSink::kMaxBoxLines; i++)
+        first_lines += "line " + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"pieces join into lines", "Error: " + std::string("x") + "\n", "Error: x\n"},
+        {"repeats once with count", "W: a\nW: b\nW: a\nW: a\n", "W: a (3 times)\nW: b\n"},
+        {"blank lines are not counted", "\nSystem wants: ls\n\nx\n", "\nSystem wants: ls\n\nx\n"},
+        {"a last line without end", "a\nb", "a\nb\n"},
+        {"long boxes are cut with a count", many, first_lines + "(5 more lines)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string got = window_sink_box_text(c.text, WindowSink::kMaxBoxLines);
+        QVERIFY2(got == c.shown, (std::string(c.name) + ": got \"" + got + "\"").c_str());
+    }
+}
+
+void OutputTest::printfSystemAndOopsHaveTheErrorIcon() {
+    sink_->begin_line(nullptr, LineKind::Command, "x");
+    out_printf(*s_, "%s-%s done\n", "marvik", "3e2");
+    out_system(*s_, "ls -l");
+    out_errorf(*s_, stderr, "Warning: w\n");
+    sink_->oops("Something wants inchar()");
+    sink_->end_line();
+    QCOMPARE(ui_->boxes.size(), size_t(3));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Error);
+    QCOMPARE(ui_->boxes[0].title, QString());
+    QCOMPARE(ui_->boxes[0].text, QStringLiteral("marvik-3e2 done\n\nSystem wants: ls -l\n"));
+    QCOMPARE(ui_->boxes[1].icon, BoxIcon::Warning);
+    QCOMPARE(ui_->boxes[1].text, QStringLiteral("Warning: w\n"));
+    QCOMPARE(ui_->boxes[2].icon, BoxIcon::Error);
+    QCOMPARE(ui_->boxes[2].title, QStringLiteral("Oops"));
+    QCOMPARE(ui_->boxes[2].text, QStringLiteral("Something wants inchar()\n"));
+}
+
+void OutputTest::paintBoxesWaitAndAreNotRepeated() {
+    auto paint = [this](const void* record, const char* line, const char* report) {
+        sink_->begin_line(record, LineKind::Paint, line);
+        if (*report) out_errorf(*s_, stderr, "%s", report);
+        sink_->end_line();
+        QVERIFY(ui_->boxes.empty());  // never inside the paint
+        sink_->show_queued();
+    };
+    struct Step {
+        const void* record;
+        const char* line;
+        const char* report;
+        const char* shown;  // null: no box
+    };
+    const Step steps[] = {
+        {&record_a_, "plot a", "Warning: w\n", "Warning: w\n"},
+        {&record_a_, "plot a", "Warning: w\n", nullptr},         // the same repaint again
+        {&record_b_, "plot a", "Warning: w\n", "Warning: w\n"},  // another window's own
+        {&record_a_, "plot a", "Warning: v\n", "Warning: v\n"},  // other reports
+        {&record_a_, "plot b", "Warning: v\n", "Warning: v\n"},  // another line
+        {&record_a_, "plot b", "", nullptr},
+        {&record_a_, "plot b", "Warning: v\n", "Warning: v\n"},  // after a clean paint
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        paint(step.record, step.line, step.report);
+        QStringList expected;
+        if (step.shown) expected << step.shown;
+        QVERIFY2(ui_->box_texts() == expected, qPrintable(QString("step %1").arg(n)));
+        ui_->clear_shown();
+        n++;
+    }
+    // A line stored anew shows its reports again.
+    sink_->forget(&record_a_);
+    paint(&record_a_, "plot b", "Warning: v\n");
+    QCOMPARE(ui_->box_texts(), QStringList{"Warning: v\n"});
+}
+
+void OutputTest::queuedBoxesShowFromTheEventLoop() {
+    sink_->begin_line(&record_a_, LineKind::Paint, "plot a");
+    out_errorf(*s_, stderr, "Warning: from paint\n");
+    sink_->end_line();
+    QCOMPARE(sink_->queued(), size_t(1));
+    // Not while a command line runs.
+    sink_->begin_line(nullptr, LineKind::Command, "display");
+    QCoreApplication::processEvents();
+    QVERIFY(ui_->boxes.empty());
+    sink_->end_line();
+    QCOMPARE(ui_->box_texts(), QStringList{"Warning: from paint\n"});
+    QCOMPARE(sink_->queued(), size_t(0));
+
+    sink_->begin_line(&record_b_, LineKind::Paint, "plot a");
+    out_errorf(*s_, stderr, "Warning: later\n");
+    sink_->end_line();
+    QTRY_COMPARE(ui_->boxes.size(), size_t(2));
+    QCOMPARE(ui_->boxes[1].text, QStringLiteral("Warning: later\n"));
+}
+
+void OutputTest::listingOpensAWindowAndDeletesItsFile() {
+    sink_->begin_line(&record_a_, LineKind::Command, "fourier");
+    out_page(*s_, "Fourier analysis\r\n", false);
+    out_pagef(*s_, "%d\t%s\r\n", 1, "1.0e+00");
+    out_page(*s_, "end\r\n", true);
+    sink_->end_line();
+    QVERIFY(ui_->boxes.empty());
+    ListingWindow* w = sink_->last_listing();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->text(), QStringLiteral("Fourier analysis\n1\t1.0e+00\nend\n"));
+    QVERIFY(w->windowTitle().startsWith("mvk"));
+    auto* view = w->findChild<QPlainTextEdit*>("text");
+    QVERIFY(view && view->isReadOnly());
+    QFontMetrics metrics(view->font());
+    QCOMPARE(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('M'));
+    QVERIFY2(temp_files().isEmpty(), qPrintable(temp_files().join(",")));
+    // The window does not block, and Close ends it.
+    QTest::mouseClick(w->findChild<QPushButton*>("close"), Qt::LeftButton);
+    QTRY_VERIFY(!sink_->last_listing());
+}
+
+void OutputTest::leaveFileModeKeepsTheFileAndSaysWhere() {
+    s_->out.leave_file = true;
+    sink_->begin_line(nullptr, LineKind::Command, "fourier");
+    out_page(*s_, "kept\r\n", true);
+    sink_->end_line();
+    QCOMPARE(temp_files().size(), 1);
+    QString path = QDir(tmp_->path()).filePath(temp_files()[0]);
+    QVERIFY(temp_files()[0].startsWith("mvk"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kept\r\n"));
+    QCOMPARE(ui_->boxes.size(), size_t(1));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Information);
+    QCOMPARE(ui_->boxes[0].title, QStringLiteral("For Win3.1 user workaround"));
+    QCOMPARE(ui_->boxes[0].text, "Left output in temp file: " + path + "\n");
+    QCOMPARE(ui_->boxes[0].parent, main_.get());
+    QVERIFY(!sink_->last_listing());
+}
+
+void OutputTest::missingTempDirectoryAndFailedFile() {
+    // No temporary directory: said, and the next listing tries again.
+    qputenv("TMPDIR", QFile::encodeName(tmp_->path() + "/absent"));
+    out_page(*s_, "a\r\n", true);
+    QCOMPARE(ui_->box_texts(), QStringList{"Couldn't find the TEMP directory\n"});
+    QCOMPARE(ui_->boxes[0].title, QStringLiteral("Temp file open error"));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Error);
+    QVERIFY(!sink_->pager_off());
+    // A directory that takes no file: said once, and listings are off from then on.
+    qputenv("TMPDIR", "/proc");
+    out_page(*s_, "b\r\n", true);
+    QCOMPARE(ui_->boxes.size(), size_t(2));
+    QVERIFY(sink_->pager_off());
+    qputenv("TMPDIR", QFile::encodeName(tmp_->path()));
+    out_page(*s_, "c\r\n", true);
+    QCOMPARE(ui_->boxes.size(), size_t(2));
+    QVERIFY(!sink_->last_listing());
+    QVERIFY(temp_files().isEmpty());
+}
+
+void OutputTest::listingWindowSavesAs() {
+    QString target = QDir(tmp_->path()).filePath("saved.txt");
+    ListingWindow w(nullptr, *ui_, "mvk", QByteArray("x\r\ny\r\n"));
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ui_->save_files = {std::nullopt, target, tmp_->path() + "/no/such/dir/f.txt"};
+    auto* save = w.findChild<QPushButton*>("save_as");
+    QVERIFY(save);
+    QTest::mouseClick(save, Qt::LeftButton);  // cancelled: nothing written
+    QVERIFY(!QFile::exists(target));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("x\r\ny\r\n"));
+    QVERIFY(ui_->boxes.empty());
+    QTest::mouseClick(save, Qt::LeftButton);  // a path that cannot be written is said
+    QCOMPARE(ui_->boxes.size(), size_t(1));
+    QCOMPARE(ui_->boxes[0].icon, BoxIcon::Error);
+    QVERIFY(ui_->boxes[0].text.startsWith("Couldn't write " + tmp_->path() + "/no/such/dir/f.txt"));
+}
+
+void OutputTest::promptBoxForAMissingArgumentAndInput() {
+    // plot without arguments asks; the answer given is offered the next time, and Cancel
+    // empties it.
+    ui_->prompts = {QStringLiteral("  "), std::nullopt, std::nullopt};
+    sink_->begin_line(&record_a_, LineKind::Command, "plot");
+    cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
+    cp_evloop(*s_, "plot");
+    sink_->end_line();
+    QCOMPARE(ui_->prompts_shown.size(), size_t(3));
+    QCOMPARE(ui_->prompts_shown[0].question, QStringLiteral("which variable?"));
+    QCOMPARE(ui_->prompts_shown[1].previous, QStringLiteral("  "));
+    QCOMPARE(ui_->prompts_shown[2].previous, QString());
+    // The sink tells a cancelled box from an empty answer (`$<` reads EOF from the first).
+    ui_->prompts = {QString(), std::nullopt};
+    QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>(""));
+    QCOMPARE(sink_->prompt("", "x"), std::optional<std::string>());
+    // Reports made before the question are shown before it.
+    ui_->prompts = {std::nullopt};
+    ui_->clear_shown();
+    sink_->begin_line(nullptr, LineKind::Command, "");
+    out_errorf(*s_, stderr, "Warning: first\n");
+    out_prompt(*s_, "q?");
+    QCOMPARE(ui_->box_texts(), QStringList{"Warning: first\n"});
+    sink_->end_line();
+    QCOMPARE(ui_->boxes.size(), size_t(1));
+}
+
+void OutputTest::batchHandsTheBoxesOver() {
+    sink_->begin_batch();
+    QVERIFY(sink_->batching());
+    out_errorf(*s_, stderr, "Warning: a\n");
+    out_errorf(*s_, stderr, "Warning: a\n");
+    sink_->oops("Something wants inchar()");
+    std::vector<WindowSink::Gathered> got = sink_->end_batch();
+    QVERIFY(!sink_->batching());
+    QVERIFY(ui_->boxes.empty());
+    QCOMPARE(got.size(), size_t(2));
+    QCOMPARE(got[0].text, QStringLiteral("Warning: a (2 times)\n"));
+    QCOMPARE(got[1].title, QStringLiteral("Oops"));
+    sink_->show(got);
+    QCOMPARE(ui_->boxes.size(), size_t(2));
+    QCOMPARE(ui_->boxes[1].icon, BoxIcon::Error);
+}
+
+QTEST_MAIN(OutputTest)
+#include "qt_output_test.moc"

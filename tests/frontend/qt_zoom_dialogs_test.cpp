@@ -1,0 +1,212 @@
+// The Axis Limits dialog and the coordinate box, driven through their controls by object name.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "frontend/axis_limits_dialog.h"
+#include "frontend/coordinates_dialog.h"
+#include "frontend/support/scripted_interaction.h"
+
+class ZoomDialogsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void axisLimitsShowsTheZoomLimits();
+    void axisLimitsOkValidates_data();
+    void axisLimitsOkValidates();
+    void normalZoomAndCancel();
+    void coordinateBoxControls();
+    void coordinateBoxReadOut();
+    void oneCoordinateBoxAtATime();
+};
+
+namespace {
+
+QLineEdit* field(QWidget& w, const char* id) { return w.findChild<QLineEdit*>(id); }
+void click(QWidget& w, const char* id) {
+    QPushButton* b = w.findChild<QPushButton*>(id);
+    QVERIFY2(b, id);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+GraphWindow zoomed_window() {
+    GraphWindow g;
+    g.zoom_xlow = 1;
+    g.zoom_xhigh = 5e-3;
+    g.zoom_ylow = -3;
+    g.zoom_yhigh = 12345.678;
+    return g;
+}
+
+}  // namespace
+
+void ZoomDialogsTest::axisLimitsShowsTheZoomLimits() {
+    ScriptedInteraction ui;
+    GraphWindow g = zoomed_window();
+    AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+    QCOMPARE(d.objectName(), QStringLiteral("AxisLimitsBox"));
+    const char* ids[] = {"207", "206", "209", "208"};
+    const char* labels[] = {"X Minimum:", "X Maximum:", "Y Minimum:", "Y Maxmum:"};
+    const char* texts[] = {"1.000e+00", "5.000e-03", "-3.000e+00", "1.235e+04"};
+    for (int i = 0; i < 4; i++) {
+        QLineEdit* f = field(d, ids[i]);
+        QVERIFY2(f, ids[i]);
+        QCOMPARE(f->text(), QString(texts[i]));
+        QCOMPARE(f->maxLength(), 31);
+        bool labelled = false;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->buddy() == f) labelled = l->text() == labels[i];
+        QVERIFY2(labelled, labels[i]);
+    }
+    QCOMPARE(d.findChild<QPushButton*>("1")->text(), QStringLiteral("OK"));
+    QCOMPARE(d.findChild<QPushButton*>("2")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(d.findChild<QPushButton*>("231")->text(), QStringLiteral("Normal Zoom"));
+}
+
+void ZoomDialogsTest::axisLimitsOkValidates_data() {
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<QStringList>("fields");  // 207, 206, 209, 208
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("invalid_box");
+    const int lin = int(GridType::Linear), xlog = int(GridType::XLog), ylog = int(GridType::YLog);
+    QTest::newRow("increasing") << lin << QStringList{"0", "2e-3", "-1", "1"} << true << false;
+    QTest::newRow("x decreasing") << lin << QStringList{"2", "1", "-1", "1"} << false << true;
+    QTest::newRow("y equal") << lin << QStringList{"0", "1", "1", "1"} << false << true;
+    QTest::newRow("empty field") << lin << QStringList{"0", "1", "", "1"} << false << false;
+    QTest::newRow("xlog at 0") << xlog << QStringList{"0", "10", "-1", "1"} << false << true;
+    QTest::newRow("xlog above 0") << xlog << QStringList{"1e-9", "10", "-1", "1"} << true << false;
+    QTest::newRow("ylog below 0") << ylog << QStringList{"-5", "10", "-1", "1"} << false << true;
+}
+
+void ZoomDialogsTest::axisLimitsOkValidates() {
+    QFETCH(int, grid);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, closes);
+    QFETCH(bool, invalid_box);
+    ScriptedInteraction ui;
+    GraphWindow g = zoomed_window();
+    g.zoomed = true;
+    AxisLimitsDialog d(nullptr, ui, g, GridType(grid));
+    QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
+    d.show();
+    const char* ids[] = {"207", "206", "209", "208"};
+    for (int i = 0; i < 4; i++) {
+        field(d, ids[i])->clear();
+        QTest::keyClicks(field(d, ids[i]), fields[i]);
+    }
+    click(d, "1");
+    QCOMPARE(d.isVisible(), !closes);
+    QCOMPARE(g.zoomed, closes);
+    QCOMPARE(changed.count(), closes ? 1 : 0);
+    if (closes) {
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(g.zoom_xlow, fields[0].toDouble());
+        QCOMPARE(g.zoom_yhigh, fields[3].toDouble());
+    }
+    QCOMPARE(ui.boxes.size(), size_t(invalid_box ? 1 : 0));
+    if (invalid_box) {
+        QCOMPARE(ui.boxes[0].icon, BoxIcon::Error);
+        QCOMPARE(ui.boxes[0].title, QStringLiteral("Axis Limit Error"));
+        QCOMPARE(ui.boxes[0].text, QStringLiteral("Invalid Parameters"));
+        QCOMPARE(ui.boxes[0].parent, &d);
+    }
+}
+
+void ZoomDialogsTest::normalZoomAndCancel() {
+    ScriptedInteraction ui;
+    GraphWindow g = zoomed_window();
+    g.zoomed = true;
+    {
+        AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+        QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
+        d.show();
+        field(d, "207")->setText("0.5");
+        click(d, "2");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(g.zoomed);
+        QCOMPARE(g.zoom_xlow, 1.0);
+        QCOMPARE(changed.count(), 0);
+    }
+    AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+    QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
+    d.show();
+    click(d, "231");
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), AxisLimitsDialog::kNormalZoom);
+    QVERIFY(!g.zoomed);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(ui.boxes.empty());
+}
+
+void ZoomDialogsTest::coordinateBoxControls() {
+    CoordinatesDialog d(nullptr);
+    d.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(d.objectName(), QStringLiteral("ShowCoordinatesBox"));
+    QVERIFY(!d.isModal());
+    const std::pair<const char*, const char*> rows[] = {{"222", "X"},     {"226", "Y"},
+                                                        {"248", "dX"},    {"246", "dY"},
+                                                        {"235", "Slope"}, {"237", "Freq"}};
+    for (const auto& [id, label] : rows) {
+        QLineEdit* f = field(d, id);
+        QVERIFY2(f, id);
+        bool labelled = false;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->buddy() == f) labelled = l->text() == label;
+        QVERIFY2(labelled, label);
+    }
+    auto* lock = d.findChild<QCheckBox*>("228");
+    QVERIFY(lock);
+    QCOMPARE(lock->text(), QStringLiteral("Lock to plot"));
+    QVERIFY(!lock->isEnabled());
+    QCOMPARE(d.findChild<QPushButton*>("2")->text(), QStringLiteral("Cancel"));
+}
+
+void ZoomDialogsTest::coordinateBoxReadOut() {
+    CoordinatesDialog d(nullptr);
+    d.setAttribute(Qt::WA_DeleteOnClose, false);
+    ReadoutState state;
+    state.first_click = true;  // as after the Command dialog
+    d.show_press(state, {1, 2});
+    QCOMPARE(field(d, "222")->text(), QStringLiteral("1.000000e+00"));
+    QCOMPARE(field(d, "226")->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, "248")->text(), QString());
+    d.show_press(state, {3, 6});
+    QCOMPARE(field(d, "248")->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, "246")->text(), QStringLiteral("4.000000e+00"));
+    QCOMPARE(field(d, "235")->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, "237")->text(), QStringLiteral("5.000000e-01"));
+    // A move shows the point and leaves the differences.
+    d.show_move({4.5, -1});
+    QCOMPARE(field(d, "222")->text(), QStringLiteral("4.500000e+00"));
+    QCOMPARE(field(d, "226")->text(), QStringLiteral("-1.000000e+00"));
+    QCOMPARE(field(d, "248")->text(), QStringLiteral("2.000000e+00"));
+    // A press at the same x keeps the differences shown before.
+    d.show_press(state, {3, 9});
+    QCOMPARE(field(d, "226")->text(), QStringLiteral("9.000000e+00"));
+    QCOMPARE(field(d, "246")->text(), QStringLiteral("4.000000e+00"));
+}
+
+void ZoomDialogsTest::oneCoordinateBoxAtATime() {
+    ScriptedInteraction ui;
+    QWidget main_window;
+    QPointer<CoordinatesDialog> box;
+    CoordinatesDialog* first = open_coordinates_box(&main_window, ui, box);
+    QVERIFY(first && first->isVisible());
+    QVERIFY(!first->isModal());
+    QVERIFY(ui.boxes.empty());
+    QCOMPARE(open_coordinates_box(&main_window, ui, box), first);
+    QCOMPARE(ui.box_texts(), QStringList{"The X/Y Cursor Dialog Box Exists."});
+    QCOMPARE(ui.boxes[0].icon, BoxIcon::Warning);
+    // Cancel closes it for good; the next opening makes a new one.
+    click(*first, "2");
+    QTRY_VERIFY(!box);
+    CoordinatesDialog* second = open_coordinates_box(&main_window, ui, box);
+    QVERIFY(second && second->isVisible());
+    QCOMPARE(ui.boxes.size(), size_t(1));
+}
+
+QTEST_MAIN(ZoomDialogsTest)
+#include "qt_zoom_dialogs_test.moc"
