@@ -58,7 +58,8 @@ int parse_options(int argc, char** argv, Options* options) {
         }
         if (arg == "-c" || arg == "-s" || arg == "-o") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
                 return 2;
             }
             std::string value = argv[++i];

@@ -1,16 +1,16 @@
 #include "frontend/picture_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSvgGenerator>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -131,10 +131,9 @@ class PictureSurface : public PainterSurface {
         pdf_.reset();
         buffer_->close();
         if (ok && format_ == Format::Png) {
-            std::string png =
-                png_encode(reinterpret_cast<const std::uint32_t*>(image_->constBits()),
-                           image_->width(), image_->height(),
-                           static_cast<int>(image_->bytesPerLine() / 4));
+            std::string png = png_encode(
+                reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
+                image_->height(), static_cast<int>(image_->bytesPerLine() / 4));
             ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
         } else {
             ok = ok && write_whole_file(name_, bytes_.constData(),

@@ -105,8 +105,8 @@ void read_cards(DeckReader& r, std::FILE* f, const std::string& name, std::vecto
         if (!line.empty() && line[0] == '@') break;  // an at-sign line ends the script
         if (++r.lines > kMaxScriptLines) {
             out_errorf(r.s, r.s.cp.err_stream,
-                       "Error: %s: more than %d lines with the files it includes\n",
-                       r.name.c_str(), kMaxScriptLines);
+                       "Error: %s: more than %d lines with the files it includes\n", r.name.c_str(),
+                       kMaxScriptLines);
             r.failed = true;
             return;
         }

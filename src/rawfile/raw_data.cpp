@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxLength = INT_MAX;                  // Vector::length is an int
+constexpr std::uint64_t kMaxLength = INT_MAX;  // Vector::length is an int
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
 // No number needs more characters than this; a longer token is a bad value, not a number.
@@ -151,7 +151,9 @@ class DataReader {
             }
             // Every number takes at least one byte of the text.
             bound = left ? *left / numbers + 1 : kUnknownSizeChunk;
-            bound = std::min(bound, std::max<std::uint64_t>(kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
+            bound =
+                std::min(bound, std::max<std::uint64_t>(
+                                    kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
         }
         for (RawColumn& c : cols_) {
             std::uint64_t n = std::min(limit_of(c), bound);
