@@ -96,7 +96,6 @@ void read_stdin(Session& s) {
     }
     if (std::ferror(stdin)) {
         out_fprintf(s, stderr, "%s: %s\n", "standard input", std::strerror(EIO));
-        out_command_failed(s);
     }
 }
 

@@ -102,7 +102,6 @@ std::optional<std::string> directory_text(const Variable& v) {
 
 void report_open_failure(Session& s, const std::string& name, int error) {
     out_fprintf(s, stderr, "%s: %s\n", name.c_str(), path_open_error(error));
-    out_command_failed(s);
 }
 
 // Whether a script line runs, and the text it runs.

@@ -419,7 +419,6 @@ std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(open_rawfile(path));
     if (!file) {
         out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(errno));
-        out_command_failed(s);
         return {};
     }
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
