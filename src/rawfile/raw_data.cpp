@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint64_t kMaxLength = INT_MAX;  // Vector::length is an int
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
+// Bytes that must follow a number scanned in the buffer before its end is certain: an "e" and
+// a sign at the very end may be an exponent whose digits are not yet read.
+constexpr std::ptrdiff_t kTokenTail = 3;
 // No number needs more characters than this; a longer token is a bad value, not a number.
 constexpr std::size_t kMaxToken = 4096;
 // The first block of a text section, over all its columns: a file's size says little about
@@ -221,7 +224,7 @@ class DataReader {
         for (;;) {
             if (in_.available() < want) in_.fill(want);
             const char* q = scan_one(in_.cursor(), in_.limit());
-            if (q && q == in_.limit() && !in_.exhausted()) {
+            if (q && in_.limit() - q < kTokenTail && !in_.exhausted()) {
                 if (in_.available() > kMaxToken) return nullptr;
                 want = 2 * in_.available();
                 continue;
@@ -259,7 +262,8 @@ class DataReader {
             while (p < e && raw_is_space(*p)) p++;
             if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
                 const char* q = raw_scan_double(p, e, value);
-                if (q != e) {  // a number that fills the whole buffer may go on past it
+                // A number that runs up to the end of the buffer may go on past it.
+                if (!q || e - q >= kTokenTail) {
                     in_.set_cursor(p);
                     if (!q || dangling_exponent(q, e) ||
                         static_cast<std::size_t>(q - p) > kMaxToken)
