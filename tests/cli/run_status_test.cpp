@@ -111,7 +111,11 @@ TEST_F(RunStatus, EndlessInputLineTakesNoMemory) {
     close(fd);
     RunPlaces places;
     places.stdin_file = input;
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' shadow memory cannot live under such a limit: there the run is checked
+    // for its output only.
     places.address_space_mb = 400;
+#endif
     ProgramResult r = run_marvik_in({}, places);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Program: marvik, version: 3e2\n"), std::string::npos) << r.out;
