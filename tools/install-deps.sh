@@ -23,6 +23,8 @@ packages=(
     xdotool
     openbox
     imagemagick
+    libsuitesparse-dev
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
