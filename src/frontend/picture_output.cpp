@@ -21,10 +21,13 @@
 
 #include "frontend/painter_surface.h"
 #include "frontend/png_encoder.h"
+#include "util/memory.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
+
+constexpr std::size_t kFontThreadRoom = std::size_t{512} << 20;  // bytes
 
 // Writes the bytes to a temporary file beside the name and renames it over the name only
 // once every byte is on the disk: a full disk or any other failure leaves an old file as it
@@ -231,7 +234,10 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
     }
     impl->surface = std::make_unique<PictureSurface>(file, format);
-    impl->surface->set_up_fonts();
+    // A thread reserves address space of its own (its stack, its heap arena), and the font
+    // set-up wants memory while the data loads; where room is short they wait for the first
+    // picture instead.
+    if (mem_fits(kFontThreadRoom, 1)) impl->surface->set_up_fonts();
     return std::unique_ptr<PictureOutput>(new PictureOutput(std::move(impl)));
 }
 
