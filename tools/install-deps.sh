@@ -13,8 +13,10 @@ packages=(
     libbenchmark-dev
     qt6-base-dev
     qt6-svg-dev
+    zlib1g-dev
     fonts-dejavu-core
     python3-numpy
+    python3-matplotlib
     xvfb
     xauth
     x11-apps

@@ -5,7 +5,7 @@
 #include "util/output.h"
 
 class TerminalSink : public OutputSink {
-public:
+  public:
     void report(OutKind kind, std::string_view text) override;
     void message_box(std::string_view text) override;
     void show_listing(std::string_view text, bool leave_file) override;
@@ -21,3 +21,8 @@ public:
   private:
     bool held_cr_ = false;  // a piece ended in "\r": its "\n" may open the next one
 };
+
+// One line of standard input without its line end, its first kMaxScriptLineKept characters
+// kept and the rest passed over (the lexer cuts a long line with its warning); false at the
+// end of the input.
+bool terminal_read_line(std::string* line);

@@ -1,6 +1,8 @@
 #include "interp/startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -64,16 +66,28 @@ void read_environment(EnvSettings& env) {
     env.ascii_rawfile = true;
 }
 
-// Opens a file that is not a directory.
+// Never an errno of fopen: marks a file that exists but is not a regular file.
+constexpr int kNotRegular = ENOEXEC;
+
+// Opens a regular file. Opening a FIFO would wait for a writer and a device may never end, so
+// the name is opened without waiting and looked at before anything is read.
 std::FILE* open_file(const std::string& name, const char* mode) {
-    std::FILE* f = std::fopen(name.c_str(), mode);
-    if (!f) return nullptr;
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+    if (error != 0) {
+        close(fd);
+        errno = error;
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
     return f;
 }
 
@@ -92,8 +106,7 @@ std::optional<std::string> directory_text(const Variable& v) {
 }
 
 void report_open_failure(Session& s, const std::string& name, int error) {
-    out_fprintf(s, stderr, "%s: %s\n", name.c_str(), std::strerror(error));
-    out_command_failed(s);
+    out_fprintf(s, stderr, "%s: %s\n", name.c_str(), path_open_error(error));
 }
 
 // Whether a script line runs, and the text it runs.
@@ -119,6 +132,8 @@ void cp_startup(Session& s) {
     if (std::FILE* rc = open_file("korva.rc", "r")) {
         std::fclose(rc);
         cp_source(s, "korva.rc");
+    } else if (errno == kNotRegular) {
+        report_open_failure(s, "korva.rc", errno);
     }
     DevStart(s);
 }
@@ -136,6 +151,10 @@ std::FILE* path_open(Session& s, const std::string& name, const char* mode) {
     return nullptr;
 }
 
+const char* path_open_error(int error) {
+    return error == kNotRegular ? "not a regular file" : std::strerror(error);
+}
+
 void cp_source(Session& s, const std::string& file_name) {
     bool was_interactive = s.cp.interactive;
     s.cp.interactive = false;
@@ -146,9 +165,11 @@ void cp_source(Session& s, const std::string& file_name) {
         s.cp.interactive = true;
         return;
     }
-    std::vector<Card> deck = deck_read(s, f);
+    bool read_ok = true;
+    std::vector<Card> deck = deck_read(s, f, file_name, &read_ok);
     std::fclose(f);
-    if (!cp_pushlevel(s)) {
+    // A script read in part is not run: its missing end may hold what makes the rest safe.
+    if (!read_ok || !cp_pushlevel(s)) {
         s.cp.interactive = was_interactive;
         return;
     }

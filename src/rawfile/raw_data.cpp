@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "session.h"
 #include "util/memory.h"
@@ -13,10 +15,17 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxLength = INT_MAX;                  // Vector::length is an int
-constexpr std::uint64_t kFirstChunk = std::uint64_t{1} << 22;  // points, before growing
+constexpr std::uint64_t kMaxLength = INT_MAX;  // Vector::length is an int
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
+// Bytes that must follow a number scanned in the buffer before its end is certain: an "e" and
+// a sign at the very end may be an exponent whose digits are not yet read.
+constexpr std::ptrdiff_t kTokenTail = 3;
+// No number needs more characters than this; a longer token is a bad value, not a number.
+constexpr std::size_t kMaxToken = 4096;
+// The first block of a text section, over all its columns: a file's size says little about
+// the values it holds (a sparse file, long runs of blanks), so arrays grow as values arrive.
+constexpr std::uint64_t kFirstTextBlock = std::uint64_t{128} << 20;  // bytes
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -32,9 +41,21 @@ std::uint64_t held(const RawColumn& c) {
 
 std::uint64_t limit_of(const RawColumn& c) { return std::min(c.want, kMaxLength); }
 
-// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
-// cannot be had.
-bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+// A token that begins like a number but cannot be read as one (a cut "1.5e-", a lone sign,
+// thousands of digits) is taken whole as the bad value, so that nothing of it is left to be
+// read as a header line.
+bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+std::size_t value_bytes(const RawColumn& c) { return c.complex ? sizeof(Complex) : sizeof(double); }
+
+void report_no_memory(Session& s, const RawColumn& c, std::uint64_t n) {
+    out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
+               static_cast<unsigned long long>(n), c.vector->name.c_str());
+}
+
+// Sizes a column's array (zero-filled) to n values; false when the memory cannot be had.
+// Touches nothing but the column, so columns may be sized side by side.
+bool size_column(RawColumn& c, std::uint64_t n) {
     try {
         // A first sizing asks for large pages (ft_size_array): a file of millions of points
         // then costs a few page faults per vector instead of one per 4 KB.
@@ -51,10 +72,64 @@ bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
         }
         return true;
     } catch (const std::bad_alloc&) {
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
-                   static_cast<unsigned long long>(n), c.vector->name.c_str());
         return false;
     }
+}
+
+// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
+// cannot be had.
+bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+    // Growing keeps the old array beside the new one for the copy.
+    if (!mem_fits(n, value_bytes(c), held(c) > 0 ? 2 : 1) || !size_column(c, n)) {
+        report_no_memory(s, c, n);
+        return false;
+    }
+    return true;
+}
+
+// Below this many bytes in all, the first arrays of a section are sized one after another;
+// above it, side by side: the cost is the system's zero-filling of fresh pages, which then
+// runs on several cores.
+constexpr std::uint64_t kSideBySideBytes = std::uint64_t{32} << 20;
+constexpr unsigned kMaxSizingThreads = 8;
+
+// Sizes every column to its entry of sizes, as resize_column does, several at a time when
+// they are big; false after reporting the first column that cannot be had.
+bool size_columns(Session& s, std::vector<RawColumn>& cols,
+                  const std::vector<std::uint64_t>& sizes) {
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < cols.size(); k++)
+        total = sat_add(total, sat_mul(sizes[k], value_bytes(cols[k])));
+    if (total < kSideBySideBytes || cols.size() < 2 ||
+        !mem_fits(static_cast<std::size_t>(std::min<std::uint64_t>(total, SIZE_MAX)), 1)) {
+        for (std::size_t k = 0; k < cols.size(); k++) {
+            if (!resize_column(s, cols[k], sizes[k])) return false;
+        }
+        return true;
+    }
+    unsigned threads = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                           kMaxSizingThreads, static_cast<unsigned>(cols.size())});
+    std::vector<char> ok(cols.size(), 0);
+    auto work = [&](unsigned first) {
+        for (std::size_t k = first; k < cols.size(); k += threads)
+            ok[k] = size_column(cols[k], sizes[k]);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; t++) pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one takes over what none has started.
+        for (unsigned t = static_cast<unsigned>(pool.size()) + 1; t < threads; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+    for (std::size_t k = 0; k < cols.size(); k++) {
+        if (!ok[k]) {
+            report_no_memory(s, cols[k], sizes[k]);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Makes room for point p, growing geometrically up to the announced length.
@@ -128,22 +203,27 @@ class DataReader {
         std::uint64_t bound = UINT64_MAX;
         if (left && binary) {
             bound = binary_points_present(cols_, *left, points_);
-        } else if (left) {
-            std::uint64_t numbers = 1;
-            for (const RawColumn& c : cols_) numbers = sat_add(numbers, c.complex ? 2 : 1);
-            // Every number takes at least one byte of the text.
-            bound = std::min(*left / numbers + 1, kFirstChunk);
         } else {
-            bound = kUnknownSizeChunk;  // a stream of unknown size: grow as values come
+            std::uint64_t numbers = 1, point_bytes = 0;
+            for (const RawColumn& c : cols_) {
+                numbers = sat_add(numbers, c.complex ? 2 : 1);
+                point_bytes = sat_add(point_bytes, c.complex ? 16 : 8);
+            }
+            // Every number takes at least one byte of the text.
+            bound = left ? *left / numbers + 1 : kUnknownSizeChunk;
+            bound =
+                std::min(bound, std::max<std::uint64_t>(
+                                    kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
         }
+        std::vector<std::uint64_t> sizes;
         for (RawColumn& c : cols_) {
-            std::uint64_t n = std::min(limit_of(c), bound);
+            sizes.push_back(std::min(limit_of(c), bound));
             if (c.complex)
                 c.vector->complex_data.clear();
             else
                 c.vector->real_data.clear();
-            if (!resize_column(s_, c, n)) return false;
         }
+        if (!size_columns(s_, cols_, sizes)) return false;
         update_room();
         return true;
     }
@@ -194,18 +274,42 @@ class DataReader {
     }
 
     // A number token wholly inside the buffer: scanned with enough bytes ahead of it, and
-    // rescanned with more when it runs up to the end of what is buffered.
+    // rescanned with twice as many when it runs up to the end of what is buffered, so a long
+    // token costs linear time. Null when no number stands there or the token is too long.
     template <class Scan>
     const char* scan(Scan scan_one) {
+        std::size_t want = kLookahead;
         for (;;) {
-            if (in_.available() < kLookahead) in_.fill(kLookahead);
+            if (in_.available() < want) in_.fill(want);
             const char* q = scan_one(in_.cursor(), in_.limit());
-            if (q && q == in_.limit() && !in_.exhausted()) {
-                in_.fill(in_.available() + kLookahead);
+            if (q && in_.limit() - q < kTokenTail && !in_.exhausted()) {
+                if (in_.available() > kMaxToken) return nullptr;
+                want = 2 * in_.available();
                 continue;
             }
+            if (q && static_cast<std::size_t>(q - in_.cursor()) > kMaxToken) return nullptr;
             return q;
         }
+    }
+
+    // After a number, an "e" is an exponent without digits: the number was cut.
+    static bool dangling_exponent(const char* q, const char* e) {
+        return q < e && (*q == 'e' || *q == 'E');
+    }
+
+    // Consumes the bad token at the cursor when it begins like a number, and marks the
+    // section cut there; always false (the value was not read).
+    bool bad_token() {
+        if (in_.fill(1) == 0 || !starts_number(*in_.cursor())) return false;
+        for (;;) {
+            const char* p = in_.cursor();
+            const char* e = in_.limit();
+            while (p < e && !raw_is_space(*p) && *p != ',') p++;
+            in_.set_cursor(p);
+            if (p < e || in_.fill(1) == 0) break;
+        }
+        cut_ = true;
+        return false;
     }
 
     bool text_double(double* value) {
@@ -216,9 +320,14 @@ class DataReader {
             while (p < e && raw_is_space(*p)) p++;
             if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
                 const char* q = raw_scan_double(p, e, value);
-                if (q != e) {  // a number that fills the whole buffer may go on past it
-                    in_.set_cursor(q ? q : p);
-                    return q != nullptr;
+                // A number that runs up to the end of the buffer may go on past it.
+                if (!q || e - q >= kTokenTail) {
+                    in_.set_cursor(p);
+                    if (!q || dangling_exponent(q, e) ||
+                        static_cast<std::size_t>(q - p) > kMaxToken)
+                        return bad_token();
+                    in_.set_cursor(q);
+                    return true;
                 }
             }
             in_.set_cursor(p);
@@ -226,7 +335,7 @@ class DataReader {
         if (!in_.skip_space()) return false;
         const char* q =
             scan([value](const char* p, const char* e) { return raw_scan_double(p, e, value); });
-        if (!q) return false;
+        if (!q || dangling_exponent(q, in_.limit())) return bad_token();
         in_.set_cursor(q);
         return true;
     }
@@ -235,7 +344,8 @@ class DataReader {
     int text_complex(Complex* value) {
         Complex c;
         if (!text_double(&c.re)) return 0;
-        if (in_.fill(1) == 0 || *in_.cursor() != ',') return 1;
+        in_.fill(1);
+        if (in_.available() == 0 || *in_.cursor() != ',') return 1;
         in_.advance(1);
         if (!text_double(&c.im)) return 1;
         *value = c;
@@ -260,7 +370,8 @@ class DataReader {
             }
             int got = text_complex(&c.vector->complex_data[p]);
             if (got == 2) continue;
-            if (got == 0) {  // nothing was consumed, so nothing after it can be read either
+            // Nothing was consumed, or a cut value was: nothing after it can be read either.
+            if (got == 0 || cut_) {
                 stop_at(p, k, "Error: bad rawfile, expected one item, got: %d\n", got);
                 return true;
             }
@@ -381,6 +492,7 @@ class DataReader {
     std::uint64_t points_ = 0;
     std::uint64_t room_ = 0;
     Shortfall stop_;
+    bool cut_ = false;  // a bad token was consumed: the section ends there
 };
 
 }  // namespace
