@@ -27,6 +27,7 @@
 
 extern char** environ;
 
+#include "bench_files.h"
 #include "bench_timing.h"
 
 using bench::best_of;
@@ -40,27 +41,7 @@ constexpr int kAcPoints = 100000;
 constexpr int kAcVectors = 5;
 constexpr int kRepeat = 5;
 
-std::unique_ptr<Plot> make_tran() {
-    auto p = std::make_unique<Plot>();
-    p->title = "benchmark";
-    p->date = "Sat Aug 16 10:55:15  1986";
-    p->analysis_name = "Transient Analysis";
-    for (int k = kTranVectors - 1; k >= 0; k--) {  // list order is the reverse of storage
-        auto v = std::make_unique<Vector>();
-        v->name = k == 0 ? "time" : "v(" + std::to_string(k) + ")";
-        v->type = k == 0 ? 1 : 3;
-        v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = kTranPoints;
-        v->real_data.resize(kTranPoints);
-        for (int i = 0; i < kTranPoints; i++) {
-            v->real_data[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-3 * k) * k + 0.1 * k;
-        }
-        v->plot = p.get();
-        p->vectors.push_back(std::move(v));
-    }
-    p->scale = p->vectors.back().get();
-    return p;
-}
+std::unique_ptr<Plot> make_tran() { return bench::make_transient(kTranPoints, kTranVectors); }
 
 std::unique_ptr<Plot> make_ac() {
     auto p = std::make_unique<Plot>();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a fixed time (seconds, default 60) over its
 # seed corpus, as many targets side by side as there are cores (so a slow input is not
-# mistaken for a hang on a small machine). Any crash, leak or timeout fails the run.
+# mistaken for a hang on a small machine). Any crash, leak or timeout fails the run. The rawfile
+# target takes inputs of up to 4 MB (long tokens and long sections are found only there); the
+# others 64 KB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -19,7 +21,9 @@ for target in build-fuzz/*_fuzz; do
     mkdir -p "$work/$name"
     seeds=$PWD/fuzz/corpus/$name
     [ -d "$seeds" ] || seeds=
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+    max_len=65536
+    [ "$name" = rawfile ] && max_len=4194304
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
         -artifact_prefix="$work/$name-" "$work/$name" $seeds >"$work/$name.log" 2>&1 &
     pids+=($!)
     names+=("$name")

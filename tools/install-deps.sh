@@ -13,6 +13,7 @@ packages=(
     libbenchmark-dev
     qt6-base-dev
     qt6-svg-dev
+    zlib1g-dev
     fonts-dejavu-core
     python3-numpy
     xvfb
@@ -21,6 +22,7 @@ packages=(
     xdotool
     openbox
     imagemagick
+    python3-matplotlib
 )
 missing=()
 for p in "${packages[@]}"; do

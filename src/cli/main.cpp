@@ -3,6 +3,7 @@
 // command lines from standard input until its end.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
+#include "util/output.h"
+#include "util/memory.h"
 #include "vectors/vectors.h"
 #ifdef MARVIK_HAVE_QT
 #include "frontend/picture_output.h"
@@ -85,15 +88,52 @@ void read_stdin(Session& s) {
             std::fputs(cp_prompt_text(s).c_str(), stdout);
             std::fflush(stdout);
         }
-        line.clear();
-        int c;
-        while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        if (c == EOF && line.empty()) break;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!terminal_read_line(&line)) break;
         s.cp.interactive = tty;
         cp_evloop(s, line);
-        if (c == EOF) break;
+        if (std::feof(stdin)) break;
     }
+    if (std::ferror(stdin)) {
+        out_fprintf(s, stderr, "%s: %s\n", "standard input", std::strerror(EIO));
+        out_command_failed(s);
+    }
+}
+
+// Without -o the graphs go nowhere; the first one says so, once a run.
+class NoDisplay : public FrameBuffer {
+  public:
+    explicit NoDisplay(Session& s) : s_(s) {}
+    bool select_mode(int) override { return true; }
+    void enter_drawing() override {
+        if (told_) return;
+        told_ = true;
+        out_errorf(s_, s_.cp.err_stream,
+                   "Note: no display; use -o FILE to write pictures, or marvik32\n");
+    }
+    void set_color_slot(int) override {}
+    void draw_line(int, int, int, int) override {}
+    void draw_text(std::string_view, int, int) override {}
+    void draw_arc(int, int, int, double, double) override {}
+
+  private:
+    Session& s_;
+    bool told_ = false;
+};
+
+// Loads a rawfile named on the command line; one that gives no plot makes the run fail.
+void load_rawfile(Session& s, const std::string& file) {
+    std::size_t before = s.vec.plot_list.size();
+    db_load_file(s, file);
+    if (s.vec.plot_list.size() == before) out_command_failed(s);
+}
+
+// Standard output that could not take everything written to it fails the run.
+bool stdout_ok(Session& s) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    int err = errno ? errno : EIO;
+    std::fprintf(stderr, "marvik: can't write the standard output: %s\n", std::strerror(err));
+    (void)s;
+    return false;
 }
 
 // Where -o sends the graphs: a picture writer handed to the display device as its surface.
@@ -154,6 +194,7 @@ class Pictures {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mem_install_terminate_handler();
     Options options;
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
@@ -161,23 +202,28 @@ int main(int argc, char** argv) {
     Session session;
     TerminalSink sink;
     session.out.sink = &sink;
+    session.vec.name_loaded_plots = true;
     Pictures pictures;
+    NoDisplay no_display(session);
     if (!pictures.open(session, options.picture)) return 2;
+    if (options.picture.empty()) vxg_set_surface(session, &no_display);
     cp_startup(session);
-    for (const std::string& file : options.rawfiles) db_load_file(session, file);
+    for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {
         if (action.is_script) {
             cp_source(session, action.text);
         } else {
             // A -c line is no terminal input: "#" starts a comment and a control-D in it
             // does not quit.
-            session_run_line(session, {&session.gr.own_window, pictures.surface(), false, false},
+            FrameBuffer* surface = options.picture.empty() ? &no_display : pictures.surface();
+            session_run_line(session, {&session.gr.own_window, surface, false, false},
                              action.text);
         }
     }
     if (options.actions.empty()) read_stdin(session);
     if (!session.cp.quit_done) cp_quit(session);
     bool pictures_ok = pictures.close();
-    std::fflush(stdout);
-    return session.out.failures > 0 || !pictures_ok ? 1 : 0;
+    if (options.picture.empty()) vxg_set_surface(session, nullptr);
+    bool output_ok = stdout_ok(session);
+    return session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "interp/startup.h"
+
 namespace {
 
 void write(std::FILE* stream, std::string_view text) {
@@ -43,21 +45,28 @@ std::optional<std::string> TerminalSink::prompt(std::string_view question,
     write(stderr, question);
     write(stderr, " ");
     std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty()) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!terminal_read_line(&line)) return std::nullopt;
     return line;
 }
 
 std::optional<std::string> TerminalSink::input_line(std::string_view /*previous*/) {
     std::fflush(stdout);
     std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty()) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!terminal_read_line(&line)) return std::nullopt;
     return line;
+}
+
+bool terminal_read_line(std::string* line) {
+    line->clear();
+    bool any = false;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+        any = true;
+        if (line->size() < kMaxScriptLineKept) line->push_back(static_cast<char>(c));
+    }
+    if (c == EOF && !any) return false;
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return true;
 }
 
 void TerminalSink::plain_stdout(std::string_view text) { write(stdout, text); }

@@ -14,3 +14,8 @@ public:
                                       std::string_view previous) override;
     void plain_stdout(std::string_view text) override;
 };
+
+// One line of standard input without its line end, its first kMaxScriptLineKept characters
+// kept and the rest passed over (the lexer cuts a long line with its warning); false at the
+// end of the input.
+bool terminal_read_line(std::string* line);

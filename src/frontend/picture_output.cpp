@@ -5,48 +5,49 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QBuffer>
 #include <QSvgGenerator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "frontend/painter_surface.h"
+#include "frontend/png_encoder.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
 
-// Qt maps a quality of 80 to zlib level 1.
-constexpr int kPngQuality = 80;
-constexpr int kPaletteSize = 256;
-
-// True when the picture has no more colours than a palette holds; a graph (16 pens, black
-// text smoothed against them, white) nearly always has.
-bool fits_palette(const QImage& image) {
-    std::unordered_set<QRgb> colours;
-    for (int y = 0; y < image.height(); y++) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb last = row[0];
-        colours.insert(last);
-        for (int x = 1; x < image.width(); x++) {
-            if (row[x] == last) continue;
-            last = row[x];
-            if (colours.insert(last).second && colours.size() > kPaletteSize) return false;
+// Writes the bytes to a temporary file beside the name and renames it over the name only
+// once every byte is on the disk: a full disk or any other failure leaves an old file as it
+// was, and no partial file. (Qt's own save file reports success after a short write.)
+bool write_whole_file(const std::string& name, const char* bytes, std::size_t size) {
+    std::string temp = name + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    const char* p = bytes;
+    std::size_t left = size;
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
         }
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
-    return true;
-}
-
-// Writes the picture as a PNG: with a palette when that keeps every pixel (several times
-// faster to encode and smaller), else in full colour.
-bool save_png(const QImage& image, const std::string& name) {
-    QString file = QString::fromStdString(name);
-    if (fits_palette(image)) {
-        QImage indexed =
-            image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-        return indexed.save(file, "PNG", kPngQuality);
-    }
-    return image.save(file, "PNG", kPngQuality);
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), name.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 // The extension's position, or npos when the last path component has none.
@@ -73,7 +74,8 @@ bool format_of(const std::string& file, Format* format) {
     return true;
 }
 
-// Draws one graph into a picture, writing it when the graph is finished.
+// Draws one graph into a picture, writing it when the graph is finished. A picture is made in
+// memory and replaces an old file of its name only when written whole.
 class PictureSurface : public PainterSurface {
   public:
     PictureSurface(std::string file, Format format) : file_(std::move(file)), format_(format) {}
@@ -86,6 +88,9 @@ class PictureSurface : public PainterSurface {
         finish();
         name_ = PictureOutput::picture_name(file_, ++count_);
         const int w = kLogicalWidth, h = kLogicalHeight;
+        bytes_.clear();
+        buffer_ = std::make_unique<QBuffer>(&bytes_);
+        buffer_->open(QIODevice::WriteOnly);
         QPaintDevice* device = nullptr;
         switch (format_) {
             case Format::Png:
@@ -95,13 +100,13 @@ class PictureSurface : public PainterSurface {
                 break;
             case Format::Svg:
                 svg_ = std::make_unique<QSvgGenerator>();
-                svg_->setFileName(QString::fromStdString(name_));
+                svg_->setOutputDevice(buffer_.get());
                 svg_->setSize(QSize(w, h));
                 svg_->setViewBox(QRect(0, 0, w, h));
                 device = svg_.get();
                 break;
             case Format::Pdf:
-                pdf_ = std::make_unique<QPdfWriter>(QString::fromStdString(name_));
+                pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
                 pdf_->setResolution(72);
                 pdf_->setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
                 pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -122,7 +127,19 @@ class PictureSurface : public PainterSurface {
         if (!painter_) return;
         end();
         bool ok = painter_->end();
-        if (format_ == Format::Png) ok = ok && save_png(*image_, name_);
+        svg_.reset();
+        pdf_.reset();
+        buffer_->close();
+        if (ok && format_ == Format::Png) {
+            std::string png =
+                png_encode(reinterpret_cast<const std::uint32_t*>(image_->constBits()),
+                           image_->width(), image_->height(),
+                           static_cast<int>(image_->bytesPerLine() / 4));
+            ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
+        } else {
+            ok = ok && write_whole_file(name_, bytes_.constData(),
+                                        static_cast<std::size_t>(bytes_.size()));
+        }
         (ok ? written_ : failed_).push_back(name_);
         release();
     }
@@ -135,6 +152,8 @@ class PictureSurface : public PainterSurface {
         image_.reset();
         svg_.reset();
         pdf_.reset();
+        buffer_.reset();
+        bytes_.clear();
     }
 
     std::string file_;
@@ -145,6 +164,8 @@ class PictureSurface : public PainterSurface {
     std::unique_ptr<QImage> image_;
     std::unique_ptr<QSvgGenerator> svg_;
     std::unique_ptr<QPdfWriter> pdf_;
+    QByteArray bytes_;  // the picture's file, made in memory and written whole
+    std::unique_ptr<QBuffer> buffer_;
 };
 
 // Qt's own notes (about the session's runtime folder and the like) mean nothing to someone

@@ -64,14 +64,23 @@ void read_environment(EnvSettings& env) {
     env.ascii_rawfile = true;
 }
 
-// Opens a file that is not a directory.
+// Never an errno of fopen: marks a file that exists but is not a regular file.
+constexpr int kNotRegular = ENOEXEC;
+
+// Opens a regular file, looking at what the name is before opening it: opening a FIFO waits
+// for a writer, and a device may never end.
 std::FILE* open_file(const std::string& name, const char* mode) {
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+        return nullptr;
+    }
     std::FILE* f = std::fopen(name.c_str(), mode);
     if (!f) return nullptr;
-    struct stat info;
-    if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    // The name may have been replaced between the look and the opening.
+    if (fstat(fileno(f), &info) == 0 && !S_ISREG(info.st_mode)) {
         std::fclose(f);
-        errno = EISDIR;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
         return nullptr;
     }
     return f;
@@ -92,7 +101,7 @@ std::optional<std::string> directory_text(const Variable& v) {
 }
 
 void report_open_failure(Session& s, const std::string& name, int error) {
-    out_fprintf(s, stderr, "%s: %s\n", name.c_str(), std::strerror(error));
+    out_fprintf(s, stderr, "%s: %s\n", name.c_str(), path_open_error(error));
     out_command_failed(s);
 }
 
@@ -119,6 +128,8 @@ void cp_startup(Session& s) {
     if (std::FILE* rc = open_file("korva.rc", "r")) {
         std::fclose(rc);
         cp_source(s, "korva.rc");
+    } else if (errno == kNotRegular) {
+        report_open_failure(s, "korva.rc", errno);
     }
     DevStart(s);
 }
@@ -136,6 +147,10 @@ std::FILE* path_open(Session& s, const std::string& name, const char* mode) {
     return nullptr;
 }
 
+const char* path_open_error(int error) {
+    return error == kNotRegular ? "not a regular file" : std::strerror(error);
+}
+
 void cp_source(Session& s, const std::string& file_name) {
     bool was_interactive = s.cp.interactive;
     s.cp.interactive = false;
@@ -146,9 +161,11 @@ void cp_source(Session& s, const std::string& file_name) {
         s.cp.interactive = true;
         return;
     }
-    std::vector<Card> deck = deck_read(s, f);
+    bool read_ok = true;
+    std::vector<Card> deck = deck_read(s, f, file_name, &read_ok);
     std::fclose(f);
-    if (!cp_pushlevel(s)) {
+    // A script read in part is not run: its missing end may hold what makes the rest safe.
+    if (!read_ok || !cp_pushlevel(s)) {
         s.cp.interactive = was_interactive;
         return;
     }

@@ -2,6 +2,7 @@
 // reading and running scripts, and the quit procedure.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,16 +21,29 @@ struct Card {
 
 // How deeply .include lines may nest below the file being read.
 constexpr int kMaxIncludeDepth = 64;
+// Lines one script may come to with every file it includes: .include chains that double at
+// each level stop here instead of taking all memory.
+constexpr int kMaxScriptLines = 1000000;
+// Characters of a script line that are kept: beyond what the lexer takes, so a longer line is
+// still cut by the lexer, with its warning, when it runs.
+constexpr std::size_t kMaxScriptLineKept = 1024;
 
 // The start-up sequence: streams, environment settings, identity, "korva.rc".
 void cp_startup(Session& s);
 // Runs the file (found with path_open) as a command script in a control level of its own.
 void cp_source(Session& s, const std::string& file_name);
 // Opens the file, searching the sourcepath directories for a name without "/"; null when it
-// cannot be opened (errno tells why). A directory is never opened.
+// cannot be opened (errno tells why, path_open_error says it). Only regular files are opened:
+// a directory, FIFO or device is tested before opening, so none can block or run endless.
 std::FILE* path_open(Session& s, const std::string& name, const char* mode);
+// The text for a path_open failure: the system's, or "not a regular file".
+const char* path_open_error(int error);
 // The cards of a script: .include lines replaced by the files they name, "+" lines joined
-// to the line they continue.
-std::vector<Card> deck_read(Session& s, std::FILE* file);
+// to the line they continue. Lines are kept up to kMaxScriptLineKept characters. When the
+// file cannot be read to its end, or the script with its included files passes
+// kMaxScriptLines lines, that is reported (naming the file as name), *ok is cleared and no
+// cards are returned.
+std::vector<Card> deck_read(Session& s, std::FILE* file, const std::string& name = "",
+                            bool* ok = nullptr);
 // Stops the graphics and shows "NAME-VERSION done"; the front end ends the program.
 void cp_quit(Session& s);

@@ -25,6 +25,9 @@ struct DeckReader {
     Session& s;
     int next_line = 1;
     std::vector<FileId> chain;  // the files being read, outermost first
+    std::string name;           // of the script, for the reports
+    int lines = 0;              // lines read from every file of the script
+    bool failed = false;        // a file could not be read, or the script grew too long
 };
 
 std::optional<FileId> file_id(std::FILE* f) {
@@ -34,24 +37,28 @@ std::optional<FileId> file_id(std::FILE* f) {
     return FileId{info.st_dev, info.st_ino};
 }
 
-// One line without its line end ("\n", or "\r\n" as a text-mode read would give); false at
-// the end of the file. *complete tells whether the line had its line end.
+// One line without its line end ("\n", or "\r\n" as a text-mode read would give), its first
+// kMaxScriptLineKept characters kept and the rest passed over; false at the end of the file.
+// *complete tells whether the line had its line end.
 bool read_line(std::FILE* f, std::string* line, bool* complete) {
     line->clear();
+    bool any = false;
     int c;
     while ((c = std::getc(f)) != EOF) {
+        any = true;
         if (c == '\n') {
             if (!line->empty() && line->back() == '\r') line->pop_back();
             *complete = true;
             return true;
         }
-        line->push_back(static_cast<char>(c));
+        if (line->size() < kMaxScriptLineKept) line->push_back(static_cast<char>(c));
     }
     *complete = false;
-    return !line->empty();
+    return any;
 }
 
-void read_cards(DeckReader& r, std::FILE* f, std::vector<Card>& out, int depth);
+void read_cards(DeckReader& r, std::FILE* f, const std::string& name, std::vector<Card>& out,
+                int depth);
 
 // Reads the file an .include line names in place of the line, between two comment cards.
 void include_file(DeckReader& r, const std::string& line, std::vector<Card>& out, int depth) {
@@ -69,7 +76,7 @@ void include_file(DeckReader& r, const std::string& line, std::vector<Card>& out
     }
     std::FILE* f = path_open(s, *name, "r");
     if (!f) {
-        out_fprintf(s, stderr, "%s: %s\n", name->c_str(), std::strerror(errno));
+        out_fprintf(s, stderr, "%s: %s\n", name->c_str(), path_open_error(errno));
         out_command_failed(s);
         return;
     }
@@ -84,23 +91,36 @@ void include_file(DeckReader& r, const std::string& line, std::vector<Card>& out
     }
     if (id) r.chain.push_back(*id);
     out.push_back(Card{r.next_line++, "*" + line.substr(1), "", {}});
-    read_cards(r, f, out, depth + 1);
+    read_cards(r, f, *name, out, depth + 1);
     out.push_back(Card{r.next_line++, "*end of:" + line.substr(8), "", {}});
     if (id) r.chain.pop_back();
     std::fclose(f);
 }
 
-void read_cards(DeckReader& r, std::FILE* f, std::vector<Card>& out, int depth) {
+void read_cards(DeckReader& r, std::FILE* f, const std::string& name, std::vector<Card>& out,
+                int depth) {
     std::string line;
     bool complete = true;
-    while (read_line(f, &line, &complete)) {
+    while (!r.failed && read_line(f, &line, &complete)) {
         if (!line.empty() && line[0] == '@') break;  // an at-sign line ends the script
+        if (++r.lines > kMaxScriptLines) {
+            out_errorf(r.s, r.s.cp.err_stream,
+                       "Error: %s: more than %d lines with the files it includes\n",
+                       r.name.c_str(), kMaxScriptLines);
+            r.failed = true;
+            return;
+        }
         if (!complete) out_errorf(r.s, r.s.cp.err_stream, "Warning: premature EOF\n");
         if (string_has_prefix(".include", line)) {
             include_file(r, line, out, depth);
             continue;
         }
         out.push_back(Card{r.next_line++, line, "", {}});
+    }
+    if (!r.failed && std::ferror(f)) {
+        out_fprintf(r.s, stderr, "%s: %s\n", name.c_str(), std::strerror(errno ? errno : EIO));
+        out_command_failed(r.s);
+        r.failed = true;
     }
 }
 
@@ -133,11 +153,14 @@ void join_continuations(std::vector<Card>& deck) {
 
 }  // namespace
 
-std::vector<Card> deck_read(Session& s, std::FILE* file) {
-    DeckReader reader{s, 1, {}};
+std::vector<Card> deck_read(Session& s, std::FILE* file, const std::string& name, bool* ok) {
+    DeckReader reader{s, 1, {}, name.empty() ? "script" : name};
     if (std::optional<FileId> id = file_id(file)) reader.chain.push_back(*id);
     std::vector<Card> deck;
-    read_cards(reader, file, deck, 0);
+    errno = 0;
+    read_cards(reader, file, name, deck, 0);
+    if (ok) *ok = !reader.failed;
+    if (reader.failed) return {};
     join_continuations(deck);
     return deck;
 }

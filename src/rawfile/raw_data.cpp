@@ -14,9 +14,13 @@
 namespace {
 
 constexpr std::uint64_t kMaxLength = INT_MAX;                  // Vector::length is an int
-constexpr std::uint64_t kFirstChunk = std::uint64_t{1} << 22;  // points, before growing
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
+// No number needs more characters than this; a longer token is a bad value, not a number.
+constexpr std::size_t kMaxToken = 4096;
+// The first block of a text section, over all its columns: a file's size says little about
+// the values it holds (a sparse file, long runs of blanks), so arrays grow as values arrive.
+constexpr std::uint64_t kFirstTextBlock = std::uint64_t{128} << 20;  // bytes
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -32,9 +36,22 @@ std::uint64_t held(const RawColumn& c) {
 
 std::uint64_t limit_of(const RawColumn& c) { return std::min(c.want, kMaxLength); }
 
+// A token that begins like a number but cannot be read as one (a cut "1.5e-", a lone sign,
+// thousands of digits) is taken whole as the bad value, so that nothing of it is left to be
+// read as a header line.
+bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
 // Resizes a column's array (zero-filled) to n values; false after reporting when the memory
 // cannot be had.
 bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+    auto no_memory = [&] {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
+                   static_cast<unsigned long long>(n), c.vector->name.c_str());
+        return false;
+    };
+    // Growing keeps the old array beside the new one for the copy.
+    if (!mem_fits(n, c.complex ? sizeof(Complex) : sizeof(double), held(c) > 0 ? 2 : 1))
+        return no_memory();
     try {
         // A first sizing asks for large pages (ft_size_array): a file of millions of points
         // then costs a few page faults per vector instead of one per 4 KB.
@@ -51,9 +68,7 @@ bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
         }
         return true;
     } catch (const std::bad_alloc&) {
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
-                   static_cast<unsigned long long>(n), c.vector->name.c_str());
-        return false;
+        return no_memory();
     }
 }
 
@@ -128,13 +143,15 @@ class DataReader {
         std::uint64_t bound = UINT64_MAX;
         if (left && binary) {
             bound = binary_points_present(cols_, *left, points_);
-        } else if (left) {
-            std::uint64_t numbers = 1;
-            for (const RawColumn& c : cols_) numbers = sat_add(numbers, c.complex ? 2 : 1);
-            // Every number takes at least one byte of the text.
-            bound = std::min(*left / numbers + 1, kFirstChunk);
         } else {
-            bound = kUnknownSizeChunk;  // a stream of unknown size: grow as values come
+            std::uint64_t numbers = 1, point_bytes = 0;
+            for (const RawColumn& c : cols_) {
+                numbers = sat_add(numbers, c.complex ? 2 : 1);
+                point_bytes = sat_add(point_bytes, c.complex ? 16 : 8);
+            }
+            // Every number takes at least one byte of the text.
+            bound = left ? *left / numbers + 1 : kUnknownSizeChunk;
+            bound = std::min(bound, std::max<std::uint64_t>(kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
         }
         for (RawColumn& c : cols_) {
             std::uint64_t n = std::min(limit_of(c), bound);
@@ -194,18 +211,42 @@ class DataReader {
     }
 
     // A number token wholly inside the buffer: scanned with enough bytes ahead of it, and
-    // rescanned with more when it runs up to the end of what is buffered.
+    // rescanned with twice as many when it runs up to the end of what is buffered, so a long
+    // token costs linear time. Null when no number stands there or the token is too long.
     template <class Scan>
     const char* scan(Scan scan_one) {
+        std::size_t want = kLookahead;
         for (;;) {
-            if (in_.available() < kLookahead) in_.fill(kLookahead);
+            if (in_.available() < want) in_.fill(want);
             const char* q = scan_one(in_.cursor(), in_.limit());
             if (q && q == in_.limit() && !in_.exhausted()) {
-                in_.fill(in_.available() + kLookahead);
+                if (in_.available() > kMaxToken) return nullptr;
+                want = 2 * in_.available();
                 continue;
             }
+            if (q && static_cast<std::size_t>(q - in_.cursor()) > kMaxToken) return nullptr;
             return q;
         }
+    }
+
+    // After a number, an "e" is an exponent without digits: the number was cut.
+    static bool dangling_exponent(const char* q, const char* e) {
+        return q < e && (*q == 'e' || *q == 'E');
+    }
+
+    // Consumes the bad token at the cursor when it begins like a number, and marks the
+    // section cut there; always false (the value was not read).
+    bool bad_token() {
+        if (in_.fill(1) == 0 || !starts_number(*in_.cursor())) return false;
+        for (;;) {
+            const char* p = in_.cursor();
+            const char* e = in_.limit();
+            while (p < e && !raw_is_space(*p) && *p != ',') p++;
+            in_.set_cursor(p);
+            if (p < e || in_.fill(1) == 0) break;
+        }
+        cut_ = true;
+        return false;
     }
 
     bool text_double(double* value) {
@@ -217,8 +258,12 @@ class DataReader {
             if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
                 const char* q = raw_scan_double(p, e, value);
                 if (q != e) {  // a number that fills the whole buffer may go on past it
-                    in_.set_cursor(q ? q : p);
-                    return q != nullptr;
+                    in_.set_cursor(p);
+                    if (!q || dangling_exponent(q, e) ||
+                        static_cast<std::size_t>(q - p) > kMaxToken)
+                        return bad_token();
+                    in_.set_cursor(q);
+                    return true;
                 }
             }
             in_.set_cursor(p);
@@ -226,7 +271,7 @@ class DataReader {
         if (!in_.skip_space()) return false;
         const char* q =
             scan([value](const char* p, const char* e) { return raw_scan_double(p, e, value); });
-        if (!q) return false;
+        if (!q || dangling_exponent(q, in_.limit())) return bad_token();
         in_.set_cursor(q);
         return true;
     }
@@ -235,7 +280,8 @@ class DataReader {
     int text_complex(Complex* value) {
         Complex c;
         if (!text_double(&c.re)) return 0;
-        if (in_.fill(1) == 0 || *in_.cursor() != ',') return 1;
+        in_.fill(1);
+        if (in_.available() == 0 || *in_.cursor() != ',') return 1;
         in_.advance(1);
         if (!text_double(&c.im)) return 1;
         *value = c;
@@ -260,7 +306,8 @@ class DataReader {
             }
             int got = text_complex(&c.vector->complex_data[p]);
             if (got == 2) continue;
-            if (got == 0) {  // nothing was consumed, so nothing after it can be read either
+            // Nothing was consumed, or a cut value was: nothing after it can be read either.
+            if (got == 0 || cut_) {
                 stop_at(p, k, "Error: bad rawfile, expected one item, got: %d\n", got);
                 return true;
             }
@@ -381,6 +428,7 @@ class DataReader {
     std::uint64_t points_ = 0;
     std::uint64_t room_ = 0;
     Shortfall stop_;
+    bool cut_ = false;  // a bad token was consumed: the section ends there
 };
 
 }  // namespace

@@ -98,11 +98,14 @@ bool is_type_name(const Session& s, std::string_view word) {
 }  // namespace
 
 std::optional<std::string> raw_parse_entry(Session& s, std::string_view entry,
-                                           std::uint64_t position, Vector* v) {
+                                           std::uint64_t position, Vector* v,
+                                           std::uint64_t* bad_entries) {
     std::vector<std::string_view> words = split_words(entry);
     if (words.size() < 3) {
-        std::string line(entry);
-        out_errorf(s, s.cp.err_stream, "Error: bad var line %s\n", line.c_str());
+        if (++*bad_entries <= kShownBadEntries) {
+            std::string line(entry);
+            out_errorf(s, s.cp.err_stream, "Error: bad var line %s\n", line.c_str());
+        }
         // The vector keeps its column under a name that says what it is. Of two words, the
         // second is taken for the type when it names one (an empty name field between two
         // tabs), else for the name.

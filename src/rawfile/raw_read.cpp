@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include "rawfile/raw_input.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
 
@@ -271,7 +275,18 @@ bool Reader::variables_line(std::string_view line) {
     }
     bool complex = (flags_ & kFlagReal) == 0;
     std::string_view entry = rest_of_line(line);
-    std::uint64_t made = 0;
+    // Each entry after the first takes a line, so the file's size bounds how many there can
+    // be, whatever the header announced.
+    std::uint64_t bound = num_vars_;
+    if (std::optional<std::uint64_t> left = in_.remaining()) bound = std::min(bound, *left + 1);
+    constexpr std::size_t kRecordBytes = sizeof(Vector) + sizeof(RawColumn) + 64;
+    if (!mem_fits(static_cast<std::size_t>(std::min<std::uint64_t>(bound, SIZE_MAX)),
+                  kRecordBytes)) {
+        report("Error: not enough memory for %llu vectors\n",
+               static_cast<unsigned long long>(bound));
+        return false;
+    }
+    std::uint64_t made = 0, bad = 0;
     for (; made < num_vars_; made++) {
         if (made > 0 || is_blank_line(entry)) {
             if (!in_.read_line(&entry)) break;
@@ -281,11 +296,15 @@ bool Reader::variables_line(std::string_view line) {
         v->flags = (complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT;
         v->plot = cur_;
         v->length = static_cast<int>(std::min<std::uint64_t>(num_points_, INT_MAX));
-        std::optional<std::string> scale = raw_parse_entry(s_, entry, made, v.get());
+        std::optional<std::string> scale = raw_parse_entry(s_, entry, made, v.get(), &bad);
         if (scale) scales_.push_back(RawEntryScale{v.get(), std::move(*scale)});
         columns_.push_back(RawColumn{v.get(), num_points_, complex});
         if (made == 0) cur_->scale = v.get();
         cur_->vectors.push_back(std::move(v));
+    }
+    if (bad > kShownBadEntries) {
+        report("Error: %d further bad var lines\n",
+               static_cast<int>(std::min<std::uint64_t>(bad - kShownBadEntries, INT_MAX)));
     }
     if (made < num_vars_) {
         report("Error: rawfile ends in the variables: %llu of %llu entries missing\n",
@@ -365,17 +384,42 @@ void Reader::drop_unfilled(Plot* plot) {
                   [&](const std::unique_ptr<Vector>& v) { return unfilled(v.get()); });
 }
 
+// A FIFO's writer may open it a moment after the reader; one that has not come by then is
+// taken to be absent.
+constexpr int kWriterGraceMs = 1000;
+
+// Opens the rawfile for reading. A FIFO or device is opened without waiting for a writer, and
+// given a moment for one to come; it is then read with waiting as usual, which for a FIFO
+// without a writer ends at once, as an empty file.
+std::FILE* open_rawfile(const std::string& path) {
+    struct stat st;
+    bool special = false;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        special = !S_ISREG(st.st_mode);
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (special ? O_NONBLOCK : 0));
+    if (fd < 0) return nullptr;
+    if (special) {
+        pollfd waiting{fd, POLLIN, 0};
+        poll(&waiting, 1, kWriterGraceMs);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(open_rawfile(path));
     if (!file) {
         out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(errno));
-        return {};
-    }
-    struct stat st;
-    if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
-        out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(EISDIR));
+        out_command_failed(s);
         return {};
     }
     std::setvbuf(file.get(), nullptr, _IONBF, 0);

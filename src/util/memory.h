@@ -1,5 +1,6 @@
-// Allocation wrappers over the heap and raw byte helpers.
-// Blocks come back zero-filled; a zero-sized request yields null; exhaustion ends the program.
+// Allocation wrappers over the heap, raw byte helpers, and the one check every allocation sized
+// by the data goes through. Blocks come back zero-filled; a zero-sized request yields null;
+// exhaustion of the small bookkeeping these wrappers serve ends the program ("Out of memory").
 #pragma once
 
 #include <cstddef>
@@ -28,3 +29,15 @@ void ft_size_array(std::vector<T>& a, std::size_t n) {
     mem_advise_large_pages(a.data(), n * sizeof(T));
     a.resize(n);
 }
+// The bytes this process can still be given: the smaller of the system's MemAvailable and
+// what the address-space limit (ulimit -v) leaves beside the process's present size.
+// SIZE_MAX when neither can be read.
+std::size_t mem_available();
+// True when count items of size bytes, held copies times at once (the result and the copies
+// the operation makes on the way), fit in mem_available(). False when the product overflows.
+// Requests under a few megabytes are let through unread: their failure is caught where they
+// are made, and reading the system's figures for each would cost more than the allocation.
+bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
+// Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
+// the runtime's own text; for front ends to call once at start.
+void mem_install_terminate_handler();

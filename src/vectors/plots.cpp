@@ -114,14 +114,16 @@ std::string date_now() {
 
 Plot* plot_register(Session& s, std::unique_ptr<Plot> plot) {
     if (!plot) return nullptr;
-    if (!s.vec.reloading) {
-        out_fprintf(s, stdout, "Title:  %s\nName: %s\nDate: %s\n\n", plot->title.c_str(),
-                    plot->analysis_name.c_str(), plot->date.c_str());
-    }
     plot->keywords.clear();
     for (const std::unique_ptr<Vector>& v : plot->vectors) plot->keywords.push_back(v->name);
     plot->keywords.push_back("all");
     plot->short_name = unique_short_name(s, plot->analysis_name);
+    if (!s.vec.reloading) {
+        out_fprintf(s, stdout, "Title:  %s\nName: %s\nDate: %s\n", plot->title.c_str(),
+                    plot->analysis_name.c_str(), plot->date.c_str());
+        if (s.vec.name_loaded_plots) out_fprintf(s, stdout, "Plot: %s\n", plot->short_name.c_str());
+        out_fprintf(s, stdout, "\n");
+    }
     Plot* p = plot_link(s, std::move(plot));
     cp_addkword(s, kKeywordPlots, p->short_name);
     set_current(s, p);

@@ -17,6 +17,7 @@ struct VecState {
     int plot_counter = 1;
     // Set by the front end while it reloads the database: plot_register then stays quiet.
     bool reloading = false;
+    bool name_loaded_plots = false;  // a load also shows each plot's short name
     // The type tables, built in at start and changed by deftype.
     std::vector<VectorType> vector_types;
     std::vector<PlotType> plot_types;

@@ -1,6 +1,7 @@
 #include "cli/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,19 +32,33 @@ std::string temp_file(const char* tag, const std::string& contents) {
 
 ProgramResult run_marvik(const std::vector<std::string>& args, const std::string& input,
                          const std::string& directory) {
+    RunPlaces places;
+    places.input = input;
+    places.directory = directory;
+    return run_marvik_in(args, places);
+}
+
+ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places) {
     ProgramResult result;
-    std::string in_path = temp_file("in", input);
+    std::string in_path = temp_file("in", places.input);
     std::string out_path = temp_file("out", "");
     std::string err_path = temp_file("err", "");
+    const std::string& read_from = places.stdin_file.empty() ? in_path : places.stdin_file;
+    const std::string& write_to = places.stdout_file.empty() ? out_path : places.stdout_file;
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open(in_path.c_str(), O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+        int in = open(read_from.c_str(), O_RDONLY);
+        int out = open(write_to.c_str(), O_WRONLY | O_TRUNC);
         int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+        if (!places.directory.empty() && chdir(places.directory.c_str()) != 0) _exit(127);
+        if (places.address_space_mb > 0) {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(places.address_space_mb) << 20;
+            setrlimit(RLIMIT_AS, &limit);
+        }
         std::vector<char*> argv;
         std::string program = MARVIK_BINARY;
         argv.push_back(program.data());
