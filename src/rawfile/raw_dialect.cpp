@@ -384,9 +384,9 @@ char raw_endian_option(Session& s) {
     return 0;
 }
 
-bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
-    if (columns.empty()) return true;
-    const RawColumn& scale = columns.front();
+namespace {
+
+bool scale_monotonic(const RawColumn& scale) {
     auto at = [&scale](std::size_t i) {
         return scale.complex ? scale.vector->complex_data[i].re : scale.vector->real_data[i];
     };
@@ -396,7 +396,14 @@ bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layou
         up = up && at(i) >= at(i - 1);
         down = down && at(i) <= at(i - 1);
     }
-    if (!up && !down) return false;
+    return up || down;
+}
+
+}  // namespace
+
+bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
+    if (columns.empty()) return true;
+    if (!scale_monotonic(columns.front())) return false;
     bool sound = true;
     each_value(const_cast<std::vector<RawColumn>&>(columns), layout, [&sound](double& d, bool f32) {
         sound = sound && (f32 ? sound32(d) : sound64(d));

@@ -153,7 +153,8 @@ class Reader {
     void offset_line(std::string_view line);
     bool read_section(bool binary, const RawLayout& layout);
     void settle_byte_order(const RawLayout& layout);
-    void adjust_scale();
+    void unmark_times();
+    void add_offset();
     void dialect(std::string feature);
     void start_plot(std::string_view name);
     void finish_plot();
@@ -480,8 +481,9 @@ bool Reader::data_line(bool binary) {
     if (layout.float32) dialect("32-bit float values");
     if (layout.fastaccess) dialect("values vector after vector");
     if (!read_section(binary, layout)) return false;
+    unmark_times();
     if (binary) settle_byte_order(layout);
-    adjust_scale();
+    add_offset();
     has_data_ = true;
     filled_ = columns_.size();
     return true;
@@ -512,16 +514,19 @@ void Reader::settle_byte_order(const RawLayout& layout) {
     raw_swap_bytes(columns_, layout);
 }
 
-// The writers of "Offset:" lines keep a mark in the sign of a transient's time values, and
-// mean the offset to be added to the scale.
-void Reader::adjust_scale() {
-    if (columns_.empty()) return;
+// The writers of "Offset:" lines keep a mark in the sign of a transient's time values.
+void Reader::unmark_times() {
+    if (columns_.empty() || !other_writer_plot_) return;
+    const RawColumn& c = columns_.front();
+    if (c.complex || c.vector->type != type_index(s_, "time")) return;
+    for (double& d : c.vector->real_data) d = std::fabs(d);
+}
+
+// Those writers mean the offset to be added to the scale.
+void Reader::add_offset() {
+    if (columns_.empty() || scale_offset_ == 0.0) return;
     const RawColumn& c = columns_.front();
     Vector* v = c.vector;
-    if (other_writer_plot_ && !c.complex && v->type == type_index(s_, "time")) {
-        for (double& d : v->real_data) d = std::fabs(d);
-    }
-    if (scale_offset_ == 0.0) return;
     if (c.complex) {
         for (Complex& z : v->complex_data) z.re += scale_offset_;
     } else {
