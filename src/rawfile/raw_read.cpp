@@ -478,7 +478,12 @@ bool Reader::data_line(bool binary) {
     RawLayout layout;
     layout.float32 = utf16_ && !double_values_;
     layout.fastaccess = fastaccess_;
-    if (layout.float32) dialect("32-bit float values");
+    for (std::size_t k = 1; k < columns_.size() && layout.float32; k++) {
+        if (!columns_[k].complex) {
+            dialect("32-bit float values");
+            break;
+        }
+    }
     if (layout.fastaccess) dialect("values vector after vector");
     if (!read_section(binary, layout)) return false;
     unmark_times();
