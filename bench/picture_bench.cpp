@@ -212,15 +212,17 @@ int main(int argc, char** argv) {
         theirs.push_back(t);
         ratios.push_back(t / o);
     }
-    std::printf("end to end, %d alternating pairs: load the 1,000,000-point binary rawfile "
-                "(80 MB), plot v(1), write a PNG\n",
-                pairs);
+    std::printf(
+        "end to end, %d alternating pairs: load the 1,000,000-point binary rawfile "
+        "(80 MB), plot v(1), write a PNG\n",
+        pairs);
     std::printf("  marvik -o             median %7.1f ms   best %7.1f ms\n", median(ours),
                 *std::min_element(ours.begin(), ours.end()));
     std::printf("  numpy + matplotlib    median %7.1f ms   best %7.1f ms\n", median(theirs),
                 *std::min_element(theirs.begin(), theirs.end()));
-    std::printf("  ratio of the medians %.1f, median of the pair ratios %.1f (target at least 10)\n",
-                median(theirs) / median(ours), median(ratios));
+    std::printf(
+        "  ratio of the medians %.1f, median of the pair ratios %.1f (target at least 10)\n",
+        median(theirs) / median(ours), median(ratios));
 
     std::vector<std::vector<double>> our_parts, peer_parts;
     std::vector<double> startup;
@@ -235,12 +237,14 @@ int main(int argc, char** argv) {
     std::vector<double> m = part_medians(our_parts, 5);
     std::vector<double> p = part_medians(peer_parts, 4);
     std::printf("parts, medians of %d runs (ms)\n", kPartRuns);
-    std::printf("  marvik: start-up %.1f (process and libraries), Qt set-up %.1f, fonts %.1f, "
-                "load %.1f, draw %.1f, encode %.1f (PNG and file)\n",
-                median(startup), m[0], m[1], m[2], m[3], m[4]);
-    std::printf("  peer:   start-up %.1f (after the interpreter's own: imports), load %.1f, "
-                "draw %.1f (figure set-up), encode %.1f (rendering and PNG)\n",
-                p[0], p[1], p[2], p[3]);
+    std::printf(
+        "  marvik: start-up %.1f (process and libraries), Qt set-up %.1f, fonts %.1f, "
+        "load %.1f, draw %.1f, encode %.1f (PNG and file)\n",
+        median(startup), m[0], m[1], m[2], m[3], m[4]);
+    std::printf(
+        "  peer:   start-up %.1f (after the interpreter's own: imports), load %.1f, "
+        "draw %.1f (figure set-up), encode %.1f (rendering and PNG)\n",
+        p[0], p[1], p[2], p[3]);
     std::printf("files in %s\n", dir.c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "interp/hist_state.h"
 #include "interp/var_state.h"
 #include "util/output.h"
+#include "util/wordlist.h"
 #include "vectors/expr_state.h"
 #include "vectors/vec_state.h"
 
@@ -51,5 +52,9 @@ struct LineRun {
 // flags that were in use. False, running nothing, while another line is running: the
 // interpreter is never re-entered (the caller runs it again when that line has ended).
 bool session_run_line(Session& s, const LineRun& run, std::string_view line);
+// Calls a command handler with words given whole (no lexing, substitution or patterns), as
+// session_run_line runs a line; false, calling nothing, while another line is running.
+bool session_run_command(Session& s, const LineRun& run,
+                         void (*handler)(Session&, const WordList&), const WordList& words);
 // True while a line runs through session_run_line.
 bool session_line_running(const Session& s);

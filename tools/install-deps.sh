@@ -16,13 +16,15 @@ packages=(
     zlib1g-dev
     fonts-dejavu-core
     python3-numpy
+    python3-matplotlib
     xvfb
     xauth
     x11-apps
     xdotool
     openbox
     imagemagick
-    python3-matplotlib
+    libsuitesparse-dev
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

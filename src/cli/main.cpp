@@ -15,8 +15,8 @@
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
-#include "util/output.h"
 #include "util/memory.h"
+#include "util/output.h"
 #include "vectors/vectors.h"
 #ifdef MARVIK_HAVE_QT
 #include "frontend/picture_output.h"
@@ -58,7 +58,8 @@ int parse_options(int argc, char** argv, Options* options) {
         }
         if (arg == "-c" || arg == "-s" || arg == "-o") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
                 return 2;
             }
             std::string value = argv[++i];
@@ -95,7 +96,6 @@ void read_stdin(Session& s) {
     }
     if (std::ferror(stdin)) {
         out_fprintf(s, stderr, "%s: %s\n", "standard input", std::strerror(EIO));
-        out_command_failed(s);
     }
 }
 
@@ -140,8 +140,12 @@ bool stdout_ok(Session& s) {
 class Pictures {
   public:
     // False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const std::string& file) {
-        if (file.empty()) return true;
+    bool open(Session& s, const std::string& file, FrameBuffer* fallback) {
+        fallback_ = fallback;
+        if (file.empty()) {
+            vxg_set_surface(s, fallback);
+            return true;
+        }
 #ifdef MARVIK_HAVE_QT
         std::string error;
         output_ = PictureOutput::open(file, &error);
@@ -159,12 +163,13 @@ class Pictures {
 #endif
     }
 
-    // The surface the graphs are drawn on; null when no pictures are written.
+    // The surface the graphs are drawn on: the picture writer's, or without one the
+    // surface given to open.
     FrameBuffer* surface() {
 #ifdef MARVIK_HAVE_QT
-        return output_ ? output_->surface() : nullptr;
+        return output_ ? output_->surface() : fallback_;
 #else
-        return nullptr;
+        return fallback_;
 #endif
     }
 
@@ -185,6 +190,7 @@ class Pictures {
     }
 
   private:
+    FrameBuffer* fallback_ = nullptr;
 #ifdef MARVIK_HAVE_QT
     std::unique_ptr<PictureOutput> output_;
     Session* session_ = nullptr;
@@ -203,10 +209,9 @@ int main(int argc, char** argv) {
     TerminalSink sink;
     session.out.sink = &sink;
     session.vec.name_loaded_plots = true;
-    Pictures pictures;
     NoDisplay no_display(session);
-    if (!pictures.open(session, options.picture)) return 2;
-    if (options.picture.empty()) vxg_set_surface(session, &no_display);
+    Pictures pictures;
+    if (!pictures.open(session, options.picture, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {
@@ -223,7 +228,7 @@ int main(int argc, char** argv) {
     if (options.actions.empty()) read_stdin(session);
     if (!session.cp.quit_done) cp_quit(session);
     bool pictures_ok = pictures.close();
-    if (options.picture.empty()) vxg_set_surface(session, nullptr);
+    vxg_set_surface(session, nullptr);
     bool output_ok = stdout_ok(session);
     return session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0;
 }

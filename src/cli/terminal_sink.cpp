@@ -49,13 +49,6 @@ std::optional<std::string> TerminalSink::prompt(std::string_view question,
     return line;
 }
 
-std::optional<std::string> TerminalSink::input_line(std::string_view /*previous*/) {
-    std::fflush(stdout);
-    std::string line;
-    if (!terminal_read_line(&line)) return std::nullopt;
-    return line;
-}
-
 bool terminal_read_line(std::string* line) {
     line->clear();
     bool any = false;
@@ -67,6 +60,13 @@ bool terminal_read_line(std::string* line) {
     if (c == EOF && !any) return false;
     if (!line->empty() && line->back() == '\r') line->pop_back();
     return true;
+}
+
+std::optional<std::string> TerminalSink::input_line(std::string_view /*previous*/) {
+    std::fflush(stdout);
+    std::string line;
+    if (!terminal_read_line(&line)) return std::nullopt;
+    return line;
 }
 
 void TerminalSink::plain_stdout(std::string_view text) { write(stdout, text); }

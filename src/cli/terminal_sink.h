@@ -5,7 +5,7 @@
 #include "util/output.h"
 
 class TerminalSink : public OutputSink {
-public:
+  public:
     void report(OutKind kind, std::string_view text) override;
     void message_box(std::string_view text) override;
     void show_listing(std::string_view text, bool leave_file) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/window_record.h"
+#include "util/wordlist.h"
 
 class Interaction;
 class QPaintDevice;
@@ -22,7 +23,7 @@ class PlotHistory {
     static constexpr int kEntries = 26;
     static constexpr int kListed = 24;   // the Plot dialog lists this many
     static constexpr int kEntryLength = 79;
-    // Puts line first (a line already in the ring moves to the front).
+    // Puts line first, in the place of the oldest once the ring is full.
     void add(const std::string& line);
     // Newest first, at most kListed.
     QStringList listed() const;
@@ -48,6 +49,10 @@ class AppContext {
     // Runs a line at once for a menu item or dialog button ("display", "fourier ...",
     // "write ..."): no record's flags change; its reports are shown after it in one box.
     virtual void run_line_now(const std::string& line) = 0;
+    // Calls a command handler at once with words given whole, as run_line_now runs a line
+    // (Save As hands its path to the write command this way: no lexing, no substitution).
+    virtual void run_command_now(void (*handler)(Session&, const WordList&),
+                                 const WordList& words) = 0;
     // Stores line as record's command line as the Command and Plot dialogs' OK does: a line
     // longer than kMaxCommandLine is refused with a box (false). Otherwise a changed line clears
     // the zoomed flag, run_on_paint is set, error_seen cleared, and the window repainted (the

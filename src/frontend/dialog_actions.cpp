@@ -1,30 +1,125 @@
+// The dialog items of the menu: Command, Plot, Analysis, Fourier, Choose Font and About. The
+// file commands (Load, Reload, Create, Save As, Print, Copy) are in file_actions.cpp.
 #include "frontend/dialog_actions.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QWidget>
+
+#include "frontend/about_dialog.h"
+#include "frontend/analysis_dialog.h"
 #include "frontend/app_context.h"
+#include "frontend/command_dialog.h"
+#include "frontend/common_dialog_error.h"
+#include "frontend/dialog_memory.h"
+#include "frontend/fourier_dialog.h"
 #include "frontend/interaction.h"
+#include "frontend/painter_surface.h"
+#include "frontend/plot_dialog.h"
+#include "session.h"
+#include "vectors/vectors.h"
 
 namespace {
 
-// The dialogs and file commands of these items come with the next part of the program.
-void not_built_yet(AppContext& app, const char* what) {
-    app.interaction().message(app.main_widget(), BoxIcon::Information, "MARVIK32",
-                              QString("%1: not built yet").arg(what));
+void show_dialog_error(AppContext& app, unsigned code) {
+    QString text = common_dialog_error_text(code);
+    if (!text.isEmpty())
+        app.interaction().message(app.main_widget(), BoxIcon::None, QString(), text);
 }
 
 }  // namespace
 
-void action_load_database(AppContext& app) { not_built_yet(app, "Load Database"); }
-void action_reload_and_reexecute(AppContext& app) { not_built_yet(app, "Reload & Re-execute"); }
-void action_create_last_and_reexecute(AppContext& app) {
-    not_built_yet(app, "Create Last & Re-execute");
+void action_command_dialog(AppContext& app) {
+    WindowRecord& record = app.current_record();
+    app.set_first_click();
+    CommandDialog dialog(app.main_widget(), QString::fromStdString(record.command),
+                         [&app, &record](const QString& text) {
+                             return app.store_command(record, text.toStdString());
+                         });
+    if (app.interaction().exec(dialog) == QDialog::Accepted) return;
+    // Cancel: the window shows nothing until it is given a line again.
+    record.command.clear();
+    app.repaint(record);
 }
-void action_create_korva_database(AppContext& app) { not_built_yet(app, "Create Korva Database"); }
-void action_save_as(AppContext& app) { not_built_yet(app, "Save As"); }
-void action_print(AppContext& app) { not_built_yet(app, "Print"); }
-void action_copy(AppContext& app) { not_built_yet(app, "Copy"); }
-void action_plot_dialog(AppContext& app) { not_built_yet(app, "Plot Command"); }
-void action_command_dialog(AppContext& app) { not_built_yet(app, "Command line"); }
-void action_analysis_dialog(AppContext& app) { not_built_yet(app, "Analysis"); }
-void action_fourier_dialog(AppContext& app) { not_built_yet(app, "Fourier"); }
-void action_choose_font(AppContext& app) { not_built_yet(app, "Choose Font"); }
-void action_about_box(AppContext& app) { not_built_yet(app, "About Marvik"); }
+
+void action_plot_dialog(AppContext& app) {
+    WindowRecord& record = app.current_record();
+    app.set_first_click();
+    PlotDialog::Callbacks callbacks;
+    callbacks.style_chosen = [&record](PlotStyleChoice style) { record.plot_style_choice = style; };
+    callbacks.accept_text = [&app, &record](const QString& text) {
+        const std::string line = plot_command_line(text.toStdString(), record.plot_style_choice);
+        if (line.size() > kMaxCommandLine) return app.store_command(record, line);  // refused
+        app.plot_history().add(text.toStdString());
+        // A refused db line is kept (not run), and the dialog stays open for a correction.
+        if (!app.db_check(record, line)) {
+            record.command = line;
+            return false;
+        }
+        app.store_command(record, line);
+        return true;
+    };
+    PlotDialog dialog(app.main_widget(), app.plot_history().listed(), record.plot_style_choice,
+                      callbacks);
+    if (app.interaction().exec(dialog) == QDialog::Accepted) return;
+    record.command.clear();
+    app.repaint(record);
+}
+
+void action_analysis_dialog(AppContext& app) {
+    WindowRecord& record = app.current_record();
+    AnalysisDialog dialog(app.main_widget(), record.analysis_choice,
+                          [&record](AnalysisChoice c) { record.analysis_choice = c; });
+    app.interaction().exec(dialog);
+}
+
+void action_fourier_dialog(AppContext& app) {
+    DialogMemory& memory = dialog_memory(app);
+    FourierDialog::Callbacks callbacks;
+    callbacks.error = [&app](const QString& text) {
+        app.interaction().message(app.main_widget(), BoxIcon::Error, QStringLiteral("Error"), text);
+    };
+    callbacks.run = [&app](const std::vector<std::string>& lines, bool leave_file) {
+        Session& s = app.session();
+        // The analysis works on the plot the window's analysis choice names, as painting
+        // would make current: an Analysis dialog just used has not painted yet.
+        const char* kind = analysis_plot_name(app.current_record().analysis_choice);
+        for (const std::unique_ptr<Plot>& p : s.vec.plot_list) {
+            if (plot_name_match(kind, p->short_name)) {
+                plot_make_current(s, kind);
+                break;
+            }
+        }
+        s.out.leave_file = leave_file;
+        for (const std::string& line : lines) app.run_line_now(line);
+        s.out.leave_file = false;
+    };
+    FourierDialog dialog(app.main_widget(), memory.fourier, callbacks);
+    app.interaction().exec(dialog);
+    memory.fourier = dialog.settings();
+}
+
+void action_choose_font(AppContext& app) {
+    DialogMemory& memory = dialog_memory(app);
+    if (!memory.default_font) memory.default_font = PainterSurface::default_font();
+    if (QFontDatabase::families().isEmpty()) {
+        show_dialog_error(app, kFontNoFonts);
+        return;
+    }
+    // The dialog finds the seed's style only by its name (DejaVu's regular one is "Book").
+    QFont seed = app.graph_font();
+    if (seed.family().isEmpty() || seed == QFont()) seed = *memory.default_font;
+    seed.setStyleName(QFontInfo(seed).styleName());
+    std::optional<QFont> font = app.interaction().choose_font(app.main_widget(), seed);
+    if (font) {
+        app.set_graph_font(*font);
+        return;
+    }
+    app.set_graph_font(*memory.default_font);
+    show_dialog_error(app, kDialogCancelled);
+}
+
+void action_about_box(AppContext& app) {
+    AboutDialog dialog(app.main_widget());
+    app.interaction().exec(dialog);
+}

@@ -420,6 +420,16 @@ void MainWindow::run_line_now(const std::string& line) {
     if (ran) flush_deferred();
 }
 
+void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
+                                 const WordList& words) {
+    std::string line;
+    for (const Word& w : words) line += (line.empty() ? "" : " ") + w.text;
+    sink_.begin_line(nullptr, LineKind::Command, line);
+    const bool ran = session_run_command(session_, {nullptr, nullptr, false}, handler, words);
+    sink_.end_line();
+    if (ran) flush_deferred();
+}
+
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
         interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),

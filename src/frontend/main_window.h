@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow, public AppContext {
     WindowRecord& main_record() override { return main_record_; }
     WindowRecord& current_record() override { return *current_; }
     void run_line_now(const std::string& line) override;
+    void run_command_now(void (*handler)(Session&, const WordList&),
+                         const WordList& words) override;
     bool store_command(WindowRecord& record, const std::string& line) override;
     void repaint(WindowRecord& record) override;
     bool db_check(WindowRecord& record, const std::string& line) override;

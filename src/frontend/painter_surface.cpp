@@ -32,9 +32,13 @@ double sweep(double start, double end) {
 
 }  // namespace
 
-PainterSurface::PainterSurface() : font_(QStringLiteral("DejaVu Sans Mono")) {
-    font_.setStyleHint(QFont::Monospace);
-    font_.setKerning(false);
+PainterSurface::PainterSurface() : font_(default_font()) {}
+
+QFont PainterSurface::default_font() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setKerning(false);
+    return font;
 }
 
 QColor PainterSurface::pen_color(int slot) {
@@ -52,6 +56,9 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     origin_x_ = width / 40;
     origin_y_ = height - height / 40;
     if (!painter_) return;
+    // A one-unit cosmetic pen is a hairline at a printer's 1200 dpi: half a point instead.
+    print_pen_width_ =
+        std::max(1, static_cast<int>(std::lround(painter_->device()->logicalDpiX() / 144.0)));
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setBrush(Qt::NoBrush);
     // The font's em is the cell's height; its advance is stretched to the cell's width.
@@ -80,7 +87,7 @@ QPointF PainterSurface::map(double x, double y) const {
 void PainterSurface::use_pen() {
     if (pen_slot_ == slot_) return;
     QPen pen(printing_ ? QColor(0, 0, 0) : pen_color(slot_));
-    pen.setWidth(1);
+    pen.setWidth(printing_ ? print_pen_width_ : 1);
     pen.setCosmetic(true);
     painter_->setPen(pen);
     pen_slot_ = slot_;

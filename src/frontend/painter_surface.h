@@ -25,6 +25,8 @@ class PainterSurface : public FrameBuffer {
     void set_printing(bool printing) { printing_ = printing; }
     // The font for graph text (its family and style; the size follows the cell).
     void set_font(const QFont& font);
+    // The font graph text has until another is chosen.
+    static QFont default_font();
     void end();
 
     bool select_mode(int mode) override;
@@ -48,6 +50,7 @@ class PainterSurface : public FrameBuffer {
     QPainter* painter_ = nullptr;
     int logical_height_ = 768;
     bool printing_ = false;
+    int print_pen_width_ = 1;  // device units: about half a point on paper
     double scale_x_ = 1.0, scale_y_ = 1.0;
     double origin_x_ = 0.0, origin_y_ = 0.0;
     int slot_ = 0;

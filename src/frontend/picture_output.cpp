@@ -1,19 +1,23 @@
 #include "frontend/picture_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSvgGenerator>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "frontend/painter_surface.h"
 #include "frontend/png_encoder.h"
@@ -79,13 +83,33 @@ bool format_of(const std::string& file, Format* format) {
 class PictureSurface : public PainterSurface {
   public:
     PictureSurface(std::string file, Format format) : file_(std::move(file)), format_(format) {}
-    ~PictureSurface() override { finish(); }
+    ~PictureSurface() override {
+        finish();
+        if (fonts_.joinable()) fonts_.join();
+    }
+
+    // Qt reads the system's font set-up on the first use of a font, which takes as long as
+    // drawing a graph; done on a thread of its own, it overlaps what comes before the first
+    // picture (loading the data). Joined before any drawing.
+    void set_up_fonts() {
+        try {
+            fonts_ = std::thread([] {
+                QFont font(QStringLiteral("DejaVu Sans Mono"));
+                font.setStyleHint(QFont::Monospace);
+                font.setPixelSize(kVxgCharHeight);
+                QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the fonts are set up with the first picture.
+        }
+    }
 
     void enter_drawing() override { start(); }
     void leave_drawing() override { finish(); }
 
     void start() {
         finish();
+        if (fonts_.joinable()) fonts_.join();
         name_ = PictureOutput::picture_name(file_, ++count_);
         const int w = kLogicalWidth, h = kLogicalHeight;
         bytes_.clear();
@@ -131,10 +155,9 @@ class PictureSurface : public PainterSurface {
         pdf_.reset();
         buffer_->close();
         if (ok && format_ == Format::Png) {
-            std::string png =
-                png_encode(reinterpret_cast<const std::uint32_t*>(image_->constBits()),
-                           image_->width(), image_->height(),
-                           static_cast<int>(image_->bytesPerLine() / 4));
+            std::string png = png_encode(
+                reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
+                image_->height(), static_cast<int>(image_->bytesPerLine() / 4));
             ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
         } else {
             ok = ok && write_whole_file(name_, bytes_.constData(),
@@ -166,6 +189,7 @@ class PictureSurface : public PainterSurface {
     std::unique_ptr<QPdfWriter> pdf_;
     QByteArray bytes_;  // the picture's file, made in memory and written whole
     std::unique_ptr<QBuffer> buffer_;
+    std::thread fonts_;
 };
 
 // Qt's own notes (about the session's runtime folder and the like) mean nothing to someone
@@ -207,6 +231,7 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
     }
     impl->surface = std::make_unique<PictureSurface>(file, format);
+    impl->surface->set_up_fonts();
     return std::unique_ptr<PictureOutput>(new PictureOutput(std::move(impl)));
 }
 

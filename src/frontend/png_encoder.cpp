@@ -56,8 +56,8 @@ class Palette {
 
 // The rows, each after its filter byte (0, none), as palette indices; false when the picture
 // has more colours than a palette holds.
-bool indexed_rows(const std::uint32_t* pixels, int width, int height, int stride,
-                  std::string* rows, Palette* palette) {
+bool indexed_rows(const std::uint32_t* pixels, int width, int height, int stride, std::string* rows,
+                  Palette* palette) {
     rows->resize(static_cast<std::size_t>(height) * (width + 1));
     char* out = rows->data();
     for (int y = 0; y < height; y++) {
@@ -121,8 +121,8 @@ std::string png_encode(const std::uint32_t* pixels, int width, int height, int s
     std::string header;
     put32(header, static_cast<std::uint32_t>(width));
     put32(header, static_cast<std::uint32_t>(height));
-    header.push_back(8);                     // bits per sample
-    header.push_back(indexed ? 3 : 2);       // palette or truecolour
+    header.push_back(8);                      // bits per sample
+    header.push_back(indexed ? 3 : 2);        // palette or truecolour
     header.append(std::string("\0\0\0", 3));  // deflate, adaptive filtering, no interlace
     chunk(out, "IHDR", header);
     if (indexed) {

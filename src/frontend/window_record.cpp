@@ -86,14 +86,9 @@ bool line_is_plot_only(const std::string& line) {
 }
 
 void PlotHistory::add(const std::string& line) {
-    std::string entry = line.substr(0, kEntryLength);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (*it == entry) {
-            entries_.erase(it);
-            break;
-        }
-    }
-    entries_.push_front(entry);
+    // A ring: every accepted text takes the place before the newest, repeats included, and
+    // the oldest goes once all 26 places are used.
+    entries_.push_front(line.substr(0, kEntryLength));
     while (static_cast<int>(entries_.size()) > kEntries) entries_.pop_back();
 }
 

@@ -1,6 +1,8 @@
 #include "interp/startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -67,22 +69,25 @@ void read_environment(EnvSettings& env) {
 // Never an errno of fopen: marks a file that exists but is not a regular file.
 constexpr int kNotRegular = ENOEXEC;
 
-// Opens a regular file, looking at what the name is before opening it: opening a FIFO waits
-// for a writer, and a device may never end.
+// Opens a regular file. Opening a FIFO would wait for a writer and a device may never end, so
+// the name is opened without waiting and looked at before anything is read.
 std::FILE* open_file(const std::string& name, const char* mode) {
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+    if (error != 0) {
+        close(fd);
+        errno = error;
         return nullptr;
     }
-    std::FILE* f = std::fopen(name.c_str(), mode);
-    if (!f) return nullptr;
-    // The name may have been replaced between the look and the opening.
-    if (fstat(fileno(f), &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::fclose(f);
-        errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
-        return nullptr;
-    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
     return f;
 }
 
@@ -102,7 +107,6 @@ std::optional<std::string> directory_text(const Variable& v) {
 
 void report_open_failure(Session& s, const std::string& name, int error) {
     out_fprintf(s, stderr, "%s: %s\n", name.c_str(), path_open_error(error));
-    out_command_failed(s);
 }
 
 // Whether a script line runs, and the text it runs.

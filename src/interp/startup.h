@@ -34,7 +34,8 @@ void cp_startup(Session& s);
 void cp_source(Session& s, const std::string& file_name);
 // Opens the file, searching the sourcepath directories for a name without "/"; null when it
 // cannot be opened (errno tells why, path_open_error says it). Only regular files are opened:
-// a directory, FIFO or device is tested before opening, so none can block or run endless.
+// a name is opened without waiting and looked at before anything is read, so a directory,
+// FIFO or device is refused and none can block or run endless.
 std::FILE* path_open(Session& s, const std::string& name, const char* mode);
 // The text for a path_open failure: the system's, or "not a regular file".
 const char* path_open_error(int error);

@@ -77,7 +77,6 @@ void include_file(DeckReader& r, const std::string& line, std::vector<Card>& out
     std::FILE* f = path_open(s, *name, "r");
     if (!f) {
         out_fprintf(s, stderr, "%s: %s\n", name->c_str(), path_open_error(errno));
-        out_command_failed(s);
         return;
     }
     std::optional<FileId> id = file_id(f);
@@ -105,8 +104,8 @@ void read_cards(DeckReader& r, std::FILE* f, const std::string& name, std::vecto
         if (!line.empty() && line[0] == '@') break;  // an at-sign line ends the script
         if (++r.lines > kMaxScriptLines) {
             out_errorf(r.s, r.s.cp.err_stream,
-                       "Error: %s: more than %d lines with the files it includes\n",
-                       r.name.c_str(), kMaxScriptLines);
+                       "Error: %s: more than %d lines with the files it includes\n", r.name.c_str(),
+                       kMaxScriptLines);
             r.failed = true;
             return;
         }
@@ -119,7 +118,6 @@ void read_cards(DeckReader& r, std::FILE* f, const std::string& name, std::vecto
     }
     if (!r.failed && std::ferror(f)) {
         out_fprintf(r.s, stderr, "%s: %s\n", name.c_str(), std::strerror(errno ? errno : EIO));
-        out_command_failed(r.s);
         r.failed = true;
     }
 }

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "rawfile/raw_dialect.h"
 #include "session.h"
@@ -14,9 +16,12 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxLength = INT_MAX;                  // Vector::length is an int
+constexpr std::uint64_t kMaxLength = INT_MAX;  // Vector::length is an int
 constexpr std::uint64_t kUnknownSizeChunk = 65536;
 constexpr std::size_t kLookahead = 128;  // bytes a number token is given before it is scanned
+// Bytes that must follow a number scanned in the buffer before its end is certain: an "e" and
+// a sign at the very end may be an exponent whose digits are not yet read.
+constexpr std::ptrdiff_t kTokenTail = 3;
 // No number needs more characters than this; a longer token is a bad value, not a number.
 constexpr std::size_t kMaxToken = 4096;
 // The first block of a text section, over all its columns: a file's size says little about
@@ -42,17 +47,16 @@ std::uint64_t limit_of(const RawColumn& c) { return std::min(c.want, kMaxLength)
 // read as a header line.
 bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
-// cannot be had.
-bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
-    auto no_memory = [&] {
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
-                   static_cast<unsigned long long>(n), c.vector->name.c_str());
-        return false;
-    };
-    // Growing keeps the old array beside the new one for the copy.
-    if (!mem_fits(n, c.complex ? sizeof(Complex) : sizeof(double), held(c) > 0 ? 2 : 1))
-        return no_memory();
+std::size_t value_bytes(const RawColumn& c) { return c.complex ? sizeof(Complex) : sizeof(double); }
+
+void report_no_memory(Session& s, const RawColumn& c, std::uint64_t n) {
+    out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
+               static_cast<unsigned long long>(n), c.vector->name.c_str());
+}
+
+// Sizes a column's array (zero-filled) to n values; false when the memory cannot be had.
+// Touches nothing but the column, so columns may be sized side by side.
+bool size_column(RawColumn& c, std::uint64_t n) {
     try {
         // A first sizing asks for large pages (ft_size_array): a file of millions of points
         // then costs a few page faults per vector instead of one per 4 KB.
@@ -69,8 +73,64 @@ bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
         }
         return true;
     } catch (const std::bad_alloc&) {
-        return no_memory();
+        return false;
     }
+}
+
+// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
+// cannot be had.
+bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+    // Growing keeps the old array beside the new one for the copy.
+    if (!mem_fits(n, value_bytes(c), held(c) > 0 ? 2 : 1) || !size_column(c, n)) {
+        report_no_memory(s, c, n);
+        return false;
+    }
+    return true;
+}
+
+// Below this many bytes in all, the first arrays of a section are sized one after another;
+// above it, side by side: the cost is the system's zero-filling of fresh pages, which then
+// runs on several cores.
+constexpr std::uint64_t kSideBySideBytes = std::uint64_t{32} << 20;
+constexpr unsigned kMaxSizingThreads = 8;
+
+// Sizes every column to its entry of sizes, as resize_column does, several at a time when
+// they are big; false after reporting the first column that cannot be had.
+bool size_columns(Session& s, std::vector<RawColumn>& cols,
+                  const std::vector<std::uint64_t>& sizes) {
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < cols.size(); k++)
+        total = sat_add(total, sat_mul(sizes[k], value_bytes(cols[k])));
+    if (total < kSideBySideBytes || cols.size() < 2 ||
+        !mem_fits(static_cast<std::size_t>(std::min<std::uint64_t>(total, SIZE_MAX)), 1)) {
+        for (std::size_t k = 0; k < cols.size(); k++) {
+            if (!resize_column(s, cols[k], sizes[k])) return false;
+        }
+        return true;
+    }
+    unsigned threads = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                           kMaxSizingThreads, static_cast<unsigned>(cols.size())});
+    std::vector<char> ok(cols.size(), 0);
+    auto work = [&](unsigned first) {
+        for (std::size_t k = first; k < cols.size(); k += threads)
+            ok[k] = size_column(cols[k], sizes[k]);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; t++) pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one takes over what none has started.
+        for (unsigned t = static_cast<unsigned>(pool.size()) + 1; t < threads; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+    for (std::size_t k = 0; k < cols.size(); k++) {
+        if (!ok[k]) {
+            report_no_memory(s, cols[k], sizes[k]);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Makes room for point p, growing geometrically up to the announced length.
@@ -211,16 +271,19 @@ class DataReader {
             }
             // Every number takes at least one byte of the text.
             bound = left ? *left / numbers + 1 : kUnknownSizeChunk;
-            bound = std::min(bound, std::max<std::uint64_t>(kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
+            bound =
+                std::min(bound, std::max<std::uint64_t>(
+                                    kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
         }
+        std::vector<std::uint64_t> sizes;
         for (RawColumn& c : cols_) {
-            std::uint64_t n = std::min(limit_of(c), bound);
+            sizes.push_back(std::min(limit_of(c), bound));
             if (c.complex)
                 c.vector->complex_data.clear();
             else
                 c.vector->real_data.clear();
-            if (!resize_column(s_, c, n)) return false;
         }
+        if (!size_columns(s_, cols_, sizes)) return false;
         update_room();
         return true;
     }
@@ -279,7 +342,7 @@ class DataReader {
         for (;;) {
             if (in_.available() < want) in_.fill(want);
             const char* q = scan_one(in_.cursor(), in_.limit());
-            if (q && q == in_.limit() && !in_.exhausted()) {
+            if (q && in_.limit() - q < kTokenTail && !in_.exhausted()) {
                 if (in_.available() > kMaxToken) return nullptr;
                 want = 2 * in_.available();
                 continue;
@@ -317,7 +380,8 @@ class DataReader {
             while (p < e && raw_is_space(*p)) p++;
             if (e - p >= static_cast<std::ptrdiff_t>(kLookahead)) {
                 const char* q = raw_scan_double(p, e, value);
-                if (q != e) {  // a number that fills the whole buffer may go on past it
+                // A number that runs up to the end of the buffer may go on past it.
+                if (!q || e - q >= kTokenTail) {
                     in_.set_cursor(p);
                     if (!q || dangling_exponent(q, e) ||
                         static_cast<std::size_t>(q - p) > kMaxToken)

@@ -582,26 +582,24 @@ void Reader::drop_unfilled(Plot* plot) {
 // taken to be absent.
 constexpr int kWriterGraceMs = 1000;
 
-// Opens the rawfile for reading. A FIFO or device is opened without waiting for a writer, and
-// given a moment for one to come; it is then read with waiting as usual, which for a FIFO
-// without a writer ends at once, as an empty file.
+// Opens the rawfile for reading. Every file is opened without waiting (opening a FIFO would
+// wait for a writer, and some devices for a line); a FIFO or device is then given a moment for
+// data to come, and read with waiting as usual, which for a FIFO without a writer ends at
+// once, as an empty file.
 std::FILE* open_rawfile(const std::string& path) {
-    struct stat st;
-    bool special = false;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
-            return nullptr;
-        }
-        special = !S_ISREG(st.st_mode);
-    }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (special ? O_NONBLOCK : 0));
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    if (special) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         pollfd waiting{fd, POLLIN, 0};
         poll(&waiting, 1, kWriterGraceMs);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = fdopen(fd, "rb");
     if (!f) close(fd);
     return f;
@@ -613,7 +611,6 @@ std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(open_rawfile(path));
     if (!file) {
         out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(errno));
-        out_command_failed(s);
         return {};
     }
     std::setvbuf(file.get(), nullptr, _IONBF, 0);

@@ -1,13 +1,13 @@
 #include "util/memory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #if defined(__unix__)
 #include <sys/mman.h>
 #endif
 
 #include <cstdint>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,20 +108,6 @@ void mem_zero(void* block, std::size_t count) {
     if (count) std::memset(block, 0, count);
 }
 
-void mem_advise_large_pages(void* block, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    if (!block || bytes < 2 * kHuge) return;
-    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 std::size_t mem_available() {
     const std::size_t system = system_available();
     const std::size_t left = address_space_left();
@@ -137,3 +123,16 @@ bool mem_fits(std::size_t count, std::size_t size, std::size_t copies) {
 }
 
 void mem_install_terminate_handler() { std::set_terminate(terminate_handler); }
+void mem_advise_large_pages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    if (!block || bytes < 2 * kHuge) return;
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (p + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (p + bytes) & ~(kHuge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}

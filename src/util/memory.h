@@ -16,6 +16,18 @@ void mem_free(void* block);
 void mem_copy(const void* source, void* destination, std::size_t count);
 void mem_zero(void* block, std::size_t count);
 
+// The bytes this process can still be given: the smaller of the system's MemAvailable and
+// what the address-space limit (ulimit -v) leaves beside the process's present size.
+// SIZE_MAX when neither can be read.
+std::size_t mem_available();
+// True when count items of size bytes, held copies times at once (the result and the copies
+// the operation makes on the way), fit in mem_available(). False when the product overflows.
+// Requests under a few megabytes are let through unread: their failure is caught where they
+// are made, and reading the system's figures for each would cost more than the allocation.
+bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
+// Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
+// the runtime's own text; for front ends to call once at start.
+void mem_install_terminate_handler();
 // Asks the system to back the whole large pages inside a block of bytes with large pages, so
 // that the first touch of a big array costs a few page faults, not thousands. Only a hint.
 void mem_advise_large_pages(void* block, std::size_t bytes);
@@ -29,15 +41,3 @@ void ft_size_array(std::vector<T>& a, std::size_t n) {
     mem_advise_large_pages(a.data(), n * sizeof(T));
     a.resize(n);
 }
-// The bytes this process can still be given: the smaller of the system's MemAvailable and
-// what the address-space limit (ulimit -v) leaves beside the process's present size.
-// SIZE_MAX when neither can be read.
-std::size_t mem_available();
-// True when count items of size bytes, held copies times at once (the result and the copies
-// the operation makes on the way), fit in mem_available(). False when the product overflows.
-// Requests under a few megabytes are let through unread: their failure is caught where they
-// are made, and reading the system's figures for each would cost more than the allocation.
-bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
-// Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
-// the runtime's own text; for front ends to call once at start.
-void mem_install_terminate_handler();

@@ -1,16 +1,23 @@
 #include "util/output.h"
 
+#include <cstring>
 #include <vector>
 
 #include "session.h"
 
 namespace {
 
-// The text of one report; a report that begins "Error" or "Syntax" marks the command failed.
-void show_report(Session& s, OutKind kind, const std::string& text) {
+// The form of a system error's report: the name of what failed and the system's text.
+constexpr const char* kSystemErrorFormat = "%s: %s\n";
+
+// The text of one report; a report that begins "Error" or "Syntax" marks the command failed,
+// and so does a system error's report.
+void show_report(Session& s, OutKind kind, const std::string& text, const char* format) {
     if (text.compare(0, 5, "Error") == 0 || text.compare(0, 6, "Syntax") == 0) {
         out_command_failed(s);
         if (s.out.flags) s.out.flags->error_seen = true;
+    } else if (kind == OutKind::Report && std::strcmp(format, kSystemErrorFormat) == 0) {
+        out_command_failed(s);
     }
     if (s.out.sink) s.out.sink->report(kind, text);
 }
@@ -54,7 +61,7 @@ int out_fprintf(Session& s, std::FILE* stream, const char* format, ...) {
     std::string text = string_vprintf(format, args);
     va_end(args);
     if (is_standard_stream(stream)) {
-        show_report(s, stream == stderr ? OutKind::Report : OutKind::Output, text);
+        show_report(s, stream == stderr ? OutKind::Report : OutKind::Output, text, format);
     } else if (stream) {
         std::fwrite(text.data(), 1, text.size(), stream);
     }
@@ -66,7 +73,7 @@ int out_errorf(Session& s, std::FILE* /*stream*/, const char* format, ...) {
     va_start(args, format);
     std::string text = string_vprintf(format, args);
     va_end(args);
-    show_report(s, OutKind::Report, text);
+    show_report(s, OutKind::Report, text, format);
     return static_cast<int>(text.size());
 }
 

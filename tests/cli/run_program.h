@@ -15,10 +15,10 @@ ProgramResult run_marvik(const std::vector<std::string>& args, const std::string
 
 // The places run_marvik takes by default, for runs that need others.
 struct RunPlaces {
-    std::string input;        // standard input's text, when stdin_file is empty
-    std::string stdin_file;   // a file to read standard input from
-    std::string stdout_file;  // a file to write standard output to (out stays empty)
-    std::string directory;    // the working directory
+    std::string input;          // standard input's text, when stdin_file is empty
+    std::string stdin_file;     // a file to read standard input from
+    std::string stdout_file;    // a file to write standard output to (out stays empty)
+    std::string directory;      // the working directory
     long address_space_mb = 0;  // a limit on the program's address space; 0: none
 };
 ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places);

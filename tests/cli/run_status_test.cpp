@@ -66,14 +66,17 @@ TEST_F(RunStatus, FailuresOutsideCommandsFailTheRun) {
     };
     const Case kCases[] = {
         {"all well", {raw_, "-s", dir_ + "/good.mvk"}, kDone, 0},
-        {"rawfile missing", {dir_ + "/none.raw", "-c", "version"},
-         dir_ + "/none.raw: No such file or directory\n" + kDone, 1},
+        {"rawfile missing",
+         {dir_ + "/none.raw", "-c", "version"},
+         dir_ + "/none.raw: No such file or directory\n" + kDone,
+         1},
         {"rawfile without plots", {dir_ + "/empty.raw", "-c", "version"}, kDone, 1},
         {"rawfile a directory", {dir_, "-c", "version"}, dir_ + ": Is a directory\n" + kDone, 1},
-        {"script a FIFO", {"-s", dir_ + "/pipe"}, dir_ + "/pipe: not a regular file\n" + kDone,
+        {"script a FIFO", {"-s", dir_ + "/pipe"}, dir_ + "/pipe: not a regular file\n" + kDone, 1},
+        {"script unreadable",
+         {"-s", "/proc/self/mem"},
+         std::string("/proc/self/mem: Input/output error\n") + kDone,
          1},
-        {"script unreadable", {"-s", "/proc/self/mem"},
-         std::string("/proc/self/mem: Input/output error\n") + kDone, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +111,11 @@ TEST_F(RunStatus, EndlessInputLineTakesNoMemory) {
     close(fd);
     RunPlaces places;
     places.stdin_file = input;
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' shadow memory cannot live under such a limit: there the run is checked
+    // for its output only.
     places.address_space_mb = 400;
+#endif
     ProgramResult r = run_marvik_in({}, places);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Program: marvik, version: 3e2\n"), std::string::npos) << r.out;

@@ -39,9 +39,9 @@ TEST(PngEncoder, EveryPixelReadsBack) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        std::string png = png_encode(reinterpret_cast<const std::uint32_t*>(c.image.constBits()),
-                                     c.image.width(), c.image.height(),
-                                     static_cast<int>(c.image.bytesPerLine() / 4));
+        std::string png =
+            png_encode(reinterpret_cast<const std::uint32_t*>(c.image.constBits()), c.image.width(),
+                       c.image.height(), static_cast<int>(c.image.bytesPerLine() / 4));
         ASSERT_FALSE(png.empty());
         QImage back;
         ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(png.data()),

@@ -102,8 +102,7 @@ TEST(ScriptInput, StartupScriptThatIsNoRegularFileIsNotRead) {
             dir.link("korva.rc", "/dev/zero");
         TestSession t;
         cp_startup(t.session);
-        EXPECT_EQ(t.sink.reports().find("korva.rc: not a regular file\n"), 0u)
-            << t.sink.reports();
+        EXPECT_EQ(t.sink.reports().find("korva.rc: not a regular file\n"), 0u) << t.sink.reports();
     }
 }
 

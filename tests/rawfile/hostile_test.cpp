@@ -154,9 +154,10 @@ TEST(HostileRawfile, BlankVariableLinesAreSummarised) {
     EXPECT_EQ(l.reports, expected);
 
     // A file of blank entries far beyond what it announces or holds.
-    std::string big = "Plotname: DC\nFlags: real\nNo. Variables: 999999999999\nNo. Points: 1\n"
-                      "Variables:\n" +
-                      std::string(200000, '\n');
+    std::string big =
+        "Plotname: DC\nFlags: real\nNo. Variables: 999999999999\nNo. Points: 1\n"
+        "Variables:\n" +
+        std::string(200000, '\n');
     l = load_text(big);
     EXPECT_NE(l.reports.find("Error: 199990 further bad var lines\n"), std::string::npos);
     EXPECT_LT(l.reports.size(), 1000u);
@@ -189,10 +190,11 @@ long peak_kb_reading(const std::string& path) {
 // A 1 GB sparse file (a few KB on disk) of 100 vectors: the first block of the section is
 // bounded over all columns, so the reader does not commit gigabytes before finding nothing.
 TEST(HostileRawfile, SparseTextFileTakesLittleMemory) {
-    std::string text = "Plotname: DC\nFlags: real\nNo. Variables: 100\nNo. Points: 900000000\n"
-                       "Variables:\n";
-    for (int i = 0; i < 100; i++) text += " " + std::to_string(i) + " v" + std::to_string(i) +
-                                         " voltage\n";
+    std::string text =
+        "Plotname: DC\nFlags: real\nNo. Variables: 100\nNo. Points: 900000000\n"
+        "Variables:\n";
+    for (int i = 0; i < 100; i++)
+        text += " " + std::to_string(i) + " v" + std::to_string(i) + " voltage\n";
     text += "Values:\n";
     ScratchFile f(text);
     ASSERT_EQ(truncate(f.path().c_str(), off_t{1} << 30), 0);

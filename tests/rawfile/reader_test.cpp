@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "interp/variables.h"
@@ -555,3 +556,37 @@ TEST(RawRead, StreamOfUnknownSize) {
 }
 
 }  // namespace
+
+// A section big enough for its arrays to be sized side by side reads as a small one does:
+// every value in place, a cut file's shortfall counted.
+TEST(RawRead, BigSectionsSizedSideBySide) {
+    constexpr int kVectors = 5, kPoints = 1 << 20;  // 40 MB of values
+    std::string text = "Plotname: Big\nFlags: real\nNo. Variables: " + std::to_string(kVectors) +
+                       "\nNo. Points: " + std::to_string(kPoints) + "\nVariables:\n";
+    for (int k = 0; k < kVectors; k++)
+        text += " " + std::to_string(k) + " v" + std::to_string(k) + " voltage\n";
+    text += "Binary:\n";
+    std::string values(static_cast<std::size_t>(kVectors) * kPoints * 8, '\0');
+    for (int i = 0; i < kPoints; i++) {
+        for (int k = 0; k < kVectors; k++) {
+            double v = i * 10.0 + k;
+            std::memcpy(&values[(static_cast<std::size_t>(i) * kVectors + k) * 8], &v, 8);
+        }
+    }
+    for (std::size_t cut : {std::size_t{0}, std::size_t{12}}) {
+        SCOPED_TRACE(cut);
+        Loaded l = load(text + values.substr(0, values.size() - cut));
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(l.reports, cut == 0 ? ""
+                                      : "Error: bad rawfile, expected one item, got: 0\n"
+                                        "Error: data ends early, 2 values missing\n");
+        std::vector<Vector*> v = list_order(*l.plots[0]);
+        ASSERT_EQ(v.size(), std::size_t{kVectors});
+        for (int k = 0; k < kVectors; k++) {
+            ASSERT_EQ(v[k]->length, kPoints);
+            for (int i : {0, 1, kPoints / 2, kPoints - 2})
+                EXPECT_EQ(v[k]->real_data[i], i * 10.0 + k);
+        }
+        EXPECT_EQ(v[3]->real_data[kPoints - 1], cut == 0 ? (kPoints - 1) * 10.0 + 3 : 0.0);
+    }
+}

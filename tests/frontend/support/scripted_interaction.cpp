@@ -80,6 +80,7 @@ bool ScriptedInteraction::print_dialog(QWidget*, QPrinter& printer) {
 }
 
 std::optional<QFont> ScriptedInteraction::choose_font(QWidget*, const QFont& initial) {
+    fonts_seeded.push_back(initial);
     if (fonts.empty()) {
         unexpected("font dialog", initial.family());
         return std::nullopt;

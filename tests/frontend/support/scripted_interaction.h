@@ -57,6 +57,7 @@ class ScriptedInteraction : public Interaction {
     std::vector<FileDialogRequest> file_requests;
     QStringList dialogs_shown;  // object names of the dialogs run
     QStringList questions_shown;
+    std::vector<QFont> fonts_seeded;  // the initial font of each font dialog
 
     // The texts of the boxes shown, in order.
     QStringList box_texts() const;

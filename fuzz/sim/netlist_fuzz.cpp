@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the simulator's netlist reader as a circuit file (includes refused),
+// then builds the circuit and, for small ones, solves the operating point. Every failure must
+// come back as one message line beginning "Error: "; nothing may crash, hang or run away.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "sim/analysis.h"
+#include "sim/circuit.h"
+#include "sim/netlist.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 20000) return 0;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    korva::Netlist net;
+    std::string error;
+    if (!korva::netlist_parse_text(text, "fuzz.cir", false, &net, &error)) {
+        if (error.rfind("Error: ", 0) != 0 || error.find('\n') != std::string::npos) std::abort();
+        return 0;
+    }
+    if (net.elements.size() > 200) return 0;
+    korva::Circuit c;
+    if (!korva::circuit_build(net, &c, &error)) {
+        if (error.rfind("Error: ", 0) != 0) std::abort();
+        return 0;
+    }
+    korva::AnalysisCard op;
+    korva::RawPlot plot;
+    if (!korva::analysis_op(c, op, &plot, &error) && error.rfind("Error: ", 0) != 0) std::abort();
+    return 0;
+}

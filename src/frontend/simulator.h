@@ -1,0 +1,67 @@
+// Starting the external circuit simulator: its program (KORVA_SIMULATOR, default "korva32",
+// found on PATH or beside this program), its arguments "CIRCUIT -r RESULT" as a list (never
+// through a shell), and the progress box that waits for a run without blocking the window.
+#pragma once
+
+#include <QDialog>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+class QPlainTextEdit;
+
+// path with the extension of its last component (from its last ".") replaced by extension
+// (".bin", ".cir"); extension appended when that component has no ".".
+QString simulator_replace_extension(const QString& path, const QString& extension);
+// The simulator's program as a path to start, or empty when it cannot be found.
+QString simulator_program();
+// The argument list of one run.
+QStringList simulator_arguments(const QString& circuit, const QString& result);
+
+// Starts a run that the program neither waits for nor reads back; false when it could not
+// be started.
+bool simulator_start_detached(const QString& circuit, const QString& result);
+
+// The progress box of a run the program waits for ("SimulatorBox"): the simulator's output as
+// it comes and a Cancel button that ends the process. The box closes itself when the process
+// ends; result() is QDialog::Accepted then, Rejected after Cancel.
+class SimulatorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    SimulatorDialog(QWidget* parent, const QString& program, const QStringList& arguments);
+    ~SimulatorDialog() override;
+
+    // Starts the process; false (with nothing started) when it cannot be.
+    bool start();
+    bool cancelled() const { return cancelled_; }
+    bool crashed() const { return exit_status_ == QProcess::CrashExit; }
+    int exit_code() const { return exit_code_; }
+    QString output() const;
+
+    void reject() override;
+
+  private:
+    void read_output();
+    void finished(int code, QProcess::ExitStatus status);
+
+    QProcess process_;
+    QString program_;
+    QStringList arguments_;
+    QPlainTextEdit* output_;
+    bool cancelled_ = false;
+    bool ended_ = false;
+    int exit_code_ = -1;
+    QProcess::ExitStatus exit_status_ = QProcess::NormalExit;
+};
+
+// What a result file looks like before a run, to tell afterwards whether the run wrote it.
+struct FileStamp {
+    bool exists = false;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+};
+FileStamp file_stamp(const QString& path);
+// True when the file exists now and was not there, or has another time or size, before.
+bool file_rewritten(const FileStamp& before, const QString& path);

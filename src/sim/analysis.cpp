@@ -1,0 +1,176 @@
+// Operating point, DC sweep and AC analysis; the transient lives in transient.cpp.
+#include "sim/analysis.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "sim/netlist_internal.h"
+#include "sim/newton.h"
+
+namespace korva {
+namespace {
+
+std::string fmt_g(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+void output_vars(const Circuit& c, RawPlot* out) {
+    for (int k : c.outputs)
+        out->vars.push_back({c.names[k], c.is_voltage[k] ? "voltage" : "current", 0});
+}
+
+void append_real(const Circuit& c, const std::vector<double>& x, RawPlot* out) {
+    for (int k : c.outputs) out->data.push_back(x[k]);
+}
+
+std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult& r,
+                    const std::string& point) {
+    if (r.status == SolveStatus::Singular) {
+        return detail::where(a.at) + "singular matrix at " + unknown_name(c, r.column) + point;
+    }
+    return detail::where(a.at) + "Newton did not converge" + point;
+}
+
+std::string too_large(const AnalysisCard& a, const std::string& point) {
+    return detail::where(a.at) + "results exceed " + std::to_string(kMaxResultValues) + " values" +
+           point;
+}
+
+}  // namespace
+
+bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+    out->name = "Operating Point";
+    output_vars(c, out);
+    std::vector<double> x(c.size + 1, 0.0);
+    LoadCtx ctx;
+    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    NewtonResult r = newton_op(c, ctx, x, true);
+    if (r.status != SolveStatus::Ok) {
+        *error = failure(c, a, r, " at the operating point");
+        return false;
+    }
+    append_real(c, x, out);
+    out->points = 1;
+    return true;
+}
+
+bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+    out->name = "DC transfer characteristic";
+    std::vector<Dev*> src;
+    std::vector<std::vector<double>> values;
+    for (const DcSweepSpec& s : a.dc) {
+        Dev* found = nullptr;
+        for (Dev& d : c.devs) {
+            if (d.name == s.source && (d.type == 'v' || d.type == 'i')) found = &d;
+        }
+        if (!found) {
+            *error = detail::where(a.at) + "unknown source '" + s.source + "' in '.dc'";
+            return false;
+        }
+        src.push_back(found);
+        long n = static_cast<long>(std::floor((s.stop - s.start) / s.step + 1e-9)) + 1;
+        std::vector<double> v(n);
+        for (long k = 0; k < n; ++k) v[k] = s.start + k * s.step;
+        values.push_back(std::move(v));
+    }
+    if (src.size() == 2 && src[0] == src[1]) {
+        *error = detail::where(a.at) + "'.dc' sweeps '" + src[0]->name + "' twice";
+        return false;
+    }
+    out->vars.push_back({src[0]->name, src[0]->type == 'v' ? "voltage" : "current", 0});
+    output_vars(c, out);
+    std::vector<double> x(c.size + 1, 0.0);
+    LoadCtx ctx;
+    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    size_t outer = src.size() == 2 ? values[1].size() : 1;
+    bool first = true;
+    bool ok = true;
+    for (size_t j = 0; j < outer && ok; ++j) {
+        if (src.size() == 2) {
+            src[1]->swept = true;
+            src[1]->sweep_value = values[1][j];
+        }
+        for (double v : values[0]) {
+            if (out->data.size() > kMaxResultValues) {
+                *error = too_large(a, " at " + src[0]->name + " = " + fmt_g(v));
+                ok = false;
+                break;
+            }
+            src[0]->swept = true;
+            src[0]->sweep_value = v;
+            NewtonResult r = newton_op(c, ctx, x, first);
+            first = false;
+            if (r.status != SolveStatus::Ok) {
+                std::string at = " at " + src[0]->name + " = " + fmt_g(v);
+                if (src.size() == 2) at += ", " + src[1]->name + " = " + fmt_g(values[1][j]);
+                *error = failure(c, a, r, at);
+                ok = false;
+                break;
+            }
+            out->data.push_back(v);
+            append_real(c, x, out);
+            ++out->points;
+        }
+    }
+    for (Dev* d : src) d->swept = false;
+    return ok;
+}
+
+bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+    out->name = "AC Analysis";
+    out->complex = true;
+    out->vars.push_back({"frequency", "frequency", a.sweep == Sweep::Lin ? 0 : 3});
+    output_vars(c, out);
+    std::vector<double> x(c.size + 1, 0.0);
+    LoadCtx ctx;
+    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    NewtonResult r = newton_op(c, ctx, x, true);
+    if (r.status != SolveStatus::Ok) {
+        *error = failure(c, a, r, " at the operating point of '.ac'");
+        return false;
+    }
+    // The devices now hold their small-signal values at the operating point.
+    std::vector<double> freqs;
+    if (a.sweep == Sweep::Lin) {
+        for (int k = 0; k < a.points; ++k) {
+            freqs.push_back(a.points == 1 ? a.fstart
+                                          : a.fstart + (a.fstop - a.fstart) * k / (a.points - 1));
+        }
+    } else {
+        double base = a.sweep == Sweep::Dec ? 10.0 : 2.0;
+        double span = std::log(a.fstop / a.fstart) / std::log(base);
+        long n = static_cast<long>(std::floor(span * a.points + 1e-9)) + 1;
+        for (long k = 0; k < n; ++k)
+            freqs.push_back(a.fstart * std::pow(base, double(k) / a.points));
+    }
+    SparseSystem& S = *c.sys;
+    std::vector<double> rhs(2 * (c.size + 1));
+    for (double f : freqs) {
+        if (out->data.size() > kMaxResultValues) {
+            *error = too_large(a, " at frequency " + fmt_g(f) + " Hz");
+            return false;
+        }
+        S.clear_complex();
+        std::fill(rhs.begin(), rhs.end(), 0.0);
+        circuit_load_ac(c, 2 * M_PI * f, rhs.data());
+        int col = 0;
+        if (!S.factor_complex(&col)) {
+            *error = detail::where(a.at) + "singular matrix at " + unknown_name(c, col) +
+                     " at frequency " + fmt_g(f) + " Hz";
+            return false;
+        }
+        S.solve_complex(rhs.data());
+        out->data.push_back(f);
+        out->data.push_back(0.0);
+        for (int k : c.outputs) {
+            out->data.push_back(rhs[2 * k]);
+            out->data.push_back(rhs[2 * k + 1]);
+        }
+        ++out->points;
+    }
+    return true;
+}
+
+}  // namespace korva

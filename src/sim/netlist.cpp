@@ -1,0 +1,641 @@
+// The card layer of the netlist reader: dot cards, element cards and the flattening of
+// subcircuit instances into one list with dotted names.
+#include "sim/netlist.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "sim/netlist_internal.h"
+#include "sim/number.h"
+
+namespace korva {
+namespace detail {
+namespace {
+
+constexpr size_t kMaxElements = 2'000'000;
+constexpr int kMaxSubcktDepth = 100;
+
+struct Card {
+    Origin at;
+    std::vector<std::string> tok;
+};
+
+struct Subckt {
+    std::string name;
+    std::vector<std::string> pins;
+    std::vector<std::pair<std::string, std::string>> defaults;  // name, value text
+    std::vector<Card> body;
+    std::set<std::string> members;  // element names defined in the body
+    Origin at;
+};
+
+class CardReader {
+  public:
+    explicit CardReader(Netlist* out) : out_(out) {}
+    void run(std::vector<Card>& cards);
+
+  private:
+    [[noreturn]] void fail(const Origin& at, const std::string& what) {
+        throw SimError{where(at) + what};
+    }
+    size_t collect_subckt(std::vector<Card>& cards, size_t i, int depth);
+    void param_card(const Card& c, Scope& scope);
+    void model_card(const Card& c);
+    void analysis_card(const Card& c);
+    void options_card(const Card& c);
+    double number(const Card& c, size_t i, const Scope& scope, const std::string& what);
+    double value_of(const std::string& tok, const Scope& scope, const Origin& at,
+                    const std::string& owner);
+    void expand(const Card& c, const Scope& scope, const std::string& prefix,
+                const std::map<std::string, std::string>& pins, const Subckt* inside,
+                std::vector<std::string>& stack);
+    void instance(const std::vector<std::string>& t, const Card& c, const Scope& scope,
+                  const std::string& prefix, const std::map<std::string, std::string>& pins,
+                  std::vector<std::string>& stack);
+    size_t source_spec(const std::vector<std::string>& t, size_t i, const Scope& scope,
+                       const Card& c, ElementCard& e);
+
+    Netlist* out_;
+    Scope globals_;
+    std::map<std::string, Subckt> subckts_;
+};
+
+size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth) {
+    const Card& head = cards[i];
+    if (depth > kMaxSubcktDepth) fail(head.at, "subcircuit definitions nested too deeply");
+    if (head.tok.size() < 2) fail(head.at, "missing subcircuit name in '.subckt'");
+    Subckt sc;
+    sc.name = head.tok[1];
+    sc.at = head.at;
+    for (size_t k = 2; k < head.tok.size(); ++k) {
+        const std::string& w = head.tok[k];
+        if (w == "params:") continue;
+        if (k + 2 < head.tok.size() && head.tok[k + 1] == "=") {
+            sc.defaults.emplace_back(w, head.tok[k + 2]);
+            k += 2;
+        } else if (k + 1 < head.tok.size() && head.tok[k + 1] == "=") {
+            fail(head.at, "missing value for parameter '" + w + "'");
+        } else if (!sc.defaults.empty()) {
+            fail(head.at, "pin '" + w + "' after the parameters of '.subckt'");
+        } else {
+            sc.pins.push_back(w);
+        }
+    }
+    size_t j = i + 1;
+    for (; j < cards.size(); ++j) {
+        const std::string& w = cards[j].tok[0];
+        if (w == ".subckt") {
+            j = collect_subckt(cards, j, depth + 1);
+        } else if (w == ".ends") {
+            break;
+        } else if (w == ".end") {
+            fail(head.at, "'.subckt " + sc.name + "' without '.ends'");
+        } else if (w == ".model") {
+            model_card(cards[j]);  // models are global wherever they stand
+        } else {
+            if (w[0] != '.') sc.members.insert(w);
+            sc.body.push_back(cards[j]);
+        }
+    }
+    if (j >= cards.size()) fail(head.at, "'.subckt " + sc.name + "' without '.ends'");
+    if (subckts_.count(sc.name)) fail(head.at, "subcircuit '" + sc.name + "' defined twice");
+    subckts_[sc.name] = std::move(sc);
+    return j;
+}
+
+void CardReader::run(std::vector<Card>& cards) {
+    std::vector<const Card*> elements;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const Card& c = cards[i];
+        const std::string& w = c.tok[0];
+        if (w[0] != '.') {
+            elements.push_back(&c);
+            continue;
+        }
+        if (w == ".end") break;
+        if (w == ".subckt") {
+            i = collect_subckt(cards, i, 0);
+        } else if (w == ".ends") {
+            fail(c.at, "'.ends' without '.subckt'");
+        } else if (w == ".param") {
+            param_card(c, globals_);
+        } else if (w == ".model") {
+            model_card(c);
+        } else if (w == ".op" || w == ".dc" || w == ".ac" || w == ".tran") {
+            analysis_card(c);
+        } else if (w == ".options" || w == ".option" || w == ".opt") {
+            options_card(c);
+        } else if (w == ".print" || w == ".plot" || w == ".probe" || w == ".save" ||
+                   w == ".width") {
+            out_->warnings.push_back("Warning: " + c.at.file + ":" + std::to_string(c.at.line) +
+                                     ": '" + w + "' ignored: every node is written");
+        } else if (w[0] == '.') {
+            fail(c.at, "unknown analysis or control card '" + w + "'");
+        } else {
+            elements.push_back(&c);
+        }
+    }
+    std::vector<std::string> stack;
+    out_->elements.reserve(elements.size());
+    for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
+}
+
+void CardReader::param_card(const Card& c, Scope& scope) {
+    const auto& t = c.tok;
+    if (t.size() < 2) fail(c.at, "missing parameter in '.param'");
+    for (size_t k = 1; k < t.size(); k += 3) {
+        if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
+        if (k + 2 >= t.size()) fail(c.at, "missing value for parameter '" + t[k] + "'");
+        double v = 0.0;
+        if (!std::isalpha(static_cast<unsigned char>(t[k][0])) && t[k][0] != '_') {
+            fail(c.at, "bad parameter name '" + t[k] + "'");
+        }
+        v = value_of(t[k + 2], scope, c.at, ".param");
+        scope[t[k]] = v;
+    }
+}
+
+double CardReader::value_of(const std::string& tok, const Scope& scope, const Origin& at,
+                            const std::string& owner) {
+    double v = 0.0;
+    if (!tok.empty() && tok[0] == '{') return eval_braces(tok, scope, at);
+    if (sim_parse_number(tok, &v)) return v;
+    auto it = scope.find(tok);
+    if (it != scope.end()) return it->second;
+    fail(at, "bad value '" + tok + "' in '" + owner + "'");
+}
+
+double CardReader::number(const Card& c, size_t i, const Scope& scope, const std::string& what) {
+    if (i >= c.tok.size()) fail(c.at, "missing value in '" + what + "'");
+    return value_of(c.tok[i], scope, c.at, what);
+}
+
+const std::set<std::string> kDiodeParams = {"is", "n",  "rs", "cjo", "cj0", "vj",
+                                            "m",  "tt", "bv", "ibv", "fc"};
+const std::set<std::string> kMosParams = {"vto", "kp", "lambda", "gamma", "phi", "level"};
+
+void CardReader::model_card(const Card& c) {
+    const auto& t = c.tok;
+    if (t.size() < 2) fail(c.at, "missing model name in '.model'");
+    if (t.size() < 3) fail(c.at, "missing model type in '.model " + t[1] + "'");
+    ModelCard m;
+    m.name = t[1];
+    m.kind = t[2];
+    m.at = c.at;
+    const std::set<std::string>* known = nullptr;
+    if (m.kind == "d") {
+        known = &kDiodeParams;
+    } else if (m.kind == "nmos" || m.kind == "pmos") {
+        known = &kMosParams;
+    } else {
+        fail(c.at, "unknown model type '" + m.kind + "' in '.model " + m.name + "'");
+    }
+    size_t k = 3;
+    bool paren = k < t.size() && t[k] == "(";
+    if (paren) ++k;
+    for (; k < t.size(); k += 3) {
+        if (t[k] == ")" && paren && k + 1 == t.size()) break;
+        if (!known->count(t[k])) {
+            fail(c.at, "unknown model parameter '" + t[k] + "' in '.model " + m.name + "'");
+        }
+        if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
+        if (k + 2 >= t.size() || t[k + 2] == ")") {
+            fail(c.at, "missing value for '" + t[k] + "' in '.model " + m.name + "'");
+        }
+        std::string key = t[k] == "cj0" ? "cjo" : t[k];
+        m.params[key] = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
+    }
+    if (paren && (t.back() != ")")) fail(c.at, "missing ')' in '.model " + m.name + "'");
+    if (m.params.count("level") && m.params["level"] != 1.0) {
+        fail(c.at, "only level 1 is modelled, in '.model " + m.name + "'");
+    }
+    for (const ModelCard& old : out_->models) {
+        if (old.name == m.name) fail(c.at, "model '" + m.name + "' defined twice");
+    }
+    out_->models.push_back(std::move(m));
+}
+
+void CardReader::analysis_card(const Card& c) {
+    const auto& t = c.tok;
+    AnalysisCard a;
+    a.at = c.at;
+    const std::string& w = t[0];
+    auto extra = [&](size_t n) {
+        if (t.size() > n) fail(c.at, "extra value '" + t[n] + "' in '" + w + "'");
+    };
+    if (w == ".op") {
+        a.kind = AnalysisKind::Op;
+        extra(1);
+    } else if (w == ".dc") {
+        a.kind = AnalysisKind::Dc;
+        for (size_t k = 1; k < t.size(); k += 4) {
+            DcSweepSpec d;
+            d.source = t[k];
+            d.start = number(c, k + 1, globals_, w);
+            d.stop = number(c, k + 2, globals_, w);
+            d.step = number(c, k + 3, globals_, w);
+            if (d.step == 0.0) fail(c.at, "zero step in '.dc'");
+            if ((d.stop - d.start) * d.step < 0) fail(c.at, "step of '.dc' goes away from stop");
+            if (std::fabs((d.stop - d.start) / d.step) > 1e7)
+                fail(c.at, "too many points in '.dc'");
+            a.dc.push_back(d);
+        }
+        if (a.dc.empty()) fail(c.at, "missing value in '.dc'");
+        if (a.dc.size() > 2) fail(c.at, "extra value '" + t[9] + "' in '.dc'");
+    } else if (w == ".ac") {
+        a.kind = AnalysisKind::Ac;
+        if (t.size() < 2) fail(c.at, "missing value in '.ac'");
+        if (t[1] == "dec") {
+            a.sweep = Sweep::Dec;
+        } else if (t[1] == "oct") {
+            a.sweep = Sweep::Oct;
+        } else if (t[1] == "lin") {
+            a.sweep = Sweep::Lin;
+        } else {
+            fail(c.at, "unknown sweep type '" + t[1] + "' in '.ac' (dec, oct or lin)");
+        }
+        double n = number(c, 2, globals_, w);
+        a.fstart = number(c, 3, globals_, w);
+        a.fstop = number(c, 4, globals_, w);
+        extra(5);
+        if (n < 1 || n != std::floor(n) || n > 1e7) fail(c.at, "bad number of points in '.ac'");
+        a.points = static_cast<int>(n);
+        if (a.fstart <= 0 && a.sweep != Sweep::Lin) fail(c.at, "start frequency must be positive");
+        if (a.fstart < 0 || a.fstop < a.fstart) fail(c.at, "stop frequency below start in '.ac'");
+        double span = a.sweep == Sweep::Lin ? 1.0 : std::log2(a.fstop / a.fstart);
+        if (span * n > 1e7) fail(c.at, "too many points in '.ac'");
+    } else {
+        a.kind = AnalysisKind::Tran;
+        std::vector<std::string> nums;
+        for (size_t k = 1; k < t.size(); ++k) {
+            if (t[k] == "uic") {
+                a.uic = true;
+                if (k + 1 < t.size()) fail(c.at, "extra value '" + t[k + 1] + "' in '.tran'");
+            } else {
+                nums.push_back(t[k]);
+            }
+        }
+        if (nums.size() < 2) fail(c.at, "missing value in '.tran'");
+        if (nums.size() > 4) fail(c.at, "extra value '" + nums[4] + "' in '.tran'");
+        double v[4] = {0, 0, 0, 0};
+        for (size_t k = 0; k < nums.size(); ++k) v[k] = value_of(nums[k], globals_, c.at, w);
+        a.tstep = v[0], a.tstop = v[1], a.tstart = v[2], a.tmax = v[3];
+        if (a.tstep <= 0) fail(c.at, "time step of '.tran' must be positive");
+        if (a.tstart < 0 || a.tstop <= a.tstart)
+            fail(c.at, "stop time of '.tran' must exceed start");
+        if (a.tmax < 0) fail(c.at, "maximum step of '.tran' must be positive");
+    }
+    out_->analyses.push_back(std::move(a));
+}
+
+void CardReader::options_card(const Card& c) {
+    const auto& t = c.tok;
+    SimOptions& o = out_->options;
+    for (size_t k = 1; k < t.size(); ++k) {
+        const std::string& key = t[k];
+        if (k + 2 >= t.size() || t[k + 1] != "=")
+            fail(c.at, "missing value for option '" + key + "'");
+        const std::string& val = t[k + 2];
+        k += 2;
+        if (key == "method") {
+            if (val == "gear") {
+                o.gear = true;
+            } else if (val == "trap" || val == "trapezoidal") {
+                o.gear = false;
+            } else {
+                fail(c.at, "unknown integration method '" + val + "' (trap or gear)");
+            }
+            continue;
+        }
+        double v = value_of(val, globals_, c.at, ".options");
+        if (key == "reltol" && v > 0) {
+            o.reltol = v;
+        } else if (key == "abstol" && v > 0) {
+            o.abstol = v;
+        } else if (key == "vntol" && v > 0) {
+            o.vntol = v;
+        } else if (key == "gmin" && v >= 0) {
+            o.gmin = v;
+        } else if (key == "trtol" && v > 0) {
+            o.trtol = v;
+        } else if ((key == "itl1" || key == "itl4") && v >= 1 && v <= 10000) {
+            (key == "itl1" ? o.itl1 : o.itl4) = static_cast<int>(v);
+        } else if (key == "reltol" || key == "abstol" || key == "vntol" || key == "gmin" ||
+                   key == "trtol" || key == "itl1" || key == "itl4") {
+            fail(c.at, "bad value '" + val + "' for option '" + key + "'");
+        } else {
+            fail(c.at, "unknown option '" + key + "'");
+        }
+    }
+}
+
+// Number of nodes each element letter takes; -1 for letters that are no element.
+int node_count(char type) {
+    switch (type) {
+        case 'r':
+        case 'c':
+        case 'l':
+        case 'v':
+        case 'i':
+        case 'f':
+        case 'h':
+        case 'd':
+            return 2;
+        case 'e':
+        case 'g':
+        case 'm':
+            return 4;
+        case 'k':
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+bool is_number_like(const std::string& tok, const Scope& scope) {
+    double v = 0;
+    return (!tok.empty() && tok[0] == '{') || sim_parse_number(tok, &v) || scope.count(tok);
+}
+
+size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, const Scope& scope,
+                               const Card& c, ElementCard& e) {
+    SourceSpec& s = e.src;
+    while (i < t.size()) {
+        const std::string& w = t[i];
+        if (w == "dc") {
+            if (i + 1 >= t.size()) fail(c.at, "missing value after 'dc' in '" + e.name + "'");
+            s.dc = value_of(t[i + 1], scope, c.at, e.name);
+            s.has_dc = true;
+            i += 2;
+        } else if (w == "ac") {
+            ++i;
+            s.ac_mag = 1.0;
+            if (i < t.size() && is_number_like(t[i], scope))
+                s.ac_mag = value_of(t[i++], scope, c.at, e.name);
+            if (i < t.size() && is_number_like(t[i], scope))
+                s.ac_phase = value_of(t[i++], scope, c.at, e.name);
+        } else if (w == "sin" || w == "pulse" || w == "pwl" || w == "exp") {
+            if (s.wave != Wave::None) fail(c.at, "second waveform '" + w + "' in '" + e.name + "'");
+            s.wave = w == "sin"     ? Wave::Sin
+                     : w == "pulse" ? Wave::Pulse
+                     : w == "pwl"   ? Wave::Pwl
+                                    : Wave::Exp;
+            ++i;
+            bool paren = i < t.size() && t[i] == "(";
+            if (paren) ++i;
+            while (i < t.size() && t[i] != ")" && is_number_like(t[i], scope)) {
+                s.args.push_back(value_of(t[i++], scope, c.at, e.name));
+            }
+            if (paren) {
+                if (i >= t.size()) fail(c.at, "missing ')' in '" + e.name + "'");
+                if (t[i] != ")")
+                    fail(c.at, "bad value '" + t[i] + "' in " + w + " of '" + e.name + "'");
+                ++i;
+            }
+            size_t lo = 0, hi = 0;
+            switch (s.wave) {
+                case Wave::Sin:
+                    lo = 3, hi = 6;
+                    break;
+                case Wave::Pulse:
+                    lo = 2, hi = 7;
+                    break;
+                case Wave::Exp:
+                    lo = 2, hi = 6;
+                    break;
+                default:
+                    lo = 2, hi = SIZE_MAX;
+                    break;
+            }
+            if (s.args.size() < lo) fail(c.at, "missing value in " + w + " of '" + e.name + "'");
+            if (s.args.size() > hi) fail(c.at, "extra value in " + w + " of '" + e.name + "'");
+            if (s.wave == Wave::Pwl) {
+                if (s.args.size() % 2) fail(c.at, "missing value in pwl of '" + e.name + "'");
+                for (size_t k = 2; k < s.args.size(); k += 2) {
+                    if (s.args[k] < s.args[k - 2])
+                        fail(c.at, "pwl times of '" + e.name + "' go backwards");
+                }
+            }
+        } else if (is_number_like(w, scope) && !s.has_dc) {
+            s.dc = value_of(w, scope, c.at, e.name);
+            s.has_dc = true;
+            ++i;
+        } else if (is_number_like(w, scope)) {
+            fail(c.at, "extra value '" + w + "' in '" + e.name + "'");
+        } else {
+            fail(c.at, "unknown parameter '" + w + "' in '" + e.name + "'");
+        }
+    }
+    return i;
+}
+
+void CardReader::expand(const Card& c, const Scope& scope, const std::string& prefix,
+                        const std::map<std::string, std::string>& pins, const Subckt* inside,
+                        std::vector<std::string>& stack) {
+    const std::vector<std::string>& t = c.tok;
+    const std::string& own = t[0];
+    char type = own[0];
+    if (type == 'x') {
+        instance(t, c, scope, prefix, pins, stack);
+        return;
+    }
+    int nn = node_count(type);
+    if (nn < 0) fail(c.at, "unknown element '" + own + "'");
+    if (out_->elements.size() >= kMaxElements) fail(c.at, "circuit too large");
+    ElementCard e;
+    e.type = type;
+    e.name = prefix + own;
+    e.at = c.at;
+    if (t.size() < 1 + static_cast<size_t>(nn)) fail(c.at, "missing node in '" + own + "'");
+    auto map_node = [&](const std::string& n) {
+        if (n == "0" || n == "gnd") return std::string("0");
+        auto it = pins.find(n);
+        return it != pins.end() ? it->second : prefix + n;
+    };
+    for (int k = 0; k < nn; ++k) {
+        const std::string& n = t[1 + k];
+        if (n == "(" || n == ")" || n == "=") fail(c.at, "missing node in '" + own + "'");
+        e.nodes.push_back(map_node(n));
+    }
+    auto local = [&](const std::string& ref) {
+        return inside && inside->members.count(ref) ? prefix + ref : ref;
+    };
+    size_t i = 1 + nn;
+    auto need = [&](const char* what) -> const std::string& {
+        if (i >= t.size()) fail(c.at, std::string("missing ") + what + " in '" + own + "'");
+        return t[i++];
+    };
+    auto keyval = [&](const std::string& key) {
+        if (i + 1 >= t.size() || t[i] != "=")
+            fail(c.at, "missing value for '" + key + "' in '" + own + "'");
+        double v = value_of(t[i + 1], scope, c.at, own);
+        i += 2;
+        return v;
+    };
+    switch (type) {
+        case 'r':
+        case 'c':
+        case 'l':
+        case 'e':
+        case 'g':
+            e.value = value_of(need("value"), scope, c.at, own);
+            if ((type == 'c' || type == 'l') && i < t.size() && t[i] == "ic") {
+                ++i;
+                e.has_ic = true;
+                e.ic = keyval("ic");
+            }
+            break;
+        case 'f':
+        case 'h':
+            e.refs.push_back(local(need("controlling source")));
+            e.value = value_of(need("value"), scope, c.at, own);
+            break;
+        case 'k':
+            e.refs.push_back(local(need("inductor")));
+            e.refs.push_back(local(need("inductor")));
+            e.value = value_of(need("value"), scope, c.at, own);
+            if (!(e.value > 0.0 && e.value <= 1.0))
+                fail(c.at, "coupling of '" + own + "' must lie in (0, 1]");
+            break;
+        case 'v':
+        case 'i':
+            i = source_spec(t, i, scope, c, e);
+            break;
+        case 'd':
+            e.model = need("model");
+            if (i < t.size()) e.area = value_of(t[i++], scope, c.at, own);
+            if (e.area <= 0) fail(c.at, "area of '" + own + "' must be positive");
+            break;
+        case 'm':
+            e.model = need("model");
+            while (i < t.size()) {
+                std::string key = t[i++];
+                if (key != "w" && key != "l")
+                    fail(c.at, "unknown parameter '" + key + "' in '" + own + "'");
+                double v = keyval(key);
+                if (v <= 0) fail(c.at, "'" + key + "' of '" + own + "' must be positive");
+                (key == "w" ? e.w : e.l) = v;
+            }
+            break;
+        default:
+            break;
+    }
+    if (i < t.size()) fail(c.at, "extra value '" + t[i] + "' in '" + own + "'");
+    out_->elements.push_back(std::move(e));
+}
+
+void CardReader::instance(const std::vector<std::string>& t, const Card& c, const Scope& scope,
+                          const std::string& prefix, const std::map<std::string, std::string>& pins,
+                          std::vector<std::string>& stack) {
+    const std::string& own = t[0];
+    size_t end = t.size();
+    for (size_t k = 1; k + 1 < t.size(); ++k) {
+        if (t[k + 1] == "=") {
+            end = k;
+            break;
+        }
+    }
+    if (end < t.size() && t[end - 1] == "params:") --end;
+    if (end < 2) fail(c.at, "missing subcircuit name in '" + own + "'");
+    const std::string& name = t[end - 1];
+    auto it = subckts_.find(name);
+    if (it == subckts_.end()) fail(c.at, "unknown subcircuit '" + name + "' in '" + own + "'");
+    const Subckt& sc = it->second;
+    size_t given = end - 2;
+    if (given < sc.pins.size()) {
+        fail(c.at, "missing node in '" + own + "': subcircuit '" + name + "' has " +
+                       std::to_string(sc.pins.size()) + " pins");
+    }
+    if (given > sc.pins.size()) {
+        fail(c.at, "extra node '" + t[1 + sc.pins.size()] + "' in '" + own + "': subcircuit '" +
+                       name + "' has " + std::to_string(sc.pins.size()) + " pins");
+    }
+    for (const std::string& s : stack) {
+        if (s == name) fail(c.at, "subcircuit '" + name + "' calls itself");
+    }
+    if (stack.size() >= static_cast<size_t>(kMaxSubcktDepth))
+        fail(c.at, "subcircuits nested too deeply");
+    std::map<std::string, std::string> inner_pins;
+    for (size_t k = 0; k < sc.pins.size(); ++k) {
+        const std::string& n = t[1 + k];
+        std::string outer;
+        if (n == "0" || n == "gnd") {
+            outer = "0";
+        } else {
+            auto p = pins.find(n);
+            outer = p != pins.end() ? p->second : prefix + n;
+        }
+        inner_pins[sc.pins[k]] = outer;
+    }
+    Scope inner = globals_;
+    for (const auto& [k, v] : sc.defaults) inner[k] = value_of(v, inner, sc.at, ".subckt " + name);
+    size_t k = end;
+    if (k < t.size() && t[k] == "params:") ++k;
+    for (; k < t.size(); k += 3) {
+        bool known = false;
+        for (const auto& d : sc.defaults) known = known || d.first == t[k];
+        if (!known) fail(c.at, "unknown parameter '" + t[k] + "' of subcircuit '" + name + "'");
+        if (k + 2 >= t.size() || t[k + 1] != "=")
+            fail(c.at, "missing value for '" + t[k] + "' in '" + own + "'");
+        inner[t[k]] = value_of(t[k + 2], scope, c.at, own);
+    }
+    stack.push_back(name);
+    std::string inner_prefix = prefix + own + ".";
+    for (const Card& b : sc.body) {
+        if (b.tok[0] == ".param") {
+            param_card(b, inner);
+        } else if (b.tok[0][0] == '.') {
+            fail(b.at, "'" + b.tok[0] + "' inside a subcircuit");
+        } else {
+            expand(b, inner, inner_prefix, inner_pins, &sc, stack);
+        }
+    }
+    stack.pop_back();
+}
+
+bool finish(LineReader& lines, Netlist* out) {
+    std::vector<Card> cards;
+    cards.reserve(lines.lines.size());
+    for (const Line& l : lines.lines) {
+        Card c{l.at, tokenize(l)};
+        if (!c.tok.empty()) cards.push_back(std::move(c));
+    }
+    CardReader reader(out);
+    reader.run(cards);
+    return true;
+}
+
+}  // namespace
+}  // namespace detail
+
+bool netlist_parse_text(const std::string& text, const std::string& name, bool allow_include,
+                        Netlist* out, std::string* error) {
+    *out = Netlist();
+    detail::LineReader lines;
+    lines.allow_include = allow_include;
+    try {
+        lines.read_text(text, name, true, 0);
+        out->title = lines.title;
+        return detail::finish(lines, out);
+    } catch (const detail::SimError& e) {
+        *error = e.msg;
+        return false;
+    }
+}
+
+bool netlist_read(const std::string& path, Netlist* out, std::string* error) {
+    *out = Netlist();
+    detail::LineReader lines;
+    try {
+        lines.read_file(path, nullptr, 0);
+        out->title = lines.title;
+        return detail::finish(lines, out);
+    } catch (const detail::SimError& e) {
+        *error = e.msg;
+        return false;
+    }
+}
+
+}  // namespace korva

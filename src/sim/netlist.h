@@ -1,0 +1,102 @@
+// The netlist reader: turns a circuit file (title line, elements, dot cards, includes,
+// parameters and subcircuits) into one flat list of element, model and analysis cards.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+// Where a card came from, for messages.
+struct Origin {
+    std::string file;
+    int line = 0;
+};
+
+enum class Wave { None, Sin, Pulse, Pwl, Exp };
+
+struct SourceSpec {
+    bool has_dc = false;
+    double dc = 0.0;
+    double ac_mag = 0.0;
+    double ac_phase = 0.0;  // degrees
+    Wave wave = Wave::None;
+    std::vector<double> args;
+};
+
+// One element after flattening: names and nodes are lower case, subcircuit members carry
+// their instance path ("x1.x2.r3", "x1.mid").
+struct ElementCard {
+    char type = 0;  // the element letter: r c l k v i e g f h d m
+    std::string name;
+    std::vector<std::string> nodes;
+    double value = 0.0;  // resistance, capacitance, inductance, coupling, gain
+    bool has_ic = false;
+    double ic = 0.0;
+    std::vector<std::string> refs;  // K: two inductors; F and H: the controlling source
+    SourceSpec src;
+    std::string model;
+    double area = 1.0;
+    double w = 0.0, l = 0.0;  // MOSFET; 0 means "not given"
+    Origin at;
+};
+
+struct ModelCard {
+    std::string name;
+    std::string kind;  // "d", "nmos" or "pmos"
+    std::map<std::string, double> params;
+    Origin at;
+};
+
+enum class AnalysisKind { Op, Dc, Ac, Tran };
+enum class Sweep { Dec, Oct, Lin };
+
+struct DcSweepSpec {
+    std::string source;
+    double start = 0, stop = 0, step = 0;
+};
+
+struct AnalysisCard {
+    AnalysisKind kind = AnalysisKind::Op;
+    std::vector<DcSweepSpec> dc;  // one or two sweeps, the first innermost
+    Sweep sweep = Sweep::Dec;
+    int points = 0;
+    double fstart = 0, fstop = 0;
+    double tstep = 0, tstop = 0, tstart = 0, tmax = 0;
+    bool uic = false;
+    Origin at;
+};
+
+struct SimOptions {
+    bool gear = false;  // Gear 2 in place of the trapezoidal rule
+    double reltol = 1e-3;
+    double abstol = 1e-12;
+    double vntol = 1e-6;
+    double gmin = 1e-12;
+    // The step's error allowance over the Newton tolerance; the error is judged on node voltages
+    // and inductor currents, which 1 keeps within a few millivolts at a rectifier's turn-on.
+    double trtol = 1.0;
+    int itl1 = 100;  // Newton iterations at an operating point
+    int itl4 = 20;   // Newton iterations at a time point
+};
+
+struct Netlist {
+    std::string title;
+    std::vector<ElementCard> elements;
+    std::vector<ModelCard> models;
+    std::vector<AnalysisCard> analyses;
+    SimOptions options;
+    std::vector<std::string> warnings;  // "Warning: FILE:LINE: ..." lines, no newline
+};
+
+// Reads the circuit file at path. On failure returns false and sets *error to one message
+// line ("Error: FILE:LINE: ..."), with no newline.
+bool netlist_read(const std::string& path, Netlist* out, std::string* error);
+
+// Reads a circuit given as text; name stands for the file in messages and is the base of
+// relative include paths. With allow_include false, .include is an error (for the fuzzer).
+bool netlist_parse_text(const std::string& text, const std::string& name, bool allow_include,
+                        Netlist* out, std::string* error);
+
+}  // namespace korva

@@ -1,0 +1,170 @@
+// The line layer of the netlist reader: physical lines to logical lines (comments dropped,
+// continuations joined, includes spliced in) and logical lines to tokens.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "sim/netlist_internal.h"
+
+namespace korva::detail {
+namespace {
+
+constexpr int kMaxIncludeDepth = 16;
+constexpr std::streamoff kMaxFileBytes = 256LL << 20;
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\f' || s[b] == '\v'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\f' ||
+                     s[e - 1] == '\v' || s[e - 1] == '\n'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+std::string dir_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file name of an include card: the rest of the line, quotes removed.
+std::string include_name(const std::string& text) {
+    size_t sp = text.find_first_of(" \t");
+    std::string rest = sp == std::string::npos ? std::string() : trim(text.substr(sp));
+    if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') &&
+        rest.back() == rest.front()) {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return rest;
+}
+
+bool is_include(const std::string& text) {
+    std::string word = lower(text.substr(0, text.find_first_of(" \t")));
+    return word == ".include" || word == ".inc";
+}
+
+}  // namespace
+
+std::string lines_lower(std::string s) { return lower(std::move(s)); }
+
+void LineReader::read_text(const std::string& text, const std::string& name, bool title_first,
+                           int depth) {
+    std::vector<Line> logical;
+    logical.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::string raw;
+    int number = 0;
+    bool title_pending = title_first;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        raw.assign(text, pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (title_pending) {
+            title = trim(raw);
+            title_pending = false;
+            continue;
+        }
+        size_t semi = raw.find(';');
+        if (semi != std::string::npos) raw.erase(semi);
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '*') continue;
+        if (line[0] == '+') {
+            if (logical.empty()) {
+                throw SimError{where({name, number}) + "continuation line with nothing before it"};
+            }
+            logical.back().text += ' ';
+            logical.back().text += line.substr(1);
+            continue;
+        }
+        logical.push_back({{name, number}, line});
+    }
+    lines.reserve(lines.size() + logical.size());
+    for (Line& l : logical) {
+        if (l.text[0] == '.' && is_include(l.text)) {
+            std::string file = include_name(l.text);
+            if (file.empty()) throw SimError{where(l.at) + "missing file name in '.include'"};
+            if (!allow_include) throw SimError{where(l.at) + "'.include' is not allowed here"};
+            if (depth >= kMaxIncludeDepth) {
+                throw SimError{where(l.at) + "includes nested too deeply at '" + file + "'"};
+            }
+            if (file[0] != '/') file = dir_of(name) + file;
+            read_file(file, &l.at, depth + 1);
+        } else {
+            lines.push_back(std::move(l));
+        }
+    }
+}
+
+void LineReader::read_file(const std::string& path, const Origin* from, int depth) {
+    std::ifstream in(path, std::ios::binary);
+    std::string prefix = from ? where(*from) : std::string("Error: ");
+    if (!in) throw SimError{prefix + "cannot open '" + path + "'"};
+    std::ostringstream buf;
+    char chunk[65536];
+    std::streamoff total = 0;
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        total += in.gcount();
+        if (total > kMaxFileBytes) throw SimError{prefix + "file '" + path + "' is too large"};
+        buf.write(chunk, in.gcount());
+    }
+    if (in.bad()) throw SimError{prefix + "cannot read '" + path + "'"};
+    read_text(buf.str(), path, from == nullptr, depth);
+}
+
+std::vector<std::string> tokenize(const Line& line) {
+    std::vector<std::string> out;
+    out.reserve(8);
+    const std::string& s = line.text;
+    std::string cur;
+    auto flush = [&] {
+        if (!cur.empty()) out.push_back(lower(std::move(cur)));
+        cur.clear();
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\f' || c == '\v') {
+            flush();
+        } else if (c == '(' || c == ')' || c == '=') {
+            flush();
+            out.emplace_back(1, c);
+        } else if (c == '{') {
+            flush();
+            int level = 0;
+            size_t j = i;
+            for (; j < s.size(); ++j) {
+                if (s[j] == '{') ++level;
+                if (s[j] == '}' && --level == 0) break;
+            }
+            if (j >= s.size()) throw SimError{where(line.at) + "missing '}'"};
+            out.push_back(lower(s.substr(i, j - i + 1)));
+            i = j;
+        } else if (c == '}') {
+            throw SimError{where(line.at) + "'}' without '{'"};
+        } else {
+            // A plain word: up to the next separator, taken at once.
+            size_t j = i;
+            while (j < s.size() &&
+                   std::string_view(" \t,\r\f\v()={}").find(s[j]) == std::string_view::npos)
+                ++j;
+            cur.append(s, i, j - i);
+            i = j - 1;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string where(const Origin& at) {
+    return "Error: " + at.file + ":" + std::to_string(at.line) + ": ";
+}
+
+}  // namespace korva::detail

@@ -1,0 +1,113 @@
+// Waveforms of the independent sources and the corners the transient must step onto.
+#include <algorithm>
+#include <cmath>
+
+#include "sim/circuit.h"
+
+namespace korva {
+namespace {
+
+double arg(const std::vector<double>& a, size_t i, double fallback) {
+    return i < a.size() ? a[i] : fallback;
+}
+
+}  // namespace
+
+double source_value(const Dev& d, bool tran, double t, double tstep, double tstop) {
+    if (d.swept) return d.sweep_value;
+    const SourceSpec& s = d.src;
+    if (!tran && (s.has_dc || s.wave == Wave::None)) return s.dc;
+    if (s.wave == Wave::None) return s.dc;
+    const std::vector<double>& a = s.args;
+    switch (s.wave) {
+        case Wave::Sin: {
+            double vo = a[0], va = a[1], f = a[2], td = arg(a, 3, 0), theta = arg(a, 4, 0);
+            double ph = arg(a, 5, 0) * M_PI / 180.0;
+            if (t <= td) return vo + va * std::sin(ph);
+            double u = t - td;
+            return vo + va * std::exp(-u * theta) * std::sin(2 * M_PI * f * u + ph);
+        }
+        case Wave::Pulse: {
+            double v1 = a[0], v2 = a[1], td = arg(a, 2, 0);
+            double tr = arg(a, 3, 0), tf = arg(a, 4, 0);
+            if (tr <= 0) tr = tstep;
+            if (tf <= 0) tf = tstep;
+            double pw = arg(a, 5, tstop), per = arg(a, 6, 0);
+            if (t <= td) return v1;
+            double u = t - td;
+            if (per > 0 && u >= per) u = std::fmod(u, per);
+            if (u < tr) return v1 + (v2 - v1) * u / tr;
+            if (u <= tr + pw) return v2;
+            if (u < tr + pw + tf) return v2 + (v1 - v2) * (u - tr - pw) / tf;
+            return v1;
+        }
+        case Wave::Pwl: {
+            if (t <= a[0]) return a[1];
+            for (size_t k = 2; k < a.size(); k += 2) {
+                if (t <= a[k]) {
+                    double t0 = a[k - 2], t1 = a[k];
+                    if (t1 <= t0) return a[k + 1];
+                    return a[k - 1] + (a[k + 1] - a[k - 1]) * (t - t0) / (t1 - t0);
+                }
+            }
+            return a[a.size() - 1];
+        }
+        case Wave::Exp: {
+            double v1 = a[0], v2 = a[1], td1 = arg(a, 2, 0), tau1 = arg(a, 3, tstep);
+            double td2 = arg(a, 4, td1 + tstep), tau2 = arg(a, 5, tstep);
+            if (tau1 <= 0) tau1 = tstep;
+            if (tau2 <= 0) tau2 = tstep;
+            if (t <= td1) return v1;
+            double v = v1 + (v2 - v1) * (1 - std::exp(-(t - td1) / tau1));
+            if (t > td2) v += (v1 - v2) * (1 - std::exp(-(t - td2) / tau2));
+            return v;
+        }
+        default:
+            return s.dc;
+    }
+}
+
+std::vector<double> source_breakpoints(const Circuit& c, double tstep, double tstop) {
+    std::vector<double> bp;
+    auto add = [&](double t) {
+        if (t > 0 && t <= tstop) bp.push_back(t);
+    };
+    for (const Dev& d : c.devs) {
+        if (d.type != 'v' && d.type != 'i') continue;
+        const std::vector<double>& a = d.src.args;
+        switch (d.src.wave) {
+            case Wave::Sin:
+                add(arg(a, 3, 0));
+                break;
+            case Wave::Pulse: {
+                double td = arg(a, 2, 0), tr = arg(a, 3, 0), tf = arg(a, 4, 0);
+                if (tr <= 0) tr = tstep;
+                if (tf <= 0) tf = tstep;
+                double pw = arg(a, 5, tstop), per = arg(a, 6, 0);
+                // A period shorter than the pulse itself repeats nothing new; stop there.
+                bool repeat = per > 0 && per >= tr + pw + tf;
+                for (double start = td; start <= tstop; start += per) {
+                    add(start), add(start + tr), add(start + tr + pw), add(start + tr + pw + tf);
+                    if (!repeat || bp.size() > 10'000'000) break;
+                }
+                break;
+            }
+            case Wave::Pwl:
+                for (size_t k = 0; k < a.size(); k += 2) add(a[k]);
+                break;
+            case Wave::Exp: {
+                double td1 = arg(a, 2, 0);
+                add(td1), add(arg(a, 4, td1 + tstep));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    bp.push_back(tstop);
+    std::sort(bp.begin(), bp.end());
+    bp.erase(std::unique(bp.begin(), bp.end()), bp.end());
+    return bp;
+}
+
+}  // namespace korva

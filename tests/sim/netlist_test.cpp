@@ -1,0 +1,273 @@
+#include "sim/netlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "sim/number.h"
+#include "sim_helpers.h"
+
+namespace korva {
+namespace {
+
+struct NumCase {
+    const char* text;
+    double value;
+};
+constexpr NumCase kNumbers[] = {
+    {"1k", 1e3},       {"2.5meg", 2.5e6},
+    {"2.5MEG", 2.5e6}, {"1m", 1e-3},
+    {"1mil", 25.4e-6}, {"10pF", 10e-12},
+    {"5V", 5.0},       {"4.7K", 4700.0},
+    {"1e-3", 1e-3},    {"1e0.5", 3.1622776601683795},
+    {"3u", 3e-6},      {"2n", 2e-9},
+    {"7f", 7e-15},     {"1g", 1e9},
+    {"2t", 2e12},      {"-1.5", -1.5},
+    {".5", 0.5},       {"100ohm", 100.0},
+    {"1kohm", 1e3},    {"2_ohm", 2.0},
+    {"1.5e3k", 1.5e3},  // an exponent is the scale: the k after it is a unit letter
+};
+
+TEST(SimNumber, SuffixesAndUnits) {
+    for (const NumCase& c : kNumbers) {
+        SCOPED_TRACE(c.text);
+        double v = 0;
+        ASSERT_TRUE(sim_parse_number(c.text, &v));
+        EXPECT_DOUBLE_EQ(v, c.value);
+    }
+    for (const char* bad : {"", "k", "-", ".", "1k2", "1.2.3", "x1", "1e999"}) {
+        SCOPED_TRACE(bad);
+        double v = 0;
+        EXPECT_FALSE(sim_parse_number(bad, &v));
+    }
+}
+
+Netlist parse_ok(const std::string& text) {
+    Netlist net;
+    std::string err;
+    EXPECT_TRUE(netlist_parse_text(text, "t.cir", false, &net, &err)) << err;
+    return net;
+}
+
+TEST(SimNetlist, TitleCommentsContinuationsAndCase) {
+    Netlist n = parse_ok(
+        "My *Title* Line\n"
+        "* a comment line\n"
+        "R1 IN Out 1K ; end-of-line comment\n"
+        "c2 out 0\n"
+        "+ 10p\n"
+        "\n"
+        ".OP\n"
+        ".print tran v(out)\n"
+        ".END\n"
+        "r9 after end is ignored\n");
+    EXPECT_EQ(n.title, "My *Title* Line");
+    ASSERT_EQ(n.elements.size(), 2u);
+    EXPECT_EQ(n.elements[0].name, "r1");
+    EXPECT_EQ(n.elements[0].nodes, (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(n.elements[0].value, 1e3);
+    EXPECT_EQ(n.elements[0].at.line, 3);
+    EXPECT_EQ(n.elements[1].value, 10e-12);
+    EXPECT_EQ(n.elements[1].at.line, 4);
+    ASSERT_EQ(n.analyses.size(), 1u);
+    EXPECT_EQ(n.warnings, std::vector<std::string>{
+                              "Warning: t.cir:8: '.print' ignored: every node is written"});
+}
+
+TEST(SimNetlist, ParamsAndBraceArithmetic) {
+    Netlist n = parse_ok(
+        "t\n"
+        ".param rbase=1k gain = 3\n"
+        ".param rtop={rbase*gain + 500} half={-(rbase)/2} p2={2^3} f={sqrt(16)+max(1,2)}\n"
+        "R1 a 0 {rtop}\n"
+        "R2 a 0 rbase\n"
+        "R3 a 0 {half}\n"
+        "R4 a 0 {p2*f}\n"
+        ".op\n");
+    ASSERT_EQ(n.elements.size(), 4u);
+    EXPECT_DOUBLE_EQ(n.elements[0].value, 3500.0);
+    EXPECT_DOUBLE_EQ(n.elements[1].value, 1000.0);
+    EXPECT_DOUBLE_EQ(n.elements[2].value, -500.0);
+    EXPECT_DOUBLE_EQ(n.elements[3].value, 48.0);
+}
+
+TEST(SimNetlist, SubcircuitsFlattenWithDottedNames) {
+    Netlist n = parse_ok(
+        "t\n"
+        ".subckt half in out r=1k\n"
+        "R1 in mid {r}\n"
+        "R2 mid out {r}\n"
+        ".ends\n"
+        ".subckt two a b\n"
+        "X1 a m half r=2k\n"
+        "X2 m b half\n"
+        ".ends\n"
+        "V1 top 0 1\n"
+        "Xa top 0 two\n"
+        ".op\n");
+    std::vector<std::string> names, n0, n1;
+    std::vector<double> values;
+    for (const ElementCard& e : n.elements) {
+        names.push_back(e.name);
+        n0.push_back(e.nodes[0]);
+        n1.push_back(e.nodes[1]);
+        if (e.type == 'r') values.push_back(e.value);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"v1", "xa.x1.r1", "xa.x1.r2", "xa.x2.r1", "xa.x2.r2"}));
+    EXPECT_EQ(n0, (std::vector<std::string>{"top", "top", "xa.x1.mid", "xa.m", "xa.x2.mid"}));
+    EXPECT_EQ(n1, (std::vector<std::string>{"0", "xa.x1.mid", "xa.m", "xa.x2.mid", "0"}));
+    EXPECT_EQ(values, (std::vector<double>{2000, 2000, 1000, 1000}));
+}
+
+TEST(SimNetlist, SourcesAndAnalyses) {
+    Netlist n = parse_ok(
+        "t\n"
+        "V1 a 0 DC 2 AC 1 45 SIN(0 1 1k 1m 10 90)\n"
+        "V2 b 0 pulse 0 5 1u 2n 3n 4u 10u\n"
+        "I1 a b PWL(0 0 1m 1 2m 0)\n"
+        "V3 c 0 exp(0 1 1u 2u 5u 1u)\n"
+        "R1 a 0 1\n.op\n.dc v1 0 5 0.5 v2 0 1 0.5\n.ac oct 5 10 1k\n.tran 1u 10u 1u 0.1u uic\n"
+        ".options method=gear reltol=1e-4\n");
+    const SourceSpec& s = n.elements[0].src;
+    EXPECT_TRUE(s.has_dc);
+    EXPECT_EQ(s.dc, 2);
+    EXPECT_EQ(s.ac_mag, 1);
+    EXPECT_EQ(s.ac_phase, 45);
+    EXPECT_EQ(s.wave, Wave::Sin);
+    EXPECT_EQ(s.args, (std::vector<double>{0, 1, 1e3, 1e-3, 10, 90}));
+    EXPECT_EQ(n.elements[1].src.args.size(), 7u);
+    EXPECT_EQ(n.elements[2].src.wave, Wave::Pwl);
+    EXPECT_EQ(n.elements[3].src.wave, Wave::Exp);
+    ASSERT_EQ(n.analyses.size(), 4u);
+    EXPECT_EQ(n.analyses[1].dc.size(), 2u);
+    EXPECT_EQ(n.analyses[1].dc[1].source, "v2");
+    EXPECT_EQ(n.analyses[2].sweep, Sweep::Oct);
+    EXPECT_EQ(n.analyses[3].tmax, 0.1e-6);
+    EXPECT_TRUE(n.analyses[3].uic);
+    EXPECT_TRUE(n.options.gear);
+    EXPECT_EQ(n.options.reltol, 1e-4);
+}
+
+TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {
+    std::string dir = ::testing::TempDir() + "korva_inc";
+    std::remove((dir + "/sub/parts.inc").c_str());
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "/sub").c_str()), 0);
+    std::ofstream(dir + "/sub/parts.inc") << "R2 a 0 2k\n.model dd D IS=2e-14\n";
+    std::ofstream(dir + "/top.cir") << "top\nR1 a 0 1k\n.include \"sub/parts.inc\"\n.op\n";
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(netlist_read(dir + "/top.cir", &n, &err)) << err;
+    ASSERT_EQ(n.elements.size(), 2u);
+    EXPECT_EQ(n.elements[1].at.file, dir + "/sub/parts.inc");
+    EXPECT_EQ(n.elements[1].at.line, 1);
+    ASSERT_EQ(n.models.size(), 1u);
+    EXPECT_EQ(n.models[0].params.at("is"), 2e-14);
+}
+
+struct ErrCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+const ErrCase kParseErrors[] = {
+    {"unknown element", "t\nQ1 a b c mod\n.op\n", "Error: t.cir:2: unknown element 'q1'"},
+    {"unknown analysis", "t\nR1 a 0 1\n.noise v(a) v1 dec 10 1 1k\n",
+     "Error: t.cir:3: unknown analysis or control card '.noise'"},
+    {"missing node", "t\nR1 a\n.op\n", "Error: t.cir:2: missing node in 'r1'"},
+    {"missing value", "t\nR1 a 0\n.op\n", "Error: t.cir:2: missing value in 'r1'"},
+    {"extra value", "t\nR1 a 0 1k 2k\n.op\n", "Error: t.cir:2: extra value '2k' in 'r1'"},
+    {"bad value", "t\nR1 a 0 abc\n.op\n", "Error: t.cir:2: bad value 'abc' in 'r1'"},
+    {"unknown model parameter", "t\n.model d1 D IS=1e-14 XYZ=3\n",
+     "Error: t.cir:2: unknown model parameter 'xyz' in '.model d1'"},
+    {"unknown source parameter", "t\nV1 a 0 DC 1 FOO\n",
+     "Error: t.cir:2: unknown parameter 'foo' in 'v1'"},
+    {"unknown instance parameter", "t\n.subckt s a\nR1 a 0 1\n.ends\nX1 n s q=1\n",
+     "Error: t.cir:5: unknown parameter 'q' of subcircuit 's'"},
+    {"unknown param in braces", "t\nR1 a 0 {nope*2}\n", "Error: t.cir:2: unknown parameter 'nope'"},
+    {"recursive subcircuit", "t\n.subckt s a\nX9 a s\n.ends\nX1 n s\n.op\n",
+     "Error: t.cir:3: subcircuit 's' calls itself"},
+    {"mutually recursive", "t\n.subckt p a\nXq a q\n.ends\n.subckt q a\nXp a p\n.ends\nX1 n p\n",
+     "Error: t.cir:6: subcircuit 'p' calls itself"},
+    {"subcircuit pins missing", "t\n.subckt s a b\nR1 a b 1\n.ends\nX1 n s\n",
+     "Error: t.cir:5: missing node in 'x1': subcircuit 's' has 2 pins"},
+    {"subcircuit pins extra", "t\n.subckt s a\nR1 a 0 1\n.ends\nX1 n m s\n",
+     "Error: t.cir:5: extra node 'm' in 'x1': subcircuit 's' has 1 pins"},
+    {"unknown subcircuit", "t\nX1 a b nothere\n",
+     "Error: t.cir:2: unknown subcircuit 'nothere' in 'x1'"},
+    {"ends alone", "t\n.ends\n", "Error: t.cir:2: '.ends' without '.subckt'"},
+    {"unclosed subckt", "t\n.subckt s a\nR1 a 0 1\n",
+     "Error: t.cir:2: '.subckt s' without '.ends'"},
+    {"continuation first", "t\n+ R1 a 0 1\n",
+     "Error: t.cir:2: continuation line with nothing before it"},
+    {"division by zero", "t\nR1 a 0 {1/0}\n",
+     "Error: t.cir:2: bad expression {1/0}: division by zero"},
+    {"tran missing", "t\n.tran 1u\n", "Error: t.cir:2: missing value in '.tran'"},
+    {"ac bad sweep", "t\n.ac log 10 1 1k\n",
+     "Error: t.cir:2: unknown sweep type 'log' in '.ac' (dec, oct or lin)"},
+    {"dc extra", "t\n.op extra\n", "Error: t.cir:2: extra value 'extra' in '.op'"},
+    {"include refused", "t\n.include other.cir\n",
+     "Error: t.cir:2: '.include' is not allowed here"},
+    {"unbalanced brace", "t\nR1 a 0 {1+2\n", "Error: t.cir:2: missing '}'"},
+    {"unknown option", "t\n.options frobnicate=1\n", "Error: t.cir:2: unknown option 'frobnicate'"},
+};
+
+TEST(SimNetlist, ErrorsNameFileAndLine) {
+    for (const ErrCase& c : kParseErrors) {
+        SCOPED_TRACE(c.name);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
+}
+
+TEST(SimNetlist, MissingIncludeNamesTheCard) {
+    std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/inc_missing.cir") << "t\n\n.include nowhere.lib\n";
+    Netlist n;
+    std::string err;
+    EXPECT_FALSE(netlist_read(dir + "/inc_missing.cir", &n, &err));
+    EXPECT_EQ(err, "Error: " + dir + "/inc_missing.cir:3: cannot open '" + dir + "/nowhere.lib'");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(SimNetlist, ParamsKeywordAndSelfIncludingFile) {
+    Netlist n = parse_ok(
+        "t\n.subckt att a b params: k=2\nR1 a b {k*1k}\n.ends\nX1 p 0 att params: k=5\nX2 p 0 "
+        "att\n");
+    ASSERT_EQ(n.elements.size(), 2u);
+    EXPECT_EQ(n.elements[0].value, 5000.0);
+    EXPECT_EQ(n.elements[1].value, 2000.0);
+
+    std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/self.inc") << "R1 a 0 1\n.include self.inc\n";
+    std::ofstream(dir + "/self_top.cir") << "t\n.include self.inc\n.op\n";
+    std::string err;
+    EXPECT_FALSE(netlist_read(dir + "/self_top.cir", &n, &err));
+    EXPECT_EQ(err, "Error: " + dir + "/self.inc:2: includes nested too deeply at 'self.inc'");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(SimNetlist, DeeplyNestedDefinitionsAreRefused) {
+    std::string text = "t\n";
+    for (int k = 0; k < 5000; ++k) text += ".subckt s" + std::to_string(k) + " a\n";
+    Netlist n;
+    std::string err;
+    EXPECT_FALSE(netlist_parse_text(text, "t.cir", false, &n, &err));
+    EXPECT_EQ(err, "Error: t.cir:103: subcircuit definitions nested too deeply");
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,343 @@
+// The korva32 program as users and the viewer meet it: command line, error reports and exit
+// status, result files, and rawfiles that the viewer loads and analyses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class KorvaProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("korva_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    // Paths here are the test's own; the quoting only guards blanks.
+    Outcome run(const std::string& program, const std::string& args) {
+        fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        std::string cmd =
+            "'" + program + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int rc = std::system(cmd.c_str());
+        Outcome r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+    Outcome korva(const std::string& args) { return run(KORVA_BINARY, args); }
+    Outcome marvik(const std::string& args) { return run(MARVIK_BINARY, args); }
+    // Files in the directory besides the circuits, for "nothing left behind".
+    std::vector<std::string> results() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string n = e.path().filename().string();
+            if (n.size() < 4 || n.substr(n.size() - 4) != ".cir") names.push_back(n);
+        }
+        return names;
+    }
+    fs::path dir_;
+};
+
+TEST_F(KorvaProgram, HelpVersionAndUsageErrors) {
+    Outcome r = korva("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "korva32 circuit simulator, version 1.0\n");
+    r = korva("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: korva32 CIRCUIT [-r RESULT] [-a]"), std::string::npos);
+    r = korva("");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: no circuit file given");
+    r = korva("a.cir -q");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: unknown option '-q'");
+    r = korva("a.cir -r");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: option '-r' needs a file name");
+}
+
+TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
+    fs::path c =
+        write("lowpass.v2.cir",
+              "RC low pass\nV1 in 0 DC 1 AC 1\nR1 in out 1k\nC1 out 0 1u\n.op\n.ac dec 10 10 10k\n"
+              ".tran 0.1m 5m\n.end\n");
+    Outcome r = korva("'" + c.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    fs::path bin = dir_ / "lowpass.v2.raw";
+    ASSERT_TRUE(fs::exists(bin));
+    std::string head = slurp(bin).substr(0, 400);
+    EXPECT_EQ(head.rfind("Title: RC low pass\nDate: ", 0), 0u) << head;
+    EXPECT_NE(
+        head.find("\nPlotname: Operating Point\nFlags: real\nNo. Variables: 3\nNo. Points: 1\n"
+                  "Command: # korva32 circuit simulator, version 1.0\n"),
+        std::string::npos)
+        << head;
+    ASSERT_EQ(korva("'" + c.string() + "' -a -r '" + (dir_ / "text.raw").string() + "'").status, 0);
+    EXPECT_NE(slurp(dir_ / "text.raw").find("\nValues:\n 0\t"), std::string::npos);
+    for (const char* f : {"lowpass.v2.raw", "text.raw"}) {
+        SCOPED_TRACE(f);
+        Outcome v = marvik("'" + (dir_ / f).string() + "' -c display");
+        EXPECT_EQ(v.status, 0) << v.err;
+        EXPECT_EQ(v.err.find("Error"), std::string::npos) << v.err;
+        EXPECT_NE(v.out.find("Name: Operating Point"), std::string::npos);
+        EXPECT_NE(v.out.find("Name: AC Analysis"), std::string::npos);
+        EXPECT_NE(v.out.find("v(out)              : voltage, real, "), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("time                : time, real, "), std::string::npos);
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* netlist;
+    const char* message;  // after "Error: DIR/c.cir:"
+};
+
+const ErrorCase kErrors[] = {
+    {"unknown element", "t\nV1 a 0 1\nQ1 a 0 0 npn\n.op\n", "3: unknown element 'q1'"},
+    {"unknown analysis", "t\nV1 a 0 1\nR1 a 0 1\n.four 1k v(a)\n",
+     "4: unknown analysis or control card '.four'"},
+    {"missing node", "t\nV1 a 0 1\nE1 a 0 b\n.op\n", "3: missing node in 'e1'"},
+    {"missing value", "t\nV1 a 0 1\nC1 a 0\n.op\n", "3: missing value in 'c1'"},
+    {"extra value", "t\nV1 a 0 1\nR1 a 0 1 2\n.op\n", "3: extra value '2' in 'r1'"},
+    {"unknown model", "t\nV1 a 0 1\nD1 a 0 nosuch\n.op\n", "3: unknown model 'nosuch' in 'd1'"},
+    {"wrong model kind", "t\nV1 a 0 1\nD1 a 0 nm\n.model nm NMOS\n.op\n",
+     "3: model 'nm' of 'd1' is not a diode model"},
+    {"unknown model parameter", "t\n.model dd D IS=1e-14 VTO=1\n",
+     "2: unknown model parameter 'vto' in '.model dd'"},
+    {"unknown source parameter", "t\nV1 a 0 SINE(0 1 1k)\nR1 a 0 1\n.op\n",
+     "2: unknown parameter 'sine' in 'v1'"},
+    {"recursive subcircuit", "t\n.subckt loop a\nR1 a 0 1\nXr a loop\n.ends\nX1 n loop\n.op\n",
+     "4: subcircuit 'loop' calls itself"},
+    {"floating node", "t\nV1 a 0 1\nR1 a 0 1k\nC1 a b 1u\nC2 b 0 1u\n.op\n",
+     "4: node 'b' has no DC path to ground"},
+    {"floating through a current source", "t\nI1 0 x 1m\n.op\n",
+     "2: node 'x' has no DC path to ground"},
+    {"voltage source loop", "t\nV1 a 0 1\nV2 a 0 2\nR1 a 0 1\n.op\n",
+     "3: loop of voltage sources and inductors closed by 'v2'"},
+    {"inductor loop", "t\nV1 a 0 1\nR1 a b 1\nL1 b 0 1m\nL2 0 b 2m\n.op\n",
+     "5: loop of voltage sources and inductors closed by 'l2'"},
+    {"singular matrix", "t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 1k\nE1 c 0 c 0 1\nR3 c 0 1k\n.op\n",
+     "7: singular matrix at the current of 'e1' at the operating point"},
+    {"unknown dc source", "t\nV1 a 0 1\nR1 a 0 1\n.dc v9 0 1 0.1\n",
+     "4: unknown source 'v9' in '.dc'"},
+    {"unknown controlling source", "t\nV1 a 0 1\nR1 a 0 1\nF1 a 0 vx 2\n.op\n",
+     "4: unknown voltage source 'vx' in 'f1'"},
+};
+
+TEST_F(KorvaProgram, ErrorsReportFileAndLineAndWriteNothing) {
+    for (const ErrorCase& c : kErrors) {
+        SCOPED_TRACE(c.name);
+        fs::path cir = write("c.cir", c.netlist);
+        fs::path raw = dir_ / "c.raw";
+        Outcome r = korva("'" + cir.string() + "' -r '" + raw.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: " + cir.string() + ":" + c.message + "\n");
+        EXPECT_EQ(results(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(KorvaProgram, NoAnalysisAndUnreadableCircuit) {
+    fs::path cir = write("c.cir", "t\nR1 a 0 1\n.end\n");
+    Outcome r = korva("'" + cir.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: " + cir.string() + ": no analysis ('.op', '.dc', '.ac' or '.tran')\n");
+    cir = write("c.cir", "t\n.op\n");
+    r = korva("'" + cir.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: " + cir.string() + ": the circuit has no elements\n");
+    cir = write("c.cir", "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
+    r = korva("'" + cir.string() + "' -r '" + (dir_ / "no/such/dir/c.raw").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot write '" + (dir_ / "no/such/dir/c.raw").string() +
+                         "': No such file or directory\n");
+    r = korva("'" + cir.string() + "' -r '" + (dir_ / "." / "c.cir").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the result '" + (dir_ / "." / "c.cir").string() +
+                         "' would overwrite the circuit\n");
+    EXPECT_EQ(slurp(cir), "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
+    r = korva("'" + (dir_ / "none.cir").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: cannot open '" + (dir_ / "none.cir").string() + "'\n");
+    EXPECT_EQ(results(), std::vector<std::string>{});
+}
+
+// Newton that gives up mid-run and a step that collapses: the message names the time, the
+// points computed so far are written with a warning, and the status is 1.
+TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
+    struct Case {
+        const char* name;
+        const char* netlist;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"newton",
+         "t\nV1 in 0 SIN(0 5 1k)\nR1 in a 1k\nD1 a 0 dd\n.model dd D\n.options itl4=1\n.op\n.tran "
+         "10u 1m\n",
+         "8: Newton did not converge at time 0 s"},
+        {"step",
+         "t\nV1 in 0 SIN(0 1 1k)\nR1 in a 1k\nC1 a 0 1u\n.options reltol=1e-20 vntol=1e-30\n.tran "
+         "10u 1m\n",
+         "6: time step too small at time "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path cir = write("c.cir", c.netlist);
+        fs::path raw = dir_ / "c.raw";
+        Outcome r = korva("'" + cir.string() + "' -r '" + raw.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        std::string first = "Error: " + cir.string() + ":" + c.message;
+        EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+        EXPECT_NE(r.err.find("\nWarning: the results up to that point are written to '" +
+                             raw.string() + "'\n"),
+                  std::string::npos)
+            << r.err;
+        ASSERT_TRUE(fs::exists(raw));
+        Outcome v = marvik("'" + raw.string() + "' -c display");
+        EXPECT_NE(v.out.find("Name: Transient Analysis"), std::string::npos) << v.out;
+        fs::remove(raw);
+        EXPECT_EQ(results(), std::vector<std::string>{});
+    }
+}
+
+// A symmetric diode clipper driven by a sine: the viewer's own fourier finds odd harmonics only,
+// with the magnitudes of the static clipping curve solved here independently.
+TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
+    fs::path cir = write("clip.cir",
+                         "clipper\nV1 in 0 SIN(0 3 1k)\nR1 in out 1k\nD1 out 0 dd\nD2 0 out dd\n"
+                         ".model dd D IS=1e-14\n.tran 5u 2m 0 1u\n");
+    ASSERT_EQ(korva("'" + cir.string() + "'").status, 0);
+    Outcome v = marvik("'" + (dir_ / "clip.raw").string() + "' -c 'fourier 1k v(out)'");
+    ASSERT_EQ(v.status, 0) << v.err;
+    std::vector<double> mag(10, -1);
+    std::istringstream lines(v.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int k = -1;
+        double f = 0, m = 0;
+        if (std::sscanf(line.c_str(), " %d %lf %lf", &k, &f, &m) == 3 && k >= 0 && k < 10 &&
+            f == k * 1000.0)
+            mag[k] = m;
+    }
+    // out = g(in): (in - out) / R = Is (e^(out/vt) - e^(-out/vt)) + 2 gmin out, by bisection.
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    auto clip = [&](double vin) {
+        double lo = -std::fabs(vin), hi = std::fabs(vin);
+        for (int i = 0; i < 200; ++i) {
+            double o = 0.5 * (lo + hi);
+            double res = (vin - o) / 1e3 - 1e-14 * 2 * std::sinh(o / vt) - 2e-12 * o;
+            (res > 0 ? lo : hi) = o;
+        }
+        return lo;
+    };
+    const int n = 20000;
+    for (int k = 1; k < 10; ++k) {
+        double a = 0, b = 0;
+        for (int j = 0; j < n; ++j) {
+            double ph = 2 * M_PI * (j + 0.5) / n;
+            double o = clip(3 * std::sin(ph));
+            a += o * std::cos(k * ph) * 2 / n;
+            b += o * std::sin(k * ph) * 2 / n;
+        }
+        double expected = std::hypot(a, b);
+        SCOPED_TRACE(k);
+        ASSERT_GE(mag[k], 0) << v.out;
+        if (k % 2 == 0) {
+            EXPECT_LT(mag[k], 1e-4 * mag[1]);
+        } else {
+            EXPECT_NEAR(mag[k], expected, 0.01 * mag[1]);
+        }
+    }
+    EXPECT_GT(mag[3], 0.1 * mag[1]);
+}
+
+}  // namespace
+
+#include "sim/simulate.h"
+
+namespace {
+
+TEST(KorvaResultName, ExtensionOfTheLastComponentReplaced) {
+    struct Case {
+        const char* circuit;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"amp.cir", "amp.raw"},     {"dir/amp.v2.cir", "dir/amp.v2.raw"},
+        {"amp", "amp.raw"},         {"run.v2/amp", "run.v2/amp.raw"},
+        {".hidden", ".hidden.raw"}, {"/abs/x.CIR", "/abs/x.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        EXPECT_EQ(korva::sim_default_result(c.circuit), c.result);
+    }
+}
+
+}  // namespace
+
+#include <chrono>
+
+namespace {
+
+// A long transient reports its progress on stderr, percent of tstop rising, a few lines a second.
+TEST_F(KorvaProgram, ProgressOfALongTransient) {
+    std::string net = "ladder\nV1 n0 0 PULSE(0 1 0 1n 1n 1 2)\n";
+    for (int k = 1; k <= 800; ++k) {
+        net += "R" + std::to_string(k) + " n" + std::to_string(k - 1) + " n" + std::to_string(k) +
+               " 1k\n";
+        net += "C" + std::to_string(k) + " n" + std::to_string(k) + " 0 1p\n";
+    }
+    net += ".tran 1n 30u 0 1n\n";
+    fs::path cir = write("long.cir", net);
+    auto t0 = std::chrono::steady_clock::now();
+    Outcome r = korva("'" + cir.string() + "'");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.err);
+    std::string line;
+    int count = 0, last = -1;
+    while (std::getline(lines, line)) {
+        int pct = -1;
+        char tail = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "korva32: transient analysis %d%%%c", &pct, &tail), 1)
+            << line;
+        EXPECT_GT(pct, last);
+        EXPECT_LE(pct, 100);
+        last = pct;
+        ++count;
+    }
+    EXPECT_LE(count, 4 * seconds + 1);
+    if (seconds > 1.0) {
+        EXPECT_GE(count, 1);
+    }
+}
+
+}  // namespace
