@@ -282,8 +282,12 @@ void FileCommandsTest::simulatorPathsAndProgram() {
     qputenv("KORVA_SIMULATOR", "no-such-simulator-here");
     QCOMPARE(simulator_program(), QString());
     qunsetenv("KORVA_SIMULATOR");
-    QCOMPARE(QFileInfo(simulator_program()).fileName(),
-             QStandardPaths::findExecutable("korva32").isEmpty() ? QString() : "korva32");
+    // korva32 is found on PATH or beside the program (the build puts it beside the tests).
+    const bool reachable =
+        !QStandardPaths::findExecutable("korva32").isEmpty() ||
+        !QStandardPaths::findExecutable("korva32", {QCoreApplication::applicationDirPath()})
+             .isEmpty();
+    QCOMPARE(QFileInfo(simulator_program()).fileName(), reachable ? "korva32" : QString());
 }
 
 void FileCommandsTest::createLastWithFakeSimulators() {
