@@ -6,6 +6,7 @@
 // usage: dialect_bench [DIR]   (DIR defaults to a fresh folder under $TMPDIR or /tmp)
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,11 +138,14 @@ int main(int argc, char** argv) {
         std::string path = dir + "/" + o.name + ".raw";
         write_other(path, *tran, o.flags);
         double t = time_read(path, &reports);
+        // Other programs share the machine: the native file is timed again beside each one.
+        base = std::min(base, time_read(native, &reports));
         bool met = t <= 1.5 * base;
         ok = ok && met;
-        std::printf("%-26s %.1f ms  (%.2f x native; target 1.5: %s)\n", o.name, t, t / base,
+        std::printf("%-26s %.1f ms  (%.2f x native %.1f ms; target 1.5: %s)\n", o.name, t,
+                    t / base, base,
                     met ? "met" : "NOT met");
-        std::remove(path.c_str());
+        if (!std::getenv("DIALECT_BENCH_KEEP")) std::remove(path.c_str());
     }
     std::remove(native.c_str());
     if (argc <= 1) rmdir(dir.c_str());

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <new>
 
@@ -74,10 +76,10 @@ bool sound64(double d) {
     return exp != 0x7FF && (exp != 0 || (b << 1) == 0);
 }
 
+// A value read from a float: its double keeps the float's class.
 bool sound32(double d) {
-    std::uint32_t b = std::bit_cast<std::uint32_t>(static_cast<float>(d));
-    std::uint32_t exp = (b >> 23) & 0xFF;
-    return exp != 0xFF && (exp != 0 || (b << 1) == 0);
+    double a = std::fabs(d);
+    return a == 0.0 || (a >= std::numeric_limits<float>::min() && a <= std::numeric_limits<float>::max());
 }
 
 double swap64(double d) {
@@ -112,10 +114,18 @@ bool size_column(Session& s, RawColumn& c, std::uint64_t n) {
     if (!mem_fits(n, c.complex ? sizeof(Complex) : sizeof(double), held(c) > 0 ? 2 : 1))
         return no_memory();
     try {
-        if (c.complex)
-            c.vector->complex_data.resize(n);
-        else
-            c.vector->real_data.resize(n);
+        // A first sizing asks for large pages, as the native layout's reader does.
+        if (c.complex) {
+            if (c.vector->complex_data.empty())
+                ft_size_array(c.vector->complex_data, n);
+            else
+                c.vector->complex_data.resize(n);
+        } else {
+            if (c.vector->real_data.empty())
+                ft_size_array(c.vector->real_data, n);
+            else
+                c.vector->real_data.resize(n);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return no_memory();
@@ -134,6 +144,21 @@ void put_value(Stored& st, std::uint64_t p, const char* q) {
         c.vector->complex_data[p] = Complex{decode64(q), decode64(q + 8)};
     } else {
         c.vector->real_data[p] = st.float32 ? decode32(q) : decode64(q);
+    }
+}
+
+// n values of one column from q on, stride bytes apart, into its array from point p on.
+void put_strided(Stored& st, std::uint64_t p, std::uint64_t n, const char* q, std::size_t stride) {
+    RawColumn& c = *st.column;
+    if (c.complex) {
+        Complex* d = c.vector->complex_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = Complex{decode64(q), decode64(q + 8)};
+    } else if (st.float32) {
+        double* d = c.vector->real_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode32(q);
+    } else {
+        double* d = c.vector->real_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode64(q);
     }
 }
 
@@ -192,16 +217,14 @@ class LayoutReader {
         while (p < common) {
             std::uint64_t n = std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, common - p);
             if (n == 0) break;
+            // Column by column over the block: one kind of value per inner loop.
+            const char* q = in_.cursor();
             for (Stored& st : cols_) {
                 if (!make_room(s_, st, p + n)) return false;
+                put_strided(st, p, n, q, point_bytes);
+                q += st.size;
             }
-            const char* q = in_.cursor();
-            for (std::uint64_t i = 0; i < n; i++, p++) {
-                for (Stored& st : cols_) {
-                    put_value(st, p, q);
-                    q += st.size;
-                }
-            }
+            p += n;
             in_.advance(n * point_bytes);
         }
         for (Stored& st : cols_) st.read = std::min(p, st.limit);
@@ -226,8 +249,7 @@ class LayoutReader {
                     std::min<std::uint64_t>(in_.fill(st.size) / st.size, st.limit - st.read);
                 if (n == 0) return short_section();
                 if (!make_room(s_, st, st.read + n)) return false;
-                const char* q = in_.cursor();
-                for (std::uint64_t i = 0; i < n; i++, q += st.size) put_value(st, st.read + i, q);
+                put_strided(st, st.read, n, in_.cursor(), st.size);
                 st.read += n;
                 in_.advance(n * st.size);
             }
@@ -386,6 +408,19 @@ char raw_endian_option(Session& s) {
 
 namespace {
 
+// Block by block without an early exit inside, so that the loop vectorises.
+template <bool kFloat>
+bool all_sound(const double* d, std::size_t n) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at < n; at += kBlock) {
+        std::size_t end = std::min(n, at + kBlock);
+        bool bad = false;
+        for (std::size_t i = at; i < end; i++) bad |= !(kFloat ? sound32(d[i]) : sound64(d[i]));
+        if (bad) return false;
+    }
+    return true;
+}
+
 bool scale_monotonic(const RawColumn& scale) {
     auto at = [&scale](std::size_t i) {
         return scale.complex ? scale.vector->complex_data[i].re : scale.vector->real_data[i];
@@ -404,11 +439,14 @@ bool scale_monotonic(const RawColumn& scale) {
 bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
     if (columns.empty()) return true;
     if (!scale_monotonic(columns.front())) return false;
-    bool sound = true;
-    each_value(const_cast<std::vector<RawColumn>&>(columns), layout, [&sound](double& d, bool f32) {
-        sound = sound && (f32 ? sound32(d) : sound64(d));
-    });
-    return sound;
+    for (std::size_t k = 0; k < columns.size(); k++) {
+        const RawColumn& c = columns[k];
+        bool f32 = layout.float32 && k > 0 && !c.complex;
+        const double* d = c.complex ? &c.vector->complex_data.data()->re : c.vector->real_data.data();
+        std::size_t n = c.complex ? 2 * c.vector->complex_data.size() : c.vector->real_data.size();
+        if (!(f32 ? all_sound<true>(d, n) : all_sound<false>(d, n))) return false;
+    }
+    return true;
 }
 
 void raw_swap_bytes(std::vector<RawColumn>& columns, const RawLayout& layout) {
