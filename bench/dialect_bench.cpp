@@ -57,13 +57,15 @@ void write_other(const std::string& path, const Plot& p, const char* flags) {
     bool f32 = flag_text.find("double") == std::string::npos;
     bool fast = flag_text.find("fastaccess") != std::string::npos;
     std::vector<const Vector*> cols = columns(p);
-    std::string head = "Title: benchmark\nDate: Wed Jul 23 18:42:39 2025\n"
-                       "Plotname: Transient Analysis\nFlags: " + flag_text +
-                       "\nNo. Variables: " + std::to_string(cols.size()) +
-                       "\nNo. Points: " + std::to_string(kPoints) +
-                       "\nOffset:    0.0000000000000000e+00\nCommand: benchmark\nVariables:\n";
+    std::string head =
+        "Title: benchmark\nDate: Wed Jul 23 18:42:39 2025\n"
+        "Plotname: Transient Analysis\nFlags: " +
+        flag_text + "\nNo. Variables: " + std::to_string(cols.size()) +
+        "\nNo. Points: " + std::to_string(kPoints) +
+        "\nOffset:    0.0000000000000000e+00\nCommand: benchmark\nVariables:\n";
     for (std::size_t k = 0; k < cols.size(); k++) {
-        head += "\t" + std::to_string(k) + "\t" + cols[k]->name + (k == 0 ? "\ttime\n" : "\tvoltage\n");
+        head +=
+            "\t" + std::to_string(k) + "\t" + cols[k]->name + (k == 0 ? "\ttime\n" : "\tvoltage\n");
     }
     head += "Binary:\n";
     std::string bytes = utf16(head);
@@ -142,9 +144,8 @@ int main(int argc, char** argv) {
         base = std::min(base, time_read(native, &reports));
         bool met = t <= 1.5 * base;
         ok = ok && met;
-        std::printf("%-26s %.1f ms  (%.2f x native %.1f ms; target 1.5: %s)\n", o.name, t,
-                    t / base, base,
-                    met ? "met" : "NOT met");
+        std::printf("%-26s %.1f ms  (%.2f x native %.1f ms; target 1.5: %s)\n", o.name, t, t / base,
+                    base, met ? "met" : "NOT met");
         if (!std::getenv("DIALECT_BENCH_KEEP")) std::remove(path.c_str());
     }
     std::remove(native.c_str());

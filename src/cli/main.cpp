@@ -221,8 +221,7 @@ int main(int argc, char** argv) {
             // A -c line is no terminal input: "#" starts a comment and a control-D in it
             // does not quit.
             FrameBuffer* surface = options.picture.empty() ? &no_display : pictures.surface();
-            session_run_line(session, {&session.gr.own_window, surface, false, false},
-                             action.text);
+            session_run_line(session, {&session.gr.own_window, surface, false, false}, action.text);
         }
     }
     if (options.actions.empty()) read_stdin(session);

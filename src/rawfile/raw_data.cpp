@@ -216,8 +216,7 @@ class DataReader {
         std::uint64_t p = 0;
         for (; !stop_.hit; p++) {
             if (p >= points_) {
-                if (extended_ || !uniform || raw_text_next(in_, false) != RawTextNext::Point)
-                    break;
+                if (extended_ || !uniform || raw_text_next(in_, false) != RawTextNext::Point) break;
                 open_ended();
             }
             if (!point_follows(p == 0)) break;
@@ -230,10 +229,11 @@ class DataReader {
         }
         if (!finish(present)) return false;
         if (!stop_.hit && present != announced) {
-            out_errorf(s_, s_.cp.err_stream, "Warning: plot %s announces %llu points and holds %llu\n",
-                       cols_.front().vector->plot ? cols_.front().vector->plot->analysis_name.c_str() : "",
-                       static_cast<unsigned long long>(announced),
-                       static_cast<unsigned long long>(present));
+            out_errorf(
+                s_, s_.cp.err_stream, "Warning: plot %s announces %llu points and holds %llu\n",
+                cols_.front().vector->plot ? cols_.front().vector->plot->analysis_name.c_str() : "",
+                static_cast<unsigned long long>(announced),
+                static_cast<unsigned long long>(present));
         }
         return true;
     }
@@ -553,7 +553,7 @@ class DataReader {
     std::uint64_t room_ = 0;
     Shortfall stop_;
     bool extended_ = false;  // reading points beyond those announced
-    bool cut_ = false;  // a bad token was consumed: the section ends there
+    bool cut_ = false;       // a bad token was consumed: the section ends there
 };
 
 }  // namespace

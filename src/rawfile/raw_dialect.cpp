@@ -6,8 +6,8 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "interp/variables.h"
@@ -26,9 +26,9 @@ constexpr std::uint64_t kUnsizedChunk = 65536;  // first array size when the inp
 constexpr std::size_t kMaxBlankRun = std::size_t{1} << 20;
 
 const char* const kKeywords[] = {
-    "Title:",   "Date:",   "Plotname:", "Flags:",   "No. Variables:", "No. Points:",
-    "Command:", "Option:", "Variables:", "Values:", "Binary:",        "Version:",
-    "Offset:",  "Backannotation:",      "Output:",
+    "Title:",      "Date:",    "Plotname:", "Flags:",          "No. Variables:",
+    "No. Points:", "Command:", "Option:",   "Variables:",      "Values:",
+    "Binary:",     "Version:", "Offset:",   "Backannotation:", "Output:",
 };
 
 void put_utf8(std::string* out, std::uint32_t c) {
@@ -79,7 +79,8 @@ bool sound64(double d) {
 // A value read from a float: its double keeps the float's class.
 bool sound32(double d) {
     double a = std::fabs(d);
-    return a == 0.0 || (a >= std::numeric_limits<float>::min() && a <= std::numeric_limits<float>::max());
+    return a == 0.0 ||
+           (a >= std::numeric_limits<float>::min() && a <= std::numeric_limits<float>::max());
 }
 
 double swap64(double d) {
@@ -87,7 +88,8 @@ double swap64(double d) {
 }
 
 double swap32(double d) {
-    return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(static_cast<float>(d))));
+    return std::bit_cast<float>(
+        __builtin_bswap32(std::bit_cast<std::uint32_t>(static_cast<float>(d))));
 }
 
 // One column of a binary section as it is stored.
@@ -152,7 +154,8 @@ void put_strided(Stored& st, std::uint64_t p, std::uint64_t n, const char* q, st
     RawColumn& c = *st.column;
     if (c.complex) {
         Complex* d = c.vector->complex_data.data() + p;
-        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = Complex{decode64(q), decode64(q + 8)};
+        for (std::uint64_t i = 0; i < n; i++, q += stride)
+            d[i] = Complex{decode64(q), decode64(q + 8)};
     } else if (st.float32) {
         double* d = c.vector->real_data.data() + p;
         for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode32(q);
@@ -169,8 +172,11 @@ class LayoutReader {
         for (std::size_t k = 0; k < cols.size(); k++) {
             RawColumn& c = cols[k];
             bool f32 = layout.float32 && k > 0 && !c.complex;
-            cols_.push_back(Stored{&c, c.complex ? 16u : f32 ? 4u : 8u, f32,
-                                   std::min(c.want, kMaxLength)});
+            cols_.push_back(Stored{&c,
+                                   c.complex ? 16u
+                                   : f32     ? 4u
+                                             : 8u,
+                                   f32, std::min(c.want, kMaxLength)});
         }
     }
 
@@ -191,8 +197,8 @@ class LayoutReader {
         for (const Stored& st : cols_) point_bytes += st.size;
         for (Stored& st : cols_) {
             std::uint64_t per = fastaccess ? st.size : point_bytes;
-            std::uint64_t n = left ? std::min(st.limit, *left / per + 1)
-                                   : std::min(st.limit, kUnsizedChunk);
+            std::uint64_t n =
+                left ? std::min(st.limit, *left / per + 1) : std::min(st.limit, kUnsizedChunk);
             if (st.column->complex)
                 st.column->vector->complex_data.clear();
             else
@@ -215,7 +221,8 @@ class LayoutReader {
         if (cols_.empty()) return true;
         std::uint64_t p = 0;
         while (p < common) {
-            std::uint64_t n = std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, common - p);
+            std::uint64_t n =
+                std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, common - p);
             if (n == 0) break;
             // Column by column over the block: one kind of value per inner loop.
             const char* q = in_.cursor();
@@ -442,7 +449,8 @@ bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layou
     for (std::size_t k = 0; k < columns.size(); k++) {
         const RawColumn& c = columns[k];
         bool f32 = layout.float32 && k > 0 && !c.complex;
-        const double* d = c.complex ? &c.vector->complex_data.data()->re : c.vector->real_data.data();
+        const double* d = c.complex ? reinterpret_cast<const double*>(c.vector->complex_data.data())
+                                    : c.vector->real_data.data();
         std::size_t n = c.complex ? 2 * c.vector->complex_data.size() : c.vector->real_data.size();
         if (!(f32 ? all_sound<true>(d, n) : all_sound<false>(d, n))) return false;
     }
@@ -459,7 +467,8 @@ std::uint64_t raw_line_number(RawInput& in, std::uint64_t offset) {
         std::vector<char> block(std::size_t{1} << 16);
         int fd = fileno(in.stream());
         for (std::uint64_t at = 0; at < offset;) {
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at));
+            std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at));
             ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(at));
             if (got <= 0) break;
             lines += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\n'));

@@ -186,14 +186,14 @@ class Reader {
     WordList held_commands_;             // "Command:" lines waiting for the next plot
 
     // Other writers' rawfiles.
-    bool utf16_ = false;                  // the header is UTF-16LE
-    std::string utf16_line_;              // the last header line read from it, as UTF-8
-    std::uint64_t line_offset_ = 0;       // where the last header line began
-    std::vector<std::string> dialect_;    // what of other writers was met, for the note
-    bool double_values_ = false;          // "double" flag of the current plot
-    bool fastaccess_ = false;             // "fastaccess" flag of the current plot
-    bool other_writer_plot_ = false;      // an "Offset:" line or a UTF-16 header
-    double scale_offset_ = 0.0;           // "Offset:" of the current plot
+    bool utf16_ = false;                     // the header is UTF-16LE
+    std::string utf16_line_;                 // the last header line read from it, as UTF-8
+    std::uint64_t line_offset_ = 0;          // where the last header line began
+    std::vector<std::string> dialect_;       // what of other writers was met, for the note
+    bool double_values_ = false;             // "double" flag of the current plot
+    bool fastaccess_ = false;                // "fastaccess" flag of the current plot
+    bool other_writer_plot_ = false;         // an "Offset:" line or a UTF-16 header
+    double scale_offset_ = 0.0;              // "Offset:" of the current plot
     std::optional<std::uint64_t> trailing_;  // offset of the first stray line after the data
     std::string trailing_text_;
 };

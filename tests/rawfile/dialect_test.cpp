@@ -141,7 +141,8 @@ TEST(RawDialect, Utf16HeadersAndTheirLayouts) {
              doubles({-2e-9}) + floats({1.5f, 2.25f}),
          kNote + "flag forward, Offset: lines, 32-bit float values\n"},
         {"all double",
-         utf16_head("real double forward", "2", kTranVars) + doubles({0, 0.5, -1.25, -2e-9, 1.5, 2.25}),
+         utf16_head("real double forward", "2", kTranVars) +
+             doubles({0, 0.5, -1.25, -2e-9, 1.5, 2.25}),
          kNote + "flag double, flag forward, Offset: lines\n"},
         {"vector after vector",
          utf16_head("real forward fastaccess", "2", kTranVars) + doubles({0, -2e-9}) +
@@ -165,9 +166,10 @@ TEST(RawDialect, Utf16HeadersAndTheirLayouts) {
     }
 
     // Complex values are pairs of doubles whatever the flags say about their size.
-    Loaded l = load(utf16_head("complex forward log", "2",
-                               "\t0\tfrequency\tfrequency\n\t1\tV(a)\tvoltage\n\t2\tV(b)\tvoltage\n") +
-                    doubles({1, 0, 0.5, -0.5, 2, 3, 10, 0, 0.25, 0.75, 4, 5}));
+    Loaded l =
+        load(utf16_head("complex forward log", "2",
+                        "\t0\tfrequency\tfrequency\n\t1\tV(a)\tvoltage\n\t2\tV(b)\tvoltage\n") +
+             doubles({1, 0, 0.5, -0.5, 2, 3, 10, 0, 0.25, 0.75, 4, 5}));
     EXPECT_EQ(l.reports, kNote + "flag forward, flag log, Offset: lines\n");
     ASSERT_EQ(l.plots.size(), 1u);
     std::vector<Vector*> v = list_order(*l.plots[0]);
@@ -231,8 +233,8 @@ TEST(RawDialect, TextFormsOfOtherWriters) {
 
 TEST(RawDialect, TextPointsOtherThanAnnounced) {
     auto head = [](const char* points) {
-        return std::string("Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: ") +
-               points + "\nVariables: 0 v voltage\n1 i current\nValues:\n";
+        return std::string("Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: ") + points +
+               "\nVariables: 0 v voltage\n1 i current\nValues:\n";
     };
     const std::string kNext =
         "Plotname: Two\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x time\n"
@@ -245,17 +247,32 @@ TEST(RawDialect, TextPointsOtherThanAnnounced) {
         const char* reports;
     };
     const Case kCases[] = {
-        {"none announced", head("0") + " 0\t1\n\t2\n\n 1\t3\n\t4\n\n",
-         {1, 3}, 1, "Warning: plot DC announces 0 points and holds 2\n"},
-        {"more, up to a keyword", head("1") + "0 1 2\n1 3 4\n2 5 6\n" + kNext,
-         {1, 3, 5}, 2, "Warning: plot DC announces 1 points and holds 3\n"},
-        {"fewer, up to a keyword", head("5") + "0 1 2\n1 3 4\n\n" + kNext,
-         {1, 3}, 2, "Warning: plot DC announces 5 points and holds 2\n"},
-        {"fewer, up to the end", head("3") + "0 1 2\n", {1}, 1,
+        {"none announced",
+         head("0") + " 0\t1\n\t2\n\n 1\t3\n\t4\n\n",
+         {1, 3},
+         1,
+         "Warning: plot DC announces 0 points and holds 2\n"},
+        {"more, up to a keyword",
+         head("1") + "0 1 2\n1 3 4\n2 5 6\n" + kNext,
+         {1, 3, 5},
+         2,
+         "Warning: plot DC announces 1 points and holds 3\n"},
+        {"fewer, up to a keyword",
+         head("5") + "0 1 2\n1 3 4\n\n" + kNext,
+         {1, 3},
+         2,
+         "Warning: plot DC announces 5 points and holds 2\n"},
+        {"fewer, up to the end",
+         head("3") + "0 1 2\n",
+         {1},
+         1,
          "Warning: plot DC announces 3 points and holds 1\n"},
         {"none announced, none there", head("0") + "" + kNext, {}, 2, ""},
         // A point cut inside is no count mismatch but missing values, as before.
-        {"more, the last cut", head("1") + "0 1 2\n1 3\n", {1, 3}, 1,
+        {"more, the last cut",
+         head("1") + "0 1 2\n1 3\n",
+         {1, 3},
+         1,
          "Error: bad rawfile\nError: data ends early, 1 values missing\n"},
     };
     for (const Case& c : kCases) {
@@ -293,8 +310,9 @@ TEST(RawDialect, StrayTextAndStrangeLines) {
     EXPECT_TRUE(l.plots.empty());
 
     // Stray text after data that could not all be read is no table: the load stops.
-    l = load("Plotname: DC\nFlags: real\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 v voltage\n"
-             "Values:\n0 1\n1 x\n");
+    l = load(
+        "Plotname: DC\nFlags: real\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 v voltage\n"
+        "Values:\n0 1\n1 x\n");
     EXPECT_EQ(l.reports,
               "Error: bad rawfile\nError: data ends early, 1 values missing\n"
               "Error: strange line in rawfile -- load aborted\nFILE:8: x\n");
@@ -341,7 +359,8 @@ TEST(RawDialect, ByteOrder) {
          "Warning: plot DC read as big-endian data\n"},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.set ? c.set : "unset") + (c.bytes == &kBig ? " big" : " little"));
+        SCOPED_TRACE(std::string(c.set ? c.set : "unset") +
+                     (c.bytes == &kBig ? " big" : " little"));
         TestSession t;
         if (c.set) t.run({(std::string("set rawfileendian = ") + c.set).c_str()});
         Loaded l = load(t, *c.bytes);
@@ -353,8 +372,8 @@ TEST(RawDialect, ByteOrder) {
 
     // A little-endian reading that makes no sense either way stays as it is: a scale going
     // up and down, or a tiny value in the data of a korva file.
-    for (const std::string& bytes : {kHead + doubles({0, 1, 2, 2, 1, 3}),
-                                     kHead + doubles({1, 1e-310, 2, 0, 3, 0})}) {
+    for (const std::string& bytes :
+         {kHead + doubles({0, 1, 2, 2, 1, 3}), kHead + doubles({1, 1e-310, 2, 0, 3, 0})}) {
         Loaded l = load(bytes);
         EXPECT_EQ(l.reports, "");
         ASSERT_EQ(l.plots.size(), 1u);

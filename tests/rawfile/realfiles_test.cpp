@@ -36,7 +36,8 @@ struct RealFile {
     std::vector<RealPlot> plots;  // in file order; none when the load is refused
 };
 
-const char* kOtherText = "Note: rawfile dialect of another writer: flag forward, flag log, Offset: lines\n";
+const char* kOtherText =
+    "Note: rawfile dialect of another writer: flag forward, flag log, Offset: lines\n";
 const char* kVersionLines = "Note: rawfile dialect of another writer: Version: lines\n";
 
 // The same plots as the korva text twin; the values are compared separately.
@@ -82,14 +83,15 @@ std::vector<RealPlot> spectre_ten() {
         const char* scale;
     };
     const Shape kShapes[] = {
-        {"dcop", 105, 1, true, "dummy"},  {"dcmatch", 43, 1, true, "dummy"},
-        {"stb", 2, 501, false, "freq"},   {"tran", 105, 385, true, "time"},
-        {"noise", 48, 51, true, "freq"},  {"dc1", 105, 501, true, "vid"},
-        {"xf", 10, 601, false, "freq"},   {"ac", 15, 1501, false, "vicm"},
-        {"dc3", 105, 1, true, "dummy"},   {"dc4", 105, 1, true, "dummy"},
+        {"dcop", 105, 1, true, "dummy"}, {"dcmatch", 43, 1, true, "dummy"},
+        {"stb", 2, 501, false, "freq"},  {"tran", 105, 385, true, "time"},
+        {"noise", 48, 51, true, "freq"}, {"dc1", 105, 501, true, "vid"},
+        {"xf", 10, 601, false, "freq"},  {"ac", 15, 1501, false, "vicm"},
+        {"dc3", 105, 1, true, "dummy"},  {"dc4", 105, 1, true, "dummy"},
     };
     std::vector<RealPlot> plots;
-    for (const Shape& s : kShapes) plots.push_back({s.name, s.vectors, s.length, s.real, s.scale, 0, {}});
+    for (const Shape& s : kShapes)
+        plots.push_back({s.name, s.vectors, s.length, s.real, s.scale, 0, {}});
     plots.back().probes = {{1, 0, -5.53446539736028, 0}, {104, 0, 1.5955218619718, 0}};
     return plots;
 }
@@ -101,15 +103,19 @@ std::vector<RealPlot> xyce6_steps(bool text) {
     const char* kTemps[] = {"-10", "0", "10"};
     for (int k = 0; k < 3; k++) {
         std::string name = std::string("Step Analysis: Step ") + std::to_string(k + 1) +
-                           " of 3 params:  name = TEMP value = " + kTemps[k] + "  Transient Analysis";
-        plots.push_back({name, 3, 15353, true, "time", 1,
+                           " of 3 params:  name = TEMP value = " + kTemps[k] +
+                           "  Transient Analysis";
+        plots.push_back({name,
+                         3,
+                         15353,
+                         true,
+                         "time",
+                         1,
                          {{1, 1, text ? 6.27905195e-01 : 0.6279051952931337, 0}}});
         if (text) plots.back().probes.push_back({0, 1, 1e-9, 0});
     }
     return plots;
 }
-
-
 
 std::vector<RealPlot> xyce_steps() {
     std::vector<RealPlot> plots;
@@ -179,7 +185,8 @@ std::vector<RealFile> real_files() {
            false,
            "frequency",
            2,
-           {{2, 0, 9.994860591432502, -3.766090627609992e-02}, {1, 1, 10, -6.938893903907228e-18}}}}},
+           {{2, 0, 9.994860591432502, -3.766090627609992e-02},
+            {1, 1, 10, -6.938893903907228e-18}}}}},
         // The time values carry a mark in their sign, which is dropped.
         {"lt-rl-tran-double.bin.raw",
          "Note: rawfile dialect of another writer: UTF-16 header, flag double, flag forward, "
@@ -233,7 +240,13 @@ std::vector<RealFile> real_files() {
            {{1, 50, 5, 0}, {2, 50, -0.5, 0}, {3, 50, 10, 0}}}}},
         {"xyce-tran-sens-trailing-csv.ascii.raw",
          "Warning: text after the last data section ignored, from line 68 on\n",
-         {{"Transient Analysis", 4, 11, true, "time", 1, {{0, 10, 1, 0}, {3, 10, -5.00001243e-01, 0}}}}},
+         {{"Transient Analysis",
+           4,
+           11,
+           true,
+           "time",
+           1,
+           {{0, 10, 1, 0}, {3, 10, -5.00001243e-01, 0}}}}},
         {"xyce2013-ac.ascii.raw",
          "",
          {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
@@ -325,8 +338,9 @@ TEST(RealFiles, NotableDetails) {
     // Header lines ended by CR LF keep no CR; the other writer's banner is kept, not run.
     auto crlf = load("lt-ac-crlf.ascii.raw");
     ASSERT_EQ(crlf.size(), 1u);
-    EXPECT_EQ(crlf[0]->title,
-              "C:\\users\\meeee\\Documents\\workspace\\korvalib\\examples\\testfiles\\ac_ltkorva.net");
+    EXPECT_EQ(
+        crlf[0]->title,
+        "C:\\users\\meeee\\Documents\\workspace\\korvalib\\examples\\testfiles\\ac_ltkorva.net");
     EXPECT_EQ(crlf[0]->date, "Tue Feb 11 20:42:56 2025");
     EXPECT_EQ(crlf[0]->analysis_name, "AC Analysis");
     EXPECT_EQ(wlist_to_array(crlf[0]->commands),
