@@ -448,6 +448,13 @@ bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layou
     if (!scale_monotonic(columns.front())) return false;
     for (std::size_t k = 0; k < columns.size(); k++) {
         const RawColumn& c = columns[k];
+        // korva leaves tiny garbage in the imaginary parts of a complex scale.
+        if (k == 0 && c.complex) {
+            for (const Complex& z : c.vector->complex_data) {
+                if (!sound64(z.re)) return false;
+            }
+            continue;
+        }
         bool f32 = layout.float32 && k > 0 && !c.complex;
         const double* d = c.complex ? reinterpret_cast<const double*>(c.vector->complex_data.data())
                                     : c.vector->real_data.data();

@@ -52,7 +52,8 @@ bool raw_read_binary_layout(Session& s, RawInput& in, std::vector<RawColumn>& co
 char raw_endian_option(Session& s);
 
 // True when a reading of the section makes sense: the scale's real parts are monotonic and no
-// value is non-finite or denormal (in the width the value was stored with).
+// value but the scale's imaginary parts is non-finite or denormal (in the width the value was
+// stored with).
 bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout);
 
 // Reverses the byte order of every value of the columns, in the width it was stored with.
