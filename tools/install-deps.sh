@@ -23,6 +23,7 @@ packages=(
     xdotool
     openbox
     imagemagick
+    util-linux
     libsuitesparse-dev
     poppler-utils
 )

@@ -1,6 +1,7 @@
 #include "frontend/picture_output.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,14 +92,22 @@ class PictureSurface : public PainterSurface {
     // Qt reads the system's font set-up on the first use of a font, which takes as long as
     // drawing a graph; done on a thread of its own, it overlaps what comes before the first
     // picture (loading the data). Joined before any drawing.
+    // Under an address-space limit the set-up is done at once instead: the font library does
+    // not survive running out of memory, and must not race the data for what there is.
     void set_up_fonts() {
+        auto set_up = [] {
+            QFont font(QStringLiteral("DejaVu Sans Mono"));
+            font.setStyleHint(QFont::Monospace);
+            font.setPixelSize(kVxgCharHeight);
+            QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+        };
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            set_up();
+            return;
+        }
         try {
-            fonts_ = std::thread([] {
-                QFont font(QStringLiteral("DejaVu Sans Mono"));
-                font.setStyleHint(QFont::Monospace);
-                font.setPixelSize(kVxgCharHeight);
-                QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-            });
+            fonts_ = std::thread(set_up);
         } catch (const std::system_error&) {
             // No thread to be had: the fonts are set up with the first picture.
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 // A zero-filled block of count bytes, or null for 0.
@@ -36,6 +37,9 @@ void mem_advise_large_pages(void* block, std::size_t bytes);
 // std::bad_alloc like resize.
 template <class T>
 void ft_size_array(std::vector<T>& a, std::size_t n) {
+    // Beyond the memory available the request would be granted lazily (the system overcommits)
+    // and the program killed at the first touch: refuse it as the allocator would.
+    if (!mem_fits(n, sizeof(T))) throw std::bad_alloc();
     a.clear();
     a.reserve(n);
     mem_advise_large_pages(a.data(), n * sizeof(T));

@@ -31,10 +31,11 @@ std::string temp_file(const char* tag, const std::string& contents) {
 }  // namespace
 
 ProgramResult run_marvik(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& directory) {
+                         const std::string& directory, std::size_t address_limit) {
     RunPlaces places;
     places.input = input;
     places.directory = directory;
+    places.address_limit = address_limit;
     return run_marvik_in(args, places);
 }
 
@@ -58,6 +59,10 @@ ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlace
             rlimit limit{};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(places.address_space_mb) << 20;
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (places.address_limit) {
+            rlimit limit{places.address_limit, places.address_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
         std::vector<char*> argv;
         std::string program = MARVIK_BINARY;

@@ -1,6 +1,7 @@
 // Runs the built marvik program with arguments and standard input, capturing both outputs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,18 @@ struct ProgramResult {
     int status = -1;
 };
 
+// With address_limit (bytes), the program runs under that address-space limit (ulimit -v). A
+// program ended by a signal has status -1.
 ProgramResult run_marvik(const std::vector<std::string>& args, const std::string& input = "",
-                         const std::string& directory = "");
+                         const std::string& directory = "", std::size_t address_limit = 0);
 
 // The places run_marvik takes by default, for runs that need others.
 struct RunPlaces {
-    std::string input;          // standard input's text, when stdin_file is empty
-    std::string stdin_file;     // a file to read standard input from
-    std::string stdout_file;    // a file to write standard output to (out stays empty)
-    std::string directory;      // the working directory
-    long address_space_mb = 0;  // a limit on the program's address space; 0: none
+    std::string input;              // standard input's text, when stdin_file is empty
+    std::string stdin_file;         // a file to read standard input from
+    std::string stdout_file;        // a file to write standard output to (out stays empty)
+    std::string directory;          // the working directory
+    long address_space_mb = 0;      // a limit on the program's address space; 0: none
+    std::size_t address_limit = 0;  // the same in bytes; the program must start under it
 };
 ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(MemoryAvailable, FollowsTheSystemFigure) {
     EXPECT_FALSE(mem_fits(std::numeric_limits<std::size_t>::max() / 4, 8));
     EXPECT_FALSE(mem_fits(std::size_t{1} << 40, 8, std::numeric_limits<std::size_t>::max()));
     if (available != std::numeric_limits<std::size_t>::max()) {
-        EXPECT_FALSE(mem_fits(available / 8 + 1, 8));
+        // Other processes change the figure between two readings: ask for far more.
+        EXPECT_FALSE(mem_fits(available / 2, 8));
     }
 }
 
