@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "interp/variables.h"
@@ -69,18 +68,20 @@ float decode32(const char* p) {
     return std::bit_cast<float>(bits);
 }
 
-// Normal numbers and zeros; not infinities, NaNs or denormals.
+// Normal numbers and zeros; not infinities, NaNs or denormals. Bit tests without branches,
+// so that the loops over whole arrays vectorise.
 bool sound64(double d) {
     std::uint64_t b = std::bit_cast<std::uint64_t>(d);
     std::uint64_t exp = (b >> 52) & 0x7FF;
-    return exp != 0x7FF && (exp != 0 || (b << 1) == 0);
+    return ((b << 1) == 0) | ((exp - 1) < 0x7FE);
 }
 
-// A value read from a float: its double keeps the float's class.
+// A value read from a float, in its double: normal as a float (exponents 2^-126 to 2^127), or
+// zero.
 bool sound32(double d) {
-    double a = std::fabs(d);
-    return a == 0.0 ||
-           (a >= std::numeric_limits<float>::min() && a <= std::numeric_limits<float>::max());
+    std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    std::uint64_t exp = (b >> 52) & 0x7FF;
+    return ((b << 1) == 0) | ((exp - (1023 - 126)) <= 253);
 }
 
 double swap64(double d) {
