@@ -19,16 +19,6 @@ void GraphView::set_picture(QImage picture) {
     update();
 }
 
-QPointF GraphView::to_logical(QPoint p) const {
-    // The inverse of the mapping every target shares: logical (0, 0) a fortieth of the size
-    // from the bottom left, y upwards, rounded to whole logical units.
-    const int w = std::max(1, width()), h = std::max(1, height());
-    const int lh = app_.logical_height();
-    double sx = static_cast<double>(w) / PainterSurface::kLogicalWidth;
-    double sy = static_cast<double>(h) / (lh + lh / 40);
-    return {std::round((p.x() - w / 40) / sx), std::round(((h - h / 40) - p.y()) / sy)};
-}
-
 void GraphView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (picture_.isNull())
@@ -46,7 +36,12 @@ void GraphView::paintEvent(QPaintEvent*) {
     p.drawPolyline(corners, 5);
 }
 
-void GraphView::resizeEvent(QResizeEvent*) { app_.render(*this); }
+void GraphView::resizeEvent(QResizeEvent*) {
+    // The toolbar lies over the top of the main window's view, across its whole width.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->resize(width(), child->height());
+    app_.render(*this);
+}
 
 bool GraphView::inside(QPoint p) const { return rect().contains(p); }
 

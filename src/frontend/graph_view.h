@@ -24,8 +24,6 @@ class GraphView : public QWidget {
     // The band's corners in widget pixels while dragging.
     QPoint anchor() const { return anchor_; }
     QPoint band_end() const { return current_; }
-    // A widget pixel as logical units of the window's mapping.
-    QPointF to_logical(QPoint pixel) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
+#include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
@@ -62,11 +66,13 @@ constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115};
 
 // Help contexts of the items that have one.
 int help_context(int id) {
+    // clang-format off
     switch (id) {
         case 103: return 207;
         case 117: return 205;
         case 131: return 200;
     }
+    // clang-format on
     return -1;
 }
 
@@ -85,7 +91,26 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     view_ = new GraphView(*this, main_record_, this);
     setCentralWidget(view_);
     build_menus();
-    resize(1049, 787 + menuBar()->sizeHint().height());
+    fit_client_size();
+}
+
+QSize main_client_size(bool toolbar, QSize room) {
+    // One-to-one with the logical picture: its extent is 1049 by 787, or 1049 by 889.
+    const QSize logical(PainterSurface::kLogicalWidth, toolbar ? 868 + 868 / 40 : 768 + 768 / 40);
+    if (room.width() <= 0 || room.height() <= 0) return logical;
+    return logical.boundedTo(room);
+}
+
+QSize MainWindow::client_room() const {
+    QScreen* s = screen();
+    if (!s) return {};
+    // The window manager's frame and the menu bar take some of the screen.
+    return s->availableGeometry().size() - QSize(16, 48 + menuBar()->sizeHint().height());
+}
+
+void MainWindow::fit_client_size() {
+    const QSize client = main_client_size(toolbar_ != nullptr, client_room());
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() {
@@ -121,7 +146,8 @@ QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enable
     a->setObjectName(QStringLiteral("action-%1").arg(id));
     a->setEnabled(enabled);
     if (!shortcut.isEmpty()) {
-        a->setShortcut(QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
+        a->setShortcut(
+            QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (id == 160) a->setCheckable(true);
@@ -170,6 +196,7 @@ void MainWindow::command(int id) {
         show_help(context);
         return;
     }
+    // clang-format off
     switch (id) {
         case 103: action_load_database(*this); break;
         case 159: action_reload_and_reexecute(*this); break;
@@ -193,6 +220,7 @@ void MainWindow::command(int id) {
         case 102: action_about_box(*this); break;
         default: break;  // items and buttons without an action
     }
+    // clang-format on
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) {
@@ -252,6 +280,10 @@ void MainWindow::toggle_toolbar() {
         toolbar_->show();
     }
     action(160)->setChecked(toolbar_ != nullptr);
+    // A window at its size for the old height takes the size for the new one.
+    if (!isMaximized() && !isFullScreen() &&
+        view_->size() == main_client_size(toolbar_ == nullptr, client_room()))
+        fit_client_size();
     // The logical height changed: every window's mapping with it.
     repaint(main_record_);
     for (PlotWindow* w : plot_windows()) repaint(w->record());
@@ -396,11 +428,30 @@ void MainWindow::render(GraphView& view) {
             session_run_line(session_, {&r.graph, &surface_, true, true}, line);
             surface_.end();
             picture_runs_++;
+            if (is_main) trace_shown_limits(r.graph);
         }
         sink_.end_line();
         current_ = previous;
     }
     view.set_picture(std::move(image));
+}
+
+void MainWindow::trace_shown_limits(const GraphWindow& g) {
+    // For end-to-end tests under a real X server: what the axes of the main window were drawn
+    // with, one line per picture: zoomed flag, shown limits, viewport, grid type, decades, zoom
+    // limits.
+    const QString path = qEnvironmentVariable("MARVIK32_SHOWN_LIMITS");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g\n",
+                  g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left,
+                  g.viewport.bottom, g.viewport.right, g.viewport.top,
+                  static_cast<int>(g.grid_type), g.x_decades, g.zoom_xlow, g.zoom_xhigh,
+                  g.zoom_ylow, g.zoom_yhigh);
+    file.write(line);
 }
 
 void MainWindow::repaint(WindowRecord& record) {
@@ -432,9 +483,9 @@ void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
 
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
-        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
-                             QStringLiteral("Command line too long: at most %1 characters")
-                                 .arg(kMaxCommandLine));
+        interaction_.message(
+            this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+            QStringLiteral("Command line too long: at most %1 characters").arg(kMaxCommandLine));
         return false;
     }
     if (line_is_plot_only(line)) {
@@ -475,54 +526,42 @@ bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
     return true;
 }
 
+namespace {
+
+ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
+
+ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
+
+}  // namespace
+
 void MainWindow::zoom(GraphView& view, QPoint a, QPoint b) {
-    WindowRecord& r = view.record();
-    QPointF la = view.to_logical(a), lb = view.to_logical(b);
-    int x1 = static_cast<int>(la.x()), x2 = static_cast<int>(lb.x());
-    int y1 = static_cast<int>(la.y()), y2 = static_cast<int>(lb.y());
-    Order(&x1, &x2);
-    Order(&y1, &y2);
-    double xl, xh, yl, yh;
-    if (zoom_limits_for_band(r.graph, x1, y1, x2, y2, &xl, &xh, &yl, &yh)) {
-        r.graph.zoomed = true;
-        r.graph.zoom_xlow = xl;
-        r.graph.zoom_xhigh = xh;
-        r.graph.zoom_ylow = yl;
-        r.graph.zoom_yhigh = yh;
-    }
+    GraphWindow& g = view.record().graph;
+    zoom_to_band(g, shown(g), {a.x(), a.y()}, {b.x(), b.y()}, client_size(view), logical_height());
     render(view);
 }
 
 bool MainWindow::coordinate_box_open() const { return coordinate_box_ != nullptr; }
 
+CoordinatesDialog* MainWindow::coordinate_box() const { return coordinate_box_; }
+
 void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) {
-    QPointF l = view.to_logical(pixel);
-    double x, y;
-    if (!data_point_at(view.record().graph, l.x(), l.y(), &x, &y)) return;
-    read_out_.x = x;
-    read_out_.y = y;
-    if (!with_differences) return;
-    if (!first_click_) {
-        double dx = x - last_x_;
-        if (dx != 0) {
-            read_out_.have_differences = true;
-            read_out_.dx = dx;
-            read_out_.dy = y - last_y_;
-            read_out_.slope = read_out_.dy / dx;
-            read_out_.freq = std::fabs(1 / dx);
-        }
-    }
-    last_x_ = x;
-    last_y_ = y;
-    first_click_ = false;
+    if (!coordinate_box_) return;
+    const GraphWindow& g = view.record().graph;
+    LogicalPoint l =
+        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height());
+    std::optional<DataPoint> p = zoom_data_point(shown(g), l);
+    if (!p) return;
+    if (with_differences)
+        coordinate_box_->show_press(readout_, *p);
+    else
+        coordinate_box_->show_move(*p);
 }
 
-void MainWindow::show_coordinates() {
-    if (coordinate_box_) {
-        interaction_.message(this, BoxIcon::Warning, QString(),
-                             QStringLiteral("The X/Y Cursor Dialog Box Exists."));
-        return;
-    }
-}
+void MainWindow::show_coordinates() { open_coordinates_box(this, interaction_, coordinate_box_); }
 
-void MainWindow::axis_limits() {}
+void MainWindow::axis_limits() {
+    WindowRecord& record = *current_;
+    AxisLimitsDialog dialog(this, interaction_, record.graph, record.graph.grid_type);
+    connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
+    interaction_.exec(dialog);
+}

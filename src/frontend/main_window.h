@@ -13,17 +13,23 @@
 #include <vector>
 
 #include "frontend/app_context.h"
+#include "frontend/coordinates_dialog.h"
 #include "frontend/help_window.h"
 #include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
+#include "frontend/zoom_math.h"
 
 class GraphView;
 
 class PlotWindow;
 class QMenu;
 class ToolBar;
+
+// The main window's client size: the logical picture one-to-one (1049 by 787, by 889 with the
+// toolbar), within room when room is not empty.
+QSize main_client_size(bool toolbar, QSize room);
 
 class MainWindow : public QMainWindow, public AppContext {
     Q_OBJECT
@@ -46,7 +52,7 @@ class MainWindow : public QMainWindow, public AppContext {
     bool store_command(WindowRecord& record, const std::string& line) override;
     void repaint(WindowRecord& record) override;
     bool db_check(WindowRecord& record, const std::string& line) override;
-    void set_first_click() override { first_click_ = true; }
+    void set_first_click() override { readout_.first_click = true; }
     bool load_database(const QString& path) override;
     QString database_path() const override { return database_path_; }
     void set_create_last_enabled(bool enabled) override;
@@ -80,16 +86,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void zoom(GraphView& view, QPoint a, QPoint b);
     void read_out(GraphView& view, QPoint pixel, bool with_differences);
     bool coordinate_box_open() const;
+    CoordinatesDialog* coordinate_box() const;
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
-
-    // The read-out's last values (X, Y, dX, dY, Slope, Freq as shown).
-    struct ReadOut {
-        double x = 0, y = 0;
-        bool have_differences = false;
-        double dx = 0, dy = 0, slope = 0, freq = 0;
-    };
-    const ReadOut& last_read_out() const { return read_out_; }
 
   public slots:
     void new_plot_window();
@@ -105,10 +104,15 @@ class MainWindow : public QMainWindow, public AppContext {
 
   private:
     void build_menus();
+    // Gives the window its default client size, as far as the screen allows.
+    void fit_client_size();
+    QSize client_room() const;
     QAction* add_item(QMenu* menu, int id, const char* text, bool enabled);
     void set_help_mode(bool on);
     void make_analysis_current(WindowRecord& record);
     void flush_deferred();
+    // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
+    void trace_shown_limits(const GraphWindow& g);
     void load_enables();
 
     Session& session_;
@@ -121,7 +125,7 @@ class MainWindow : public QMainWindow, public AppContext {
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
     QPointer<HelpWindow> help_;
-    QPointer<QWidget> coordinate_box_;
+    QPointer<CoordinatesDialog> coordinate_box_;
     std::map<int, QAction*> actions_;
     std::vector<QMenu*> menus_;
     std::set<GraphView*> deferred_;
@@ -129,8 +133,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QFont font_;
     bool font_chosen_ = false;
     bool help_mode_ = false;
-    bool first_click_ = true;
-    ReadOut read_out_;
-    double last_x_ = 0, last_y_ = 0;
+    // Differences to a point nobody pressed mean nothing: the first press only starts.
+    ReadoutState readout_{0, 0, true};
     long picture_runs_ = 0;
 };

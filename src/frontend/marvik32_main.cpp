@@ -9,6 +9,7 @@
 
 #include "frontend/main_window.h"
 #include "frontend/qt_interaction.h"
+#include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     if (!rawfile.isEmpty()) window.load_database(rawfile);
     if (have_line) window.store_command(window.main_record(), line);
     int status = app.exec();
-    cp_quit(session);
+    // The terminal program's goodbye line has no place here: after the last window it would
+    // come up as a box of its own.
+    DevClose(session);
     return status;
 }

@@ -1,19 +1,24 @@
 #include "frontend/window_record.h"
 
 #include <cctype>
-#include <cmath>
 #include <string_view>
 
 #include "frontend/app_context.h"
 
 const char* analysis_plot_name(AnalysisChoice choice) {
     switch (choice) {
-        case AnalysisChoice::Noise: return "noise";
-        case AnalysisChoice::Ac: return "ac";
-        case AnalysisChoice::Dc: return "dc";
-        case AnalysisChoice::PoleZero: return "pz";
-        case AnalysisChoice::Distortion: return "dist";
-        case AnalysisChoice::Transient: break;
+        case AnalysisChoice::Noise:
+            return "noise";
+        case AnalysisChoice::Ac:
+            return "ac";
+        case AnalysisChoice::Dc:
+            return "dc";
+        case AnalysisChoice::PoleZero:
+            return "pz";
+        case AnalysisChoice::Distortion:
+            return "dist";
+        case AnalysisChoice::Transient:
+            break;
     }
     return "tran";
 }
@@ -35,9 +40,7 @@ AnalysisChoice analysis_choice_for_plot(const std::string& plot_name) {
 
 namespace {
 
-bool is_name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // True when the word at i (a whole name, in any case) is followed by blanks and "(".
 bool call_at(std::string_view line, std::size_t i, std::string_view name) {
@@ -99,35 +102,4 @@ QStringList PlotHistory::listed() const {
         out << QString::fromStdString(e);
     }
     return out;
-}
-
-namespace {
-
-bool x_is_log(GridType t) { return t == GridType::XLog || t == GridType::LogLog; }
-bool y_is_log(GridType t) { return t == GridType::YLog || t == GridType::LogLog; }
-
-// The value at fraction f of an axis from lo to hi: along decades on a log axis.
-double along(double lo, double hi, double f, bool log) {
-    if (log && lo > 0 && hi > 0) return lo * std::pow(10.0, f * std::log10(hi / lo));
-    return lo + f * (hi - lo);
-}
-
-}  // namespace
-
-bool data_point_at(const GraphWindow& g, double px, double py, double* x, double* y) {
-    const ViewportBounds& v = g.viewport;
-    if (v.right == 0 || v.top == 0 || v.right == v.left || v.top == v.bottom) return false;
-    double fx = (px - v.left) / (v.right - v.left);
-    double fy = (py - v.bottom) / (v.top - v.bottom);
-    if (x_is_log(g.grid_type) && g.xmin != 0)
-        *x = g.xmin * std::pow(10.0, fx * g.x_decades);
-    else
-        *x = along(g.xmin, g.xmax, fx, false);
-    *y = along(g.ymin, g.ymax, fy, y_is_log(g.grid_type));
-    return true;
-}
-
-bool zoom_limits_for_band(const GraphWindow& g, int x1, int y1, int x2, int y2, double* xlow,
-                          double* xhigh, double* ylow, double* yhigh) {
-    return data_point_at(g, x1, y1, xlow, ylow) && data_point_at(g, x2, y2, xhigh, yhigh);
 }

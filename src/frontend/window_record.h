@@ -26,22 +26,13 @@ constexpr std::size_t kMaxCommandLine = 511;
 
 // The window list (window handle, link) is the base; the main record heads it.
 struct WindowRecord : WinListNode {
-    std::string command;            // the window's current command line; empty: nothing runs
-    GraphWindow graph;              // zoom, shown limits, viewport, grid type, paint flags
+    std::string command;  // the window's current command line; empty: nothing runs
+    GraphWindow graph;    // zoom, shown limits, viewport, grid type, paint flags
     AnalysisChoice analysis_choice = AnalysisChoice::Transient;
     PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
     // A line that is not all plot commands runs once, at the next paint, and is not kept.
     std::string run_once;
 };
-
-// The limits a rubber band from logical (x1, y1) to (x2, y2) selects (x1 <= x2, y1 <= y2), as
-// zoom limits of g: logarithmic on the log axes of the last graph, else linear. False when the
-// graph's viewport is unknown.
-bool zoom_limits_for_band(const GraphWindow& g, int x1, int y1, int x2, int y2, double* xlow,
-                          double* xhigh, double* ylow, double* yhigh);
-// The data point under logical (px, py) on the last graph of g; false when its viewport is
-// unknown.
-bool data_point_at(const GraphWindow& g, double px, double py, double* x, double* y);
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).
 const char* analysis_plot_name(AnalysisChoice choice);

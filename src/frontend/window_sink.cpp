@@ -51,39 +51,102 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-std::string window_sink_box_text(std::string_view text, int max_lines) {
+namespace {
+
+// A run of lines without a blank one, a repeated line kept once with its count; a blank line
+// of the text is a block with no lines.
+struct Block {
     struct Line {
         std::string_view text;
         int count;
     };
     std::vector<Line> lines;
     std::map<std::string_view, std::size_t> seen;
+    int count = 1;
+    bool dropped = false;
+
+    void add(std::string_view line) {
+        auto [it, fresh] = seen.emplace(line, lines.size());
+        if (fresh)
+            lines.push_back({line, 1});
+        else
+            lines[it->second].count++;
+    }
+    std::string shown() const {
+        std::string out;
+        for (const Line& l : lines) {
+            out.append(l.text);
+            if (l.count > 1) out += " (" + std::to_string(l.count) + " times)";
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+std::vector<Block> blocks_of(std::string_view text) {
+    std::vector<Block> blocks;
+    bool in_block = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        // Blank lines separate; only lines with text are counted as repeats.
-        if (!line.empty()) {
-            auto [it, fresh] = seen.emplace(line, lines.size());
-            if (!fresh) {
-                lines[it->second].count++;
-                continue;
-            }
+        if (line.empty()) {
+            blocks.emplace_back();
+            in_block = false;
+            continue;
         }
-        lines.push_back({line, 1});
+        if (!in_block) blocks.emplace_back();
+        in_block = true;
+        blocks.back().add(line);
+    }
+    return blocks;
+}
+
+// A block said again (the same lines) is kept where it first came, with its count, and the
+// blank line that separated the repeat goes with it: the reports of two plots stay apart
+// and in order, while a loop's repeated warnings still come once.
+void merge_repeated_blocks(std::vector<Block>& blocks) {
+    std::map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].lines.empty()) continue;
+        auto [it, fresh] = first.emplace(blocks[i].shown(), i);
+        if (fresh) continue;
+        blocks[it->second].count++;
+        blocks[i].dropped = true;
+        std::size_t before = i;
+        while (before > 0 && blocks[before - 1].dropped) before--;
+        if (i + 1 < blocks.size() && blocks[i + 1].lines.empty())
+            blocks[i + 1].dropped = true;
+        else if (before > 0 && blocks[before - 1].lines.empty())
+            blocks[before - 1].dropped = true;
+    }
+}
+
+}  // namespace
+
+std::string window_sink_box_text(std::string_view text, int max_lines) {
+    std::vector<Block> blocks = blocks_of(text);
+    merge_repeated_blocks(blocks);
+    std::vector<std::string> lines;
+    for (const Block& b : blocks) {
+        if (b.dropped) continue;
+        if (b.lines.empty()) {
+            lines.emplace_back();
+            continue;
+        }
+        // A block of one line said again counts on that line; a longer one on a line of its own.
+        const bool one_line = b.lines.size() == 1;
+        for (const Block::Line& l : b.lines) {
+            const int count = one_line ? l.count * b.count : l.count;
+            lines.emplace_back(l.text);
+            if (count > 1) lines.back() += " (" + std::to_string(count) + " times)";
+        }
+        if (b.count > 1 && !one_line) lines.push_back("(" + std::to_string(b.count) + " times)");
     }
     std::string out;
-    int shown = 0;
-    for (const Line& l : lines) {
-        if (shown == max_lines) break;
-        out.append(l.text);
-        if (l.count > 1) out += " (" + std::to_string(l.count) + " times)";
-        out += '\n';
-        shown++;
-    }
-    if (lines.size() > static_cast<std::size_t>(shown))
-        out +=
-            "(" + std::to_string(lines.size() - static_cast<std::size_t>(shown)) + " more lines)\n";
+    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(max_lines));
+    for (std::size_t i = 0; i < shown; i++) out += lines[i] + '\n';
+    if (lines.size() > shown) out += "(" + std::to_string(lines.size() - shown) + " more lines)\n";
     return out;
 }
 

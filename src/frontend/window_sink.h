@@ -4,11 +4,12 @@
 // queued by painting, and the pager's on/off state.
 //
 // The caller brackets every command line it runs with begin_line/end_line. The texts of one
-// line are gathered into one box per kind (a repeated line once, with its count) shown at
-// end_line; a line run for a paint (or print, or copy) queues its boxes until show_queued, so
-// no modal box opens inside painting, and it shows nothing when the record's line and its boxes
-// are the same as at the record's last paint. Which record's paint flags a line may change is
-// the caller's business; the sink only uses the record as a key.
+// line are gathered into one box per kind (a block of lines said again, and a line said again
+// within its block, once with its count) shown at end_line; a line run for a paint (or print, or
+// copy) queues its boxes until show_queued, so no modal box opens inside painting, and it shows
+// nothing when the record's line and its boxes are the same as at the record's last paint. Which
+// record's paint flags a line may change is the caller's business; the sink only uses the record as
+// a key.
 #pragma once
 
 #include <QObject>
@@ -115,6 +116,7 @@ class WindowSink : public QObject, public OutputSink {
     QPointer<ListingWindow> last_listing_;
 };
 
-// The text of a gathered box: the lines of text in order, a line given again shown once with
-// "(N times)" after it, and no more than max_lines lines.
+// The text of a gathered box: the lines of text in order; a block (lines between blank ones)
+// given again, and a line given again within its block, shown once with "(N times)"; no more
+// than max_lines lines.
 std::string window_sink_box_text(std::string_view text, int max_lines);

@@ -26,7 +26,7 @@ struct VecState {
     bool name_loaded_plots = false;  // a load also shows each plot's short name
     // The type tables, built in at start and changed by deftype.
     std::vector<VectorType> vector_types;
-    std::vector<PlotType> plot_types;
+    std::vector<PlotTypeEntry> plot_types;
 };
 
 // Fills a fresh session's database: the constants plot, current, and the built-in type tables.

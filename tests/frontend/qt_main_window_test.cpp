@@ -6,9 +6,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 
+#include "frontend/axis_limits_dialog.h"
+#include "frontend/coordinates_dialog.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
 #include "frontend/main_window.h"
@@ -73,6 +78,7 @@ class MainWindowTest : public QObject {
     void menuTextsIdsAndGrayStates();
     void loadEnablesItemsAndSetsCaption();
     void toolbarGroupsNumbersAndLogicalHeight();
+    void clientSizeFollowsTheLogicalPicture();
     void helpMode();
     void dbCheck();
     void onlyPlotLinesRunAgain();
@@ -83,6 +89,10 @@ class MainWindowTest : public QObject {
     void doubleClicksShowTheWholeGraph();
     void reportsGoToTheRunningRecord();
     void promptForMissingArgumentAndInputLine();
+    void coordinateBoxOneAtATime();
+    void coordinateReadOutValues();
+    void readOutFollowsTheWindowsOwnFlags();
+    void axisLimitsZoomTheCurrentWindow();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -92,6 +102,9 @@ class MainWindowTest : public QObject {
         ui_->clear_shown();
     }
     PlotWindow* plot_window_with(const std::string& line);
+    // Lays out w's last graph by hand: viewport logical (80, 48)-(1000, 700), the given limits.
+    static void set_graph(GraphWindow& g, GridType grid, double xmin, double xmax, double ymin,
+                          double ymax);
     void drag(GraphView* v, QPoint from, QPoint to);
 
     std::unique_ptr<Session> session_;
@@ -122,6 +135,17 @@ PlotWindow* MainWindowTest::plot_window_with(const std::string& line) {
     return w;
 }
 
+void MainWindowTest::set_graph(GraphWindow& g, GridType grid, double xmin, double xmax, double ymin,
+                               double ymax) {
+    g.viewport = {80, 48, 1000, 700};
+    g.grid_type = grid;
+    g.xmin = xmin;
+    g.xmax = xmax;
+    g.ymin = ymin;
+    g.ymax = ymax;
+    g.x_decades = xmin > 0 ? std::log10(xmax / xmin) : 0;
+}
+
 void MainWindowTest::drag(GraphView* v, QPoint from, QPoint to) {
     QTest::mousePress(v, Qt::LeftButton, {}, from);
     QTest::mouseMove(v, (from + to) / 2);
@@ -135,7 +159,7 @@ void MainWindowTest::menuTextsIdsAndGrayStates() {
     QStringList titles;
     for (QAction* m : main_->menuBar()->actions()) titles << m->text();
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Plot", "&Analysis", "&Options", "A&xis",
-                                   "&Window", "&Help"}));
+                                  "&Window", "&Help"}));
     int i = 0;
     for (QAction* m : main_->menuBar()->actions()) {
         for (QAction* a : m->menu()->actions()) {
@@ -200,6 +224,39 @@ void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     QVERIFY(!main_->tool_bar());
     QVERIFY(!main_->action(160)->isChecked());
     QCOMPARE(main_->logical_height(), 768);
+}
+
+void MainWindowTest::clientSizeFollowsTheLogicalPicture() {
+    struct Case {
+        bool toolbar;
+        QSize room, client;
+    };
+    const Case cases[] = {
+        {false, QSize(), QSize(1049, 787)},           {true, QSize(), QSize(1049, 889)},
+        {false, QSize(1600, 1100), QSize(1049, 787)}, {true, QSize(1600, 1100), QSize(1049, 889)},
+        {true, QSize(1600, 850), QSize(1049, 850)},   {false, QSize(1000, 700), QSize(1000, 700)},
+    };
+    for (const Case& c : cases) QCOMPARE(main_client_size(c.toolbar, c.room), c.client);
+    // The window comes up at that size as far as its screen allows, and follows the toolbar.
+    const QSize room = main_->screen()->availableGeometry().size() -
+                       QSize(16, 48 + main_->menuBar()->sizeHint().height());
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(true, room));
+    QCOMPARE(main_->tool_bar()->width(), main_->main_view()->width());
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
+    // A size the user chose stays.
+    main_->resize(700, 500);
+    QApplication::processEvents();
+    const QSize chosen = main_->main_view()->size();
+    main_->command(160);
+    QApplication::processEvents();
+    QCOMPARE(main_->main_view()->size(), chosen);
+    QCOMPARE(main_->tool_bar()->width(), chosen.width());
 }
 
 void MainWindowTest::helpMode() {
@@ -333,14 +390,14 @@ void MainWindowTest::rubberBandZoomValues() {
         double xlow, xhigh, ylow, yhigh;
     };
     const Case cases[] = {
-        {GridType::Linear, 0, 2e-3, -1, 1,                      //
-         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,                 //
+        {GridType::Linear, 0, 2e-3, -1, 1,       //
+         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,  //
          -1 + 220.0 / 652 * 2, -1 + 620.0 / 652 * 2},
-        {GridType::XLog, 10, 1e6, -1, 1,                        //
+        {GridType::XLog, 10, 1e6, -1, 1,  //
          10 * std::pow(10, 20.0 * 5 / 920), 10 * std::pow(10, 420.0 * 5 / 920),
          -1 + 220.0 / 652 * 2, -1 + 620.0 / 652 * 2},
-        {GridType::YLog, 0, 2e-3, 1e-3, 10,                     //
-         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,                 //
+        {GridType::YLog, 0, 2e-3, 1e-3, 10,      //
+         20.0 / 920 * 2e-3, 420.0 / 920 * 2e-3,  //
          1e-3 * std::pow(10, 220.0 / 652 * 4), 1e-3 * std::pow(10, 620.0 / 652 * 4)},
     };
     for (const Case& c : cases) {
@@ -477,6 +534,219 @@ void MainWindowTest::promptForMissingArgumentAndInputLine() {
     QCOMPARE(b, std::string("EOF"));
     QCOMPARE(ui_->prompts_shown.at(2).previous, QStringLiteral("hello"));
     (void)number;
+}
+
+namespace {
+
+QString shown_field(CoordinatesDialog* box, const char* id) {
+    QLineEdit* f = box->findChild<QLineEdit*>(id);
+    return f ? f->text() : QStringLiteral("(no field %1)").arg(id);
+}
+
+// X, Y, dX, dY, Slope, Freq as the box shows them.
+QStringList shown_fields(CoordinatesDialog* box) {
+    QStringList out;
+    for (const char* id : {"222", "226", "248", "246", "235", "237"}) out << shown_field(box, id);
+    return out;
+}
+
+// A move without a button, straight to the view: QTest's moves go to whatever top-level window
+// lies under the cursor, and the coordinate box may be that one.
+void hover(QWidget* v, QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(v->mapToGlobal(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+}
+
+void right_click(GraphView* v, QPoint p) {
+    QTest::mousePress(v, Qt::RightButton, {}, p);
+    QTest::mouseRelease(v, Qt::RightButton, {}, p);
+}
+
+}  // namespace
+
+void MainWindowTest::coordinateBoxOneAtATime() {
+    QAction* item = main_->action(113);
+    QVERIFY(item && item->isEnabled());
+    item->trigger();
+    CoordinatesDialog* box = main_->coordinate_box();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->parentWidget(), static_cast<QWidget*>(main_.get()));
+    QVERIFY(ui_->boxes.empty());
+    // The main window still takes commands while the box is open.
+    main_->run_line_now("let = 1");
+    item->trigger();
+    QCOMPARE(main_->coordinate_box(), box);
+    QCOMPARE(ui_->box_texts().last(), QStringLiteral("The X/Y Cursor Dialog Box Exists."));
+    QCOMPARE(ui_->boxes.back().icon, BoxIcon::Warning);
+    QCOMPARE(ui_->boxes.back().title, QString());
+    // Its Cancel closes it; item 113 then opens a new one without a word.
+    QTest::mouseClick(box->findChild<QPushButton*>("2"), Qt::LeftButton);
+    QTRY_VERIFY(!main_->coordinate_box_open());
+    ui_->clear_shown();
+    item->trigger();
+    QVERIFY(main_->coordinate_box() && main_->coordinate_box()->isVisible());
+    QVERIFY(ui_->boxes.empty());
+}
+
+void MainWindowTest::coordinateReadOutValues() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    QCOMPARE(v->size(), QSize(1049, 787));
+    main_->command(113);
+    CoordinatesDialog* box = main_->coordinate_box();
+    QVERIFY(box);
+    // One-to-one mapping: pixel (126, 100) is logical (100, 668), pixel (526, 500) logical
+    // (500, 268). Inside the viewport (80, 48)-(1000, 700) these are the fractions 20/920 and
+    // 420/920 across, 620/652 and 220/652 up.
+    struct Case {
+        GridType grid;
+        double ymin, ymax;
+        QStringList moved;   // X, Y after a move to (126, 100)
+        QStringList first;   // after the first right click at (526, 500)
+        QStringList second;  // after the second at (126, 100)
+    };
+    const Case cases[] = {
+        // x 0..2e-3: 2e-3 * 20/920 = 4.347826e-05, 2e-3 * 420/920 = 9.130435e-04;
+        // y -1..1: -1 + 2 * 620/652 = 9.018405e-01, -1 + 2 * 220/652 = -3.251534e-01;
+        // dX = -8e-4/920, dY = 800/652, Slope = -(800/652) * 1150, Freq = 920/0.8.
+        {GridType::Linear,
+         -1,
+         1,
+         {"4.347826e-05", "9.018405e-01"},
+         {"9.130435e-04", "-3.251534e-01", "", "", "", ""},
+         {"4.347826e-05", "9.018405e-01", "-8.695652e-04", "1.226994e+00", "-1.411043e+03",
+          "1.150000e+03"}},
+        // y 1e-3..10 over four decades: 10^(-3 + 4 * 620/652) = 6.363279e+00,
+        // 10^(-3 + 4 * 220/652) = 2.237140e-02.
+        {GridType::YLog,
+         1e-3,
+         10,
+         {"4.347826e-05", "6.363279e+00"},
+         {"9.130435e-04", "2.237140e-02", "", "", "", ""},
+         {"4.347826e-05", "6.363279e+00", "-8.695652e-04", "6.340908e+00", "-7.292044e+03",
+          "1.150000e+03"}},
+    };
+    for (const Case& c : cases) {
+        const QString row = QStringLiteral("grid %1").arg(int(c.grid));
+        for (const char* id : {"222", "226", "248", "246", "235", "237"})
+            box->findChild<QLineEdit*>(id)->clear();
+        set_graph(w->record().graph, c.grid, 0, 2e-3, c.ymin, c.ymax);
+        hover(v, QPoint(126, 100));
+        QCOMPARE(shown_fields(box).mid(0, 2), c.moved);
+        // The Command and Plot dialogs set the first-click flag: the next click only starts.
+        main_->set_first_click();
+        right_click(v, QPoint(526, 500));
+        QVERIFY2(shown_fields(box) == c.first,
+                 qPrintable(row + ": " + shown_fields(box).join(' ')));
+        right_click(v, QPoint(126, 100));
+        QVERIFY2(shown_fields(box) == c.second,
+                 qPrintable(row + ": " + shown_fields(box).join(' ')));
+        // A click at the same x shows the point and no new differences.
+        right_click(v, QPoint(126, 500));
+        QStringList same_x = c.second;
+        same_x[1] = c.first[1];
+        QVERIFY2(shown_fields(box) == same_x, qPrintable(row + ": " + shown_fields(box).join(' ')));
+    }
+    // The middle button reads out as the right one does.
+    main_->set_first_click();
+    set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
+    QTest::mousePress(v, Qt::MiddleButton, {}, QPoint(526, 500));
+    QTest::mouseRelease(v, Qt::MiddleButton, {}, QPoint(526, 500));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+}
+
+void MainWindowTest::readOutFollowsTheWindowsOwnFlags() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    PlotWindow* other = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    main_->command(113);
+    CoordinatesDialog* box = main_->coordinate_box();
+    set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
+    hover(v, QPoint(126, 100));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("4.347826e-05"));
+    // An error in this window stops its tracking; the other window's error does not.
+    other->record().graph.flags.error_seen = true;
+    hover(v, QPoint(526, 500));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    w->record().graph.flags.error_seen = true;
+    hover(v, QPoint(126, 100));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    // Clicks need the window's own line running.
+    w->record().graph.flags = PaintFlags{false, false};
+    right_click(v, QPoint(126, 100));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    // No read-out while a band is dragged.
+    w->record().graph.flags = PaintFlags{true, false};
+    set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(300, 300));
+    hover(v, QPoint(126, 100));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(126, 100));
+    // A window whose graph has no viewport shows nothing.
+    main_->main_record().graph.viewport = {};
+    hover(main_->main_view(), QPoint(300, 300));
+    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    // Without the box, nothing is read out and nothing fails.
+    box->close();
+    QTRY_VERIFY(!main_->coordinate_box_open());
+    hover(v, QPoint(400, 400));
+}
+
+void MainWindowTest::axisLimitsZoomTheCurrentWindow() {
+    load();
+    WindowRecord& m = main_->main_record();
+    main_->store_command(m, "plot v(out)");
+    PlotWindow* w = plot_window_with("plot db(v(out))");
+    WindowRecord& r = w->record();
+    main_->set_current(r);
+    QCOMPARE(r.graph.grid_type, GridType::XLog);
+    QVERIFY(!r.graph.zoomed);
+    const double full_xlow = r.graph.xmin, full_xhigh = r.graph.xmax;
+    const double main_xlow = m.graph.zoom_xlow;
+    auto fill = [](QDialog& d, QStringList texts, const char* button) {
+        const char* ids[] = {"207", "206", "209", "208"};
+        for (int i = 0; i < 4; i++) d.findChild<QLineEdit*>(ids[i])->setText(texts[i]);
+        QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+        return d.result();
+    };
+    QStringList opened;
+    // 0 has no place on the log x axis: the dialog stays open with its box; then 10 Hz is fine.
+    ui_->dialogs.push_back([&](QDialog& d) {
+        for (const char* id : {"207", "206", "209", "208"})
+            opened << d.findChild<QLineEdit*>(id)->text();
+        fill(d, {"0", "1e3", "-40", "0"}, "1");
+        if (d.result() == QDialog::Accepted) return -1;  // must not have closed
+        return fill(d, {"10", "1e3", "-40", "0"}, "1");
+    });
+    const long runs = main_->picture_runs();
+    main_->action(115)->trigger();
+    QCOMPARE(ui_->dialogs_shown, QStringList{"AxisLimitsBox"});
+    QCOMPARE(opened.size(), 4);
+    QCOMPARE(opened[0], QString::asprintf("%.3e", full_xlow));
+    QCOMPARE(ui_->box_texts(), QStringList{"Invalid Parameters"});
+    QVERIFY(r.graph.zoomed);
+    // The plot window was drawn again with the limits; the main window was left alone.
+    QCOMPARE(main_->picture_runs(), runs + 1);
+    QCOMPARE(r.graph.xmin, 10.0);
+    QCOMPARE(r.graph.xmax, 1e3);
+    QCOMPARE(m.graph.zoom_xlow, main_xlow);
+    // Normal Zoom shows the whole graph again.
+    ui_->dialogs.push_back([&](QDialog& d) { return fill(d, {"1", "2", "3", "4"}, "231"); });
+    main_->command(115);
+    QVERIFY(!r.graph.zoomed);
+    QCOMPARE(main_->picture_runs(), runs + 2);
+    QCOMPARE(r.graph.xmin, full_xlow);
+    QCOMPARE(r.graph.xmax, full_xhigh);
+    // Cancel changes nothing and draws nothing.
+    ui_->dialogs.push_back([&](QDialog& d) { return fill(d, {"1", "2", "3", "4"}, "2"); });
+    main_->command(115);
+    QVERIFY(!r.graph.zoomed);
+    QCOMPARE(main_->picture_runs(), runs + 2);
 }
 
 QTEST_MAIN(MainWindowTest)

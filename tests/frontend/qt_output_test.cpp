@@ -105,6 +105,12 @@ void OutputTest::boxTextCountsRepeatsAndStaysShort() {
         {"repeats once with count", "W: a\nW: b\nW: a\nW: a\n", "W: a (3 times)\nW: b\n"},
         {"blank lines are not counted", "\nSystem wants: ls\n\nx\n", "\nSystem wants: ls\n\nx\n"},
         {"a last line without end", "a\nb", "a\nb\n"},
+        // The load report of two plots: their Title and Date lines stay in their own block.
+        {"blocks keep their lines",
+         "Title: t\nName: Tran\nDate: d\n\nTitle: t\nName: AC\nDate: d\n\n",
+         "Title: t\nName: Tran\nDate: d\n\nTitle: t\nName: AC\nDate: d\n\n"},
+        {"a block said again", "A\nB\n\nC\n\nA\nB\n\nC\n", "A\nB\n(2 times)\n\nC (2 times)\n"},
+        {"repeated lines within a repeated block", "W\nW\n\nW\nW\n\n", "W (4 times)\n\n"},
         {"long boxes are cut with a count", many, first_lines + "(5 more lines)\n"},
     };
     for (const Case& c : cases) {
