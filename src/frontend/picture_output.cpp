@@ -1,7 +1,6 @@
 #include "frontend/picture_output.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +21,13 @@
 
 #include "frontend/painter_surface.h"
 #include "frontend/png_encoder.h"
+#include "util/memory.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
+
+constexpr std::size_t kFontThreadRoom = std::size_t{512} << 20;  // bytes
 
 // Writes the bytes to a temporary file beside the name and renames it over the name only
 // once every byte is on the disk: a full disk or any other failure leaves an old file as it
@@ -92,22 +94,14 @@ class PictureSurface : public PainterSurface {
     // Qt reads the system's font set-up on the first use of a font, which takes as long as
     // drawing a graph; done on a thread of its own, it overlaps what comes before the first
     // picture (loading the data). Joined before any drawing.
-    // Under an address-space limit the set-up is done at once instead: the font library does
-    // not survive running out of memory, and must not race the data for what there is.
     void set_up_fonts() {
-        auto set_up = [] {
-            QFont font(QStringLiteral("DejaVu Sans Mono"));
-            font.setStyleHint(QFont::Monospace);
-            font.setPixelSize(kVxgCharHeight);
-            QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-        };
-        rlimit limit{};
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-            set_up();
-            return;
-        }
         try {
-            fonts_ = std::thread(set_up);
+            fonts_ = std::thread([] {
+                QFont font(QStringLiteral("DejaVu Sans Mono"));
+                font.setStyleHint(QFont::Monospace);
+                font.setPixelSize(kVxgCharHeight);
+                QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+            });
         } catch (const std::system_error&) {
             // No thread to be had: the fonts are set up with the first picture.
         }
@@ -240,7 +234,10 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
     }
     impl->surface = std::make_unique<PictureSurface>(file, format);
-    impl->surface->set_up_fonts();
+    // A thread reserves address space of its own (its stack, its heap arena), and the font
+    // set-up wants memory while the data loads; where room is short they wait for the first
+    // picture instead.
+    if (mem_fits(kFontThreadRoom, 1)) impl->surface->set_up_fonts();
     return std::unique_ptr<PictureOutput>(new PictureOutput(std::move(impl)));
 }
 

@@ -55,11 +55,6 @@ ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlace
         dup2(out, 1);
         dup2(err, 2);
         if (!places.directory.empty() && chdir(places.directory.c_str()) != 0) _exit(127);
-        if (places.address_space_mb > 0) {
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(places.address_space_mb) << 20;
-            setrlimit(RLIMIT_AS, &limit);
-        }
         if (places.address_limit) {
             rlimit limit{places.address_limit, places.address_limit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);

@@ -22,7 +22,6 @@ struct RunPlaces {
     std::string stdin_file;         // a file to read standard input from
     std::string stdout_file;        // a file to write standard output to (out stays empty)
     std::string directory;          // the working directory
-    long address_space_mb = 0;      // a limit on the program's address space; 0: none
-    std::size_t address_limit = 0;  // the same in bytes; the program must start under it
+    std::size_t address_limit = 0;  // bytes of address space the program may have; 0: any
 };
 ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places);

@@ -114,7 +114,7 @@ TEST_F(RunStatus, EndlessInputLineTakesNoMemory) {
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizers' shadow memory cannot live under such a limit: there the run is checked
     // for its output only.
-    places.address_space_mb = 400;
+    places.address_limit = std::size_t{400} << 20;
 #endif
     ProgramResult r = run_marvik_in({}, places);
     EXPECT_EQ(r.status, 0) << r.err;
