@@ -275,8 +275,8 @@ int main(int argc, char** argv) {
         } else {
             // A -c line is no terminal input: "#" starts a comment and a control-D in it
             // does not quit.
-            session_run_line(session, {&session.gr.own_window, pictures.surface(), false, false},
-                             action.text);
+            FrameBuffer* surface = options.picture.empty() ? &no_display : pictures.surface();
+            session_run_line(session, {&session.gr.own_window, surface, false, false}, action.text);
         }
     }
     if (options.actions.empty()) read_stdin(session);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "rawfile/raw_dialect.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
@@ -188,16 +189,75 @@ class DataReader {
     }
 
     bool read(bool binary) {
+        if (!binary) return read_text();
         if (points_ == 0) return true;  // every vector was made empty and stays so
         if (!allocate(binary)) return false;
-        std::uint64_t p = binary ? binary_bulk() : 0;
+        std::uint64_t p = binary_bulk();
         for (; p < points_ && !stop_.hit; p++) {
-            if (!(binary ? binary_point(p) : text_point(p))) return false;
+            if (!binary_point(p)) return false;
         }
         return finish(stop_.hit ? stop_.point + (stop_.partial ? 1 : 0) : p);
     }
 
+    bool stopped() const { return stop_.hit; }
+
   private:
+    // Text points up to the next header keyword or the end of the input: fewer than the
+    // header announced, or, where every vector was announced with the plot's count, more.
+    bool read_text() {
+        const std::uint64_t announced = points_;
+        bool uniform = !cols_.empty();
+        for (const RawColumn& c : cols_) uniform = uniform && c.want == announced;
+        if (points_ == 0) {
+            if (!uniform || raw_text_next(in_, true) != RawTextNext::Point) return true;
+            open_ended();
+        }
+        if (!allocate(false)) return false;
+        std::uint64_t p = 0;
+        for (; !stop_.hit; p++) {
+            if (p >= points_) {
+                if (extended_ || !uniform || raw_text_next(in_, false) != RawTextNext::Point) break;
+                open_ended();
+            }
+            if (!point_follows(p == 0)) break;
+            if (!text_point(p)) return false;
+        }
+        std::uint64_t present = stop_.hit ? stop_.point + (stop_.partial ? 1 : 0) : p;
+        if (extended_) {
+            // What is missing is the rest of the point that was cut, no more.
+            for (RawColumn& c : cols_) c.want = std::min(c.want, present);
+        }
+        if (!finish(present)) return false;
+        if (!stop_.hit && present != announced) {
+            out_errorf(
+                s_, s_.cp.err_stream, "Warning: plot %s announces %llu points and holds %llu\n",
+                cols_.front().vector->plot ? cols_.front().vector->plot->analysis_name.c_str() : "",
+                static_cast<unsigned long long>(announced),
+                static_cast<unsigned long long>(present));
+        }
+        return true;
+    }
+
+    // Past the announced points every vector takes as many as the section holds.
+    void open_ended() {
+        for (RawColumn& c : cols_) c.want = kMaxLength;
+        points_ = kMaxLength;
+        extended_ = true;
+    }
+
+    // Whether another point stands at the cursor: a digit starts one at once; otherwise the
+    // section ends at a header keyword or the end of the input, and beyond the announced
+    // points at anything but an index.
+    bool point_follows(bool at_line_start) {
+        const char* q = in_.cursor();
+        const char* e = in_.limit();
+        while (q < e && raw_is_space(*q)) q++;
+        if (!extended_ && q < e && *q >= '0' && *q <= '9') return true;
+        RawTextNext next = raw_text_next(in_, at_line_start);
+        if (next == RawTextNext::End || next == RawTextNext::Keyword) return false;
+        return !extended_ || next == RawTextNext::Point;
+    }
+
     bool allocate(bool binary) {
         std::optional<std::uint64_t> left = in_.remaining();
         std::uint64_t bound = UINT64_MAX;
@@ -492,11 +552,16 @@ class DataReader {
     std::uint64_t points_ = 0;
     std::uint64_t room_ = 0;
     Shortfall stop_;
-    bool cut_ = false;  // a bad token was consumed: the section ends there
+    bool extended_ = false;  // reading points beyond those announced
+    bool cut_ = false;       // a bad token was consumed: the section ends there
 };
 
 }  // namespace
 
-bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary) {
-    return DataReader(s, in, columns).read(binary);
+bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary,
+                   bool* clean) {
+    DataReader reader(s, in, columns);
+    bool ok = reader.read(binary);
+    if (clean) *clean = ok && !reader.stopped();
+    return ok;
 }

@@ -19,5 +19,7 @@ struct RawColumn {
 
 // Reads the data section into the columns' vectors, which end with their arrays holding
 // `length` values: what the file held, never more than announced. Reports the first missing
-// value and the number missing; false (after a report) when memory cannot be had.
-bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary);
+// value and the number missing; false (after a report) when memory cannot be had. *clean, when
+// given, tells whether every value up to the section's end was read.
+bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary,
+                   bool* clean = nullptr);

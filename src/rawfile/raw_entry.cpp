@@ -136,6 +136,12 @@ std::optional<std::string> raw_parse_entry(Session& s, std::string_view entry,
 
 void raw_check_dims(Session& s, Vector* v) {
     if (v->num_dims == 0) return;
+    // korva marks every vector of a stepped run "dims=1": a plain one-dimensional vector.
+    if (v->num_dims == 1 && v->dims[0] == 1 && v->length > 1) {
+        v->num_dims = 0;
+        v->dims[0] = 0;
+        return;
+    }
     long long product = 1;
     for (int k = 0; k < v->num_dims; k++) {
         product *= v->dims[k];

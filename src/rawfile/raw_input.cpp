@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -35,6 +36,7 @@ RawInput::RawInput(std::FILE* stream, std::size_t block) : stream_(stream), buf_
 std::size_t RawInput::fill(std::size_t want) {
     if (available() >= want || eof_) return available();
     if (pos_ > 0) {
+        if (!size_) dropped_newlines_ += std::count(buf_.data(), buf_.data() + pos_, '\n');
         std::memmove(buf_.data(), buf_.data() + pos_, available());
         end_ -= pos_;
         pos_ = 0;

@@ -37,6 +37,16 @@ class RawInput {
     // The system error of a failed read, or 0.
     int error() const { return error_; }
 
+    // Where the cursor stands in the input, and where the buffer begins.
+    std::uint64_t offset() const { return read_total_ - available(); }
+    std::uint64_t buffer_offset() const { return read_total_ - end_; }
+    const char* buffer() const { return buf_.data(); }
+    std::FILE* stream() const { return stream_; }
+    bool sized() const { return size_.has_value(); }
+    // Newlines in the bytes dropped from the buffer; counted only for input of unknown size
+    // (a regular file is counted again from its start when a line number is wanted).
+    std::uint64_t dropped_newlines() const { return dropped_newlines_; }
+
   private:
     std::FILE* stream_;
     std::vector<char> buf_;
@@ -46,6 +56,7 @@ class RawInput {
     int error_ = 0;
     std::uint64_t read_total_ = 0;
     std::optional<std::uint64_t> size_;
+    std::uint64_t dropped_newlines_ = 0;
 };
 
 // The six white-space bytes of the C locale, tested inline in the data loops.

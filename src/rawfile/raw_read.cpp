@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "rawfile/raw_data.h"
+#include "rawfile/raw_dialect.h"
 #include "rawfile/raw_entry.h"
 #include "rawfile/raw_input.h"
 #include "rawfile/rawfile.h"
@@ -25,6 +27,7 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
+#include "vectors/types.h"
 
 namespace {
 
@@ -75,11 +78,24 @@ std::string_view value_after(std::string_view line, int words) {
     return line.substr(i);
 }
 
-// The same, ended before the newline (a carriage return before it stays).
+// The same, ended before the newline and a carriage return before it.
 std::string_view rest_of_line(std::string_view line, int words = 1) {
     std::string_view v = value_after(line, words);
     if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
     return v;
+}
+
+// At most the first 60 characters of a line, without its line end, control characters shown
+// as '?', for a report that names the line.
+std::string line_excerpt(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    std::string out;
+    for (std::size_t i = 0; i < line.size() && out.size() < 60; i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        out.push_back(c < 0x20 && c != '\t' ? '?' : c == 0x7F ? '?' : static_cast<char>(c));
+    }
+    return out;
 }
 
 // The leading decimal digits of a count, in 64 bits, saturating.
@@ -121,14 +137,25 @@ bool is_version_line(std::string_view cmd) {
 
 class Reader {
   public:
-    Reader(Session& s, RawInput& in, bool may_run) : s_(s), in_(in), may_run_(may_run) {}
+    Reader(Session& s, RawInput& in, bool may_run, const std::string& path)
+        : s_(s), in_(in), may_run_(may_run), path_(path) {}
 
     // False when the load is abandoned (nothing is to be returned).
     bool run();
     std::vector<std::unique_ptr<Plot>>& plots() { return plots_; }
 
   private:
+    bool read_lines();
+    bool next_line(std::string_view* line);
     bool header_line(std::string_view line);
+    bool other_line(std::string_view line);
+    bool strange(std::string_view line, std::uint64_t offset);
+    void offset_line(std::string_view line);
+    bool read_section(bool binary, const RawLayout& layout);
+    void settle_byte_order(const RawLayout& layout);
+    void unmark_times();
+    void add_offset();
+    void dialect(std::string feature);
     void start_plot(std::string_view name);
     void finish_plot();
     void flags_line(std::string_view line);
@@ -143,6 +170,7 @@ class Reader {
     Session& s_;
     RawInput& in_;
     bool may_run_;
+    const std::string& path_;
     std::vector<std::unique_ptr<Plot>> plots_;  // file order
     Plot* cur_ = nullptr;
     std::string title_ = "default title";
@@ -153,9 +181,35 @@ class Reader {
     std::vector<RawColumn> columns_;     // vectors of the current plot, in section order
     std::vector<RawEntryScale> scales_;  // "scale=" names not yet resolved
     bool has_data_ = false;              // the current plot's data section was read
+    bool data_clean_ = false;            // and every value of it could be read
     std::size_t filled_ = 0;             // columns that the last data section filled
     WordList held_commands_;             // "Command:" lines waiting for the next plot
+
+    // Other writers' rawfiles.
+    bool utf16_ = false;                     // the header is UTF-16LE
+    std::string utf16_line_;                 // the last header line read from it, as UTF-8
+    std::uint64_t line_offset_ = 0;          // where the last header line began
+    std::vector<std::string> dialect_;       // what of other writers was met, for the note
+    bool double_values_ = false;             // "double" flag of the current plot
+    bool fastaccess_ = false;                // "fastaccess" flag of the current plot
+    bool other_writer_plot_ = false;         // an "Offset:" line or a UTF-16 header
+    double scale_offset_ = 0.0;              // "Offset:" of the current plot
+    std::optional<std::uint64_t> trailing_;  // offset of the first stray line after the data
+    std::string trailing_text_;
 };
+
+void Reader::dialect(std::string feature) {
+    if (std::find(dialect_.begin(), dialect_.end(), feature) == dialect_.end())
+        dialect_.push_back(std::move(feature));
+}
+
+bool Reader::next_line(std::string_view* line) {
+    line_offset_ = in_.offset();
+    if (!utf16_) return in_.read_line(line);
+    if (!raw_read_line_utf16(in_, &utf16_line_)) return false;
+    *line = utf16_line_;
+    return true;
+}
 
 void Reader::report(const char* format, ...) {
     va_list args;
@@ -165,10 +219,33 @@ void Reader::report(const char* format, ...) {
     out_errorf(s_, s_.cp.err_stream, "%s", text.c_str());
 }
 
+// One note names what of other writers' files was met, however the load ends.
 bool Reader::run() {
+    bool ok = read_lines();
+    if (!dialect_.empty()) {
+        std::string list;
+        for (const std::string& f : dialect_) list += (list.empty() ? "" : ", ") + f;
+        report("Note: rawfile dialect of another writer: %s\n", list.c_str());
+    }
+    return ok;
+}
+
+bool Reader::read_lines() {
+    if (raw_is_utf16_header(in_)) {
+        utf16_ = true;
+        dialect("UTF-16 header");
+    }
     std::string_view line;
-    while (in_.read_line(&line)) {
+    while (next_line(&line)) {
+        if (trailing_) {
+            if (raw_is_keyword_line(line)) return strange(trailing_text_, *trailing_);
+            continue;
+        }
         if (!header_line(line)) return false;
+    }
+    if (trailing_) {
+        report("Warning: text after the last data section ignored, from line %llu on\n",
+               static_cast<unsigned long long>(raw_line_number(in_, *trailing_)));
     }
     if (in_.error()) {
         report("Error: reading the rawfile failed: %s\n", std::strerror(in_.error()));
@@ -205,10 +282,54 @@ bool Reader::header_line(std::string_view line) {
     } else if (is("Values:") || is("Binary:")) {
         return data_line(line[0] != 'V' && line[0] != 'v');
     } else {
-        report("Error: strange line in rawfile -- load aborted\n");
-        return false;
+        return other_line(line);
     }
     return true;
+}
+
+// Keywords of other writers, and the lines no keyword begins: stray text after a data section
+// is passed over when no header line follows it; anything else aborts the load.
+bool Reader::other_line(std::string_view line) {
+    auto is = [line](const char* keyword) { return string_prefix_nocase(keyword, line); };
+    for (const char* k : {"Version:", "Backannotation:", "Output:"}) {
+        if (is(k)) {
+            dialect(std::string(k) + " lines");
+            return true;
+        }
+    }
+    if (is("Offset:")) {
+        offset_line(line);
+        return true;
+    }
+    if (cur_ && has_data_ && data_clean_) {
+        trailing_ = line_offset_;
+        trailing_text_ = std::string(line);
+        return true;
+    }
+    return strange(line, line_offset_);
+}
+
+bool Reader::strange(std::string_view line, std::uint64_t offset) {
+    report("Error: strange line in rawfile -- load aborted\n");
+    report("%s:%llu: %s\n", path_.c_str(),
+           static_cast<unsigned long long>(raw_line_number(in_, offset)),
+           line_excerpt(line).c_str());
+    return false;
+}
+
+// The value is added to the plot's scale once its data is read.
+void Reader::offset_line(std::string_view line) {
+    dialect("Offset: lines");
+    other_writer_plot_ = true;
+    std::string_view v = rest_of_line(line);
+    double value = 0.0;
+    const char* end = v.data() + v.size();
+    const char* q = v.empty() ? nullptr : raw_scan_double(v.data(), end, &value);
+    if (!q || (q < end && !string_is_space(*q))) {
+        report("Warning: bad offset %.*s\n", static_cast<int>(v.size()), v.data());
+        return;
+    }
+    scale_offset_ = value;
 }
 
 void Reader::start_plot(std::string_view name) {
@@ -227,6 +348,10 @@ void Reader::start_plot(std::string_view name) {
     num_points_ = 0;
     has_data_ = false;
     filled_ = 0;
+    double_values_ = false;
+    fastaccess_ = false;
+    other_writer_plot_ = utf16_;
+    scale_offset_ = 0.0;
 }
 
 void Reader::flags_line(std::string_view line) {
@@ -236,6 +361,13 @@ void Reader::flags_line(std::string_view line) {
             flags_ |= kFlagReal;
         } else if (string_eq_nocase(*word, "complex")) {
             flags_ |= kFlagComplex;
+        } else if (string_eq_nocase(*word, "double") || string_eq_nocase(*word, "fastaccess")) {
+            bool is_double = string_eq_nocase(*word, "double");
+            (is_double ? double_values_ : fastaccess_) = true;
+            dialect("flag " + *word);
+        } else if (string_eq_nocase(*word, "forward") || string_eq_nocase(*word, "log") ||
+                   string_eq_nocase(*word, "linear") || string_eq_nocase(*word, "stepped")) {
+            dialect("flag " + *word);
         } else {
             report("Warning: unknown flag %s\n", word->c_str());
         }
@@ -289,7 +421,7 @@ bool Reader::variables_line(std::string_view line) {
     std::uint64_t made = 0, bad = 0;
     for (; made < num_vars_; made++) {
         if (made > 0 || is_blank_line(entry)) {
-            if (!in_.read_line(&entry)) break;
+            if (!next_line(&entry)) break;
             if (!entry.empty() && entry.back() == '\n') entry.remove_suffix(1);
         }
         auto v = std::make_unique<Vector>();
@@ -338,11 +470,73 @@ bool Reader::data_line(bool binary) {
         report("Error: no plot name given\n");
         return false;
     }
+    if (!binary && utf16_) {
+        report("Error: text data after a UTF-16 header is not read -- load aborted\n");
+        return false;
+    }
     resolve_scales();
-    if (!raw_read_data(s_, in_, columns_, binary)) return false;
+    RawLayout layout;
+    layout.float32 = utf16_ && !double_values_;
+    layout.fastaccess = fastaccess_;
+    for (std::size_t k = 1; k < columns_.size() && layout.float32; k++) {
+        if (!columns_[k].complex) {
+            dialect("32-bit float values");
+            break;
+        }
+    }
+    if (layout.fastaccess) dialect("values vector after vector");
+    if (!read_section(binary, layout)) return false;
+    unmark_times();
+    if (binary) settle_byte_order(layout);
+    add_offset();
     has_data_ = true;
     filled_ = columns_.size();
     return true;
+}
+
+bool Reader::read_section(bool binary, const RawLayout& layout) {
+    if (binary && (layout.float32 || layout.fastaccess))
+        return raw_read_binary_layout(s_, in_, columns_, layout, &data_clean_);
+    return raw_read_data(s_, in_, columns_, binary, &data_clean_);
+}
+
+// Values are read little-endian. A section that makes no sense so and does read big-endian
+// (a monotonic scale, no value non-finite or denormal) is taken big-endian, with a warning;
+// the option "rawfileendian" forces either order.
+void Reader::settle_byte_order(const RawLayout& layout) {
+    char forced = raw_endian_option(s_);
+    if (forced == 'l') return;
+    if (forced == 'b') {
+        raw_swap_bytes(columns_, layout);
+        return;
+    }
+    if (raw_plausible(columns_, layout)) return;
+    raw_swap_bytes(columns_, layout);
+    if (raw_plausible(columns_, layout)) {
+        report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
+        return;
+    }
+    raw_swap_bytes(columns_, layout);
+}
+
+// The writers of "Offset:" lines keep a mark in the sign of a transient's time values.
+void Reader::unmark_times() {
+    if (columns_.empty() || !other_writer_plot_) return;
+    const RawColumn& c = columns_.front();
+    if (c.complex || c.vector->type != type_index(s_, "time")) return;
+    for (double& d : c.vector->real_data) d = std::fabs(d);
+}
+
+// Those writers mean the offset to be added to the scale.
+void Reader::add_offset() {
+    if (columns_.empty() || scale_offset_ == 0.0) return;
+    const RawColumn& c = columns_.front();
+    Vector* v = c.vector;
+    if (c.complex) {
+        for (Complex& z : v->complex_data) z.re += scale_offset_;
+    } else {
+        for (double& d : v->real_data) d += scale_offset_;
+    }
 }
 
 // Closes the plot in hand: a plot without data is dropped, so that no vector is left without
@@ -422,7 +616,7 @@ std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path)
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     LoadScope scope(s);
     RawInput in(file.get());
-    Reader reader(s, in, scope.pushed());
+    Reader reader(s, in, scope.pushed(), path);
     if (!reader.run()) return {};
     std::vector<std::unique_ptr<Plot>> plots = std::move(reader.plots());
     std::reverse(plots.begin(), plots.end());

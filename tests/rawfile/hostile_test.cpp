@@ -221,7 +221,8 @@ TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
 
     l = load_file("/dev/zero");
     EXPECT_TRUE(l.plots.empty());
-    EXPECT_EQ(l.reports, "Error: strange line in rawfile -- load aborted\n");
+    EXPECT_EQ(l.reports, "Error: strange line in rawfile -- load aborted\n/dev/zero:1: " +
+                             std::string(60, '?') + "\n");
     l = load_file("/dev/null");
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");

@@ -23,6 +23,9 @@ Loaded load(TestSession& t, const std::string& text) {
     Loaded l;
     l.plots = raw_read(t.session, f.path());
     l.reports = t.sink.reports();
+    // The scratch file's name changes from run to run.
+    for (std::size_t at; (at = l.reports.find(f.path())) != std::string::npos;)
+        l.reports.replace(at, f.path().size(), "FILE");
     return l;
 }
 
@@ -53,7 +56,7 @@ TEST(RawRead, HeaderEntriesAndTextValues) {
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 1u);
     Plot& p = *l.plots[0];
-    EXPECT_EQ(p.title, "my circuit\r");
+    EXPECT_EQ(p.title, "my circuit");
     EXPECT_EQ(p.date, "Sat Aug 16 10:55:15  1986");
     EXPECT_EQ(p.analysis_name, "Transient Analysis");
     EXPECT_EQ(wlist_to_array(p.commands), (std::vector<std::string>{"one", "two"}));
@@ -196,7 +199,7 @@ TEST(RawRead, FlagsChooseTheLayout) {
         {"Flags: real\n", true, ""},
         {"Flags: COMPLEX\n", false, ""},
         {"Flags: complex Real\n", true, ""},
-        {"Flags: real forward\n", true, "Warning: unknown flag forward\n"},
+        {"Flags: real fast\n", true, "Warning: unknown flag fast\n"},
     };
     for (const FlagsCase& c : kCases) {
         SCOPED_TRACE(c.before);
@@ -274,9 +277,9 @@ TEST(RawRead, FailuresAndTheirMessages) {
         "Values:\n0 1\n";
     const FailureCase kCases[] = {
         {"strange line", good_plot + "Junk: here\n" + good_plot,
-         "Error: strange line in rawfile -- load aborted\n", 0},
+         "Error: strange line in rawfile -- load aborted\nFILE:8: Junk: here\n", 0},
         {"blank before a keyword", " Title: x\n" + good_plot,
-         "Error: strange line in rawfile -- load aborted\n", 0},
+         "Error: strange line in rawfile -- load aborted\nFILE:1:  Title: x\n", 0},
         {"variables before a plot", "Variables: 0 x voltage\n" + good_plot,
          "Error: no plot name given\n", 0},
         {"values before a plot", "Values:\n" + good_plot, "Error: no plot name given\n", 0},
@@ -298,7 +301,7 @@ TEST(RawRead, FailuresAndTheirMessages) {
          "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: 2\n"
          "Variables: 0 x voltage\n1 y voltage\nValues:\n0 1 2\n1 3 oops\n",
          "Error: bad rawfile\nError: data ends early, 1 values missing\n"
-         "Error: strange line in rawfile -- load aborted\n",
+         "Error: strange line in rawfile -- load aborted\nFILE:9: oops\n",
          0},
         {"complex value without its comma",
          "Plotname: AC\nNo. Variables: 2\nNo. Points: 1\nVariables: 0 f frequency\n"
@@ -498,7 +501,7 @@ TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     std::size_t plots = t.session.vec.plot_list.size();
     const char* kBad[] = {
         ("Plotname: AC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 f frequency\n"
-         "Values:\n0 1\nJunk\n"),
+         "Values:\n0 1\nJunk\nPlotname: next\n"),
         "Variables: 0 f frequency\n",
         "\x01\x02\x03",
     };

@@ -32,14 +32,13 @@ struct RealPlot {
 
 struct RealFile {
     const char* file;
-    const char* reports;
+    std::string reports;
     std::vector<RealPlot> plots;  // in file order; none when the load is refused
 };
 
-const char* kStrange = "Error: strange line in rawfile -- load aborted\n";
-const char* kOtherDialect =
-    "Warning: unknown flag forward\nWarning: unknown flag log\n"
-    "Error: strange line in rawfile -- load aborted\n";
+const char* kOtherText =
+    "Note: rawfile dialect of another writer: flag forward, flag log, Offset: lines\n";
+const char* kVersionLines = "Note: rawfile dialect of another writer: Version: lines\n";
 
 // The same plots as the korva text twin; the values are compared separately.
 std::vector<RealPlot> op_three() {
@@ -56,34 +55,66 @@ std::vector<RealPlot> op_three() {
     return plots;
 }
 
-std::vector<RealPlot> spectre_four(bool big_endian) {
-    // Spectre's big-endian doubles are read as the format says, little-endian.
-    auto swapped = [big_endian](double d) {
-        if (!big_endian) return d;
-        std::uint64_t b;
-        std::memcpy(&b, &d, 8);
-        b = __builtin_bswap64(b);
-        std::memcpy(&d, &b, 8);
-        return d;
-    };
+// The big-endian twin reads as its text (the byte order is found from the data).
+std::vector<RealPlot> spectre_four() {
     return {
-        {"DC Analysis `dc1'",
-         5,
-         1,
-         true,
-         "dummy",
-         0,
-         {{1, 0, swapped(0.0005), 0}, {3, 0, swapped(0.5), 0}}},
-        {"DC Analysis `dc2': VI = (0 -> 10)", 5, 51, true, "VI", 0, {}},
-        {"AC Analysis `ac': freq = (1 Hz -> 1 GHz)",
-         5,
-         51,
-         false,
-         "freq",
-         0,
-         {{0, 0, swapped(1), 0}}},
+        {"DC Analysis `dc1'", 5, 1, true, "dummy", 0, {{1, 0, 0.0005, 0}, {3, 0, 0.5, 0}}},
+        {"DC Analysis `dc2': VI = (0 -> 10)", 5, 51, true, "VI", 0, {{0, 50, 10, 0}}},
+        {"AC Analysis `ac': freq = (1 Hz -> 1 GHz)", 5, 51, false, "freq", 0, {{0, 0, 1, 0}}},
         {"Transient Analysis `tran': time = (0 s -> 5 ns)", 5, 56, true, "time", 0, {}},
     };
+}
+
+std::string spectre_big_endian_reports() {
+    std::string r;
+    for (const RealPlot& p : spectre_four()) {
+        r += "Warning: plot " + p.analysis_name + " read as big-endian data\n";
+    }
+    return r;
+}
+
+// The ten analyses; the last announces no points and holds one.
+std::vector<RealPlot> spectre_ten() {
+    struct Shape {
+        const char* name;
+        std::size_t vectors;
+        int length;
+        bool real;
+        const char* scale;
+    };
+    const Shape kShapes[] = {
+        {"dcop", 105, 1, true, "dummy"}, {"dcmatch", 43, 1, true, "dummy"},
+        {"stb", 2, 501, false, "freq"},  {"tran", 105, 385, true, "time"},
+        {"noise", 48, 51, true, "freq"}, {"dc1", 105, 501, true, "vid"},
+        {"xf", 10, 601, false, "freq"},  {"ac", 15, 1501, false, "vicm"},
+        {"dc3", 105, 1, true, "dummy"},  {"dc4", 105, 1, true, "dummy"},
+    };
+    std::vector<RealPlot> plots;
+    for (const Shape& s : kShapes)
+        plots.push_back({s.name, s.vectors, s.length, s.real, s.scale, 0, {}});
+    plots.back().probes = {{1, 0, -5.53446539736028, 0}, {104, 0, 1.5955218619718, 0}};
+    return plots;
+}
+
+// Three steps of 15353 points; the binary twin's time column holds no times (three repeating
+// words, as its writer left them), and its other columns match the text.
+std::vector<RealPlot> xyce6_steps(bool text) {
+    std::vector<RealPlot> plots;
+    const char* kTemps[] = {"-10", "0", "10"};
+    for (int k = 0; k < 3; k++) {
+        std::string name = std::string("Step Analysis: Step ") + std::to_string(k + 1) +
+                           " of 3 params:  name = TEMP value = " + kTemps[k] +
+                           "  Transient Analysis";
+        plots.push_back({name,
+                         3,
+                         15353,
+                         true,
+                         "time",
+                         1,
+                         {{1, 1, text ? 6.27905195e-01 : 0.6279051952931337, 0}}});
+        if (text) plots.back().probes.push_back({0, 1, 1e-9, 0});
+    }
+    return plots;
 }
 
 std::vector<RealPlot> xyce_steps() {
@@ -137,13 +168,57 @@ std::vector<RealFile> real_files() {
           {"Integrated Noise", 2, 1, true, "v(onoise_total)", 3, {}}}},
         {"k44-op-three-plots.ascii.raw", "", op_three()},
         {"k44-op-three-plots.bin.raw", "", op_three()},
-        {"lt-ac-crlf.ascii.raw", kOtherDialect, {}},
-        {"lt-rl-ac.ascii.raw", kOtherDialect, {}},
-        {"lt-rl-tran-double.bin.raw", kStrange, {}},
-        {"lt-tran-float32.bin.raw", kStrange, {}},
-        {"spectre-rc-four-plots-bigendian.bin.raw", "", spectre_four(true)},
-        {"spectre-rc-four-plots.ascii.raw", "", spectre_four(false)},
-        {"spectre-ten-analyses.ascii.raw", kStrange, {}},
+        {"lt-ac-crlf.ascii.raw",
+         kOtherText,
+         {{"AC Analysis",
+           6,
+           51,
+           false,
+           "frequency",
+           2,
+           {{1, 0, 9.999605231408795e-01, -6.282937266758386e-03}, {0, 50, 1e5, 0}}}}},
+        {"lt-rl-ac.ascii.raw",
+         kOtherText,
+         {{"AC Analysis",
+           6,
+           1330,
+           false,
+           "frequency",
+           2,
+           {{2, 0, 9.994860591432502, -3.766090627609992e-02},
+            {1, 1, 10, -6.938893903907228e-18}}}}},
+        // The time values carry a mark in their sign, which is dropped.
+        {"lt-rl-tran-double.bin.raw",
+         "Note: rawfile dialect of another writer: UTF-16 header, flag double, flag forward, "
+         "Offset: lines\n",
+         {{"Transient Analysis",
+           6,
+           3377,
+           true,
+           "time",
+           1,
+           {{0, 1, 1.5733597039962542e-06, 0},
+            {1, 1, 0.005931425903650758, 0},
+            {0, 3376, 1, 0},
+            {5, 3376, 1.0750095829924164, 0}}}}},
+        {"lt-tran-float32.bin.raw",
+         "Note: rawfile dialect of another writer: UTF-16 header, flag forward, Offset: lines, "
+         "32-bit float values\n",
+         {{"Transient Analysis",
+           6,
+           21,
+           true,
+           "time",
+           1,
+           {{0, 2, 0.00011322831570901455, 0},
+            {1, 1, double(5.0004859986074734e-06f), 0},
+            {3, 2, double(-0.0008929501054808497f), 0},
+            {0, 20, 0.005, 0}}}}},
+        {"spectre-rc-four-plots-bigendian.bin.raw", spectre_big_endian_reports().c_str(),
+         spectre_four()},
+        {"spectre-rc-four-plots.ascii.raw", "", spectre_four()},
+        {"spectre-ten-analyses.ascii.raw", "Warning: plot dc4 announces 0 points and holds 1\n",
+         spectre_ten()},
         {"xyce-ac-step-six-plots.ascii.raw", "", xyce_steps()},
         {"xyce-ac.ascii.raw",
          "",
@@ -163,15 +238,23 @@ std::vector<RealFile> real_files() {
            "sweep",
            3,
            {{1, 50, 5, 0}, {2, 50, -0.5, 0}, {3, 50, 10, 0}}}}},
-        {"xyce-tran-sens-trailing-csv.ascii.raw", kStrange, {}},
+        {"xyce-tran-sens-trailing-csv.ascii.raw",
+         "Warning: text after the last data section ignored, from line 68 on\n",
+         {{"Transient Analysis",
+           4,
+           11,
+           true,
+           "time",
+           1,
+           {{0, 10, 1, 0}, {3, 10, -5.00001243e-01, 0}}}}},
         {"xyce2013-ac.ascii.raw",
          "",
          {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
         {"xyce2013-ac.bin.raw",
          "",
          {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
-        {"xyce6-tran-step-version-line.ascii.raw", kStrange, {}},
-        {"xyce6-tran-step-version-line.bin.raw", kStrange, {}},
+        {"xyce6-tran-step-version-line.ascii.raw", kVersionLines, xyce6_steps(true)},
+        {"xyce6-tran-step-version-line.bin.raw", kVersionLines, xyce6_steps(false)},
     };
 }
 
@@ -182,7 +265,7 @@ Complex value_at(const Vector* v, int j) {
     return v->complex_data[static_cast<std::size_t>(j)];
 }
 
-TEST(RealFiles, EveryFileLoadsAsItsWriterMeantOrIsRefused) {
+TEST(RealFiles, EveryFileLoadsAsItsWriterMeant) {
     if (skip_without_data()) GTEST_SKIP() << "no shared test data";
     ASSERT_FALSE(testdata_dir().empty());
     for (const RealFile& f : real_files()) {
@@ -252,6 +335,23 @@ TEST(RealFiles, NotableDetails) {
     for (Vector* x : v) without_dims += x->num_dims == 0;
     EXPECT_EQ(without_dims, 48);
 
+    // Header lines ended by CR LF keep no CR; the other writer's banner is kept, not run.
+    auto crlf = load("lt-ac-crlf.ascii.raw");
+    ASSERT_EQ(crlf.size(), 1u);
+    EXPECT_EQ(
+        crlf[0]->title,
+        "C:\\users\\meeee\\Documents\\workspace\\korvalib\\examples\\testfiles\\ac_ltkorva.net");
+    EXPECT_EQ(crlf[0]->date, "Tue Feb 11 20:42:56 2025");
+    EXPECT_EQ(crlf[0]->analysis_name, "AC Analysis");
+    EXPECT_EQ(wlist_to_array(crlf[0]->commands),
+              std::vector<std::string>{"Linear Technology Corporation LTkorva"});
+    // The UTF-16 header's names read as any other.
+    auto f32 = load("lt-tran-float32.bin.raw");
+    ASSERT_EQ(f32.size(), 1u);
+    EXPECT_EQ(names_of(*f32[0]),
+              (std::vector<std::string>{"time", "V(out)", "V(in)", "I(Vin)", "I(C1)", "I(R1)"}));
+    EXPECT_EQ(f32[0]->date, "Wed Jul 23 18:42:39 2025");
+
     EXPECT_EQ(names_of(*load("xyce-ac.ascii.raw")[0]),
               (std::vector<std::string>{"frequency", "IN", "OUT", "VIN#branch"}));
     EXPECT_EQ(list_order(*load("xyce-dc-unknown-type.ascii.raw")[0])[3]->type, 0);
@@ -269,6 +369,7 @@ TEST(RealFiles, BinaryTwinsMatchTheirText) {
         {"k44-ac.ascii.raw", "k44-ac.bin.raw", 1e-15},
         {"k44-op-three-plots.ascii.raw", "k44-op-three-plots.bin.raw", 1e-15},
         {"xyce2013-ac.ascii.raw", "xyce2013-ac.bin.raw", 1e-8},
+        {"spectre-rc-four-plots.ascii.raw", "spectre-rc-four-plots-bigendian.bin.raw", 1e-14},
     };
     for (const Twin& tw : kTwins) {
         SCOPED_TRACE(tw.binary);

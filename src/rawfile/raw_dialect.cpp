@@ -1,0 +1,493 @@
+#include "rawfile/raw_dialect.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "interp/variables.h"
+#include "session.h"
+#include "util/memory.h"
+#include "util/output.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr std::size_t kLineUnits = 511;  // as the byte line reader: a 512-unit line buffer
+constexpr std::uint64_t kMaxLength = INT_MAX;
+constexpr std::uint64_t kUnsizedChunk = 65536;  // first array size when the input's size is unknown
+// Blanks on one line beyond this are dropped while looking for the next token, so that a
+// run of blanks cannot make the buffer grow without end.
+constexpr std::size_t kMaxBlankRun = std::size_t{1} << 20;
+
+const char* const kKeywords[] = {
+    "Title:",      "Date:",    "Plotname:", "Flags:",          "No. Variables:",
+    "No. Points:", "Command:", "Option:",   "Variables:",      "Values:",
+    "Binary:",     "Version:", "Offset:",   "Backannotation:", "Output:",
+};
+
+void put_utf8(std::string* out, std::uint32_t c) {
+    if (c < 0x80) {
+        out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::uint32_t unit_at(const char* p) {
+    return static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
+}
+
+std::uint64_t load64(const char* p) {
+    std::uint64_t bits;
+    std::memcpy(&bits, p, 8);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+    return bits;
+}
+
+double decode64(const char* p) { return std::bit_cast<double>(load64(p)); }
+
+float decode32(const char* p) {
+    std::uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+    return std::bit_cast<float>(bits);
+}
+
+// Normal numbers and zeros; not infinities, NaNs or denormals. Bit tests without branches,
+// so that the loops over whole arrays vectorise.
+bool sound64(double d) {
+    std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    std::uint64_t exp = (b >> 52) & 0x7FF;
+    return ((b << 1) == 0) | ((exp - 1) < 0x7FE);
+}
+
+// A value read from a float, in its double: normal as a float (exponents 2^-126 to 2^127), or
+// zero.
+bool sound32(double d) {
+    std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    std::uint64_t exp = (b >> 52) & 0x7FF;
+    return ((b << 1) == 0) | ((exp - (1023 - 126)) <= 253);
+}
+
+double swap64(double d) {
+    return std::bit_cast<double>(__builtin_bswap64(std::bit_cast<std::uint64_t>(d)));
+}
+
+double swap32(double d) {
+    return std::bit_cast<float>(
+        __builtin_bswap32(std::bit_cast<std::uint32_t>(static_cast<float>(d))));
+}
+
+// One column of a binary section as it is stored.
+struct Stored {
+    RawColumn* column;
+    std::size_t size;  // bytes of one value
+    bool float32;
+    std::uint64_t limit;  // values the column takes
+    std::uint64_t read = 0;
+};
+
+std::uint64_t held(const RawColumn& c) {
+    return c.complex ? c.vector->complex_data.size() : c.vector->real_data.size();
+}
+
+// Resizes a column's zero-filled array to n values; false after a report when the memory
+// cannot be had.
+bool size_column(Session& s, RawColumn& c, std::uint64_t n) {
+    auto no_memory = [&] {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
+                   static_cast<unsigned long long>(n), c.vector->name.c_str());
+        return false;
+    };
+    if (!mem_fits(n, c.complex ? sizeof(Complex) : sizeof(double), held(c) > 0 ? 2 : 1))
+        return no_memory();
+    try {
+        // A first sizing asks for large pages, as the native layout's reader does.
+        if (c.complex) {
+            if (c.vector->complex_data.empty())
+                ft_size_array(c.vector->complex_data, n);
+            else
+                c.vector->complex_data.resize(n);
+        } else {
+            if (c.vector->real_data.empty())
+                ft_size_array(c.vector->real_data, n);
+            else
+                c.vector->real_data.resize(n);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return no_memory();
+    }
+}
+
+bool make_room(Session& s, Stored& st, std::uint64_t n) {
+    if (n <= held(*st.column)) return true;
+    std::uint64_t grown = std::max<std::uint64_t>({held(*st.column) * 2, n, 1024});
+    return size_column(s, *st.column, std::min(grown, st.limit));
+}
+
+void put_value(Stored& st, std::uint64_t p, const char* q) {
+    RawColumn& c = *st.column;
+    if (c.complex) {
+        c.vector->complex_data[p] = Complex{decode64(q), decode64(q + 8)};
+    } else {
+        c.vector->real_data[p] = st.float32 ? decode32(q) : decode64(q);
+    }
+}
+
+// n values of one column from q on, stride bytes apart, into its array from point p on.
+void put_strided(Stored& st, std::uint64_t p, std::uint64_t n, const char* q, std::size_t stride) {
+    RawColumn& c = *st.column;
+    if (c.complex) {
+        Complex* d = c.vector->complex_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride)
+            d[i] = Complex{decode64(q), decode64(q + 8)};
+    } else if (st.float32) {
+        double* d = c.vector->real_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode32(q);
+    } else {
+        double* d = c.vector->real_data.data() + p;
+        for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode64(q);
+    }
+}
+
+class LayoutReader {
+  public:
+    LayoutReader(Session& s, RawInput& in, std::vector<RawColumn>& cols, const RawLayout& layout)
+        : s_(s), in_(in) {
+        for (std::size_t k = 0; k < cols.size(); k++) {
+            RawColumn& c = cols[k];
+            bool f32 = layout.float32 && k > 0 && !c.complex;
+            cols_.push_back(Stored{&c,
+                                   c.complex ? 16u
+                                   : f32     ? 4u
+                                             : 8u,
+                                   f32, std::min(c.want, kMaxLength)});
+        }
+    }
+
+    bool read(bool fastaccess) {
+        if (!allocate(fastaccess)) return false;
+        bool ok = fastaccess ? by_vector() : by_point();
+        return ok && finish();
+    }
+
+    bool cut() const { return cut_; }
+
+  private:
+    // Each column holds at most what the rest of the file has bytes for: stored point after
+    // point, a point takes a value of every column.
+    bool allocate(bool fastaccess) {
+        std::optional<std::uint64_t> left = in_.remaining();
+        std::uint64_t point_bytes = 0;
+        for (const Stored& st : cols_) point_bytes += st.size;
+        for (Stored& st : cols_) {
+            std::uint64_t per = fastaccess ? st.size : point_bytes;
+            std::uint64_t n =
+                left ? std::min(st.limit, *left / per + 1) : std::min(st.limit, kUnsizedChunk);
+            if (st.column->complex)
+                st.column->vector->complex_data.clear();
+            else
+                st.column->vector->real_data.clear();
+            if (!size_column(s_, *st.column, n)) return false;
+        }
+        return true;
+    }
+
+    // Point after point: whole points block by block while every column takes a value, then
+    // value by value.
+    bool by_point() {
+        std::uint64_t common = UINT64_MAX, points = 0;
+        std::size_t point_bytes = 0;
+        for (const Stored& st : cols_) {
+            common = std::min(common, st.limit);
+            points = std::max(points, st.limit);
+            point_bytes += st.size;
+        }
+        if (cols_.empty()) return true;
+        std::uint64_t p = 0;
+        while (p < common) {
+            std::uint64_t n =
+                std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, common - p);
+            if (n == 0) break;
+            // Column by column over the block: one kind of value per inner loop.
+            const char* q = in_.cursor();
+            for (Stored& st : cols_) {
+                if (!make_room(s_, st, p + n)) return false;
+                put_strided(st, p, n, q, point_bytes);
+                q += st.size;
+            }
+            p += n;
+            in_.advance(n * point_bytes);
+        }
+        for (Stored& st : cols_) st.read = std::min(p, st.limit);
+        for (; p < points; p++) {
+            for (Stored& st : cols_) {
+                if (p >= st.limit) continue;
+                if (in_.fill(st.size) < st.size) return short_section();
+                if (!make_room(s_, st, p + 1)) return false;
+                put_value(st, p, in_.cursor());
+                in_.advance(st.size);
+                st.read = p + 1;
+            }
+        }
+        return true;
+    }
+
+    // Vector after vector: each column's values in one run.
+    bool by_vector() {
+        for (Stored& st : cols_) {
+            while (st.read < st.limit) {
+                std::uint64_t n =
+                    std::min<std::uint64_t>(in_.fill(st.size) / st.size, st.limit - st.read);
+                if (n == 0) return short_section();
+                if (!make_room(s_, st, st.read + n)) return false;
+                put_strided(st, st.read, n, in_.cursor(), st.size);
+                st.read += n;
+                in_.advance(n * st.size);
+            }
+        }
+        return true;
+    }
+
+    bool short_section() {
+        in_.advance(in_.available());
+        std::uint64_t missing = 0;
+        for (const Stored& st : cols_) missing += st.limit - st.read;
+        out_errorf(s_, s_.cp.err_stream, "Error: bad rawfile, expected one item, got: %d\n", 0);
+        out_errorf(s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
+                   static_cast<unsigned long long>(missing));
+        cut_ = true;
+        return true;
+    }
+
+    // Every vector ends at the points read; where the file was cut inside a point or a vector,
+    // the columns keep as many points as the one read furthest, the values not read staying 0.
+    bool finish() {
+        std::uint64_t present = 0;
+        for (const Stored& st : cols_) present = std::max(present, st.read);
+        for (Stored& st : cols_) {
+            std::uint64_t n = std::min(st.limit, present);
+            if (n > held(*st.column) && !size_column(s_, *st.column, n)) return false;
+            Vector* v = st.column->vector;
+            if (st.column->complex)
+                v->complex_data.resize(n);
+            else
+                v->real_data.resize(n);
+            v->length = static_cast<int>(n);
+        }
+        return true;
+    }
+
+    Session& s_;
+    RawInput& in_;
+    std::vector<Stored> cols_;
+    bool cut_ = false;
+};
+
+template <class F>
+void each_value(std::vector<RawColumn>& columns, const RawLayout& layout, F f) {
+    for (std::size_t k = 0; k < columns.size(); k++) {
+        RawColumn& c = columns[k];
+        bool f32 = layout.float32 && k > 0 && !c.complex;
+        if (c.complex) {
+            for (Complex& z : c.vector->complex_data) {
+                f(z.re, false);
+                f(z.im, false);
+            }
+        } else {
+            for (double& d : c.vector->real_data) f(d, f32);
+        }
+    }
+}
+
+}  // namespace
+
+bool raw_is_utf16_header(RawInput& in) {
+    static const char kTitle[] = {'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, ':', 0};
+    return in.fill(sizeof kTitle) >= sizeof kTitle &&
+           std::memcmp(in.cursor(), kTitle, sizeof kTitle) == 0;
+}
+
+bool raw_read_line_utf16(RawInput& in, std::string* line) {
+    line->clear();
+    if (in.fill(2 * kLineUnits) == 0) return false;
+    const char* p = in.cursor();
+    const char* e = in.limit();
+    for (std::size_t units = 0; units < kLineUnits && e - p >= 2; units++) {
+        std::uint32_t c = unit_at(p);
+        p += 2;
+        if (c >= 0xD800 && c < 0xDC00 && e - p >= 2 && unit_at(p) >= 0xDC00 &&
+            unit_at(p) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(p) - 0xDC00);
+            p += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        put_utf8(line, c);
+        if (c == '\n') break;
+    }
+    // A lone byte at the very end is half a unit: it is taken, and stands for nothing.
+    if (e - p == 1 && in.exhausted()) p++;
+    in.set_cursor(p);
+    return true;
+}
+
+bool raw_is_keyword_line(std::string_view line) {
+    for (const char* k : kKeywords) {
+        if (string_prefix_nocase(k, line)) return true;
+    }
+    return false;
+}
+
+RawTextNext raw_text_next(RawInput& in, bool at_line_start) {
+    std::size_t want = 512;
+    for (;;) {
+        in.fill(want);
+        const char* p = in.cursor();
+        const char* e = in.limit();
+        const char* line = at_line_start ? p : nullptr;
+        while (p < e && raw_is_space(*p)) {
+            if (*p == '\n') line = p + 1;
+            p++;
+        }
+        if (p == e) {
+            if (in.exhausted()) {
+                in.set_cursor(p);
+                return RawTextNext::End;
+            }
+            if (line) {
+                in.set_cursor(line);
+                at_line_start = true;
+            } else if (in.available() >= kMaxBlankRun) {
+                in.set_cursor(p);
+                at_line_start = false;
+            }
+            want = std::max<std::size_t>(512, 2 * in.available());
+            continue;
+        }
+        bool starts_line = line == p;
+        std::size_t token = static_cast<std::size_t>(p - (line ? line : in.cursor()));
+        if (line) in.set_cursor(line);
+        in.fill(token + 64);  // the longest keyword, or an index's digits and what follows
+        std::string_view rest(in.cursor() + token, in.available() - token);
+        if (starts_line && raw_is_keyword_line(rest)) return RawTextNext::Keyword;
+        std::size_t i = 0;
+        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) i++;
+        std::size_t digits = i;
+        while (i < rest.size() && string_is_digit(rest[i])) i++;
+        bool spaced = i < rest.size() ? raw_is_space(rest[i]) : in.exhausted();
+        return i > digits && spaced ? RawTextNext::Point : RawTextNext::Other;
+    }
+}
+
+bool raw_read_binary_layout(Session& s, RawInput& in, std::vector<RawColumn>& columns,
+                            const RawLayout& layout, bool* clean) {
+    LayoutReader reader(s, in, columns, layout);
+    bool ok = reader.read(layout.fastaccess);
+    *clean = ok && !reader.cut();
+    return ok;
+}
+
+char raw_endian_option(Session& s) {
+    std::string value;
+    if (!cp_getvar(s, "rawfileendian", VAR_STRING, &value)) return 0;
+    if (string_eq_nocase(value, "big")) return 'b';
+    if (string_eq_nocase(value, "little")) return 'l';
+    out_errorf(s, s.cp.err_stream, "Warning: rawfileendian is big or little, not %s\n",
+               value.c_str());
+    return 0;
+}
+
+namespace {
+
+// Block by block without an early exit inside, so that the loop vectorises.
+template <bool kFloat>
+bool all_sound(const double* d, std::size_t n) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at < n; at += kBlock) {
+        std::size_t end = std::min(n, at + kBlock);
+        bool bad = false;
+        for (std::size_t i = at; i < end; i++) bad |= !(kFloat ? sound32(d[i]) : sound64(d[i]));
+        if (bad) return false;
+    }
+    return true;
+}
+
+bool scale_monotonic(const RawColumn& scale) {
+    auto at = [&scale](std::size_t i) {
+        return scale.complex ? scale.vector->complex_data[i].re : scale.vector->real_data[i];
+    };
+    std::size_t n = held(scale);
+    bool up = true, down = true;
+    for (std::size_t i = 1; i < n && (up || down); i++) {
+        up = up && at(i) >= at(i - 1);
+        down = down && at(i) <= at(i - 1);
+    }
+    return up || down;
+}
+
+}  // namespace
+
+bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
+    if (columns.empty()) return true;
+    if (!scale_monotonic(columns.front())) return false;
+    for (std::size_t k = 0; k < columns.size(); k++) {
+        const RawColumn& c = columns[k];
+        // korva leaves tiny garbage in the imaginary parts of a complex scale.
+        if (k == 0 && c.complex) {
+            for (const Complex& z : c.vector->complex_data) {
+                if (!sound64(z.re)) return false;
+            }
+            continue;
+        }
+        bool f32 = layout.float32 && k > 0 && !c.complex;
+        const double* d = c.complex ? reinterpret_cast<const double*>(c.vector->complex_data.data())
+                                    : c.vector->real_data.data();
+        std::size_t n = c.complex ? 2 * c.vector->complex_data.size() : c.vector->real_data.size();
+        if (!(f32 ? all_sound<true>(d, n) : all_sound<false>(d, n))) return false;
+    }
+    return true;
+}
+
+void raw_swap_bytes(std::vector<RawColumn>& columns, const RawLayout& layout) {
+    each_value(columns, layout, [](double& d, bool f32) { d = f32 ? swap32(d) : swap64(d); });
+}
+
+std::uint64_t raw_line_number(RawInput& in, std::uint64_t offset) {
+    std::uint64_t lines = 1;
+    if (in.sized()) {
+        std::vector<char> block(std::size_t{1} << 16);
+        int fd = fileno(in.stream());
+        for (std::uint64_t at = 0; at < offset;) {
+            std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at));
+            ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(at));
+            if (got <= 0) break;
+            lines += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\n'));
+            at += static_cast<std::uint64_t>(got);
+        }
+        return lines;
+    }
+    lines += in.dropped_newlines();
+    if (offset > in.buffer_offset()) {
+        const char* b = in.buffer();
+        lines += static_cast<std::uint64_t>(std::count(b, b + (offset - in.buffer_offset()), '\n'));
+    }
+    return lines;
+}

@@ -1,0 +1,384 @@
+// Rawfiles of other writers, each rule with a small file of its own: their keywords and flags,
+// UTF-16 headers with their binary layouts, text forms, point counts that differ from the
+// header, stray text after the data, byte order, and the line a refused file is named with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rawfile/raw_test_util.h"
+#include "rawfile/rawfile.h"
+#include "support/capture_sink.h"
+
+namespace {
+
+struct Loaded {
+    std::vector<std::unique_ptr<Plot>> plots;  // file order
+    std::string reports;
+};
+
+Loaded load(TestSession& t, const std::string& bytes) {
+    ScratchFile f(bytes);
+    t.sink.clear();
+    Loaded l;
+    l.plots = raw_read(t.session, f.path());
+    std::reverse(l.plots.begin(), l.plots.end());
+    l.reports = t.sink.reports();
+    for (std::size_t at; (at = l.reports.find(f.path())) != std::string::npos;)
+        l.reports.replace(at, f.path().size(), "FILE");
+    return l;
+}
+
+Loaded load(const std::string& bytes) {
+    TestSession t;
+    return load(t, bytes);
+}
+
+std::string utf16(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); i++) {
+        unsigned c = static_cast<unsigned char>(utf8[i]);
+        if (c == 0xC2 || c == 0xC3) {  // the two-byte forms the tests use
+            c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        }
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+std::string floats(std::initializer_list<float> values) {
+    std::string out;
+    for (float v : values) out.append(reinterpret_cast<const char*>(&v), 4);
+    return out;
+}
+
+std::string big_endian(std::initializer_list<double> values) {
+    std::string out;
+    for (double v : values) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        b = __builtin_bswap64(b);
+        out.append(reinterpret_cast<const char*>(&b), 8);
+    }
+    return out;
+}
+
+std::vector<double> reals(const Plot& p, int k) { return list_order(p)[k]->real_data; }
+
+const std::string kTran =
+    "Title: t\nDate: d\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 2\n"
+    "No. Points: 2\nVariables: 0 time time\n1 v voltage\n";
+
+TEST(RawDialect, KeywordsAndFlagsOfOtherWriters) {
+    struct Case {
+        const char* line;  // put after "No. Points:"
+        const char* note;
+    };
+    const Case kCases[] = {
+        {"Version: (D)Release 6.0\n", "Version: lines"},
+        {"Backannotation: u1 1 r1\n", "Backannotation: lines"},
+        {"Output: v(out)\n", "Output: lines"},
+        {"Flags: real forward log linear stepped\n",
+         "flag forward, flag log, flag linear, flag stepped"},
+        {"Flags: REAL Double\n", "flag Double"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Loaded l = load(kTran + c.line + "Values:\n0 1 2\n1 3 4\n");
+        EXPECT_EQ(l.reports,
+                  std::string("Note: rawfile dialect of another writer: ") + c.note + "\n");
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+        EXPECT_EQ(reals(*l.plots[0], 1), (std::vector<double>{2, 4}));
+    }
+}
+
+// The offset is added to the scale, real or complex, and to nothing else; a transient's time
+// loses the sign its writer marks points with.
+TEST(RawDialect, OffsetAndMarkedTimes) {
+    Loaded l = load(kTran + "Offset:   1.0000000000000000e+001\nValues:\n0 -1 2\n1 3 4\n");
+    EXPECT_EQ(l.reports, "Note: rawfile dialect of another writer: Offset: lines\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{11, 13}));
+    EXPECT_EQ(reals(*l.plots[0], 1), (std::vector<double>{2, 4}));
+
+    l = load(
+        "Plotname: AC\nFlags: complex\nNo. Variables: 2\nNo. Points: 1\nOffset: 0.5\n"
+        "Variables: 0 f frequency\n1 v voltage\nValues:\n0 -1,2 -3,4\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    std::vector<Vector*> v = list_order(*l.plots[0]);
+    EXPECT_EQ(v[0]->complex_data[0].re, -0.5);  // not a time: the sign stays
+    EXPECT_EQ(v[0]->complex_data[0].im, 2);
+    EXPECT_EQ(v[1]->complex_data[0].re, -3);
+
+    l = load(kTran + "Offset: x1\nValues:\n0 1 2\n1 3 4\n");
+    EXPECT_EQ(l.reports,
+              "Warning: bad offset x1\nNote: rawfile dialect of another writer: Offset: lines\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+}
+
+std::string utf16_head(const char* flags, const char* points, const std::string& variables) {
+    return utf16(std::string("Title: R\xC2\xB5 test\nDate: Wed Jul 23 18:42:39 2025\n"
+                             "Plotname: Transient Analysis\nFlags: ") +
+                 flags + "\nNo. Variables: 3\nNo. Points: " + points +
+                 "\nOffset:    0.0000000000000000e+00\nCommand: another writer\nVariables:\n" +
+                 variables + "Binary:\n");
+}
+
+const std::string kTranVars = "\t0\ttime\ttime\n\t1\tV(out)\tvoltage\n\t2\tI(R1)\tdevice_current\n";
+
+TEST(RawDialect, Utf16HeadersAndTheirLayouts) {
+    const std::string kNote = "Note: rawfile dialect of another writer: UTF-16 header, ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reports;
+    };
+    const Case kCases[] = {
+        {"scale double, others float",
+         utf16_head("real forward", "2", kTranVars) + doubles({0}) + floats({0.5f, -1.25f}) +
+             doubles({-2e-9}) + floats({1.5f, 2.25f}),
+         kNote + "flag forward, Offset: lines, 32-bit float values\n"},
+        {"all double",
+         utf16_head("real double forward", "2", kTranVars) +
+             doubles({0, 0.5, -1.25, -2e-9, 1.5, 2.25}),
+         kNote + "flag double, flag forward, Offset: lines\n"},
+        {"vector after vector",
+         utf16_head("real forward fastaccess", "2", kTranVars) + doubles({0, -2e-9}) +
+             floats({0.5f, 1.5f}) + floats({-1.25f, 2.25f}),
+         kNote + "flag forward, flag fastaccess, Offset: lines, 32-bit float values, values " +
+             "vector after vector\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.bytes);
+        EXPECT_EQ(l.reports, c.reports);
+        ASSERT_EQ(l.plots.size(), 1u);
+        const Plot& p = *l.plots[0];
+        EXPECT_EQ(p.title, "R\xC2\xB5 test");
+        EXPECT_EQ(p.date, "Wed Jul 23 18:42:39 2025");
+        EXPECT_EQ(wlist_to_array(p.commands), std::vector<std::string>{"another writer"});
+        EXPECT_EQ(names_of(p), (std::vector<std::string>{"time", "V(out)", "I(R1)"}));
+        EXPECT_EQ(reals(p, 0), (std::vector<double>{0, 2e-9}));
+        EXPECT_EQ(reals(p, 1), (std::vector<double>{0.5, 1.5}));
+        EXPECT_EQ(reals(p, 2), (std::vector<double>{-1.25, 2.25}));
+    }
+
+    // Complex values are pairs of doubles whatever the flags say about their size.
+    Loaded l =
+        load(utf16_head("complex forward log", "2",
+                        "\t0\tfrequency\tfrequency\n\t1\tV(a)\tvoltage\n\t2\tV(b)\tvoltage\n") +
+             doubles({1, 0, 0.5, -0.5, 2, 3, 10, 0, 0.25, 0.75, 4, 5}));
+    EXPECT_EQ(l.reports, kNote + "flag forward, flag log, Offset: lines\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    std::vector<Vector*> v = list_order(*l.plots[0]);
+    ASSERT_EQ(v[2]->complex_data.size(), 2u);
+    EXPECT_EQ(v[0]->complex_data[1].re, 10);
+    EXPECT_EQ(v[1]->complex_data[1].im, 0.75);
+    EXPECT_EQ(v[2]->complex_data[1].re, 4);
+    EXPECT_EQ(v[2]->complex_data[1].im, 5);
+}
+
+// A cut float section keeps what it holds and says how much is missing; text data after a
+// UTF-16 header is refused as a whole.
+TEST(RawDialect, Utf16Failures) {
+    Loaded l = load(utf16_head("real", "3", kTranVars) + doubles({0}) + floats({1, 2}) +
+                    doubles({1}) + floats({3}));
+    EXPECT_EQ(l.reports,
+              "Error: bad rawfile, expected one item, got: 0\n"
+              "Error: data ends early, 4 values missing\n"
+              "Note: rawfile dialect of another writer: UTF-16 header, Offset: lines, 32-bit "
+              "float values\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    EXPECT_EQ(reals(*l.plots[0], 1), (std::vector<double>{1, 3}));
+    EXPECT_EQ(reals(*l.plots[0], 2), (std::vector<double>{2, 0}));
+
+    std::string text = utf16_head("real", "1", kTranVars);
+    text.replace(text.size() - utf16("Binary:\n").size(), std::string::npos,
+                 utf16("Values:\n0 1 2 3\n"));
+    l = load(text);
+    EXPECT_EQ(l.reports,
+              "Error: text data after a UTF-16 header is not read -- load aborted\n"
+              "Note: rawfile dialect of another writer: UTF-16 header, Offset: lines\n");
+    EXPECT_TRUE(l.plots.empty());
+}
+
+// Complex values written "re,<tab>im", three-digit exponents, and CR LF line ends: the CR
+// stays out of titles, names and commands.
+TEST(RawDialect, TextFormsOfOtherWriters) {
+    Loaded l = load(
+        "Title: a title\r\nDate: a date\r\nPlotname: AC Analysis\r\nFlags: complex\r\n"
+        "No. Variables: 2\r\nNo. Points: 2\r\nCommand: banner\r\nVariables:\r\n"
+        "\t0\tfrequency\tfrequency\r\n\t1\tV(n001)\tvoltage\r\nValues:\r\n"
+        "0\t\t1.000000000000000e+000,\t0.000000000000000e+000\r\n"
+        "\t9.994860591432502e+000,-3.766090627609992e-002\r\n"
+        "1\t\t1.006955550056719E+000,\t-1.5e-310\r\n\t1e+300,\t2.5e-100\r\n");
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 1u);
+    const Plot& p = *l.plots[0];
+    EXPECT_EQ(p.title, "a title");
+    EXPECT_EQ(p.date, "a date");
+    EXPECT_EQ(p.analysis_name, "AC Analysis");
+    EXPECT_EQ(wlist_to_array(p.commands), std::vector<std::string>{"banner"});
+    EXPECT_EQ(names_of(p), (std::vector<std::string>{"frequency", "V(n001)"}));
+    std::vector<Vector*> v = list_order(p);
+    EXPECT_EQ(v[1]->complex_data[0].re, 9.994860591432502);
+    EXPECT_EQ(v[1]->complex_data[0].im, -3.766090627609992e-2);
+    EXPECT_EQ(v[0]->complex_data[1].re, 1.006955550056719);
+    EXPECT_EQ(v[0]->complex_data[1].im, -1.5e-310);
+    EXPECT_EQ(v[1]->complex_data[1].re, 1e300);
+    EXPECT_EQ(v[1]->complex_data[1].im, 2.5e-100);
+}
+
+TEST(RawDialect, TextPointsOtherThanAnnounced) {
+    auto head = [](const char* points) {
+        return std::string("Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: ") + points +
+               "\nVariables: 0 v voltage\n1 i current\nValues:\n";
+    };
+    const std::string kNext =
+        "Plotname: Two\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x time\n"
+        "Values:\n0 7\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> v;
+        std::size_t plots;
+        const char* reports;
+    };
+    const Case kCases[] = {
+        {"none announced",
+         head("0") + " 0\t1\n\t2\n\n 1\t3\n\t4\n\n",
+         {1, 3},
+         1,
+         "Warning: plot DC announces 0 points and holds 2\n"},
+        {"more, up to a keyword",
+         head("1") + "0 1 2\n1 3 4\n2 5 6\n" + kNext,
+         {1, 3, 5},
+         2,
+         "Warning: plot DC announces 1 points and holds 3\n"},
+        {"fewer, up to a keyword",
+         head("5") + "0 1 2\n1 3 4\n\n" + kNext,
+         {1, 3},
+         2,
+         "Warning: plot DC announces 5 points and holds 2\n"},
+        {"fewer, up to the end",
+         head("3") + "0 1 2\n",
+         {1},
+         1,
+         "Warning: plot DC announces 3 points and holds 1\n"},
+        {"none announced, none there", head("0") + "" + kNext, {}, 2, ""},
+        // A point cut inside is no count mismatch but missing values, as before.
+        {"more, the last cut",
+         head("1") + "0 1 2\n1 3\n",
+         {1, 3},
+         1,
+         "Error: bad rawfile\nError: data ends early, 1 values missing\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.text);
+        EXPECT_EQ(l.reports, c.reports);
+        ASSERT_EQ(l.plots.size(), c.plots);
+        EXPECT_EQ(reals(*l.plots[0], 0), c.v);
+        EXPECT_EQ(list_order(*l.plots[0])[0]->length, static_cast<int>(c.v.size()));
+        EXPECT_EQ(list_order(*l.plots[0])[1]->length, static_cast<int>(c.v.size()));
+        if (c.plots == 2) {
+            EXPECT_EQ(reals(*l.plots[1], 0), std::vector<double>{7});
+        }
+    }
+}
+
+// Lines after the last data section that no keyword begins are passed over with one warning;
+// followed by a header line they are a strange line, named with its file and line.
+TEST(RawDialect, StrayTextAndStrangeLines) {
+    const std::string kPlot =
+        "Plotname: DC\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 v voltage\n"
+        "Values:\n0 1\n";
+    Loaded l = load(kPlot + "\nTIME,V(1),R1:R\n2.5e-01,1.0\n,,\n");
+    EXPECT_EQ(l.reports, "Warning: text after the last data section ignored, from line 9 on\n");
+    EXPECT_EQ(l.plots.size(), 1u);
+
+    l = load(kPlot + "TIME,V(1)\n1,2\n" + kPlot);
+    EXPECT_EQ(l.reports, "Error: strange line in rawfile -- load aborted\nFILE:8: TIME,V(1)\n");
+    EXPECT_TRUE(l.plots.empty());
+
+    const std::string kLong(100, 'x');
+    l = load("Title: t\r\n\x01" + kLong + "\r\n" + kPlot);
+    EXPECT_EQ(l.reports, "Error: strange line in rawfile -- load aborted\nFILE:2: ?" +
+                             kLong.substr(0, 59) + "\n");
+    EXPECT_TRUE(l.plots.empty());
+
+    // Stray text after data that could not all be read is no table: the load stops.
+    l = load(
+        "Plotname: DC\nFlags: real\nNo. Variables: 1\nNo. Points: 2\nVariables: 0 v voltage\n"
+        "Values:\n0 1\n1 x\n");
+    EXPECT_EQ(l.reports,
+              "Error: bad rawfile\nError: data ends early, 1 values missing\n"
+              "Error: strange line in rawfile -- load aborted\nFILE:8: x\n");
+}
+
+TEST(RawDialect, DimsOfOne) {
+    Loaded l = load(
+        "Plotname: DC\nFlags: real\nNo. Variables: 3\nNo. Points: 3\n"
+        "Variables: 0 v voltage dims=1\n1 w voltage dims=2\n2 x voltage dims=3\nValues:\n"
+        "0 1 2 3\n1 4 5 6\n2 7 8 9\n");
+    EXPECT_EQ(l.reports, "Warning: dimensions of w do not match its 3 points; dims dropped\n");
+    ASSERT_EQ(l.plots.size(), 1u);
+    std::vector<Vector*> v = list_order(*l.plots[0]);
+    EXPECT_EQ(v[0]->num_dims, 0);
+    EXPECT_EQ(v[0]->dims[0], 0);
+    EXPECT_EQ(v[1]->num_dims, 0);
+    EXPECT_EQ(v[2]->num_dims, 1);
+    EXPECT_EQ(v[2]->dims[0], 3);
+}
+
+// Binary data whose little-endian reading makes no sense and whose big-endian one does is
+// read big-endian; the option forces either order.
+TEST(RawDialect, ByteOrder) {
+    const std::string kHead =
+        "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: 3\nVariables: 0 v voltage\n"
+        "1 i current\nBinary:\n";
+    const std::string kBig = kHead + big_endian({0, 1e-3, 0.5, 2e-3, 1, 3e-3});
+    const std::string kLittle = kHead + doubles({0, 1e-3, 0.5, 2e-3, 1, 3e-3});
+    const std::vector<double> kV{0, 0.5, 1}, kI{1e-3, 2e-3, 3e-3};
+    struct Case {
+        const char* set;
+        const std::string* bytes;
+        bool as_written;
+        const char* reports;
+    };
+    const Case kCases[] = {
+        {nullptr, &kBig, true, "Warning: plot DC read as big-endian data\n"},
+        {nullptr, &kLittle, true, ""},
+        {"big", &kBig, true, ""},
+        {"little", &kBig, false, ""},
+        {"big", &kLittle, false, ""},
+        {"sideways", &kBig, true,
+         "Warning: rawfileendian is big or little, not sideways\n"
+         "Warning: plot DC read as big-endian data\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.set ? c.set : "unset") +
+                     (c.bytes == &kBig ? " big" : " little"));
+        TestSession t;
+        if (c.set) t.run({(std::string("set rawfileendian = ") + c.set).c_str()});
+        Loaded l = load(t, *c.bytes);
+        EXPECT_EQ(l.reports, c.reports);
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 0) == kV, c.as_written);
+        EXPECT_EQ(reals(*l.plots[0], 1) == kI, c.as_written);
+    }
+
+    // A little-endian reading that makes no sense either way stays as it is: a scale going
+    // up and down, or a tiny value in the data of a korva file.
+    for (const std::string& bytes :
+         {kHead + doubles({0, 1, 2, 2, 1, 3}), kHead + doubles({1, 1e-310, 2, 0, 3, 0})}) {
+        Loaded l = load(bytes);
+        EXPECT_EQ(l.reports, "");
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 0)[1], 2);
+    }
+}
+
+}  // namespace
