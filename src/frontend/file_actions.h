@@ -8,9 +8,16 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class AppContext;
 struct WindowRecord;
+
+// Loads path again and runs every window's line on the new data, each window keeping its
+// line, zoom and analysis choice (Reload & Re-execute, Create Last, a rewrite on disk).
+void reload_database(AppContext& app, const QString& path);
+// The main record and every plot window's record, in list order.
+std::vector<WindowRecord*> window_records(AppContext& app);
 
 // The filters of the Load Database, Create Korva Database and Save As dialogs.
 QStringList load_database_filters();

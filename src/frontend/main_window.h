@@ -17,6 +17,7 @@
 #include "frontend/help_window.h"
 #include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
+#include "frontend/reload_watcher.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
 #include "frontend/zoom_math.h"
@@ -87,6 +88,17 @@ class MainWindow : public QMainWindow, public AppContext {
     void read_out(GraphView& view, QPoint pixel, bool with_differences);
     bool coordinate_box_open() const;
     CoordinatesDialog* coordinate_box() const;
+    // The wheel turned by notches over view (x, y: the axes it zooms).
+    void wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y);
+    // Left/Right pan, Backspace or Alt+Left back, Alt+Right forward; false for other keys.
+    bool view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers);
+    // The database file was rewritten: the bar, or a reload when "Reload automatically" is on.
+    void database_changed();
+    // Loads the database again as Reload & Re-execute does, every window keeping its line, zoom
+    // and analysis choice; waits while a line runs or a modal box is up.
+    void reload_changed_database();
+    ReloadWatcher* reload_watcher() const { return watcher_; }
+    ReloadBar* reload_bar() const { return reload_bar_; }
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
 
@@ -104,6 +116,9 @@ class MainWindow : public QMainWindow, public AppContext {
 
   private:
     void build_menus();
+    // The items beside the menu's own table: Recent Databases, Export Picture, Reload
+    // automatically.
+    void build_extra_items();
     // Gives the window its default client size, as far as the screen allows.
     void fit_client_size();
     QSize client_room() const;
@@ -136,4 +151,6 @@ class MainWindow : public QMainWindow, public AppContext {
     // Differences to a point nobody pressed mean nothing: the first press only starts.
     ReadoutState readout_{0, 0, true};
     long picture_runs_ = 0;
+    ReloadWatcher* watcher_ = nullptr;
+    QPointer<ReloadBar> reload_bar_;
 };
