@@ -26,11 +26,21 @@ bool to_span(double lo, double hi, bool log, Span* out) {
 
 double from_span(const Span& s, double v) { return s.log ? std::pow(10.0, v) : v; }
 
-// The span scaled by factor about the point at fraction f of it.
-void scale_about(Span& s, double f, double factor) {
-    const double c = s.lo + f * (s.hi - s.lo);
+// The span scaled by factor about the value at fraction f of the shown span.
+void scale_about(Span& s, const Span& shown, double f, double factor) {
+    const double c = shown.lo + f * (shown.hi - shown.lo);
     s.lo = c - (c - s.lo) * factor;
     s.hi = c + (s.hi - c) * factor;
+}
+
+// The limits a zoom starts from: the zoom limits in force (the graph may show them rounded
+// out to its ticks, and the next step must go on from them), else the shown ones.
+bool base_spans(const GraphWindow& w, const ShownGraph& g, Span* x, Span* y) {
+    const bool xlog = zoom_x_is_log(g.grid_type), ylog = zoom_y_is_log(g.grid_type);
+    if (w.zoomed && to_span(w.zoom_xlow, w.zoom_xhigh, xlog, x) &&
+        to_span(w.zoom_ylow, w.zoom_yhigh, ylog, y))
+        return true;
+    return to_span(g.xmin, g.xmax, xlog, x) && to_span(g.ymin, g.ymax, ylog, y);
 }
 
 double viewport_fraction(int p, int low, int high) {
@@ -64,14 +74,18 @@ void zoom_apply_view(GraphWindow& w, const ZoomView& view) {
 bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double notches, bool x_axis,
                 bool y_axis) {
     if (!viewport_known(g.viewport) || notches == 0 || !std::isfinite(notches)) return false;
-    Span x, y;
-    if (!to_span(g.xmin, g.xmax, zoom_x_is_log(g.grid_type), &x) ||
-        !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &y))
+    Span x, y, shown_x, shown_y;
+    if (!to_span(g.xmin, g.xmax, zoom_x_is_log(g.grid_type), &shown_x) ||
+        !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &shown_y) ||
+        !base_spans(w, g, &x, &y))
         return false;
     const double factor = std::pow(kWheelNotchFactor, notches);
-    if (x_axis) scale_about(x, viewport_fraction(at.x, g.viewport.left, g.viewport.right), factor);
+    if (x_axis)
+        scale_about(x, shown_x, viewport_fraction(at.x, g.viewport.left, g.viewport.right),
+                    factor);
     if (y_axis)
-        scale_about(y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top), factor);
+        scale_about(y, shown_y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top),
+                    factor);
     const double xlow = from_span(x, x.lo), xhigh = from_span(x, x.hi);
     const double ylow = from_span(y, y.lo), yhigh = from_span(y, y.hi);
     // A span too small (or too large) to hold apart is left as it was.
@@ -89,9 +103,7 @@ bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double not
 bool zoom_pan_x(GraphWindow& w, const ShownGraph& g, double share) {
     if (!viewport_known(g.viewport) || share == 0) return false;
     Span x, y;
-    if (!to_span(g.xmin, g.xmax, zoom_x_is_log(g.grid_type), &x) ||
-        !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &y))
-        return false;
+    if (!base_spans(w, g, &x, &y)) return false;
     const double step = share * (x.hi - x.lo);
     const double xlow = from_span(x, x.lo + step), xhigh = from_span(x, x.hi + step);
     if (!(xhigh > xlow) || !std::isfinite(xhigh - xlow)) return false;

@@ -29,12 +29,15 @@ constexpr double kPanShare = 0.1;
 // The wheel turned by notches (positive: away from the user, zooming in) with the mouse at
 // logical point at: the axes chosen (x, y or both) shrink or grow by kWheelNotchFactor per
 // notch about the data value under the mouse (held to the viewport), a log axis by the same
-// share of its decades; the other axis keeps its shown limits. Sets w's zoom limits and zoomed;
-// false (nothing changed) when no viewport is known or a log axis holds no positive span.
+// share of its decades. The limits scaled are w's zoom limits when zoomed (the graph shows
+// them rounded out to its ticks), else the shown ones; the other axis keeps them. Sets w's
+// zoom limits and zoomed; false (nothing changed) when no viewport is known or a log axis
+// holds no positive span.
 bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double notches, bool x_axis,
                 bool y_axis);
-// Moves the x limits by share of the shown span (positive: towards larger x; a log axis by
-// that share of its decades); y keeps its shown limits. False when nothing can move.
+// Moves the x limits (the zoom limits when zoomed, else the shown ones) by share of their span
+// (positive: towards larger x; a log axis by that share of its decades); y keeps its limits.
+// False when nothing can move.
 bool zoom_pan_x(GraphWindow& w, const ShownGraph& g, double share);
 
 // The views a window went through, oldest first, and where in them the window stands.

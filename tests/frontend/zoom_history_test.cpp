@@ -66,6 +66,26 @@ TEST(WheelZoom, AboutTheValueUnderTheMouse) {
     }
 }
 
+TEST(WheelZoom, GoesOnFromTheZoomLimitsInForce) {
+    // Zoomed to 1..9, shown rounded out to 0..10: the mouse at a quarter of the picture is
+    // over 2.5, and 1..9 shrinks about it; y keeps its zoom limits.
+    GraphWindow w;
+    w.zoomed = true;
+    w.zoom_xlow = 1;
+    w.zoom_xhigh = 9;
+    w.zoom_ylow = -0.5;
+    w.zoom_yhigh = 0.5;
+    ASSERT_TRUE(zoom_wheel(w, graph(GridType::Linear, 0, 10, -1, 1), {350, 300}, 1, true, false));
+    expect_near_rel(w.zoom_xlow, 2.5 - 1.5 * 0.8);
+    expect_near_rel(w.zoom_xhigh, 2.5 + 6.5 * 0.8);
+    expect_near_rel(w.zoom_ylow, -0.5);
+    expect_near_rel(w.zoom_yhigh, 0.5);
+    // The arrow keys move the zoom limits by a tenth of their span.
+    ASSERT_TRUE(zoom_pan_x(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare));
+    expect_near_rel(w.zoom_xlow, 1.3 + 0.64);
+    expect_near_rel(w.zoom_xhigh, 7.7 + 0.64);
+}
+
 TEST(WheelZoom, RefusesWhatItCannotShow) {
     GraphWindow w;
     // No viewport laid out yet.
@@ -88,6 +108,7 @@ TEST(ArrowPan, ATenthOfTheSpan) {
     expect_near_rel(w.zoom_ylow, -1);
     expect_near_rel(w.zoom_yhigh, 1);
     // Five decades move by half a decade, to the left here.
+    w = GraphWindow();
     ASSERT_TRUE(zoom_pan_x(w, graph(GridType::XLog, 10, 1e6, 1e-3, 1), -kPanShare));
     expect_near_rel(w.zoom_xlow, std::pow(10.0, 0.5));
     expect_near_rel(w.zoom_xhigh, std::pow(10.0, 5.5));
