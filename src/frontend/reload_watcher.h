@@ -24,7 +24,7 @@ class ReloadWatcher : public QObject {
     Q_OBJECT
   public:
     // The file must keep the same stamp this long before it counts as written.
-    static constexpr int kSettleMs = 100;
+    static constexpr int kSettleMs = 60;
 
     explicit ReloadWatcher(QObject* parent = nullptr);
     // Watches path from now on (empty: nothing); the file as it is now counts as loaded.
