@@ -8,6 +8,8 @@ if [ -z "${MARVIK_IN_XVFB:-}" ]; then
     MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
 fi
 export XDG_RUNTIME_DIR=$(mktemp -d)
+# Settings of a run of its own: none of the user's, and none left behind.
+export XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config
 openbox >/dev/null 2>&1 &
 wm=$!
 build/marvik32 -c 'plot db(v(out))' examples/rc-filter.raw &

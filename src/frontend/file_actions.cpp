@@ -143,15 +143,23 @@ void action_load_database(AppContext& app) {
         app.set_create_last_enabled(false);
         return;
     }
-    const QString path = with_default_suffix(*chosen, QStringLiteral("bin"));
+    load_chosen_database(app, with_default_suffix(*chosen, QStringLiteral("bin")));
+}
+
+bool load_chosen_database(AppContext& app, const QString& path) {
+    WindowRecord& record = app.current_record();
+    record.graph.zoomed = false;
+    record.graph.flags.run_on_paint = false;
+    DialogMemory& memory = dialog_memory(app);
+    memory.database = DialogMemory::Database::NotChosen;
     if (!check_database(app, path)) {
         app.set_create_last_enabled(false);
-        return;
+        return false;
     }
     memory.database = DialogMemory::Database::Chosen;
     memory.database_path = path;
     WaitCursor wait;
-    app.load_database(path);
+    return app.load_database(path);
 }
 
 void action_reload_and_reexecute(AppContext& app) {

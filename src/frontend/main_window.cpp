@@ -277,6 +277,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (help_) help_->close();
     if (coordinate_box_) coordinate_box_->close();
     for (PlotWindow* w : plot_windows()) w->close();
+    if (remember_) save_settings();
     e->accept();
 }
 
@@ -382,6 +383,9 @@ bool MainWindow::load_database(const QString& path) {
     if (loaded == before) return false;
     database_path_ = path;
     watcher_->watch(path);
+    recent_.add(path);
+    fill_recent_menu();
+    if (remember_) save_settings();
     load_enables();
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);

@@ -17,6 +17,7 @@
 #include "frontend/help_window.h"
 #include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
+#include "frontend/recent_files.h"
 #include "frontend/reload_watcher.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
@@ -26,6 +27,7 @@ class GraphView;
 
 class PlotWindow;
 class QMenu;
+class QMimeData;
 class ToolBar;
 
 // The main window's client size: the logical picture one-to-one (1049 by 787, by 889 with the
@@ -98,6 +100,19 @@ class MainWindow : public QMainWindow, public AppContext {
     // and analysis choice; waits while a line runs or a modal box is up.
     void reload_changed_database();
     ReloadWatcher* reload_watcher() const { return watcher_; }
+    // From now on the settings are kept between runs: restores geometry, toolbar, font, Reload
+    // automatically and the recent databases, and writes them back on close (tests leave it
+    // off unless they move the settings file).
+    void remember_settings();
+    void save_settings();
+    const RecentFiles& recent_files() const { return recent_; }
+    QMenu* recent_menu() const { return recent_menu_; }
+    // Loads a database of the Recent Databases list; a file that is gone leaves the list with
+    // a box.
+    void open_recent(const QString& path);
+    // Files dragged onto a window: true when every one is a local file; dropping loads each.
+    static bool drop_acceptable(const QMimeData* data);
+    void drop_files(const QMimeData* data);
     ReloadBar* reload_bar() const { return reload_bar_; }
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
@@ -113,6 +128,8 @@ class MainWindow : public QMainWindow, public AppContext {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void build_menus();
@@ -153,4 +170,8 @@ class MainWindow : public QMainWindow, public AppContext {
     long picture_runs_ = 0;
     ReloadWatcher* watcher_ = nullptr;
     QPointer<ReloadBar> reload_bar_;
+    RecentFiles recent_;
+    QMenu* recent_menu_ = nullptr;
+    bool remember_ = false;
+    void fill_recent_menu();
 };

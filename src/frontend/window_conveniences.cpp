@@ -1,12 +1,20 @@
 // The main window's conveniences beside the menu: wheel zoom, arrow keys and the zoom history
-// of each window, and the reload when the database is rewritten on disk.
+// of each window, the reload when the database is rewritten on disk, files dropped on a window,
+// the recent databases and the settings kept between runs.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
 #include "frontend/file_actions.h"
+#include "frontend/interaction.h"
+#include "frontend/tool_bar.h"
 #include "frontend/reload_watcher.h"
 #include "session.h"
 
@@ -59,6 +67,7 @@ bool MainWindow::view_key(GraphView& view, int key, Qt::KeyboardModifiers modifi
 namespace {
 
 // Identifiers of the items beside the menu's own table.
+constexpr int kRecentDatabases = 4001;
 constexpr int kReloadAutomatically = 4002;
 
 QMenu* menu_titled(QMenuBar* bar, const char* title) {
@@ -78,6 +87,105 @@ void MainWindow::build_extra_items() {
     automatic->setObjectName(QStringLiteral("action-%1").arg(kReloadAutomatically));
     automatic->setCheckable(true);
     actions_[kReloadAutomatically] = automatic;
+
+    QMenu* file = menu_titled(menuBar(), "&File");
+    recent_menu_ = new QMenu(QStringLiteral("Recent &Databases"), file);
+    recent_menu_->setObjectName(QStringLiteral("RecentDatabases"));
+    QAction* recent = file->insertMenu(action(131), recent_menu_);
+    recent->setData(kRecentDatabases);
+    recent->setObjectName(QStringLiteral("action-%1").arg(kRecentDatabases));
+    actions_[kRecentDatabases] = recent;
+    connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::fill_recent_menu);
+    fill_recent_menu();
+    setAcceptDrops(true);
+}
+
+void MainWindow::fill_recent_menu() {
+    recent_menu_->clear();
+    int n = 0;
+    for (const QString& path : recent_.paths()) {
+        // "&1 /home/u/run.raw": the number picks it from the keyboard; a "&" in a name stays.
+        QString label = QStringLiteral("&%1 %2").arg(++n).arg(QString(path).replace('&', "&&"));
+        QAction* a = recent_menu_->addAction(label);
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { open_recent(path); });
+    }
+    recent_menu_->menuAction()->setEnabled(n > 0);
+}
+
+void MainWindow::open_recent(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        recent_.remove(path);
+        if (remember_) save_settings();
+        fill_recent_menu();
+        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+                             QStringLiteral("%1 no longer exists; it is taken off the list of "
+                                            "recent databases.")
+                                 .arg(path));
+        return;
+    }
+    load_chosen_database(*this, path);
+}
+
+bool MainWindow::drop_acceptable(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return false;
+    for (const QUrl& url : data->urls())
+        if (!url.isLocalFile()) return false;
+    return true;
+}
+
+void MainWindow::drop_files(const QMimeData* data) {
+    // Each file as Load Database loads it; the last one loaded is the database Reload uses.
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls) load_chosen_database(*this, url.toLocalFile());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (drop_acceptable(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!drop_acceptable(event->mimeData())) return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end: load after it.
+    auto* copy = new QMimeData;
+    copy->setUrls(event->mimeData()->urls());
+    QTimer::singleShot(0, this, [this, copy] {
+        drop_files(copy);
+        delete copy;
+    });
+}
+
+void MainWindow::remember_settings() {
+    remember_ = true;
+    std::unique_ptr<QSettings> s = program_settings();
+    recent_ = RecentFiles(s->value(QStringLiteral("recentDatabases")).toStringList());
+    fill_recent_menu();
+    const QByteArray geometry = s->value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    if (s->value(QStringLiteral("toolbar"), false).toBool() != (toolbar_ != nullptr))
+        toggle_toolbar();
+    const QString font = s->value(QStringLiteral("font")).toString();
+    QFont f;
+    if (!font.isEmpty() && f.fromString(font)) {
+        font_ = f;
+        font_chosen_ = true;
+    }
+    action(kReloadAutomatically)
+        ->setChecked(s->value(QStringLiteral("reloadAutomatically"), false).toBool());
+}
+
+void MainWindow::save_settings() {
+    std::unique_ptr<QSettings> s = program_settings();
+    s->setValue(QStringLiteral("recentDatabases"), recent_.paths());
+    s->setValue(QStringLiteral("geometry"), saveGeometry());
+    s->setValue(QStringLiteral("toolbar"), toolbar_ != nullptr);
+    if (font_chosen_)
+        s->setValue(QStringLiteral("font"), font_.toString());
+    else
+        s->remove(QStringLiteral("font"));
+    s->setValue(QStringLiteral("reloadAutomatically"),
+                action(kReloadAutomatically)->isChecked());
 }
 
 void MainWindow::database_changed() {

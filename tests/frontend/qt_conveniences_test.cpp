@@ -2,6 +2,10 @@
 // history, the standard shortcuts, and the reload when the database is rewritten on disk (in
 // place and by rename), by the bar or by itself.
 #include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include "frontend/plot_window.h"
 #include "frontend/reload_watcher.h"
 #include "frontend/support/app_fixture.h"
+#include "frontend/tool_bar.h"
 #include "frontend/zoom_history.h"
 #include "session.h"
 #include "vectors/vectors.h"
@@ -34,6 +39,8 @@ class ConveniencesTest : public QObject {
     void standardShortcuts();
     void rewriteInPlaceShowsTheBar();
     void rewriteByRenameReloadsAutomatically();
+    void dropLoadsOnAnyWindow();
+    void recentDatabasesAndSettingsBetweenRuns();
 
   private:
     PlotWindow* plot_window_with(const std::string& line);
@@ -347,6 +354,116 @@ void ConveniencesTest::rewriteByRenameReloadsAutomatically() {
     QTest::qWait(3 * ReloadWatcher::kSettleMs);
     QCOMPARE(int(app_->session.vec.plot_list.size()), loads_before + 1);
     QVERIFY(app_->ui.boxes.empty());
+}
+
+namespace {
+
+// Drags the files onto w and drops them; whether the drag was taken.
+bool drag_and_drop(QWidget* w, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(w->width() / 2, w->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    AppFixture::settle();
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+void ConveniencesTest::dropLoadsOnAnyWindow() {
+    MainWindow& m = *app_->window;
+    const QString ac = dir_->filePath("ac run.raw");
+    write_ac_rawfile(ac, 51);
+    PlotWindow* w = plot_window_with("plot v(in)");
+    const std::size_t plots = app_->session.vec.plot_list.size();
+    // A plot window takes a dropped rawfile as Load Database would.
+    QVERIFY(drag_and_drop(w, {QUrl::fromLocalFile(ac)}));
+    QCOMPARE(app_->session.vec.plot_list.size(), plots + 1);
+    QCOMPARE(m.database_path(), ac);
+    QCOMPARE(m.windowTitle(), QStringLiteral("MARVIK32 ") + ac);
+    QCOMPARE(m.main_record().analysis_choice, AnalysisChoice::Ac);
+    QVERIFY(m.action(159)->isEnabled());
+    // Two files onto the main window: both load, the last is the database.
+    const QString second = dir_->filePath("second.raw");
+    write_tran_rawfile(second, 11);
+    QVERIFY(drag_and_drop(&m, {QUrl::fromLocalFile(raw_), QUrl::fromLocalFile(second)}));
+    QCOMPARE(app_->session.vec.plot_list.size(), plots + 3);
+    QCOMPARE(m.database_path(), second);
+    // Something that is not a local file is not taken; a file that cannot be read says so.
+    QVERIFY(!drag_and_drop(&m, {QUrl("https://example.org/run.raw")}));
+    app_->ui.clear_shown();
+    QVERIFY(drag_and_drop(&m, {QUrl::fromLocalFile(dir_->filePath("none.raw"))}));
+    QCOMPARE(app_->ui.box_texts(), QStringList{"File open failed."});
+    QCOMPARE(app_->session.vec.plot_list.size(), plots + 3);
+}
+
+void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
+    QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
+    app_.reset();
+    app_ = std::make_unique<AppFixture>();
+    MainWindow* m = app_->window.get();
+    m->remember_settings();
+    QVERIFY(!m->action(4001)->isEnabled());
+    QStringList files;
+    for (int i = 0; i < 10; i++) {
+        files << dir_->filePath(QString("run%1.raw").arg(i));
+        write_tran_rawfile(files.back(), 11);
+        QVERIFY(m->load_database(files.back()));
+    }
+    // Loading one again puts it first without a second entry.
+    QVERIFY(m->load_database(files[5]));
+    AppFixture::settle();
+    QStringList want{files[5], files[9], files[8], files[7], files[6], files[4], files[3],
+                     files[2]};
+    QCOMPARE(m->recent_files().paths(), want);
+    QVERIFY(m->action(4001)->isEnabled());
+    QMenu* recent = m->recent_menu();
+    QCOMPARE(recent->actions().size(), 8);
+    QCOMPARE(recent->actions()[0]->text(), "&1 " + files[5]);
+    // Picking an entry loads it as Load Database does.
+    app_->ui.clear_shown();
+    recent->actions()[3]->trigger();
+    QCOMPARE(m->database_path(), files[7]);
+    // A file that is gone leaves the list with a box.
+    QFile::remove(files[3]);
+    app_->ui.clear_shown();
+    recent->actions()[6]->trigger();
+    QCOMPARE(app_->ui.boxes.size(), std::size_t(1));
+    QCOMPARE(app_->ui.boxes[0].text,
+             files[3] + " no longer exists; it is taken off the list of recent databases.");
+    QCOMPARE(m->database_path(), files[7]);
+    QCOMPARE(m->recent_files().paths().size(), 7);
+    QVERIFY(!m->recent_files().paths().contains(files[3]));
+    // Toolbar, font, Reload automatically and the geometry come back in the next run.
+    m->toggle_toolbar();
+    QFont font(QStringLiteral("DejaVu Serif"), 13);
+    m->set_graph_font(font);
+    m->action(4002)->setChecked(true);
+    m->resize(900, 700);
+    AppFixture::settle();
+    const QStringList kept = m->recent_files().paths();
+    const QSize size = m->size();
+    m->close();
+    app_.reset();
+    app_ = std::make_unique<AppFixture>();
+    m = app_->window.get();
+    QVERIFY(!m->tool_bar());
+    m->remember_settings();
+    AppFixture::settle();
+    QVERIFY(m->tool_bar());
+    QCOMPARE(m->graph_font().family(), font.family());
+    QCOMPARE(m->graph_font().pointSize(), 13);
+    QVERIFY(m->action(4002)->isChecked());
+    QCOMPARE(m->recent_files().paths(), kept);
+    QCOMPARE(m->size(), size);
+    app_->window->close();
+    app_.reset();
+    app_ = std::make_unique<AppFixture>();
 }
 
 QTEST_MAIN(ConveniencesTest)
