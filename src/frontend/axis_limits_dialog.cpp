@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -42,6 +43,8 @@ AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, Gr
     setObjectName(QStringLiteral("AxisLimitsBox"));
     setWindowTitle(QStringLiteral("Axis Limits"));
     const double values[4] = {graph.zoom_xlow, graph.zoom_xhigh, graph.zoom_ylow, graph.zoom_yhigh};
+    std::copy(values, values + 4, opened_limits_);
+    opened_zoomed_ = graph.zoomed;
     auto* grid_layout = new QGridLayout;
     for (int i = 0; i < 4; i++) {
         auto* label = new QLabel(QString::fromLatin1(kFields[i].label), this);
@@ -88,6 +91,16 @@ void AxisLimitsDialog::ok() {
             accept();
             return;
     }
+}
+
+void AxisLimitsDialog::reject() {
+    // A refused OK has already cleared the flag and read some fields into the limits.
+    graph_.zoom_xlow = opened_limits_[0];
+    graph_.zoom_xhigh = opened_limits_[1];
+    graph_.zoom_ylow = opened_limits_[2];
+    graph_.zoom_yhigh = opened_limits_[3];
+    graph_.zoomed = opened_zoomed_;
+    QDialog::reject();
 }
 
 void AxisLimitsDialog::normal_zoom() {

@@ -20,6 +20,10 @@ class AxisLimitsDialog : public QDialog {
     // Works on graph, the zoom part of the current record, whose last graph had grid.
     AxisLimitsDialog(QWidget* parent, Interaction& interaction, GraphWindow& graph, GridType grid);
 
+    // Cancel (and Escape, and closing the box) leave the zoom as it was when the box opened,
+    // also after an OK that was refused.
+    void reject() override;
+
   signals:
     // The record's zoom changed (OK accepted, or Normal Zoom): its window wants repainting.
     void zoomChanged();
@@ -32,4 +36,6 @@ class AxisLimitsDialog : public QDialog {
     GraphWindow& graph_;
     GridType grid_;
     QLineEdit* fields_[4];  // x low, x high, y low, y high
+    double opened_limits_[4];
+    bool opened_zoomed_;
 };

@@ -49,6 +49,8 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    // Wide enough for the caption, which window managers otherwise cut in the middle.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
     layout->addWidget(lock);
     layout->addWidget(cancel);
 }

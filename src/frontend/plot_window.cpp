@@ -9,7 +9,13 @@
 #include "frontend/main_window.h"
 
 PlotWindow::PlotWindow(MainWindow& app, WindowRecord& record)
-    : QWidget(&app, Qt::Window), app_(app), record_(record) {
+    // Owned by the main window, as a dialog is: it stays above it when the main window is
+    // activated (its menu is where a plot window's commands come from), and keeps its own
+    // minimise and maximise boxes.
+    : QWidget(&app, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      app_(app),
+      record_(record) {
     setObjectName(QStringLiteral("PlotWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);

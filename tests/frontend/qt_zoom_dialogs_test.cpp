@@ -130,6 +130,23 @@ void ZoomDialogsTest::normalZoomAndCancel() {
         QCOMPARE(g.zoom_xlow, 1.0);
         QCOMPARE(changed.count(), 0);
     }
+    {
+        // An OK refused for its limits, then Cancel: the zoom is the one the box opened with.
+        AxisLimitsDialog d(nullptr, ui, g, GridType::XLog);
+        d.show();
+        field(d, "207")->setText("0");
+        click(d, "1");
+        QCOMPARE(ui.box_texts(), QStringList{"Invalid Parameters"});
+        QVERIFY(!g.zoomed);
+        click(d, "2");
+        QVERIFY(!d.isVisible());
+        QVERIFY(g.zoomed);
+        QCOMPARE(g.zoom_xlow, 1.0);
+        QCOMPARE(g.zoom_xhigh, 5e-3);
+        QCOMPARE(g.zoom_ylow, -3.0);
+        QCOMPARE(g.zoom_yhigh, 12345.678);
+        ui.clear_shown();
+    }
     AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
     QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
     d.show();
