@@ -69,6 +69,7 @@ namespace {
 // Identifiers of the items beside the menu's own table.
 constexpr int kRecentDatabases = 4001;
 constexpr int kReloadAutomatically = 4002;
+constexpr int kExportPicture = 4003;
 
 QMenu* menu_titled(QMenuBar* bar, const char* title) {
     for (QAction* a : bar->actions())
@@ -89,6 +90,13 @@ void MainWindow::build_extra_items() {
     actions_[kReloadAutomatically] = automatic;
 
     QMenu* file = menu_titled(menuBar(), "&File");
+    QAction* exporting = new QAction(QStringLiteral("Export &Picture..."), file);
+    file->insertAction(action(131), exporting);
+    exporting->setData(kExportPicture);
+    exporting->setObjectName(QStringLiteral("action-%1").arg(kExportPicture));
+    exporting->setEnabled(false);
+    connect(exporting, &QAction::triggered, this, [this] { command(kExportPicture); });
+    actions_[kExportPicture] = exporting;
     recent_menu_ = new QMenu(QStringLiteral("Recent &Databases"), file);
     recent_menu_->setObjectName(QStringLiteral("RecentDatabases"));
     QAction* recent = file->insertMenu(action(131), recent_menu_);

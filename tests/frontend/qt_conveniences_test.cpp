@@ -2,6 +2,8 @@
 // history, the standard shortcuts, and the reload when the database is rewritten on disk (in
 // place and by rename), by the bar or by itself.
 #include <QApplication>
+#include <QImage>
+#include <QSvgRenderer>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "frontend/export_picture.h"
 #include "frontend/file_actions.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
@@ -41,6 +44,7 @@ class ConveniencesTest : public QObject {
     void rewriteByRenameReloadsAutomatically();
     void dropLoadsOnAnyWindow();
     void recentDatabasesAndSettingsBetweenRuns();
+    void exportPicture();
 
   private:
     PlotWindow* plot_window_with(const std::string& line);
@@ -464,6 +468,55 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     app_->window->close();
     app_.reset();
     app_ = std::make_unique<AppFixture>();
+}
+
+void ConveniencesTest::exportPicture() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.action(4003)->isEnabled());
+    m.store_command(m.main_record(), "plot v(in)");
+    wheel(m.main_view(), QPoint(300, 300), 240);
+    const ZoomView zoom = zoom_view_of(m.main_record().graph);
+    const double shown_low = m.main_record().graph.xmin;
+    // Each format at the picture size of the terminal program's files, 1049 x 787.
+    const QString png = dir_->filePath("graph"), svg = dir_->filePath("graph b.SVG"),
+                  pdf = dir_->filePath("graph.pdf");
+    for (const QString& name : {png, svg, pdf}) app_->ui.save_files.push_back(name);
+    for (int i = 0; i < 3; i++) app_->menu(4003);
+    QCOMPARE(app_->ui.file_requests[0].title, QStringLiteral("Export Picture"));
+    QCOMPARE(app_->ui.file_requests[0].filters, export_picture_filters());
+    QVERIFY(app_->ui.boxes.empty());
+    QImage image(png + ".png");
+    QCOMPARE(image.size(), QSize(1049, 787));
+    int ink = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+    QSvgRenderer renderer(svg);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBox(), QRect(0, 0, 1049, 787));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    const qsizetype box = bytes.indexOf("/MediaBox");
+    QVERIFY(box >= 0);
+    const QByteArray media = bytes.mid(box + 9, bytes.indexOf(']', box) - box - 9);
+    const QList<QByteArray> corners = media.simplified().mid(1).split(' ');
+    QCOMPARE(corners.size(), 4);
+    QCOMPARE(corners[2].toDouble(), 1049.0);
+    QCOMPARE(corners[3].toDouble(), 787.0);
+    // The window's own view, untouched.
+    QVERIFY(zoom_view_of(m.main_record().graph) == zoom);
+    QCOMPARE(m.main_record().graph.xmin, shown_low);
+    // Another extension is refused with a box; a cancelled dialog does nothing.
+    app_->ui.save_files.push_back(dir_->filePath("graph.gif"));
+    app_->ui.save_files.push_back(std::nullopt);
+    app_->menu(4003);
+    app_->menu(4003);
+    QCOMPARE(app_->ui.box_texts(),
+             QStringList{"The picture file's name must end in .png, .svg or .pdf: " +
+                         dir_->filePath("graph.gif")});
+    QVERIFY(!QFile::exists(dir_->filePath("graph.gif")));
 }
 
 QTEST_MAIN(ConveniencesTest)
