@@ -1,39 +1,80 @@
 #!/usr/bin/env bash
 # Makes docs/marvik32.png for the README: marvik32 on the bundled rawfile under Xvfb with
-# openbox, toolbar shown, the graph zoomed with a real mouse drag. Needs build/marvik32.
+# openbox and real keyboard and mouse input (xdotool): the main window with its toolbar and a
+# zoomed dB response, a plot window given its line through the Command dialog, and the
+# coordinate box reading off two clicks. Needs build/marvik32.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/marvik32.png}
 if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x960x24" "$0" "$@"
 fi
 export XDG_RUNTIME_DIR=$(mktemp -d)
 # Settings of a run of its own: none of the user's, and none left behind.
 export XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config
+app= wm=
+trap 'kill $app $wm 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fail() { echo "screenshot: $*" >&2; exit 1; }
+wait_for() {  # tenths of a second, then a command that must succeed
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+window() { xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1; }
+key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
+
 openbox >/dev/null 2>&1 &
 wm=$!
+wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
 build/marvik32 -c 'plot db(v(out))' examples/rc-filter.raw &
 app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
-win=
-for _ in $(seq 50); do
-    win=$(xdotool search --class MARVIK32 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.2
-done
-# The box that lists the loaded plots (and any other box): answered from the keyboard until
-# only the main window is left.
-sleep 1
-for _ in $(seq 20); do
-    shown=$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)
-    [ "$shown" -le 1 ] && break
-    xdotool key Return
-    sleep 0.5
-done
-xdotool windowactivate --sync "$win"; xdotool windowmove "$win" 20 20; sleep 0.5
-xdotool key alt+o; sleep 0.3; xdotool key t; sleep 0.8   # Options, Toggle Toolbar
-xdotool mousemove 180 330 mousedown 1; sleep 0.2
-xdotool mousemove 500 500; sleep 0.2; xdotool mousemove 820 620; sleep 0.2; xdotool mouseup 1
-sleep 1
+
+# The load report box is answered until the caption names the file.
+loaded() {
+    main=$(window '^MARVIK32 examples/rc-filter.raw$')
+    [ -n "$main" ] && return 0
+    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
+        [ "$w" = "$(window '^MARVIK32$')" ] || continue
+        xdotool windowactivate --sync "$w" key Return 2>/dev/null
+    done
+    return 1
+}
+main=
+wait_for 300 loaded || fail "the file did not load"
+xdotool windowactivate --sync "$main"
+xdotool windowmove --sync "$main" 0 24  # the frame's title bar above it stays on the screen
+key alt+o t  # Options, Toggle Toolbar
+sleep 0.5
+# A zoom box over the middle decades.
+xdotool mousemove --sync --window "$main" 170 260 mousedown 1 \
+    mousemove --sync --window "$main" 400 420 mousemove --sync --window "$main" 640 620 mouseup 1
+sleep 0.8
+
+# A plot window with the transient, its line given in the Command dialog.
+key alt+w w  # Window, New Plot Window
+xdotool windowactivate --sync "$main"
+key alt+p c  # Plot, Command line
+wait_for 50 test -n "$(window '^Command$')" || fail "no Command dialog"
+xdotool type --delay 20 'plot tran1.v(in) tran1.v(out)'
+key Return
+wait_for 50 test -n "$(window '^plot ')" || fail "the plot window did not take the line"
+plot=$(window '^plot ')
+xdotool windowsize --sync "$plot" 620 470
+xdotool windowmove --sync "$plot" 800 460
+sleep 0.5
+
+# The coordinate box, and two right clicks on the plot window's curve.
+xdotool windowactivate --sync "$main"
+key alt+x s  # Axis, Show Coordinates
+wait_for 50 test -n "$(window '^Show Coordinates$')" || fail "no coordinate box"
+xdotool windowmove --sync "$(window '^Show Coordinates$')" 1110 40
+sleep 0.3
+xdotool mousemove --sync --window "$plot" 150 300 click 3
+sleep 0.3
+xdotool mousemove --sync --window "$plot" 420 130 click 3
+sleep 0.3
+xdotool mousemove --sync --window "$plot" 421 131
+sleep 0.8
 import -window root "$out"
 echo "wrote $out"
