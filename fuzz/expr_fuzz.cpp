@@ -6,6 +6,12 @@
 //
 // Inputs that name vector() or unitvec() are skipped: their argument is a size, and sizes of
 // gigabytes are legal requests that only exhaust the fuzzer's memory limit.
+//
+// An input starting with '#' is read instead as a program of a deep-nesting grammar, two bytes
+// a step (what, how many): define a function as calls of an earlier one nested up to
+// thousands of times, as an earlier one applied to itself (trees that square in size), or of
+// two parameters; evaluate, display or list; long chains of one operator; nested brackets and
+// unary operators. Trees then reach the depth and size bounds from every side.
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/commands.h"
 #include "interp/interp.h"
 #include "session.h"
 #include "util/output.h"
@@ -97,12 +104,93 @@ bool names_a_size(std::string_view text) {
     return lower.find("vec") != std::string::npos;
 }
 
+std::string nest(const std::string& f, int n, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += f + "(";
+    text += inner;
+    text.append(static_cast<std::size_t>(n), ')');
+    return text;
+}
+
+// Runs a deep-nesting program (see the top of the file). Definitions and expressions go to
+// the define command and the evaluator directly: a command line holds only 511 characters.
+void run_grammar(Session& s, const std::uint8_t* data, std::size_t size) {
+    static const char* const kBuiltins[] = {"mag", "-", "not", "sqrt", "mean"};
+    static const char* const kOperands[] = {"v(out)", "1", "z", "m", "time", "k[0]"};
+    static const char* const kOperators[] = {"+", "*", "-", "/", ",", "^", "&", "<"};
+    std::vector<std::string> functions(std::begin(kBuiltins), std::end(kBuiltins));
+    std::vector<std::string> pairs;  // functions of two parameters
+    auto pick = [](const std::vector<std::string>& from, unsigned k) -> const std::string& {
+        return from[k % from.size()];
+    };
+    for (std::size_t i = 0; i + 1 < size && i < 64; i += 2) {
+        const unsigned what = data[i], n = data[i + 1];
+        const std::string operand = kOperands[n % 6];
+        const std::string name = "u" + std::to_string(functions.size());
+        std::string head, body, expr, command;
+        switch (what % 10) {
+            case 0:  // calls nested up to 7,650 deep
+                head = name + "(x)";
+                body = nest(pick(functions, what / 10), static_cast<int>(n) * 30, "x");
+                break;
+            case 1:  // an earlier function applied to itself: trees that square
+                head = name + "(x)";
+                body = nest(pick(functions, n), 2, "x");
+                break;
+            case 2:  // two parameters, each used twice
+                head = name + "(x,y)";
+                body = pick(functions, n) + "(x" + kOperators[what % 8] + "y)*(y" +
+                       kOperators[n % 8] + "x)";
+                break;
+            case 3:
+                expr = nest(pick(functions, n), 1 + static_cast<int>(n % 4), operand);
+                break;
+            case 4:
+                command = "display " + nest(pick(functions, n), 1 + static_cast<int>(n % 3), "k");
+                break;
+            case 5:
+                if (pairs.empty()) continue;
+                expr = pick(pairs, n) + "(" + nest(pick(functions, what), 2, operand) + ", " +
+                       operand + ")";
+                break;
+            case 6:  // a chain of one operator up to 12,750 long
+                expr = operand;
+                for (unsigned k = 0; k < n * 50; ++k)
+                    expr += std::string(kOperators[what % 8]) + "1";
+                break;
+            case 7:  // brackets past the parser's stack
+                expr = nest("", static_cast<int>(n), operand);
+                break;
+            case 8:  // unary operators, one after another
+                for (unsigned k = 0; k < n * 20; ++k) expr += (what & 16) ? "-" : "~";
+                expr += operand;
+                break;
+            default:
+                command = n & 1 ? "define" : "define " + pick(functions, n);
+                break;
+        }
+        if (!head.empty()) {
+            cmd_define(s, wlist_from_array(std::vector<std::string>{head, body}));
+            (head.find(',') == std::string::npos ? functions : pairs).push_back(name);
+        }
+        if (!expr.empty()) {
+            ParseNodePtr roots = parse_expressions_text(s, expr, what & 32);
+            for (const ParseNode* r = roots.get(); r; r = r->next.get())
+                check_result(ft_evaluate(s, r));
+        }
+        if (!command.empty()) cp_evloop(s, command);
+        check_whole(s);
+        vec_gc(s);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 2048) return 0;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (names_a_size(text)) return 0;
+    const bool grammar = size > 0 && data[0] == '#';
+    if (!grammar && names_a_size(text)) return 0;
     NullSink sink;
     Session s;
     s.out.sink = &sink;
@@ -110,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cp_evloop(s, "set noglob");
     add_plot(s, 1e-3, false);
     add_plot(s, 0.5e-3, true);
+    if (grammar) {
+        run_grammar(s, data + 1, size - 1);
+        return 0;
+    }
 
     int lines = 0;
     std::size_t start = 0;

@@ -21,6 +21,7 @@ packages=(
     xdotool
     openbox
     imagemagick
+    util-linux
     libsuitesparse-dev
     poppler-utils
 )

@@ -15,6 +15,7 @@
 
 #include "graphics/plot_command.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
 #include "vectors/interpolate.h"
@@ -41,12 +42,10 @@ struct Twiddle {
     double s;
 };
 
-// True when count doubles stay within the machine's memory. Asking for more would succeed
-// lazily on systems that overcommit and end the program at the first touch.
+// True when count doubles fit in the memory available. Asking for more would succeed lazily on
+// systems that overcommit and end the program at the first touch.
 bool fits_in_memory(double count) {
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0) return true;
-    return count * sizeof(double) <= static_cast<double>(pages) * static_cast<double>(page);
+    return count >= 0 && count < 1e18 && mem_fits(static_cast<std::size_t>(count), sizeof(double));
 }
 
 // Sizes each array to n zero values; false when memory cannot hold them all.

@@ -14,6 +14,7 @@
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
+#include "util/memory.h"
 #include "vectors/vectors.h"
 #ifdef MARVIK_HAVE_QT
 #include "frontend/picture_output.h"
@@ -154,6 +155,7 @@ class Pictures {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mem_install_terminate_handler();
     Options options;
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;

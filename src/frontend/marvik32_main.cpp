@@ -13,6 +13,7 @@
 #include "interp/interp.h"
 #include "interp/startup.h"
 #include "session.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool display_available(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mem_install_terminate_handler();
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-c") == 0) {
             i++;

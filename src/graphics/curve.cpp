@@ -336,7 +336,8 @@ void gr_curve_begin(Session& s, Vector& v) {
     }
     v.color_index = color;
 
-    std::unique_ptr<Vector> copy = vec_dup(&v);
+    std::unique_ptr<Vector> copy = vec_dup_checked(s, &v);
+    if (!copy) return;  // reported; the curve is drawn but not kept for redrawing
     copy->line_style = v.line_style;
     copy->color_index = v.color_index;
     copy->flags |= FLAG_PERMANENT;

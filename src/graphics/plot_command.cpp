@@ -268,7 +268,8 @@ void fit_lengths(Session& s, const std::vector<Vector*>& list) {
             v->scale = found->second;
             continue;
         }
-        std::unique_ptr<Vector> copy = vec_dup(v->scale);
+        std::unique_ptr<Vector> copy = vec_dup_checked(s, v->scale);
+        if (!copy) continue;
         vec_compress(*copy, comp, ind);
         Vector* placed = vec_new(s, std::move(copy));
         if (!placed) continue;
@@ -590,6 +591,12 @@ int plot_command(Session& s, const WordList& args) {
     }
     l.one_value = pole_zero || l.grid == 5 || l.grid == 6;
     fit_lengths(s, list);
+    // The graph keeps a copy of every curve for redrawing: refuse the plot before drawing
+    // anything when those copies cannot be had.
+    std::size_t values = 0;
+    for (const Vector* v : list)
+        values += v->is_real() ? v->real_data.size() : 2 * v->complex_data.size();
+    if (!vec_fits(s, values, false, 1, "plot")) return 0;
 
     MinMax y = y_limits(s, list, l);
     MinMax x = x_limits(s, list, l);

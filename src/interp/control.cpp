@@ -81,6 +81,7 @@ WordList substituted(Session& s, WordList words) {
 void open_body(ControlLevel& level, ControlBlock* b) {
     ControlBlock* child = new_block(level);
     child->parent = b;
+    child->depth = b->depth + 1;
     b->first_child = child;
     level.end = child;
 }
@@ -375,6 +376,7 @@ void cp_place_line(Session& s, WordList words) {
         ControlBlock* b = new_block(level);
         b->prev_block = level.end;
         b->parent = level.end->parent;
+        b->depth = level.end->depth;
         level.end->next_block = b;
         level.end = b;
     }
@@ -452,10 +454,10 @@ void cp_run_toplevel(Session& s) {
 }
 
 int cp_nesting_depth(Session& s) {
-    int depth = 0;
+    // Kept in each block: walking the parents for every line made a script of many unclosed
+    // blocks take quadratic time.
     const ControlLevel& level = current_level(s);
-    for (const ControlBlock* b = level.end ? level.end->parent : nullptr; b; b = b->parent) depth++;
-    return depth;
+    return level.end ? level.end->depth : 0;
 }
 
 bool cp_drop_open_blocks(Session& s) {

@@ -38,6 +38,7 @@ struct ControlBlock {
     ControlBlock* else_block = nullptr;
     ControlBlock* next_block = nullptr;
     ControlBlock* prev_block = nullptr;
+    int depth = 0;  // the number of blocks enclosing this one (its parent chain's length)
 };
 
 // One level of the control stack: a command script being run, or the top.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,7 +142,7 @@ bool run_without_handler(Session& s, const Command* command, WordList& words) {
 }
 
 // Runs one ;-free command: its words, the command word first.
-void run_one(Session& s, WordList& words) {
+void run_command(Session& s, WordList& words) {
     wlist_unquote(words);
     const Command* command = cp_find_command(words[0].text);
     if ((!command || !command->handler) && run_without_handler(s, command, words)) return;
@@ -159,6 +161,20 @@ void run_one(Session& s, WordList& words) {
         out_errorf(s, s.cp.err_stream, "%s: too many args.\n", command->name);
     } else if (command->handler) {
         command->handler(s, args);
+    }
+}
+
+// run_command where memory that cannot be had fails the command instead of the program. The
+// commands check the memory available before allocations sized by the data; this catches what
+// the system refuses all the same (an address-space limit), leaving what is loaded as it was.
+void run_one(Session& s, WordList& words) {
+    const std::string name = words.empty() ? std::string() : words[0].text;
+    try {
+        run_command(s, words);
+    } catch (const std::bad_alloc&) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", name.c_str());
+    } catch (const std::length_error&) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", name.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "interp/keywords.h"
@@ -29,4 +30,6 @@ struct HistState {
     std::vector<Alias> aliases;   // kept in byte order of their names
     // The current set of each class, indexed by class number (index 0 unused).
     std::array<std::vector<std::string>, kKeywordClasses + 1> keywords;
+    // The same words as sets, so that adding one to a large class stays cheap.
+    std::array<std::unordered_set<std::string>, kKeywordClasses + 1> keyword_index;
 };

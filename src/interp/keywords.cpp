@@ -20,17 +20,25 @@ bool valid_class(Session& s, int kclass) {
 
 void cp_addkword(Session& s, int kclass, std::string_view word) {
     if (!valid_class(s, kclass)) return;
-    std::vector<std::string>& set = s.hist.keywords[static_cast<std::size_t>(kclass)];
-    if (std::find(set.begin(), set.end(), word) == set.end()) set.emplace_back(word);
+    const std::size_t k = static_cast<std::size_t>(kclass);
+    std::vector<std::string>& set = s.hist.keywords[k];
+    std::unordered_set<std::string>& index = s.hist.keyword_index[k];
+    // Sets that the index has not followed (filled by the tests directly) are indexed anew.
+    if (index.size() != set.size()) index = std::unordered_set<std::string>(set.begin(), set.end());
+    if (index.insert(std::string(word)).second) set.emplace_back(word);
 }
 
 void kword_remove(Session& s, int kclass, std::string_view word) {
     if (!valid_class(s, kclass)) return;
-    std::vector<std::string>& set = s.hist.keywords[static_cast<std::size_t>(kclass)];
+    const std::size_t k = static_cast<std::size_t>(kclass);
+    std::vector<std::string>& set = s.hist.keywords[k];
     set.erase(std::remove(set.begin(), set.end(), word), set.end());
+    s.hist.keyword_index[k].erase(std::string(word));
 }
 
 std::vector<std::string> kword_switch(Session& s, int kclass, std::vector<std::string> set) {
     if (!valid_class(s, kclass)) return {};
-    return std::exchange(s.hist.keywords[static_cast<std::size_t>(kclass)], std::move(set));
+    const std::size_t k = static_cast<std::size_t>(kclass);
+    s.hist.keyword_index[k] = std::unordered_set<std::string>(set.begin(), set.end());
+    return std::exchange(s.hist.keywords[k], std::move(set));
 }

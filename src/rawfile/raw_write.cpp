@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +20,19 @@
 #include "vectors/types.h"
 
 namespace {
+
+// A finite value whose digits at the chosen precision round past the largest double would read
+// back as infinity; it is written with the 17 significant digits that keep it. Only values of
+// 1e308 and more can do so, so the check costs nothing for the others.
+char* finite_digits(char* first, char* last, double v, int prec) {
+    char* end = std::to_chars(first, last, v, std::chars_format::scientific, prec).ptr;
+    if (prec >= 16 || !(std::fabs(v) >= 1e308) || !std::isfinite(v)) return end;
+    double back = 0.0;
+    if (std::from_chars(first, end, back).ec != std::errc::result_out_of_range &&
+        std::isfinite(back))
+        return end;
+    return std::to_chars(first, last, v, std::chars_format::scientific, 16).ptr;
+}
 
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 constexpr int kFastPrecision = 60;  // digits up to which to_chars formats the numbers
@@ -60,9 +79,7 @@ class DataBuffer {
             return;
         }
         char* p = room(kNumberRoom);
-        std::to_chars_result r =
-            std::to_chars(p, p + kNumberRoom, v, std::chars_format::scientific, prec_);
-        used_ += static_cast<std::size_t>(r.ptr - p);
+        used_ += static_cast<std::size_t>(finite_digits(p, p + kNumberRoom, v, prec_) - p);
     }
     void index(int j) {
         char* p = room(16);
@@ -143,23 +160,23 @@ void write_entry(Session& s, std::FILE* f, int position, const Vector* v, const 
 
 // One point of text data, formatted straight into the buffer: the index line, one line per
 // vector, and the empty line that ends the point.
-char* text_point(char* p, int j, const std::vector<Vector*>& vecs, bool real, int prec) {
+char* text_point(char* p, int j, const std::vector<const Vector*>& vecs, bool real, int prec) {
     *p++ = ' ';
     p = std::to_chars(p, p + 16, j).ptr;
     for (const Vector* v : vecs) {
         std::size_t i = static_cast<std::size_t>(j);
         *p++ = '\t';
         if (v->is_real()) {
-            p = std::to_chars(p, p + 96, v->real_data[i], std::chars_format::scientific, prec).ptr;
+            p = finite_digits(p, p + 96, v->real_data[i], prec);
             if (!real) {
                 std::memcpy(p, ",0.0", 4);
                 p += 4;
             }
         } else {
             const Complex& c = v->complex_data[i];
-            p = std::to_chars(p, p + 96, c.re, std::chars_format::scientific, prec).ptr;
+            p = finite_digits(p, p + 96, c.re, prec);
             *p++ = ',';
-            p = std::to_chars(p, p + 96, c.im, std::chars_format::scientific, prec).ptr;
+            p = finite_digits(p, p + 96, c.im, prec);
         }
         *p++ = '\n';
     }
@@ -169,7 +186,7 @@ char* text_point(char* p, int j, const std::vector<Vector*>& vecs, bool real, in
 
 // One point of binary data: each value as little-endian doubles, 16 bytes each in a complex
 // plot (a real vector's imaginary part is 0.0).
-char* binary_point(char* p, int j, const std::vector<Vector*>& vecs, bool real) {
+char* binary_point(char* p, int j, const std::vector<const Vector*>& vecs, bool real) {
     auto put = [&p](double d) {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -190,8 +207,8 @@ char* binary_point(char* p, int j, const std::vector<Vector*>& vecs, bool real) 
     return p;
 }
 
-void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool real, bool binary,
-                int prec) {
+void write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points, bool real,
+                bool binary, int prec) {
     DataBuffer out(f, prec);
     out.text(binary ? "Binary:\n" : "Values:\n", 8);
     // Room for the largest point: every number at kFastPrecision digits, plus the separators.
@@ -225,15 +242,100 @@ void write_data(std::FILE* f, const std::vector<Vector*>& vecs, int points, bool
     }
 }
 
+// The folder part of a path, "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file creation mask, read without changing it (umask() can only be read by setting it).
+mode_t creation_mask() {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (f) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        std::fclose(f);
+    }
+    return static_cast<mode_t>(mask);
+}
+
+// Opens a temporary file beside the target, with the target's permissions (or those a new
+// file would get); false when the folder cannot take one.
+bool open_temporary(RawOutput& out, const struct stat* existing) {
+    const std::string folder = folder_of(out.target);
+    std::string base = out.target.substr(out.target.rfind('/') + 1);
+    std::string name = folder + "/." + base + ".XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return false;
+    if (existing) {
+        if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            // Not the owner: the new file is this user's, as a file written anew would be.
+        }
+        fchmod(fd, existing->st_mode & 07777);
+    } else {
+        fchmod(fd, 0666 & ~creation_mask());
+    }
+    out.file = fdopen(fd, "wb");
+    if (!out.file) {
+        close(fd);
+        unlink(name.c_str());
+        return false;
+    }
+    out.temporary = std::move(name);
+    return true;
+}
+
+void report_failure(Session& s, const RawOutput& out, int err) {
+    out_errorf(s, s.cp.err_stream, "%s: %s\n", out.path.c_str(), std::strerror(err));
+    out_command_failed(s);
+}
+
+// Notes the first failure of the stream.
+void check_stream(RawOutput& out) {
+    if (out.error == 0 && std::ferror(out.file)) out.error = errno ? errno : EIO;
+}
+
 }  // namespace
 
-void raw_write(Session& s, const std::string& path, Plot* plot, bool append, bool binary) {
-    const char* mode = append ? (binary ? "ab" : "a") : (binary ? "wb" : "w");
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) {
-        out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(errno));
-        return;
+RawOutput::~RawOutput() {
+    if (file) std::fclose(file);
+    if (!temporary.empty()) unlink(temporary.c_str());
+}
+
+std::unique_ptr<RawOutput> raw_open(Session& s, const std::string& path, bool append) {
+    auto out = std::make_unique<RawOutput>();
+    out->path = path;
+    out->target = path;
+    out->append = append;
+    struct stat st {};
+    bool exists = lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        // The link stays; the file it names is replaced.
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            out->target = real;
+            std::free(real);
+        }
+        exists = stat(out->target.c_str(), &st) == 0;
     }
+    const bool regular = !exists || S_ISREG(st.st_mode);
+    if (!append && regular && open_temporary(*out, exists ? &st : nullptr)) return out;
+    errno = 0;
+    out->file = std::fopen(out->target.c_str(), append ? "ab" : "wb");
+    if (!out->file) {
+        report_failure(s, *out, errno);
+        return nullptr;
+    }
+    if (append && exists && S_ISREG(st.st_mode)) out->old_length = st.st_size;
+    return out;
+}
+
+void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const RawValues* values) {
+    if (out.error != 0) return;
+    std::FILE* f = out.file;
+    errno = 0;
     // The list order is the reverse of the storage order: the scale goes to the back.
     Vector* scale = plot->scale;
     if (!scale && !plot->vectors.empty()) scale = plot->vectors.back().get();
@@ -245,19 +347,28 @@ void raw_write(Session& s, const std::string& path, Plot* plot, bool append, boo
             break;
         }
     }
+    auto values_of = [values](const Vector* v) {
+        if (!values) return v;
+        auto found = values->find(v);
+        return found == values->end() ? v : found->second;
+    };
     int points = scale ? scale->length : 0;
     std::vector<Vector*> vecs;
+    std::vector<const Vector*> data;
     bool real = true;
     for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend(); ++it) {
         Vector* v = it->get();
-        std::size_t held = v->is_real() ? v->real_data.size() : v->complex_data.size();
-        if (v->length != points || held < static_cast<std::size_t>(points)) {
+        const Vector* d = values_of(v);
+        std::size_t held = d->is_real() ? d->real_data.size() : d->complex_data.size();
+        if (v->length != points || d->is_real() != v->is_real() ||
+            held < static_cast<std::size_t>(points)) {
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
                        v->name.c_str(), v->length, points);
             continue;
         }
         if (v->flags & FLAG_COMPLEX) real = false;
         vecs.push_back(v);
+        data.push_back(d);
     }
 
     out_fprintf(s, f, "Title: %s\n", plot->title.c_str());
@@ -274,12 +385,34 @@ void raw_write(Session& s, const std::string& path, Plot* plot, bool append, boo
     for (std::size_t i = 0; i < vecs.size(); i++) {
         write_entry(s, f, static_cast<int>(i), vecs[i], scale, vecs);
     }
-    write_data(f, vecs, points, real, binary, precision(s));
-    bool failed = std::ferror(f) != 0;
-    int err = errno;
-    if (std::fclose(f) != 0 && !failed) {
-        failed = true;
-        err = errno;
+    write_data(f, data, points, real, binary, precision(s));
+    check_stream(out);
+}
+
+bool raw_close(Session& s, std::unique_ptr<RawOutput> out) {
+    errno = 0;
+    if (std::fflush(out->file) != 0) check_stream(*out);
+    if (out->error == 0 && std::ferror(out->file)) out->error = errno ? errno : EIO;
+    std::FILE* f = out->file;
+    out->file = nullptr;
+    if (std::fclose(f) != 0 && out->error == 0) out->error = errno ? errno : EIO;
+    if (out->error == 0 && !out->temporary.empty()) {
+        if (std::rename(out->temporary.c_str(), out->target.c_str()) != 0)
+            out->error = errno;
+        else
+            out->temporary.clear();
     }
-    if (failed) out_errorf(s, s.cp.err_stream, "%s: %s\n", path.c_str(), std::strerror(err));
+    if (out->error == 0) return true;
+    if (out->old_length >= 0 && truncate(out->target.c_str(), out->old_length) != 0) {
+        // The appended part stays; the report below still says the write failed.
+    }
+    report_failure(s, *out, out->error);
+    return false;  // the destructor removes the temporary file
+}
+
+void raw_write(Session& s, const std::string& path, Plot* plot, bool append, bool binary) {
+    std::unique_ptr<RawOutput> out = raw_open(s, path, append);
+    if (!out) return;
+    raw_write_plot(s, *out, plot, binary);
+    raw_close(s, std::move(out));
 }

@@ -1,8 +1,10 @@
-// Allocation wrappers over the heap and raw byte helpers.
-// Blocks come back zero-filled; a zero-sized request yields null; exhaustion ends the program.
+// Allocation wrappers over the heap, raw byte helpers, and the one check every allocation sized
+// by the data goes through. Blocks come back zero-filled; a zero-sized request yields null;
+// exhaustion of the small bookkeeping these wrappers serve ends the program ("Out of memory").
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 // A zero-filled block of count bytes, or null for 0.
@@ -15,6 +17,18 @@ void mem_free(void* block);
 void mem_copy(const void* source, void* destination, std::size_t count);
 void mem_zero(void* block, std::size_t count);
 
+// The bytes this process can still be given: the smaller of the system's MemAvailable and
+// what the address-space limit (ulimit -v) leaves beside the process's present size.
+// SIZE_MAX when neither can be read.
+std::size_t mem_available();
+// True when count items of size bytes, held copies times at once (the result and the copies
+// the operation makes on the way), fit in mem_available(). False when the product overflows.
+// Requests under a few megabytes are let through unread: their failure is caught where they
+// are made, and reading the system's figures for each would cost more than the allocation.
+bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
+// Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
+// the runtime's own text; for front ends to call once at start.
+void mem_install_terminate_handler();
 // Asks the system to back the whole large pages inside a block of bytes with large pages, so
 // that the first touch of a big array costs a few page faults, not thousands. Only a hint.
 void mem_advise_large_pages(void* block, std::size_t bytes);
@@ -23,6 +37,9 @@ void mem_advise_large_pages(void* block, std::size_t bytes);
 // std::bad_alloc like resize.
 template <class T>
 void ft_size_array(std::vector<T>& a, std::size_t n) {
+    // Beyond the memory available the request would be granted lazily (the system overcommits)
+    // and the program killed at the first touch: refuse it as the allocator would.
+    if (!mem_fits(n, sizeof(T))) throw std::bad_alloc();
     a.clear();
     a.reserve(n);
     mem_advise_large_pages(a.data(), n * sizeof(T));

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 
 namespace {
@@ -35,6 +37,7 @@ int data_length(const Vector* v) {
 
 // A vector's array: real or complex, allocated for n values. False when memory cannot hold it.
 bool allocate(Vector& v, bool real, std::size_t n) {
+    if (!mem_fits(n, real ? sizeof(double) : sizeof(Complex))) return false;
     try {
         if (real)
             v.real_data.resize(n);
@@ -55,7 +58,10 @@ bool report_no_memory(Session& s, const char* who) {
 }
 
 // A copy of a borrowed vector, placed as a temporary.
-Vector* materialise(Session& s, const Vector* v) { return vec_new(s, vec_dup(v)); }
+Vector* materialise(Session& s, const Vector* v) {
+    std::unique_ptr<Vector> copy = vec_dup_checked(s, v);
+    return copy ? vec_new(s, std::move(copy)) : nullptr;
+}
 
 // Checks that no vector of the values is empty (a name the parser could not find).
 bool all_present(Session& s, const Values& vals) {
@@ -73,10 +79,26 @@ Values single(Vector* v) {
     return r;
 }
 
+// The value computed ahead for an operand of the operator being applied; false when there is
+// none (a leaf, or a node the operator itself evaluates).
+bool take_prepared(Session& s, const ParseNode* node, Values& r) {
+    std::vector<PreparedValue>& ready = s.expr.prepared;
+    for (std::size_t i = s.expr.prepared_window; i < ready.size(); ++i) {
+        PreparedValue& p = ready[i];
+        if (p.taken || p.node != node) continue;
+        p.taken = true;
+        r.vecs = std::move(p.vecs);
+        r.borrowed = p.borrowed;
+        return true;
+    }
+    return false;
+}
+
 // With check_empty, an empty vector among the results fails the node (reported).
 Values eval_node(Session& s, const ParseNode* node, bool check_empty) {
     Values r;
     if (!node) return r;
+    if (s.expr.prepared.size() > s.expr.prepared_window && take_prepared(s, node, r)) return r;
     Vector* head = nullptr;
     if (node->is_leaf()) {
         if (node->all.empty())
@@ -256,43 +278,160 @@ Vector* ft_effective_scale(const Vector* v) {
 }
 
 std::string result_name(char c, std::string_view a, std::string_view b) {
-    const std::string x(a), y(b);
+    // Built by appending, not by printf: names of deep trees run to megabytes, and the text
+    // stops at a NUL as "%s" would stop there.
+    const std::string_view x = a.substr(0, a.find('\0'));
+    const std::string_view y = b.substr(0, b.find('\0'));
+    std::string name;
+    auto put = [&name](std::initializer_list<std::string_view> parts) {
+        std::size_t n = 0;
+        for (std::string_view p : parts) n += p.size();
+        name.reserve(n);
+        for (std::string_view p : parts) name += p;
+    };
+    const char op[2] = {c, '\0'};
     switch (c) {
         case 'R':
-            return string_printf("%s[[%s]]", x.c_str(), y.c_str());
+            put({x, "[[", y, "]]"});
+            break;
         case '[':
-            return string_printf("%s[%s]", x.c_str(), y.c_str());
+            put({x, "[", y, "]"});
+            break;
         case 'a':
-            return string_printf("%s(%s)", x.c_str(), y.c_str());
+            put({x, "(", y, ")"});
+            break;
         case 'b':
-            return string_printf("-(%s)", x.c_str());
+            put({"-(", x, ")"});
+            break;
         case 'c':
-            return string_printf("~(%s)", x.c_str());
+            put({"~(", x, ")"});
+            break;
         default:
-            return string_printf("(%s)%c(%s)", x.c_str(), c, y.c_str());
+            put({"(", x, ")", std::string_view(op, 1), "(", y, ")"});
+            break;
     }
+    return name;
+}
+
+namespace {
+
+// True when a leaf would fail its evaluation (a name that denotes nothing).
+bool leaf_fails(const ParseNode* leaf) {
+    if (leaf->all.empty()) return data_length(leaf->value) == 0;
+    for (const Vector* v : leaf->all)
+        if (data_length(v) == 0) return true;
+    return false;
+}
+
+// The operand of a node in evaluation order: 0 the left, 1 the right; null past the last.
+const ParseNode* operand(const ParseNode* node, int k) {
+    if (k == 0) return node->func || node->op ? node->left.get() : nullptr;
+    return k == 1 && !node->func && node->op && node->op->arity == 2 ? node->right.get() : nullptr;
+}
+
+// eval_node over a whole tree without recursing once per level: the operands that are
+// operators themselves are evaluated first, in the order the operators would evaluate them,
+// and wait in s.expr.prepared. A failure ends the walk as it ends an operator, and a leaf that
+// will fail stops its operator's preparation there, so that operands after it are not
+// evaluated (and report nothing), as when the operator reaches that leaf first.
+Values eval_tree(Session& s, const ParseNode* root, bool check_empty) {
+    if (!root || root->is_leaf()) return eval_node(s, root, check_empty);
+    std::vector<PreparedValue>& ready = s.expr.prepared;
+    const std::size_t base = ready.size();
+    // However the walk ends (an allocation that throws included), nothing it prepared stays.
+    struct Restore {
+        ExprState& e;
+        std::size_t base;
+        std::size_t window;
+        ~Restore() {
+            e.prepared.resize(base);
+            e.prepared_window = window;
+        }
+    } restore{s.expr, base, s.expr.prepared_window};
+    struct Frame {
+        const ParseNode* node;
+        int next;
+        std::size_t window;
+    };
+    std::vector<Frame> frames{{root, 0, base}};
+    for (;;) {
+        Frame& f = frames.back();
+        if (const ParseNode* child = operand(f.node, f.next)) {
+            ++f.next;
+            if (!child->is_leaf())
+                frames.push_back({child, 0, ready.size()});
+            else if (leaf_fails(child))
+                f.next = 2;
+            continue;
+        }
+        const std::size_t outer_window = s.expr.prepared_window;
+        s.expr.prepared_window = f.window;
+        Values v = eval_node(s, f.node, frames.size() == 1 ? check_empty : true);
+        s.expr.prepared_window = outer_window;
+        ready.resize(f.window);
+        if (frames.size() == 1) return v;
+        if (!v.ok()) {
+            ready.resize(base);
+            return v;
+        }
+        ready.push_back({f.node, std::move(v.vecs), v.borrowed, false});
+        frames.pop_back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The values of a root, checked: every vector must hold values. *rename tells whether the one
+// result is to be named after the expression's text.
+bool eval_root(Session& s, const ParseNode* node, Values& r, bool* rename) {
+    r = eval_tree(s, node, false);
+    if (!r.ok()) return false;
+    *rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
+    for (const Vector* v : r.vecs)
+        if (data_length(v) == 0) {
+            expr_report_missing(s, *rename ? node->text : v->name, false);
+            return false;
+        }
+    return true;
+}
+
+// The results as ft_evaluate hands them out: chained, the one result renamed.
+Vector* hand_out(const ParseNode* node, std::vector<Vector*>& vecs, bool rename) {
+    for (std::size_t i = 0; i < vecs.size(); ++i)
+        vecs[i]->list_next = i + 1 < vecs.size() ? vecs[i + 1] : nullptr;
+    if (rename) vecs[0]->name = node->text;
+    return vecs[0];
+}
+
+}  // namespace
+
+bool ft_evaluate_in_place(Session& s, const ParseNode* node, std::vector<Vector*>& vecs,
+                          std::vector<std::string>& names) {
+    vecs.clear();
+    names.clear();
+    Values r;
+    bool rename = false;
+    if (!node || !eval_root(s, node, r, &rename)) return false;
+    vecs = std::move(r.vecs);
+    if (!r.borrowed) hand_out(node, vecs, rename);
+    for (const Vector* v : vecs) names.push_back(rename ? node->text : v->name);
+    return true;
 }
 
 Vector* ft_evaluate(Session& s, const ParseNode* node) {
     if (!node) return nullptr;
-    Values r = eval_node(s, node, false);
-    if (!r.ok()) return nullptr;
-    const bool rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
-    for (const Vector* v : r.vecs)
-        if (data_length(v) == 0) {
-            expr_report_missing(s, rename ? node->text : v->name, false);
-            return nullptr;
-        }
+    Values r;
+    bool rename = false;
+    if (!eval_root(s, node, r, &rename)) return nullptr;
     if (r.borrowed) {
         for (Vector*& v : r.vecs) {
             v = materialise(s, v);
             if (!v) return nullptr;
         }
     }
-    for (std::size_t i = 0; i < r.vecs.size(); ++i)
-        r.vecs[i]->list_next = i + 1 < r.vecs.size() ? r.vecs[i + 1] : nullptr;
-    if (rename) r.vecs[0]->name = node->text;
-    return r.vecs[0];
+    return hand_out(node, r.vecs, rename);
 }
 
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
@@ -486,8 +625,12 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
     if (reversed) std::swap(lo, hi);
     clamp_limits(s, lo, hi, d);
 
+    // The positions, the result and its scale's selection: each element a double or a complex
+    // beside an int.
+    const std::size_t picked = static_cast<std::size_t>(block) * (hi - lo + 1);
+    if (!vec_fits(s, picked, true, 2, "[")) return nullptr;
     std::vector<int> positions;
-    positions.reserve(static_cast<std::size_t>(block) * (hi - lo + 1));
+    positions.reserve(picked);
     for (int k = reversed ? hi : lo; reversed ? k >= lo : k <= hi; k += reversed ? -1 : 1)
         for (int j = 0; j < block; ++j) positions.push_back(k * block + j);
 
@@ -544,7 +687,9 @@ Vector* op_select_range(Session& s, const OperatorEntry&, const ParseNode* vec_n
     for (int i = 0; i < scale_length; ++i)
         if (lo <= scale_at(i) && scale_at(i) <= hi) ++count;
     const int walk = std::min(data_length(v), scale_length);
+    if (!vec_fits(s, static_cast<std::size_t>(count), true, 2, "[[")) return nullptr;
     std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < walk; ++k) {
         const int i = reversed ? walk - 1 - k : k;
         if (lo <= scale_at(i) && scale_at(i) <= hi) positions.push_back(i);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vectors/functions.h"
 #include "vectors/parse.h"
@@ -32,6 +33,12 @@ extern const OperatorEntry unary_table[];
 
 // The vector (or list through list_next) of a tree, or null after a report.
 Vector* ft_evaluate(Session& s, const ParseNode* node);
+// ft_evaluate for a reader that changes nothing (write): a tree that only names vectors yields
+// those vectors themselves, not copies (neither chained nor renamed); computed results come as
+// ft_evaluate gives them. names receives the name ft_evaluate would give each result (the text
+// of an expression with one result). False after a report.
+bool ft_evaluate_in_place(Session& s, const ParseNode* node, std::vector<Vector*>& vecs,
+                          std::vector<std::string>& names);
 Vector* apply_binary(Session& s, const OperatorEntry& op, const ParseNode* left,
                      const ParseNode* right);
 Vector* apply_function(Session& s, const FunctionEntry& func, const ParseNode* arg);

@@ -2,6 +2,7 @@
 // Owns every definition and the parse tree of its body.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,15 @@ struct UserFunction {
     ParseNodePtr body;  // its constants are private copies that belong to no plot
 };
 
+// The value of a subtree that the evaluator computed ahead of the operator that uses it, so
+// evaluation keeps its own stack instead of recursing once per level of the tree.
+struct PreparedValue {
+    const ParseNode* node = nullptr;
+    std::vector<Vector*> vecs;
+    bool borrowed = false;
+    bool taken = false;
+};
+
 struct ExprState {
     std::vector<UserFunction> user_functions;  // newest first
     // Set while define parses a body: v(name) of a parameter is then resolved at evaluation.
@@ -28,4 +38,8 @@ struct ExprState {
     std::vector<std::string> parameters;  // the parameters of that body
     // Names looked up during the parse in hand, with the single vector each found.
     std::vector<std::pair<std::string, Vector*>> lookups;
+    // Values waiting for their operator; the operator being applied takes its operands from
+    // the entries from prepared_window on.
+    std::vector<PreparedValue> prepared;
+    std::size_t prepared_window = 0;
 };

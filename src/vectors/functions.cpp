@@ -86,7 +86,7 @@ bool cx_mag(Session&, const UnaryInput& in, UnaryOutput& out) {
 bool cx_ph(Session& s, const UnaryInput& in, UnaryOutput& out) {
     if (in.kind == KIND_REAL) {
         out.kind = KIND_REAL;
-        out.re.assign(in.length, 0.0);
+        ft_size_array(out.re, in.length);
         return true;
     }
     const double f = degrees_mode(s) ? kRadToDeg : 1.0;
@@ -368,25 +368,14 @@ bool cx_length(Session&, const UnaryInput& in, UnaryOutput& out) {
     return true;
 }
 
-// The bytes of memory the machine has, or 0 when it cannot say.
-double physical_memory() {
-#if defined(__unix__) && defined(_SC_PHYS_PAGES)
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page > 0) return static_cast<double>(pages) * static_cast<double>(page);
-#endif
-    return 0.0;
-}
-
 // The size asked for by the first value: its magnitude truncated, 0 taken as 1. A size that
-// a vector cannot hold (beyond int, not a number, more than the machine's memory, or not
-// allocatable) is out of range.
+// a vector cannot hold (beyond int, not a number, or more than the memory available) is out of
+// range.
 bool sized_result(Session& s, const UnaryInput& in, UnaryOutput& out, const char* name) {
     double n = 0.0;
     if (in.length > 0) n = in.kind == KIND_REAL ? std::fabs(in.re[0]) : magnitude_of(in.cx[0]);
     if (!(n < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
         return domain_error(s, name);
-    const double memory = physical_memory();
-    if (memory > 0.0 && n * sizeof(double) > memory) return domain_error(s, name);
     std::size_t count = static_cast<std::size_t>(n);
     if (count == 0) count = 1;
     out.kind = KIND_REAL;

@@ -2,6 +2,7 @@
 // which never load files do not need the reader.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "rawfile/rawfile.h"
 #include "session.h"
@@ -9,7 +10,14 @@
 #include "vectors/vectors.h"
 
 void db_load_file(Session& s, const std::string& file_name) {
-    std::vector<std::unique_ptr<Plot>> plots = raw_read(s, file_name);
+    std::vector<std::unique_ptr<Plot>> plots;
+    try {
+        plots = raw_read(s, file_name);
+    } catch (const std::bad_alloc&) {
+        // What the reader made of the file is gone with it; the database is as it was.
+        plots.clear();
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", file_name.c_str());
+    }
     if (plots.empty()) {
         out_fprintf(s, stdout, "no data read.\n");
     } else {

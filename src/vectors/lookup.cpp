@@ -15,7 +15,9 @@ bool is_permanent(const Vector* v) { return (v->flags & FLAG_PERMANENT) != 0; }
 // the new result cannot rewire a list made earlier.
 Vector* hand_out(Session& s, Vector* v) {
     if (v->list_next || v->listed) {
-        v = vec_new(s, vec_dup(v));
+        std::unique_ptr<Vector> copy = vec_dup_checked(s, v);
+        if (!copy) return nullptr;
+        v = vec_new(s, std::move(copy));
         if (!v) return nullptr;
     }
     v->listed = true;

@@ -2,7 +2,9 @@
 // precedence_table, and the node constructors the parser reduces with.
 #include "vectors/parse.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -403,22 +405,32 @@ ParseNodePtr own_root(ParseNodePtr root) {
     return copy;
 }
 
-bool valid_node(Session& s, const ParseNode* node) {
-    if (!node) return false;
-    if (node->is_leaf()) {
-        const Vector* v = node->value;
-        if (v->length != 0 || v->name == "list") return true;
-        expr_report_missing(s, v->name, true);
-        return false;
+// Reports every leaf that names nothing, left to right; false when there was one.
+bool valid_node(Session& s, const ParseNode* root) {
+    if (!root) return false;
+    bool ok = true;
+    std::vector<const ParseNode*> pending{root};
+    while (!pending.empty()) {
+        const ParseNode* node = pending.back();
+        pending.pop_back();
+        if (!node) {
+            ok = false;
+        } else if (node->is_leaf()) {
+            const Vector* v = node->value;
+            if (v->length == 0 && v->name != "list") {
+                expr_report_missing(s, v->name, true);
+                ok = false;
+            }
+        } else if (node->func) {
+            pending.push_back(node->left.get());
+        } else if (node->op) {
+            if (node->op->arity == 2) pending.push_back(node->right.get());
+            pending.push_back(node->left.get());
+        } else {
+            out_errorf(s, s.cp.err_stream, "checkvalid: Internal Error: bad node\n");
+        }
     }
-    if (node->func) return valid_node(s, node->left.get());
-    if (node->op) {
-        bool ok = valid_node(s, node->left.get());
-        if (node->op->arity == 2) ok = valid_node(s, node->right.get()) && ok;
-        return ok;
-    }
-    out_errorf(s, s.cp.err_stream, "checkvalid: Internal Error: bad node\n");
-    return true;
+    return ok;
 }
 
 }  // namespace
@@ -485,6 +497,48 @@ bool checkvalid(Session& s, const ParseNode* roots) {
     return ok;
 }
 
+ParseNode::~ParseNode() {
+    // A node whose children are held only by it hands them to a local list, where their own
+    // children are taken over in turn, so each node dies with nothing left below it.
+    std::vector<ParseNodePtr> pending;
+    auto take = [&pending](ParseNodePtr& child) {
+        if (child && child.use_count() == 1) pending.push_back(std::move(child));
+    };
+    take(left);
+    take(right);
+    take(next);
+    take(keep);
+    while (!pending.empty()) {
+        ParseNodePtr node = std::move(pending.back());
+        pending.pop_back();
+        take(node->left);
+        take(node->right);
+        take(node->next);
+        take(node->keep);
+    }
+}
+
+bool expr_measure(Session& s, ParseNode& node) {
+    int depth = 0;
+    std::size_t size = 1;
+    for (const ParseNode* child : {node.left.get(), node.right.get()}) {
+        if (!child) continue;
+        depth = std::max(depth, child->depth);
+        size += std::min(child->size, kMaxExprNodes + 1);
+    }
+    node.depth = depth + 1;
+    node.size = size;
+    if (node.depth > kMaxExprDepth) {
+        out_errorf(s, s.cp.err_stream, "Error: expression too deep\n");
+        return false;
+    }
+    if (node.size > kMaxExprNodes) {
+        out_errorf(s, s.cp.err_stream, "Error: expression too large\n");
+        return false;
+    }
+    return true;
+}
+
 ParseNodePtr mkbnode(Session& s, int opnum, ParseNodePtr left, ParseNodePtr right) {
     const OperatorEntry* op = operator_table;
     while (op->symbol && op->number != opnum) ++op;
@@ -496,6 +550,7 @@ ParseNodePtr mkbnode(Session& s, int opnum, ParseNodePtr left, ParseNodePtr righ
     node->op = op;
     node->left = std::move(left);
     node->right = std::move(right);
+    if (!expr_measure(s, *node)) return nullptr;
     return node;
 }
 
@@ -509,6 +564,7 @@ ParseNodePtr mkunode(Session& s, int opnum, ParseNodePtr operand) {
     auto node = std::make_shared<ParseNode>();
     node->op = op;
     node->left = std::move(operand);
+    if (!expr_measure(s, *node)) return nullptr;
     return node;
 }
 
@@ -600,7 +656,9 @@ ParseNodePtr make_func_node(Session& s, std::string_view name, ParseNodePtr arg)
         }
     }
     if (!entry) {
-        if (ParseNodePtr expanded = expand_user_function(s, name, arg)) return expanded;
+        bool failed = false;
+        if (ParseNodePtr expanded = expand_user_function(s, name, arg, &failed)) return expanded;
+        if (failed) return nullptr;
         if (!arg->is_leaf()) {
             out_errorf(s, s.cp.err_stream, "Error: no function as %s with that arity.\n",
                        std::string(name).c_str());
@@ -616,5 +674,6 @@ ParseNodePtr make_func_node(Session& s, std::string_view name, ParseNodePtr arg)
     auto node = std::make_shared<ParseNode>();
     node->func = entry;
     node->left = std::move(arg);
+    if (!expr_measure(s, *node)) return nullptr;
     return node;
 }

@@ -52,8 +52,20 @@ struct ParseNode;
 // constants belong to the definition), so nodes are reference counted.
 using ParseNodePtr = std::shared_ptr<ParseNode>;
 
+// The largest tree an expression may become, however it is written or expanded: evaluation,
+// listing and copying walk a tree once per level, and user functions calling each other can
+// make trees that grow exponentially with the text.
+constexpr int kMaxExprDepth = 10000;
+constexpr std::size_t kMaxExprNodes = 1000000;
+
 // One node of a parse tree. Exactly one of value, func and op is set.
 struct ParseNode {
+    ParseNode() = default;
+    ParseNode(const ParseNode&) = delete;
+    ParseNode& operator=(const ParseNode&) = delete;
+    // Frees the nodes below without recursing once per level.
+    ~ParseNode();
+
     std::string text;  // source text of the expression; roots only (has_text)
     bool has_text = false;
     // Leaf: the first vector the name denotes, the number's vector, or a placeholder that
@@ -69,6 +81,10 @@ struct ParseNode {
     ParseNodePtr right;
     ParseNodePtr next;  // next expression's root
     ParseNodePtr keep;  // a shared leaf whose vector this leaf's value points to
+    // Levels and nodes of the tree below, the node included, shared subtrees counted each
+    // time they occur (the work of evaluating or listing it).
+    int depth = 1;
+    std::size_t size = 1;
 
     bool is_leaf() const { return value != nullptr; }
 };
@@ -84,6 +100,9 @@ ParseNodePtr mkunode(Session& s, int opnum, ParseNodePtr operand);
 // A call of name: a built-in function node, a user function's expansion, a name leaf
 // (i(vin)), or null after a report.
 ParseNodePtr make_func_node(Session& s, std::string_view name, ParseNodePtr arg);
+// Sets node's depth and size from its children; false after "Error: expression too deep" or
+// "Error: expression too large" when it outgrows kMaxExprDepth or kMaxExprNodes.
+bool expr_measure(Session& s, ParseNode& node);
 // A leaf holding a new one-value real vector, a temporary of the current plot.
 ParseNodePtr make_number_node(Session& s, double value);
 // A leaf holding the vectors name denotes, or a placeholder.

@@ -17,10 +17,19 @@ constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+std::string lower_name(std::string_view name) {
+    std::string lower(name);
+    string_lower(lower);
+    return lower;
+}
+
 bool short_name_taken(const Session& s, std::string_view name) {
-    for (const std::unique_ptr<Plot>& pl : s.vec.plot_list)
-        if (string_eq_nocase(pl->short_name, name)) return true;
-    return false;
+    return s.vec.short_names.count(lower_name(name)) != 0;
+}
+
+void forget_short_name(Session& s, const std::string& name) {
+    auto it = s.vec.short_names.find(lower_name(name));
+    if (it != s.vec.short_names.end() && --it->second <= 0) s.vec.short_names.erase(it);
 }
 
 // The abbreviation of the analysis and the plot counter, advanced only past names in use.
@@ -61,7 +70,9 @@ void vec_state_init(Session& s) {
     s.vec.vector_types = type_builtin_vector_types();
     s.vec.plot_types = type_builtin_plot_types();
     s.vec.plot_list.clear();
+    s.vec.short_names.clear();
     s.vec.plot_list.push_back(make_constants_plot());
+    s.vec.short_names["constants"] = 1;
     s.vec.constants_plot = s.vec.plot_list.front().get();
     s.vec.current_plot = s.vec.constants_plot;
     s.vec.plot_counter = 1;
@@ -79,7 +90,9 @@ std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name) {
 
 Plot* plot_link(Session& s, std::unique_ptr<Plot> plot) {
     Plot* p = plot.get();
-    if (p) s.vec.plot_list.insert(s.vec.plot_list.begin(), std::move(plot));
+    if (!p) return p;
+    s.vec.short_names[lower_name(p->short_name)]++;
+    s.vec.plot_list.push_front(std::move(plot));
     return p;
 }
 
@@ -158,6 +171,7 @@ void plot_destroy(Session& s, Plot* plot) {
         }
     }
     kword_remove(s, kKeywordPlots, plot->short_name);
+    forget_short_name(s, plot->short_name);
     if (s.vec.constants_plot == plot) s.vec.constants_plot = nullptr;
     list.erase(it);
 }

@@ -3,6 +3,7 @@
 #include "vectors/userfunc.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "interp/keywords.h"
 #include "session.h"
@@ -37,10 +38,18 @@ bool is_constant(const ParseNode* leaf) {
 
 // Gives every constant leaf of a new body a private copy of its vector, so the definition
 // keeps the values it saw and no later garbage collection can take them away.
-void freeze(ParseNode* node) {
-    if (!node) return;
-    if (node->is_leaf()) {
-        if (!is_constant(node) || (node->owned && node->value == node->owned.get())) return;
+void freeze(ParseNode* root) {
+    std::vector<ParseNode*> pending{root};
+    while (!pending.empty()) {
+        ParseNode* node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        if (!node->is_leaf()) {
+            pending.push_back(node->right.get());
+            pending.push_back(node->left.get());
+            continue;
+        }
+        if (!is_constant(node) || (node->owned && node->value == node->owned.get())) continue;
         std::unique_ptr<Vector> copy = vec_dup(node->value);
         copy->plot = nullptr;  // belongs to no plot; a plot may be destroyed before the body
         copy->scale = nullptr;
@@ -49,37 +58,50 @@ void freeze(ParseNode* node) {
         node->owned = std::move(copy);
         node->value = node->owned.get();
         node->all.clear();
-        return;
     }
-    freeze(node->left.get());
-    freeze(node->right.get());
 }
 
-void append_tree(std::string& out, const ParseNode* node) {
-    if (!node) {
-        out += "<something strange>";
-    } else if (node->is_leaf()) {
-        out += node->value->name;
-    } else if (node->func) {
-        out += node->func->name;
-        out += " (";
-        append_tree(out, node->left.get());
-        out += ")";
-    } else if (node->op && node->op->arity == 2) {
-        out += "(";
-        append_tree(out, node->left.get());
-        out += ")";
-        out += node->op->symbol;
-        out += "(";
-        append_tree(out, node->right.get());
-        out += ")";
-    } else if (node->op) {
-        out += node->op->symbol;
-        out += "(";
-        append_tree(out, node->left.get());
-        out += ")";
-    } else {
-        out += "<something strange>";
+// The listing of a tree, built with a stack of its own: a body may be as deep as an expression
+// may be. Each entry is a node still to write out, or (node null) a text to write as it is.
+void append_tree(std::string& out, const ParseNode* root) {
+    struct Piece {
+        const ParseNode* node;
+        const char* text;
+    };
+    std::vector<Piece> pending{{root, nullptr}};
+    auto node_piece = [&](const ParseNode* n) { pending.push_back({n, nullptr}); };
+    auto text_piece = [&](const char* t) { pending.push_back({nullptr, t}); };
+    while (!pending.empty()) {
+        const Piece piece = pending.back();
+        pending.pop_back();
+        const ParseNode* node = piece.node;
+        if (piece.text) {
+            out += piece.text;
+        } else if (!node) {
+            out += "<something strange>";
+        } else if (node->is_leaf()) {
+            out += node->value->name;
+        } else if (node->func) {
+            out += node->func->name;
+            out += " (";
+            text_piece(")");
+            node_piece(node->left.get());
+        } else if (node->op && node->op->arity == 2) {
+            out += "(";
+            text_piece(")");
+            node_piece(node->right.get());
+            text_piece("(");
+            text_piece(node->op->symbol);
+            text_piece(")");
+            node_piece(node->left.get());
+        } else if (node->op) {
+            out += node->op->symbol;
+            out += "(";
+            text_piece(")");
+            node_piece(node->left.get());
+        } else {
+            out += "<something strange>";
+        }
     }
 }
 
@@ -155,12 +177,18 @@ std::vector<std::string> parameters(const std::string& head, int* arity) {
 
 }  // namespace
 
-ParseNodePtr expand_user_function(Session& s, std::string_view name, const ParseNodePtr& arg) {
+ParseNodePtr expand_user_function(Session& s, std::string_view name, const ParseNodePtr& arg,
+                                  bool* failed) {
+    *failed = false;
     const int n = count_arguments(arg.get());
     const UserFunction* other = nullptr;
     for (const UserFunction& f : s.expr.user_functions) {
         if (f.name != name) continue;
-        if (f.arity == n) return trcopy(s, f.body, f.params, arg);
+        if (f.arity == n) {
+            ParseNodePtr copy = trcopy(s, f.body, f.params, arg);
+            *failed = !copy;
+            return copy;
+        }
         other = &f;
     }
     if (other)
@@ -172,30 +200,56 @@ ParseNodePtr expand_user_function(Session& s, std::string_view name, const Parse
 ParseNodePtr trcopy(Session& s, const ParseNodePtr& node, const std::vector<std::string>& params,
                     const ParseNodePtr& args) {
     if (!node) return nullptr;
-    if (node->is_leaf()) {
-        if (is_constant(node.get())) return node;
-        for (std::size_t k = 0; k < params.size(); ++k)
-            if (params[k] == node->value->name) return argument(args, static_cast<int>(k) + 1);
-        return node;
-    }
-    auto copy = std::make_shared<ParseNode>();
-    if (node->func) {
-        copy->func = node->func;
-        copy->left = trcopy(s, node->left, params, args);
-        return copy->left ? copy : nullptr;
-    }
-    if (node->op) {
-        copy->op = node->op;
-        copy->left = trcopy(s, node->left, params, args);
-        if (!copy->left) return nullptr;
-        if (node->op->arity == 2) {
-            copy->right = trcopy(s, node->right, params, args);
-            if (!copy->right) return nullptr;
+    // Bodies share subtrees (an argument used twice); each is copied once, so the copy keeps
+    // the sharing and costs what the body holds, not what it expands to. The walk keeps its
+    // own stack: a body may be as deep as an expression may be.
+    std::unordered_map<const ParseNode*, ParseNodePtr> copied;
+    struct Pending {
+        const ParseNodePtr* node;
+        bool children_queued;
+    };
+    std::vector<Pending> pending{{&node, false}};
+    while (!pending.empty()) {
+        const ParseNodePtr& source = *pending.back().node;
+        const ParseNode* from = source.get();
+        if (copied.count(from)) {
+            pending.pop_back();
+            continue;
         }
-        return copy;
+        if (from->is_leaf()) {
+            ParseNodePtr result = source;
+            if (!is_constant(from))
+                for (std::size_t k = 0; k < params.size(); ++k)
+                    if (params[k] == from->value->name) {
+                        result = argument(args, static_cast<int>(k) + 1);
+                        break;
+                    }
+            if (!result) return nullptr;
+            copied.emplace(from, std::move(result));
+            pending.pop_back();
+            continue;
+        }
+        const bool binary = from->op && from->op->arity == 2;
+        if ((!from->func && !from->op) || !from->left || (binary && !from->right)) {
+            out_errorf(s, s.cp.err_stream, "trcopy: Internal Error: bad parse node\n");
+            return nullptr;
+        }
+        if (!pending.back().children_queued) {
+            pending.back().children_queued = true;
+            if (binary) pending.push_back({&from->right, false});
+            pending.push_back({&from->left, false});
+            continue;
+        }
+        auto copy = std::make_shared<ParseNode>();
+        copy->func = from->func;
+        copy->op = from->op;
+        copy->left = copied.at(from->left.get());
+        if (binary) copy->right = copied.at(from->right.get());
+        if (!expr_measure(s, *copy)) return nullptr;
+        copied.emplace(from, std::move(copy));
+        pending.pop_back();
     }
-    out_errorf(s, s.cp.err_stream, "trcopy: Internal Error: bad parse node\n");
-    return nullptr;
+    return copied.at(node.get());
 }
 
 std::string print_tree_text(const ParseNode* node) {

@@ -13,10 +13,12 @@ struct Session;
 
 // The body of the newest definition of name with as many parameters as the call has
 // arguments, with the arguments put in; null when there is none (with a warning when only
-// other arities exist).
-ParseNodePtr expand_user_function(Session& s, std::string_view name, const ParseNodePtr& arg);
+// other arities exist). *failed tells a copy that failed (reported) from no definition.
+ParseNodePtr expand_user_function(Session& s, std::string_view name, const ParseNodePtr& arg,
+                                  bool* failed);
 // A copy of a body in which parameter placeholders are replaced by the call's arguments;
-// constants and arguments are shared, not copied. Null after an internal error.
+// constants and arguments are shared, not copied. Null after a report (an internal error, or
+// a copy beyond the bounds of expr_measure).
 ParseNodePtr trcopy(Session& s, const ParseNodePtr& node, const std::vector<std::string>& params,
                     const ParseNodePtr& args);
 // The tree as define lists it: (a)-(b), mag (x), -(a).

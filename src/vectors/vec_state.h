@@ -1,7 +1,10 @@
 // State of the vector database: the plot list, the current plot and the type tables.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vectors/types.h"
@@ -10,8 +13,11 @@
 struct Session;
 
 struct VecState {
-    // Every plot, newest first; the constants plot is always among them.
-    std::vector<std::unique_ptr<Plot>> plot_list;
+    // Every plot, newest first; the constants plot is always among them. A deque, so that a
+    // new plot goes to the front in constant time.
+    std::deque<std::unique_ptr<Plot>> plot_list;
+    // The short names of the plots in plot_list, lower case, with how many plots carry each.
+    std::unordered_map<std::string, int> short_names;
     Plot* current_plot = nullptr;
     Plot* constants_plot = nullptr;
     int plot_counter = 1;

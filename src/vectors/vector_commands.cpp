@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interp/keywords.h"
@@ -184,8 +185,9 @@ Vector* stored_scale(Session& s, const std::string& name, Vector* result, Vector
     if (!scale || scale == result) return nullptr;
     if (is_permanent(scale)) return scale;
     const std::string scale_name = name + "_scale";
+    std::unique_ptr<Vector> copy = vec_dup_checked(s, scale);
+    if (!copy) return nullptr;
     vec_release(s, scale_name);
-    std::unique_ptr<Vector> copy = vec_dup(scale);
     copy->name = scale_name;
     copy->copy_of = nullptr;  // a vector of its own from now on
     copy->plot = s.vec.current_plot;
@@ -219,11 +221,14 @@ void cmd_let(Session& s, const WordList& args) {
     Vector* result = evaluate_first(s, expr);
     if (!result || !s.vec.current_plot) return;
     Plot* plot = s.vec.current_plot;
+    // A temporary result is thrown away at the next command, so its data can be taken; a
+    // permanent one is copied, before the old vector of the name goes.
+    const bool take = !is_permanent(result) && placed_in_plot(result);
+    if (!take && !vec_fits(s, data_size(result), !result->is_real(), 1, name)) return;
     // The vector vec_release makes temporary: the newest permanent one of that name.
     Vector* old = nullptr;
     for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend() && !old; ++it)
         if (is_permanent(it->get()) && string_eq_nocase((*it)->name, name)) old = it->get();
-    vec_release(s, name);
 
     auto v = std::make_unique<Vector>();
     v->name = name;
@@ -233,8 +238,6 @@ void cmd_let(Session& s, const WordList& args) {
     v->flags = static_cast<std::uint16_t>((result->flags | FLAG_PERMANENT) &
                                           ~(FLAG_MIN_SET | FLAG_MAX_SET));
     v->plot = plot;
-    // A temporary result is thrown away at the next command, so its data can be taken.
-    const bool take = !is_permanent(result) && placed_in_plot(result);
     if (result->is_real()) {
         v->real_data = take ? std::move(result->real_data) : result->real_data;
         v->real_data.resize(static_cast<std::size_t>(v->length));
@@ -242,6 +245,7 @@ void cmd_let(Session& s, const WordList& args) {
         v->complex_data = take ? std::move(result->complex_data) : result->complex_data;
         v->complex_data.resize(static_cast<std::size_t>(v->length));
     }
+    vec_release(s, name);
     Vector* effective = result->scale ? result->scale : (result->plot ? result->plot->scale
                                                                       : nullptr);
     if (take) result->length = 0;
@@ -412,9 +416,17 @@ bool holds_identical(const Plot& t, const Vector* v) {
     return false;
 }
 
-// Puts a copy of v at the head of the plot's list order (the back of its storage).
-Vector* put_at_head(Plot& t, const Vector* v) {
-    t.vectors.push_back(vec_dup(v));
+// A vector of the plot to write: v's fields without its values, which values records.
+std::unique_ptr<Vector> stand_in(const Vector* v, RawValues& values) {
+    std::unique_ptr<Vector> d = vec_dup(v, false);
+    auto source = values.find(v);
+    values[d.get()] = source == values.end() ? v : source->second;
+    return d;
+}
+
+// Puts a stand-in for v at the head of the plot's list order (the back of its storage).
+Vector* put_at_head(Plot& t, const Vector* v, RawValues& values) {
+    t.vectors.push_back(stand_in(v, values));
     return t.vectors.back().get();
 }
 
@@ -468,7 +480,12 @@ std::string written_name(const Vector* v) {
 // The temporary plot written for one group of P: copies of its members, its abscissa as the
 // plot's scale and every vector named as a scale by one of them. Members whose length is not
 // the abscissa's are left out with a warning that names them as the user wrote them.
-std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group) {
+// Nothing is copied: the plot holds stand-ins, and values says where the values of each are.
+// The names the vectors were written as in the command.
+using WrittenNames = std::unordered_map<const Vector*, std::string>;
+
+std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group,
+                                    const WrittenNames& written_as, RawValues& values) {
     auto t = std::make_unique<Plot>();
     t->title = p->title;
     t->date = p->date;
@@ -482,24 +499,25 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group
         const bool is_scale = group.scale && vec_identical(v, group.scale);
         if (points >= 0 && !is_scale &&
             (v->length != points || held_values(v) < static_cast<std::size_t>(points))) {
+            auto as = written_as.find(v);
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
-                       v->name.c_str(), v->length, points);
+                       (as == written_as.end() ? v->name : as->second).c_str(), v->length, points);
             continue;
         }
-        std::unique_ptr<Vector> copy = vec_dup(v);
+        std::unique_ptr<Vector> copy = stand_in(v, values);
         copy->name = written_name(v);
         Vector* placed = copy.get();
         // Appending to the list order is inserting at the front of the storage.
         t->vectors.insert(t->vectors.begin(), std::move(copy));
         if (is_scale) t->scale = placed;
     }
-    if (!t->scale && group.scale) t->scale = put_at_head(*t, group.scale);
+    if (!t->scale && group.scale) t->scale = put_at_head(*t, group.scale, values);
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < t->vectors.size(); ++i) {
             const Vector* u = t->vectors[i].get();
             if (u->scale && !holds_identical(*t, u->scale)) {
-                put_at_head(*t, u->scale);
+                put_at_head(*t, u->scale, values);
                 changed = true;
             }
         }
@@ -532,22 +550,31 @@ void cmd_write(Session& s, const WordList& args) {
     }
     ParseNodePtr roots = parse_expressions(s, expr, true);
     if (!roots) return;
+    // The vectors named are written where they are: writing needs no copy of them.
     std::vector<Vector*> list;
+    std::vector<Vector*> results;
+    std::vector<std::string> names;
+    WrittenNames written_as;
     for (const ParseNode* r = roots.get(); r; r = r->next.get()) {
-        Vector* result = ft_evaluate(s, r);
-        if (!result) return;
-        for (Vector* v = result; v; v = v->list_next) list.push_back(v);
+        if (!ft_evaluate_in_place(s, r, results, names)) return;
+        list.insert(list.end(), results.begin(), results.end());
+        for (std::size_t i = 0; i < results.size(); ++i) written_as[results[i]] = names[i];
     }
+    if (list.empty()) return;
+    // One file for the whole command: it replaces the old one only once everything is written.
+    std::unique_ptr<RawOutput> out = raw_open(s, file, append != 0);
+    if (!out) return;
     while (!list.empty()) {
         Plot* p = plot_of(s, list.front());
-        if (!p) return;
+        if (!p) break;
         p->written = 1;
         // Vectors on different abscissas cannot share a written plot: each abscissa gets one.
         for (const WriteGroup& group : write_groups(s, p, list)) {
-            std::unique_ptr<Plot> t = plot_to_write(s, p, group);
-            raw_write(s, file, t.get(), append != 0, binary);
-            append = 1;
+            RawValues values;
+            std::unique_ptr<Plot> t = plot_to_write(s, p, group, written_as, values);
+            raw_write_plot(s, *out, t.get(), binary, &values);
         }
         std::erase_if(list, [&s, p](const Vector* v) { return plot_of(s, v) == p; });
     }
+    raw_close(s, std::move(out));
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "interp/keywords.h"
 #include "session.h"
+#include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
 
@@ -166,7 +168,7 @@ void vec_gc(Session& s) {
     }
 }
 
-std::unique_ptr<Vector> vec_dup(const Vector* v) {
+std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     if (!v) return nullptr;
     auto d = std::make_unique<Vector>();
     d->name = v->name;
@@ -183,6 +185,7 @@ std::unique_ptr<Vector> vec_dup(const Vector* v) {
     d->copy_of = vec_original(v);
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
+    if (!with_values) return d;
     if (v->is_real())
         d->real_data = v->real_data;
     else
@@ -201,6 +204,25 @@ std::string vec_plain_name(const Vector* v) {
     std::string plain(name);
     string_lower(plain);
     return plain;
+}
+
+bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies,
+              std::string_view what) {
+    if (mem_fits(count, complex ? sizeof(Complex) : sizeof(double), copies)) return true;
+    out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", std::string(what).c_str());
+    return false;
+}
+
+std::unique_ptr<Vector> vec_dup_checked(Session& s, const Vector* v) {
+    if (!v) return nullptr;
+    const std::size_t count = v->is_real() ? v->real_data.size() : v->complex_data.size();
+    if (!vec_fits(s, count, !v->is_real(), 1, v->name)) return nullptr;
+    try {
+        return vec_dup(v);
+    } catch (const std::bad_alloc&) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
+        return nullptr;
+    }
 }
 
 const Vector* vec_original(const Vector* v) { return v && v->copy_of ? v->copy_of : v; }

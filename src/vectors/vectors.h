@@ -2,6 +2,7 @@
 // A Plot owns its Vectors; result lists (list_next) own nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,7 +88,16 @@ Vector* vec_lookup(Session& s, std::string_view name);
 // The permanent vector of one plot that the name denotes (or, for "all", all of them).
 Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
 // A temporary copy, placed in nothing yet (its plot field still names the original's plot).
-std::unique_ptr<Vector> vec_dup(const Vector* v);
+// Without with_values it has every field but no values (its length still says how many the
+// original holds).
+std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values = true);
+// vec_dup for copies sized by the data: null after "Error: not enough memory for <name>" when
+// the memory available cannot hold the copy.
+std::unique_ptr<Vector> vec_dup_checked(Session& s, const Vector* v);
+// True when count values (complex or real), held copies times at once, fit in the memory
+// available; else false after "Error: not enough memory for <what>".
+bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies,
+              std::string_view what);
 // True when both are in the same plot under the same plain name.
 bool vec_same(const Vector* a, const Vector* b);
 // The vector that v is a copy of, through any number of copies; v itself for an original.

@@ -1,6 +1,7 @@
 #include "cli/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ std::string temp_file(const char* tag, const std::string& contents) {
 }  // namespace
 
 ProgramResult run_marvik(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& directory) {
+                         const std::string& directory, std::size_t address_limit) {
     ProgramResult result;
     std::string in_path = temp_file("in", input);
     std::string out_path = temp_file("out", "");
@@ -44,6 +45,10 @@ ProgramResult run_marvik(const std::vector<std::string>& args, const std::string
         dup2(out, 1);
         dup2(err, 2);
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+        if (address_limit) {
+            rlimit limit{address_limit, address_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         std::vector<char*> argv;
         std::string program = MARVIK_BINARY;
         argv.push_back(program.data());

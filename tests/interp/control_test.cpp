@@ -322,4 +322,17 @@ TEST(ControlBlocks, DeepNestingIsRefused) {
     EXPECT_EQ(cp_nesting_prompt(t.session), "");
 }
 
+// A script of 160,000 unclosed if lines took 70 s: the nesting depth behind the prompt walked
+// every enclosing block for each line. Time limit of the suite: 15 s.
+TEST(ControlNestingTimed, ManyUnclosedBlocksTakeLinearTime) {
+    constexpr int kLines = 160000;
+    TestSession t;
+    for (int i = 0; i < kLines; ++i) cp_evloop(t.session, "if 1");
+    EXPECT_EQ(cp_nesting_depth(t.session), kLines);
+    EXPECT_EQ(cp_nesting_prompt(t.session), std::string(62, '>') + " ");
+    cp_evloop(t.session, "end");
+    EXPECT_EQ(cp_nesting_depth(t.session), kLines - 1);
+    EXPECT_EQ(t.sink.reports(), "");
+}
+
 }  // namespace

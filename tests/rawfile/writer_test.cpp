@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interp/variables.h"
 #include "rawfile/raw_test_util.h"
@@ -171,10 +173,70 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         std::string text = write_text(t, p.get());
         std::string expected = "Values:\n";
         for (std::size_t i = 0; i < values.size(); i++) {
-            expected += string_printf(" %d\t%.*e\n\n", static_cast<int>(i), prec, values[i]);
+            std::string number = string_printf("%.*e", prec, values[i]);
+            // Digits that would read back as infinity give way to the 17 that stay finite.
+            if (std::isfinite(values[i]) && std::isinf(std::strtod(number.c_str(), nullptr)))
+                number = string_printf("%.16e", values[i]);
+            expected += string_printf(" %d\t%s\n\n", static_cast<int>(i), number.c_str());
         }
         SCOPED_TRACE(prec);
         EXPECT_EQ(text.substr(text.find("Values:\n")), expected);
+    }
+}
+
+// DBL_MAX at the default precision was written as 1.797693134862316e+308, which reads back as
+// infinity. Values that round past the largest double get 17 digits; others keep the format.
+TEST(RawWrite, LargestValuesReadBackFinite) {
+    const struct {
+        double value;
+        const char* text;
+    } kCases[] = {
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {-DBL_MAX, "-1.7976931348623157e+308"},
+        {1.7976931348623155e308, "1.7976931348623155e+308"},
+        {1.797693134862315e308, "1.797693134862315e+308"},
+        {1e308, "1.000000000000000e+308"},
+    };
+    for (bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "complex" : "real");
+        TestSession t;
+        std::vector<std::unique_ptr<Vector>> vecs;
+        std::vector<double> scale, reals;
+        std::vector<Complex> complexes;
+        for (const auto& c : kCases) {
+            scale.push_back(static_cast<double>(scale.size()));
+            reals.push_back(c.value);
+            complexes.push_back({c.value, -c.value});
+        }
+        vecs.push_back(real_vector("x", 0, scale));
+        if (complex)
+            vecs.push_back(complex_vector("y", 0, complexes));
+        else
+            vecs.push_back(real_vector("y", 0, reals));
+        auto p = make_plot("DC", std::move(vecs));
+        ScratchFile f;
+        raw_write(t.session, f.path(), p.get(), false, false);
+        const std::string text = read_bytes(f.path());
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.text);
+            const std::string field =
+                complex ? string_printf("\t%s,%s%s\n", c.text, c.text[0] == '-' ? "" : "-",
+                                        c.text + (c.text[0] == '-'))
+                        : string_printf("\t%s\n", c.text);
+            EXPECT_NE(text.find(field), std::string::npos) << text;
+        }
+        auto back = raw_read(t.session, f.path());
+        ASSERT_EQ(back.size(), 1u) << t.sink.reports();
+        const Vector* y = list_order(*back[0])[1];
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            SCOPED_TRACE(kCases[i].text);
+            const double re = complex ? y->complex_data[i].re : y->real_data[i];
+            EXPECT_TRUE(std::isfinite(re));
+            EXPECT_NEAR(re / kCases[i].value, 1.0, 1e-15);
+            if (complex) {
+                EXPECT_TRUE(std::isfinite(y->complex_data[i].im));
+            }
+        }
     }
 }
 

@@ -1,4 +1,8 @@
 // User-defined functions: definition, arity, listing, frozen constants and expansion.
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +134,107 @@ TEST_F(DefineTest, ParameterOfVAndFreeNames) {
     t_.sink.clear();
     EXPECT_FALSE(parse_expressions_text(s_, "free(1)", true));
     EXPECT_EQ(reports(), "Error: unknown: no such vector.\n");
+}
+
+// Runs f on a thread with a stack of 256 KB: a walk that recurses once per level of a tree of
+// the deepest allowed kind overflows it, so the test fails there instead of passing on the
+// main thread's larger stack.
+void on_small_stack(const std::function<void()>& f) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+std::string nested(const std::string& f, int n, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += f + "(";
+    text += inner;
+    return text + std::string(static_cast<std::size_t>(n), ')');
+}
+
+// Three definitions of 50 nested calls each crashed: the third in the copy made while
+// defining, an evaluation of the second and a fourth level in evaluation and destruction.
+TEST_F(DefineTest, DeepDefinitionsStopAtTheDepthBound) {
+    on_small_stack([&] {
+        define({"g(x)", "x+1"});
+        define({"f1(x)", nested("g", 50, "x")});
+        define({"f2(x)", nested("f1", 50, "x")});
+        define({"f4(x)", nested("f1", 48, "x")});
+        define({"f3(x)", "f2(f2(f2(x)))"});  // 7500 levels
+        ASSERT_EQ(reports(), "");
+        // 9901 levels: just inside the bound, evaluated, listed and freed on the small stack.
+        Vector* r = eval("f3(f4(1))");
+        ASSERT_NE(r, nullptr) << reports();
+        EXPECT_EQ(reals(r), std::vector<double>{9901});
+        const std::string listed = listing({"f3"});
+        EXPECT_EQ(listed.rfind("f3 (x) = ((((", 0), 0u);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '+'), 7500);
+        EXPECT_EQ(reports(), "");
+
+        const struct {
+            std::vector<std::string> definition;
+        } refused[] = {
+            {{"f5(x)", nested("f2", 50, "x")}},
+            {{"f5(x)", "f3(f2(x))"}},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.definition[1]);
+            t_.sink.clear();
+            define(c.definition);
+            EXPECT_EQ(reports(), "Error: expression too deep\n");
+            EXPECT_EQ(listing({"f5"}), "");
+        }
+        t_.sink.clear();
+        EXPECT_EQ(eval("f3(f2(1))"), nullptr);
+        EXPECT_EQ(reports(), "Error: expression too deep\n");
+        // A long chain of one operator is as deep as it is long.
+        std::string sum = "1";
+        for (int i = 0; i < 10000; ++i) sum += "+1";
+        t_.sink.clear();
+        EXPECT_EQ(eval(sum), nullptr);
+        EXPECT_EQ(reports(), "Error: expression too deep\n");
+        sum.resize(sum.size() - 4);
+        r = eval(sum);
+        ASSERT_NE(r, nullptr) << reports();
+        EXPECT_EQ(reals(r), std::vector<double>{9999});
+    });
+}
+
+// Each level applying the one below to itself squares the tree: listing or evaluating e6 ran
+// out of memory or for minutes. The size bound counts shared subtrees every time they occur.
+TEST_F(DefineTest, ExponentialExpansionStopsAtTheSizeBound) {
+    add("a", {1, 2});
+    define({"e1(x)", "x+x"});
+    for (int k = 2; k <= 5; ++k)
+        define({"e" + std::to_string(k) + "(x)",
+                "e" + std::to_string(k - 1) + "(e" + std::to_string(k - 1) + "(x))"});
+    ASSERT_EQ(reports(), "");
+    Vector* r = eval("e5(a)");  // 131,071 nodes
+    ASSERT_NE(r, nullptr) << reports();
+    EXPECT_EQ(reals(r), (std::vector<double>{65536, 131072}));
+    r = eval("e5(1)+e5(1)+e5(1)+e5(1)+e5(1)+e5(1)+e5(1)");  // 917,503 nodes
+    ASSERT_NE(r, nullptr) << reports();
+    EXPECT_EQ(reals(r), std::vector<double>{458752});
+    const char* refused[] = {"e5(1)+e5(1)+e5(1)+e5(1)+e5(1)+e5(1)+e5(1)+e5(1)", "e5(e5(a))",
+                             "e4(e5(1))"};
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        t_.sink.clear();
+        EXPECT_EQ(eval(text), nullptr);
+        EXPECT_EQ(reports(), "Error: expression too large\n");
+    }
+    t_.sink.clear();
+    define({"e6(x)", "e5(e5(x))"});
+    EXPECT_EQ(reports(), "Error: expression too large\n");
+    EXPECT_EQ(listing({"e6"}), "");
 }
 
 }  // namespace

@@ -346,4 +346,33 @@ TEST(DbLoadFile, NothingRead) {
     EXPECT_EQ(s.vec.plot_counter, 2);
 }
 
+// A file of 80,000 one-point plots took 38 s: every new plot scanned all plots for a free
+// short name and was inserted at the front of an array. Time limit of the suite: 15 s.
+TEST(DbLoadFileTimed, ManyOnePointPlotsLoadInLinearTime) {
+    constexpr int kPlots = 80000;
+    std::string text;
+    for (int i = 0; i < kPlots; ++i)
+        text +=
+            "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+            "Variables:\n\t0\ttime\ttime\nValues:\n0\t" +
+            std::to_string(i) + "\n";
+    TestSession t;
+    Session& s = t.session;
+    s.vec.reloading = true;
+    TempFile file(text);
+    db_load_file(s, file.path);
+    EXPECT_EQ(t.sink.reports(), "");
+    ASSERT_EQ(s.vec.plot_list.size(), static_cast<std::size_t>(kPlots) + 1);
+    EXPECT_EQ(s.vec.current_plot->short_name, "tran80000");
+    EXPECT_EQ(s.vec.plot_list[kPlots - 1]->short_name, "tran1");
+    EXPECT_EQ(s.vec.plot_list[kPlots - 1]->vectors[0]->real_data, std::vector<double>{0});
+    EXPECT_EQ(s.hist.keywords[kKeywordPlots].size(), static_cast<std::size_t>(kPlots) + 1);
+    // Names stay unique after plots go and come.
+    plot_destroy(s, s.vec.plot_list[10].get());
+    Plot* fresh = plot_make_current(s, "new");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->short_name, "unknown80001");
+    EXPECT_EQ(list_names(vec_lookup(s, "tran5.time")), Names{"tran5.time"});
+}
+
 }  // namespace
