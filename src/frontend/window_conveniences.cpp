@@ -90,7 +90,7 @@ void MainWindow::build_extra_items() {
     actions_[kReloadAutomatically] = automatic;
 
     QMenu* file = menu_titled(menuBar(), "&File");
-    QAction* exporting = new QAction(QStringLiteral("Export &Picture..."), file);
+    QAction* exporting = new QAction(QStringLiteral("&Export Picture..."), file);
     file->insertAction(action(131), exporting);
     exporting->setData(kExportPicture);
     exporting->setObjectName(QStringLiteral("action-%1").arg(kExportPicture));

@@ -42,7 +42,7 @@ const Item kItems[] = {
     {129, "&File", "&Create Korva Database", "", true},
     {132, "&File", "&Save As...", "", false},
     {111, "&File", "&Print...", "Ctrl+P", false},
-    {4003, "&File", "Export &Picture...", "", false},
+    {4003, "&File", "&Export Picture...", "", false},
     {4001, "&File", "Recent &Databases", "", false},
     {131, "&File", "E&xit", "Ctrl+Q", true},
     {155, "&Edit", "Cu&t", "Shift+Del", false},
