@@ -65,7 +65,8 @@ bool write(const QPicture& picture, Format format, const QString& path, QSize si
 }  // namespace
 
 QStringList export_picture_filters() {
-    return {QStringLiteral("PNG pictures (*.png *.PNG)"), QStringLiteral("SVG pictures (*.svg *.SVG)"),
+    return {QStringLiteral("PNG pictures (*.png *.PNG)"),
+            QStringLiteral("SVG pictures (*.svg *.SVG)"),
             QStringLiteral("PDF documents (*.pdf *.PDF)")};
 }
 
@@ -73,8 +74,8 @@ bool export_graph_picture(AppContext& app, WindowRecord& record, const QString& 
                           QString* error) {
     const Format format = format_of(path);
     if (format == Format::None) {
-        *error = QStringLiteral("The picture file's name must end in .png, .svg or .pdf: %1")
-                     .arg(path);
+        *error =
+            QStringLiteral("The picture file's name must end in .png, .svg or .pdf: %1").arg(path);
         return false;
     }
     const QSize size = copy_picture_size(app);

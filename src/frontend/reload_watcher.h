@@ -5,9 +5,9 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QWidget>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
 
 // What tells one version of a file from another: its inode, size and modification time.

@@ -5,23 +5,22 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include "frontend/file_actions.h"
-#include "frontend/interaction.h"
-#include "frontend/tool_bar.h"
-#include "frontend/reload_watcher.h"
-#include "session.h"
-
 #include "frontend/graph_view.h"
+#include "frontend/interaction.h"
 #include "frontend/main_window.h"
 #include "frontend/plot_window.h"
+#include "frontend/reload_watcher.h"
+#include "frontend/tool_bar.h"
 #include "frontend/zoom_history.h"
+#include "session.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ ShownGraph shown_of(const GraphWindow& g) { return shown_graph(g, g.viewport, g.
 void MainWindow::wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y) {
     WindowRecord& r = view.record();
     if (!zoom_allowed(view, r)) return;
-    const LogicalPoint at = zoom_logical_point({pixel.x(), pixel.y()},
-                                               {view.width(), view.height()}, logical_height());
+    const LogicalPoint at =
+        zoom_logical_point({pixel.x(), pixel.y()}, {view.width(), view.height()}, logical_height());
     if (zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) render(view);
 }
 
@@ -192,8 +191,7 @@ void MainWindow::save_settings() {
         s->setValue(QStringLiteral("font"), font_.toString());
     else
         s->remove(QStringLiteral("font"));
-    s->setValue(QStringLiteral("reloadAutomatically"),
-                action(kReloadAutomatically)->isChecked());
+    s->setValue(QStringLiteral("reloadAutomatically"), action(kReloadAutomatically)->isChecked());
 }
 
 void MainWindow::database_changed() {
@@ -203,8 +201,7 @@ void MainWindow::database_changed() {
     }
     if (!reload_bar_) {
         reload_bar_ = new ReloadBar(view_);
-        connect(reload_bar_, &ReloadBar::reloadClicked, this,
-                &MainWindow::reload_changed_database);
+        connect(reload_bar_, &ReloadBar::reloadClicked, this, &MainWindow::reload_changed_database);
     }
     reload_bar_->show();
     reload_bar_->raise();

@@ -76,16 +76,13 @@ bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double not
     if (!viewport_known(g.viewport) || notches == 0 || !std::isfinite(notches)) return false;
     Span x, y, shown_x, shown_y;
     if (!to_span(g.xmin, g.xmax, zoom_x_is_log(g.grid_type), &shown_x) ||
-        !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &shown_y) ||
-        !base_spans(w, g, &x, &y))
+        !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &shown_y) || !base_spans(w, g, &x, &y))
         return false;
     const double factor = std::pow(kWheelNotchFactor, notches);
     if (x_axis)
-        scale_about(x, shown_x, viewport_fraction(at.x, g.viewport.left, g.viewport.right),
-                    factor);
+        scale_about(x, shown_x, viewport_fraction(at.x, g.viewport.left, g.viewport.right), factor);
     if (y_axis)
-        scale_about(y, shown_y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top),
-                    factor);
+        scale_about(y, shown_y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top), factor);
     const double xlow = from_span(x, x.lo), xhigh = from_span(x, x.hi);
     const double ylow = from_span(y, y.lo), yhigh = from_span(y, y.hi);
     // A span too small (or too large) to hold apart is left as it was.

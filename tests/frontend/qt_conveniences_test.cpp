@@ -2,19 +2,19 @@
 // history, the standard shortcuts, and the reload when the database is rewritten on disk (in
 // place and by rename), by the bar or by itself.
 #include <QApplication>
-#include <QImage>
-#include <QSvgRenderer>
-#include <QMenu>
-#include <QMimeData>
-#include <QSettings>
-#include <QUrl>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -422,8 +422,8 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     // Loading one again puts it first without a second entry.
     QVERIFY(m->load_database(files[5]));
     AppFixture::settle();
-    QStringList want{files[5], files[9], files[8], files[7], files[6], files[4], files[3],
-                     files[2]};
+    QStringList want{files[5], files[9], files[8], files[7],
+                     files[6], files[4], files[3], files[2]};
     QCOMPARE(m->recent_files().paths(), want);
     QVERIFY(m->action(4001)->isEnabled());
     QMenu* recent = m->recent_menu();

@@ -38,14 +38,50 @@ TEST(WheelZoom, AboutTheValueUnderTheMouse) {
     const double p = std::pow(10.0, 1.4), q = std::pow(10.0, 5.4);
     const Case cases[] = {
         // x 0..10 with the mouse at a quarter (2.5): one notch keeps 0.8 of each side.
-        {"linear x", GridType::Linear, 0, 10, -1, 1, {350, 300}, 1, true, false,
-         2.5 - 2.5 * 0.8, 2.5 + 7.5 * 0.8, -1, 1},
+        {"linear x",
+         GridType::Linear,
+         0,
+         10,
+         -1,
+         1,
+         {350, 300},
+         1,
+         true,
+         false,
+         2.5 - 2.5 * 0.8,
+         2.5 + 7.5 * 0.8,
+         -1,
+         1},
         // One notch towards the user gives the span back (1 / 0.8).
-        {"linear x out", GridType::Linear, 0.5, 8.5, -1, 1, {350, 300}, -1, true, false,
-         2.5 - 2.0 / 0.8, 2.5 + 6.0 / 0.8, -1, 1},
+        {"linear x out",
+         GridType::Linear,
+         0.5,
+         8.5,
+         -1,
+         1,
+         {350, 300},
+         -1,
+         true,
+         false,
+         2.5 - 2.0 / 0.8,
+         2.5 + 6.0 / 0.8,
+         -1,
+         1},
         // y -1..1 with the mouse at 0.8 of it (0.6): two notches keep 0.64.
-        {"linear y", GridType::Linear, 0, 10, -1, 1, {600, 500}, 2, false, true, 0, 10,
-         0.6 - 1.6 * 0.64, 0.6 + 0.4 * 0.64},
+        {"linear y",
+         GridType::Linear,
+         0,
+         10,
+         -1,
+         1,
+         {600, 500},
+         2,
+         false,
+         true,
+         0,
+         10,
+         0.6 - 1.6 * 0.64,
+         0.6 + 0.4 * 0.64},
         // Both at the middle: 0.8 of each span about (5, 0).
         {"both", GridType::Linear, 0, 10, -1, 1, {600, 350}, 1, true, true, 1, 9, -0.8, 0.8},
         // 10 Hz..1 MHz, mouse at 0.4 of five decades (1 kHz): 2 and 3 decades become 1.6, 2.4.
@@ -96,7 +132,8 @@ TEST(WheelZoom, RefusesWhatItCannotShow) {
     EXPECT_FALSE(zoom_wheel(w, graph(GridType::XLog, 0, 10, -1, 1), {500, 300}, 1, true, false));
     EXPECT_FALSE(zoom_pan_x(w, graph(GridType::LogLog, 1, 10, -1, 1), 0.1));
     // So many notches that the span collapses.
-    EXPECT_FALSE(zoom_wheel(w, graph(GridType::Linear, 0, 10, -1, 1), {500, 300}, 1e5, true, false));
+    EXPECT_FALSE(
+        zoom_wheel(w, graph(GridType::Linear, 0, 10, -1, 1), {500, 300}, 1e5, true, false));
     EXPECT_FALSE(w.zoomed);
 }
 
