@@ -387,6 +387,7 @@ bool MainWindow::load_database(const QString& path) {
     watcher_->watch(path);
     recent_.add(path);
     fill_recent_menu();
+    if (reload_bar_) reload_bar_->hide();
     if (remember_) save_settings();
     load_enables();
     menuBar()->update();

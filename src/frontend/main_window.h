@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <map>
 #include <memory>
 #include <set>
@@ -112,7 +113,7 @@ class MainWindow : public QMainWindow, public AppContext {
     void open_recent(const QString& path);
     // Files dragged onto a window: true when every one is a local file; dropping loads each.
     static bool drop_acceptable(const QMimeData* data);
-    void drop_files(const QMimeData* data);
+    void drop_files(const QList<QUrl>& urls);
     ReloadBar* reload_bar() const { return reload_bar_; }
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);

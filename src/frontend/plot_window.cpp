@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QVBoxLayout>
 
 #include "frontend/graph_view.h"
@@ -50,5 +51,5 @@ void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {
 void PlotWindow::dropEvent(QDropEvent* event) {
     if (!MainWindow::drop_acceptable(event->mimeData())) return;
     event->acceptProposedAction();
-    app_.drop_files(event->mimeData());
+    app_.drop_files(event->mimeData()->urls());
 }

@@ -44,6 +44,12 @@ void ReloadWatcher::loaded() {
     settle_.stop();
 }
 
+bool ReloadWatcher::pending() const {
+    if (path_.isEmpty()) return false;
+    const WatchedStamp now = watched_stamp(path_);
+    return now.exists && !(now == loaded_);
+}
+
 void ReloadWatcher::rewatch() {
     // The watcher drops a file that was removed or renamed away; the new one is added again.
     if (!watcher_.files().contains(path_) && QFileInfo::exists(path_)) watcher_.addPath(path_);

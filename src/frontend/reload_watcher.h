@@ -32,6 +32,8 @@ class ReloadWatcher : public QObject {
     // The file as it is now counts as loaded (after a reload).
     void loaded();
     QString path() const { return path_; }
+    // True when the file on disk is not the one loaded.
+    bool pending() const;
 
   signals:
     // The file differs from the one loaded and has stopped changing.

@@ -141,9 +141,8 @@ bool MainWindow::drop_acceptable(const QMimeData* data) {
     return true;
 }
 
-void MainWindow::drop_files(const QMimeData* data) {
+void MainWindow::drop_files(const QList<QUrl>& urls) {
     // Each file as Load Database loads it; the last one loaded is the database Reload uses.
-    const QList<QUrl> urls = data->urls();
     for (const QUrl& url : urls) load_chosen_database(*this, url.toLocalFile());
 }
 
@@ -155,12 +154,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (!drop_acceptable(event->mimeData())) return;
     event->acceptProposedAction();
     // The drag's source waits for the drop to end: load after it.
-    auto* copy = new QMimeData;
-    copy->setUrls(event->mimeData()->urls());
-    QTimer::singleShot(0, this, [this, copy] {
-        drop_files(copy);
-        delete copy;
-    });
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QTimer::singleShot(0, this, [this, urls] { drop_files(urls); });
 }
 
 void MainWindow::remember_settings() {
@@ -208,7 +203,11 @@ void MainWindow::database_changed() {
 }
 
 void MainWindow::reload_changed_database() {
-    if (database_path_.isEmpty()) return;
+    // A reload of its own (Create Last, Reload & Re-execute) may have come first.
+    if (database_path_.isEmpty() || !watcher_->pending()) {
+        if (reload_bar_) reload_bar_->hide();
+        return;
+    }
     // Not in the middle of a line, a drag or a box: try again shortly.
     bool dragging = view_->dragging();
     for (PlotWindow* w : plot_windows()) dragging = dragging || w->view()->dragging();

@@ -42,6 +42,7 @@ class ConveniencesTest : public QObject {
     void standardShortcuts();
     void rewriteInPlaceShowsTheBar();
     void rewriteByRenameReloadsAutomatically();
+    void aReloadOfItsOwnTakesTheBarAway();
     void dropLoadsOnAnyWindow();
     void recentDatabasesAndSettingsBetweenRuns();
     void exportPicture();
@@ -358,6 +359,22 @@ void ConveniencesTest::rewriteByRenameReloadsAutomatically() {
     QTest::qWait(3 * ReloadWatcher::kSettleMs);
     QCOMPARE(int(app_->session.vec.plot_list.size()), loads_before + 1);
     QVERIFY(app_->ui.boxes.empty());
+}
+
+void ConveniencesTest::aReloadOfItsOwnTakesTheBarAway() {
+    // The simulator run by Create Last rewrites the file and reloads it itself: the bar that
+    // the rewrite brought goes, and nothing is loaded twice.
+    MainWindow& m = *app_->window;
+    m.store_command(m.main_record(), "plot v(in)");
+    write_tran_rawfile(raw_, 301, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(m.reload_bar() && m.reload_bar()->isVisible(), 3000);
+    reload_database(m, raw_);
+    QVERIFY(!m.reload_bar()->isVisible());
+    const std::size_t plots = app_->session.vec.plot_list.size();
+    m.reload_changed_database();
+    QTest::qWait(3 * ReloadWatcher::kSettleMs);
+    QCOMPARE(app_->session.vec.plot_list.size(), plots);
+    QCOMPARE(points_of_current(app_->session), 301);
 }
 
 namespace {
