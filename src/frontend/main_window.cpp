@@ -82,11 +82,13 @@ constexpr ExtraShortcut kExtraShortcuts[] = {
 
 // Help contexts of the items that have one.
 int help_context(int id) {
+    // clang-format off
     switch (id) {
         case 103: return 207;
         case 117: return 205;
         case 131: return 200;
     }
+    // clang-format on
     return -1;
 }
 
@@ -216,6 +218,7 @@ void MainWindow::command(int id) {
         show_help(context);
         return;
     }
+    // clang-format off
     switch (id) {
         case 103: action_load_database(*this); break;
         case 159: action_reload_and_reexecute(*this); break;
@@ -240,6 +243,7 @@ void MainWindow::command(int id) {
         case 4003: action_export_picture(*this); break;
         default: break;  // items and buttons without an action
     }
+    // clang-format on
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) {
@@ -476,8 +480,9 @@ void MainWindow::trace_shown_limits(const GraphWindow& g) {
     std::snprintf(line, sizeof line,
                   "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g\n",
                   g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left,
-                  g.viewport.bottom, g.viewport.right, g.viewport.top, static_cast<int>(g.grid_type),
-                  g.x_decades, g.zoom_xlow, g.zoom_xhigh, g.zoom_ylow, g.zoom_yhigh);
+                  g.viewport.bottom, g.viewport.right, g.viewport.top,
+                  static_cast<int>(g.grid_type), g.x_decades, g.zoom_xlow, g.zoom_xhigh,
+                  g.zoom_ylow, g.zoom_yhigh);
     file.write(line);
 }
 
@@ -510,9 +515,9 @@ void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
 
 bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
     if (line.size() > kMaxCommandLine) {
-        interaction_.message(this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
-                             QStringLiteral("Command line too long: at most %1 characters")
-                                 .arg(kMaxCommandLine));
+        interaction_.message(
+            this, BoxIcon::Warning, QString::fromLatin1(kProgramName),
+            QStringLiteral("Command line too long: at most %1 characters").arg(kMaxCommandLine));
         return false;
     }
     if (line_is_plot_only(line)) {

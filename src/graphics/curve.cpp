@@ -147,12 +147,38 @@ bool reducible(Session& s, const Graph& g, int length) {
            g.ticmarks <= 0 && length > kReductionFactor * std::max(g.viewport.width, 1);
 }
 
+// Which side of a linear x axis's viewport an abscissa lies on, two device columns clear of
+// it: -1 left, 1 right, 0 near or inside (or not a number, or a log axis).
+class OutsideX {
+  public:
+    explicit OutsideX(const Graph& g) {
+        GridType t = g.grid.grid_type;
+        if (t == GridType::LogLog || t == GridType::XLog || !(g.aspect_x > 0)) return;
+        const double margin = 2 * g.aspect_x;
+        left_ = g.data_window.xmin - margin;
+        right_ = g.data_window.xmin + (g.viewport.width + 1) * g.aspect_x + margin;
+    }
+    int side(double x) const { return x < left_ ? -1 : x > right_ ? 1 : 0; }
+
+  private:
+    double left_ = -HUGE_VAL, right_ = HUGE_VAL;
+};
+
 // Degree 1 without resampling: a segment from each point to the next.
 void draw_straight(Session& s, const Vector& v, const Vector& xs, int n) {
     const Graph& g = *s.gr.current_graph;
     if (reducible(s, g, n)) {
         ColumnReducer reducer(s, v, g);
+        // A segment whose two ends lie on the same side beyond the viewport is clipped away
+        // whole: of a run of such points (most of a zoomed curve) only its first and last
+        // are drawn, the ones that join it to the rest.
+        const OutsideX outside(g);
+        int side = 0, next_side = n > 0 ? outside.side(real_at(xs, 0)) : 0;
         for (int j = 0; j < n; j++) {
+            const int previous_side = side;
+            side = next_side;
+            next_side = j + 1 < n ? outside.side(real_at(xs, j + 1)) : 0;
+            if (side != 0 && side == previous_side && side == next_side) continue;
             DevicePoint p;
             p.index = j;
             if (DevDataToDevice(s, g, real_at(xs, j), real_at(v, j), &p.x, &p.y) != 0) return;

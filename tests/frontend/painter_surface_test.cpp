@@ -189,7 +189,9 @@ QImage plot_picture(bool reduce, const char* command) {
 }
 
 TEST(PainterSurface, ReducedCurveIsPixelIdentical) {
-    for (const char* command : {"plot v(x)", "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xlog"}) {
+    // Zoomed: most points lie beyond the viewport and only the ends of their runs are drawn.
+    for (const char* command : {"plot v(x)", "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xlog",
+                                "plot v(x) xl 0.02 0.03 yl -0.5 0.5", "plot v(x) xl 0.15 0.3"}) {
         SCOPED_TRACE(command);
         QImage every = plot_picture(false, command), reduced = plot_picture(true, command);
         EXPECT_TRUE(every == reduced);
