@@ -195,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s;
     s.out.sink = &sink;
     s.cp.interactive = false;
+    s.cp.cd_allowed = false;  // a line's "; cd .." must not move the process
     cp_evloop(s, "set noglob");
     add_plot(s, 1e-3, false);
     add_plot(s, 0.5e-3, true);

@@ -45,9 +45,12 @@ inline void enter(const char* tag) {
     if (!empty_input) abort();
 }
 
-// Files a run wrote (the write command) must not be seen by the next one.
+// Files a run wrote (the write command) must not be seen by the next one. Only the scratch
+// directory is ever cleared, whatever directory the run left the process in.
 inline void clear() {
     std::error_code ec;
+    std::filesystem::current_path(scratch_dir, ec);
+    if (ec) abort();
     for (const auto& entry : std::filesystem::directory_iterator(".", ec))
         std::filesystem::remove_all(entry.path(), ec);
 }
@@ -57,6 +60,7 @@ inline void prepare(Session& s, AnsweringSink& sink) {
     s.out.sink = &sink;
     s.cp.in_stream = empty_input;
     s.cp.run_budget = 2000;
+    s.cp.cd_allowed = false;  // the runs stay in the scratch directory
 }
 
 }  // namespace sandbox

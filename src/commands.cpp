@@ -5,7 +5,10 @@
 #include "graphics/plot_command.h"
 #include "interp/history.h"
 #include "interp/interp.h"
+#include "interp/shell_commands.h"
 #include "interp/variables.h"
+#include "vectors/measure.h"
+#include "vectors/print_command.h"
 #include "vectors/types.h"
 #include "vectors/userfunc.h"
 #include "vectors/vector_commands.h"
@@ -48,6 +51,17 @@ const Command cp_coms[] = {
     {"run",        nullptr,      false,  true,   0,  1,         nullptr,             0,  "[rawfile] : Run the simulation as specified in the input file."},
     {"version",    cmd_version,  false,  false,  0,  kAnyArgs,  nullptr,             0,  "[number] : Print the version number."},
     {"linearize",  nullptr,      false,  true,   0,  kAnyArgs,  nullptr,             0,  " [ vec ... ] : Convert plot into one with linear scale."},
+    // The shell's and the measurements' commands, beyond the simulator's own set.
+    {"print",      cmd_print,    false,  false,  1,  kAnyArgs,  cp_prompt_vector,    1,  "[col | line] expr ... : Print vector values."},
+    {"meas",       cmd_meas,     false,  false,  3,  kAnyArgs,  nullptr,             2,  "name max|min|pp|avg|rms|integ|find|when|trig expr ... : Measure a value and store it."},
+    {"echo",       cmd_echo,     false,  false,  0,  kAnyArgs,  nullptr,             0,  "[-n] [stuff ...] : Print stuff."},
+    {"help",       cmd_help,     false,  false,  0,  kAnyArgs,  nullptr,             1,  "[command ...] : Print the usage of commands."},
+    {"unset",      cmd_unset,    false,  false,  1,  kAnyArgs,  nullptr,             1,  "varname ... : Unset a variable."},
+    {"unalias",    cmd_unalias,  false,  false,  1,  kAnyArgs,  nullptr,             1,  "word ... : Undefine an alias."},
+    {"source",     cmd_source,   false,  false,  1,  kAnyArgs,  nullptr,             0,  "file [arg ...] : Run a command script."},
+    {"cd",         cmd_cd,       false,  false,  0,  1,         nullptr,             0,  "[directory] : Change the working directory."},
+    {"quit",       cmd_quit,     false,  false,  0,  0,         nullptr,             0,  ": Quit the program."},
+    {"exit",       cmd_quit,     false,  false,  0,  0,         nullptr,             0,  ": Quit the program."},
     {nullptr,      nullptr,      false,  false,  0,  0,         nullptr,             0,  nullptr},
 };
 // clang-format on

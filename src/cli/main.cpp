@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     cp_startup(session);
     for (const std::string& file : options.rawfiles) db_load_file(session, file);
     for (const Action& action : options.actions) {
+        if (session.cp.quit_done) break;  // a quit ends the program after its line
         if (action.is_script) {
             cp_source(session, action.text);
         } else {

@@ -27,14 +27,39 @@ void TerminalSink::message_box(std::string_view text) {
     if (!text.empty() && text.back() != '\n') write(stderr, "\n");
 }
 
-void TerminalSink::show_listing(std::string_view text, bool /*leave_file*/) {
+namespace {
+
+// The text with its "\r\n" line ends as plain line ends.
+std::string plain_lines(std::string_view text) {
     std::string plain;
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); i++) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         plain.push_back(text[i]);
     }
+    return plain;
+}
+
+}  // namespace
+
+void TerminalSink::show_listing(std::string_view text, bool /*leave_file*/) {
+    write(stdout, plain_lines(text));
+}
+
+void TerminalSink::listing_begin(bool /*leave_file*/) { held_cr_ = false; }
+
+void TerminalSink::listing_part(std::string_view text) {
+    std::string plain;
+    if (held_cr_ && (text.empty() || text[0] != '\n')) plain.push_back('\r');
+    held_cr_ = !text.empty() && text.back() == '\r';
+    if (held_cr_) text.remove_suffix(1);
+    plain += plain_lines(text);
     write(stdout, plain);
+}
+
+void TerminalSink::listing_end() {
+    if (held_cr_) write(stdout, "\r");
+    held_cr_ = false;
 }
 
 std::optional<std::string> TerminalSink::prompt(std::string_view question,

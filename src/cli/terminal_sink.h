@@ -13,4 +13,11 @@ public:
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void plain_stdout(std::string_view text) override;
+    // Long listings go to stdout piece by piece as they are made.
+    void listing_begin(bool leave_file) override;
+    void listing_part(std::string_view text) override;
+    void listing_end() override;
+
+  private:
+    bool held_cr_ = false;  // a piece ended in "\r": its "\n" may open the next one
 };

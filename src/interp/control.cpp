@@ -185,8 +185,10 @@ void place_else(Session& s, ControlBlock* b) {
     b->parent->else_block = b;
 }
 
-// Spends one unit of the run budget; false when it is used up.
+// Spends one unit of the run budget; false when it is used up, or once quit has run (every
+// running structure then stops).
 bool spend(Session& s) {
+    if (s.cp.quit_done) return false;
     if (s.cp.run_budget < 0) return true;
     if (s.cp.run_budget == 0) return false;
     s.cp.run_budget--;

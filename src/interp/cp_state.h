@@ -25,4 +25,7 @@ struct CpState {
     // must not hang (a fuzzer) sets it; when it runs out every running structure stops.
     long run_budget = -1;
     int run_depth = 0;  // doblock calls in progress
+    // The cd command may change the process's directory. A harness that must stay in its own
+    // directory (a fuzzer, which removes what is in it after each run) clears it.
+    bool cd_allowed = true;
 };

@@ -96,22 +96,12 @@ bool script_exists(Session& s, const std::string& name) {
     return regular;
 }
 
-// Runs the script named by the command word with argc and argv set from the arguments, and
-// puts the caller's argc and argv back afterwards; false when there is no such script. When
-// every control level is in use, cp_source refuses the script with the overflow message.
+// Runs the script named by the command word with argc and argv set from the arguments; false
+// when there is no such script.
 bool run_script(Session& s, const WordList& command) {
     const std::string& name = command[0].text;
     if (!script_exists(s, name)) return false;
-    std::optional<Variable> old_argc = saved_variable(s, "argc");
-    std::optional<Variable> old_argv = saved_variable(s, "argv");
-    std::vector<Variable> words;
-    for (std::size_t i = 1; i < command.size(); i++)
-        words.push_back(Variable::make_string(command[i].text));
-    cp_vset(s, "argc", Variable::make_number(static_cast<int>(command.size() - 1)));
-    cp_vset(s, "argv", Variable::make_list(std::move(words)));
-    cp_source(s, name);
-    restore_variable(s, "argc", old_argc);
-    restore_variable(s, "argv", old_argv);
+    cp_source_args(s, name, WordList(command.begin() + 1, command.end()));
     return true;
 }
 
@@ -180,6 +170,18 @@ void run_one(Session& s, WordList& words) {
 
 }  // namespace
 
+void cp_source_args(Session& s, const std::string& file_name, const WordList& args) {
+    std::optional<Variable> old_argc = saved_variable(s, "argc");
+    std::optional<Variable> old_argv = saved_variable(s, "argv");
+    std::vector<Variable> words;
+    for (const Word& w : args) words.push_back(Variable::make_string(w.text));
+    cp_vset(s, "argc", Variable::make_number(static_cast<int>(args.size())));
+    cp_vset(s, "argv", Variable::make_list(std::move(words)));
+    cp_source(s, file_name);
+    restore_variable(s, "argc", old_argc);
+    restore_variable(s, "argv", old_argv);
+}
+
 void cp_prompt_vector(Session& s, const WordList& args, const Command& command) {
     ask_and_run(s, args, command, "which vector?");
 }
@@ -243,6 +245,7 @@ void cp_runcommand(Session& s, WordList words) {
             WordList command(std::make_move_iterator(words.begin() + static_cast<long>(start)),
                              std::make_move_iterator(words.begin() + static_cast<long>(stop)));
             run_one(s, command);
+            if (s.cp.quit_done) return;  // nothing runs after quit
         }
         start = stop + 1;
     }

@@ -153,6 +153,7 @@ void cp_source(Session& s, const std::string& file_name) {
         return;
     }
     for (Card& card : deck) {
+        if (s.cp.quit_done) break;  // the script said quit
         // A continuation error is not shown for a script: its line runs unchanged.
         if (std::optional<std::string_view> command = script_command(card.line))
             cp_evloop(s, *command);

@@ -25,6 +25,9 @@ constexpr int kMaxIncludeDepth = 64;
 void cp_startup(Session& s);
 // Runs the file (found with path_open) as a command script in a control level of its own.
 void cp_source(Session& s, const std::string& file_name);
+// Runs the file as cp_source does with the shell variables argc and argv set to the number and
+// the list of the argument words; the caller's argc and argv are put back afterwards.
+void cp_source_args(Session& s, const std::string& file_name, const WordList& args);
 // Opens the file, searching the sourcepath directories for a name without "/"; null when it
 // cannot be opened (errno tells why). A directory is never opened.
 std::FILE* path_open(Session& s, const std::string& name, const char* mode);

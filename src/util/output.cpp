@@ -84,15 +84,30 @@ void out_page(Session& s, std::string_view text, bool finish) {
         // The command that makes a listing is not run again at the next paint.
         if (s.out.flags) s.out.flags->run_on_paint = false;
         s.out.listing_open = true;
+        s.out.listing_streaming = false;
         s.out.listing.clear();
     }
     s.out.listing.append(text);
-    if (finish) {
-        std::string listing = std::move(s.out.listing);
+    if (!finish) {
+        if (s.out.listing.size() < kListingPiece) return;
+        if (!s.out.listing_streaming && s.out.sink) s.out.sink->listing_begin(s.out.leave_file);
+        s.out.listing_streaming = true;
+        if (s.out.sink) s.out.sink->listing_part(s.out.listing);
         s.out.listing.clear();
-        s.out.listing_open = false;
-        if (s.out.sink) s.out.sink->show_listing(listing, s.out.leave_file);
+        return;
     }
+    std::string listing = std::move(s.out.listing);
+    s.out.listing.clear();
+    s.out.listing_open = false;
+    if (s.out.listing_streaming) {
+        s.out.listing_streaming = false;
+        if (s.out.sink) {
+            if (!listing.empty()) s.out.sink->listing_part(listing);
+            s.out.sink->listing_end();
+        }
+        return;
+    }
+    if (s.out.sink) s.out.sink->show_listing(listing, s.out.leave_file);
 }
 
 void out_pagef(Session& s, const char* format, ...) {

@@ -37,6 +37,33 @@ public:
     virtual void oops(std::string_view text) { message_box(text); }
     // A plain write to the process's standard output (the history echo).
     virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
+
+    // A listing too long to hold in one piece, handed over as it is made: listing_begin, a
+    // listing_part for each piece (lines end in "\r\n"; a line may be cut between pieces),
+    // then listing_end. By default the pieces are gathered and shown with show_listing; a sink
+    // that can show text as it comes overrides all three.
+    virtual void listing_begin(bool leave_file) {
+        gathered_.clear();
+        gathered_leave_file_ = leave_file;
+    }
+    virtual void listing_part(std::string_view text) { gathered_.append(text); }
+    virtual void listing_end() {
+        std::string text = std::move(gathered_);
+        gathered_.clear();
+        show_listing(text, gathered_leave_file_);
+    }
+
+    // The user asked to end the program (quit, exit). A front end that ends in its own way
+    // (asking first while windows are open) answers true and runs cp_quit when it really
+    // ends; by default the quit procedure runs at once and the program ends after the line.
+    virtual bool quit_requested() { return false; }
+    // The user asked for help on a topic (a command name, or empty for all of it). A front end
+    // with a help viewer opens it and answers true; by default the usage texts are listed.
+    virtual bool help_requested(std::string_view /*topic*/) { return false; }
+
+  private:
+    std::string gathered_;
+    bool gathered_leave_file_ = false;
 };
 
 // A sink that discards every text and cancels every prompt: for fuzzers and benchmarks.
@@ -56,6 +83,10 @@ struct PaintFlags {
     bool error_seen = false;    // an error stopped mouse tracking in the window
 };
 
+// A listing longer than this goes to the sink in pieces of about this size as it is made, so
+// the whole text is never held.
+constexpr std::size_t kListingPiece = 64 * 1024;
+
 struct OutState {
     OutputSink* sink = nullptr;  // owned by the front end
     // The flags of the record whose command line is running: reports, listings and the
@@ -64,6 +95,8 @@ struct OutState {
     PaintFlags* flags = nullptr;
     std::string listing;         // the listing being collected by out_page
     bool listing_open = false;
+    // The listing grew past kListingPiece and its first pieces went to the sink already.
+    bool listing_streaming = false;
     bool leave_file = false;     // keep the finished listing on disk instead of showing it
     std::string prompt_answer;   // the last answer, offered again next time
     int failures = 0;            // commands that failed since the front end last looked
@@ -78,7 +111,8 @@ int out_fprintf(Session& s, std::FILE* stream, const char* format, ...)
 int out_errorf(Session& s, std::FILE* stream, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 int out_printf(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Appends to the listing; with finish, ends it and shows it.
+// Appends to the listing; with finish, ends it and shows it. A long listing reaches the sink in
+// pieces while it is made (OutputSink::listing_part).
 void out_page(Session& s, std::string_view text, bool finish);
 void out_pagef(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Shows the prompt box; yields the answer (empty when cancelled).

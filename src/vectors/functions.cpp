@@ -20,6 +20,7 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "vectors/interpolate.h"
+#include "vectors/measure.h"
 
 namespace {
 
@@ -543,6 +544,14 @@ const FunctionEntry function_table[] = {
     {"length",      guarded<cx_length>,        false},
     {"interpolate", guarded<cx_interpolate>,   false},
     {"v",           nullptr,                   false},
+    // Measurements against the scale, beyond the simulator's own set.
+    {"max",         ft_max,                    false},
+    {"min",         ft_min,                    false},
+    {"pp",          ft_pp,                     false},
+    {"avg",         ft_avg,                    false},
+    {"rms",         ft_rms,                    false},
+    {"integ",       ft_integ,                  true},
+    {"deriv",       ft_deriv,                  true},
     {nullptr,       nullptr,                   false},
 };
 // clang-format on

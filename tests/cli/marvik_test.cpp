@@ -18,7 +18,7 @@ TEST(Program, VersionUnknownCommandAndExitStatus) {
     };
     const Case cases[] = {
         {{"-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
-        {{"-c", "echo"}, "", std::string("echo: no such command available in marvik\n") + kDone, 1},
+        {{"-c", "frob"}, "", std::string("frob: no such command available in marvik\n") + kDone, 1},
         {{"-c", "dump"}, "", std::string("dump: command available only in korva\n") + kDone, 1},
         {{"-c", "let x = nosuch + 1"}, "",
          std::string("Error: nosuch: no such vector.\n") + kDone, 1},
@@ -120,6 +120,40 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
         << back.out;
     EXPECT_NE(back.out.find("g                   : notype, complex, 181 long"), std::string::npos)
         << back.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, QuitEndsTheProgramAfterTheQuitProcedure) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"-c", "echo a", "-c", "quit", "-c", "echo b"}, "", "a\n"},
+        {{"-c", "echo a ; exit ; echo b"}, "", "a\n"},
+        {{}, "echo a\nquit\necho b\n", "a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.empty() ? c.args.back() : c.input);
+        ProgramResult r = run_marvik(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, kDone);  // the quit procedure once, not again at the end
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(Program, LongPrintStreamsPlainLines) {
+    ProgramResult r = run_marvik(
+        {"-c", "set curplot = new", "-c", "let t = vector(200000)", "-c", "print t * 2"});
+    EXPECT_EQ(r.err, kDone);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 200002);
+    EXPECT_EQ(r.out.substr(0, 28), "Index  t              t * 2\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - 36), "\n199999 1.999990e+05   3.999980e+05\n");
 }
 
 }  // namespace

@@ -280,18 +280,28 @@ TEST(Dispatch, AssignmentFallsBackToLet) {
 }
 
 TEST(CommandTable, RowsAndBounds) {
+    // The simulator's 36 commands come first, in their order; the shell's and the
+    // measurements' own follow, every one of them carried out here.
+    const char* const kOwn[] = {"print",   "meas",   "echo", "help", "unset",
+                                "unalias", "source", "cd",   "quit", "exit"};
     int rows = 0;
     int carried_out = 0;
     for (const Command* c = cp_coms; c->name; c++) {
         SCOPED_TRACE(c->name);
+        if (rows < 36 && c->handler) carried_out++;
+        if (rows >= 36) {
+            ASSERT_LT(rows - 36, static_cast<int>(std::size(kOwn)));
+            EXPECT_STREQ(c->name, kOwn[rows - 36]);
+            EXPECT_NE(c->handler, nullptr);
+            EXPECT_NE(std::string(c->usage).find(": "), std::string::npos);
+        }
         rows++;
-        if (c->handler) carried_out++;
         EXPECT_NE(c->korva_only, c->handler != nullptr);
         EXPECT_FALSE(c->takes_string);
         EXPECT_LE(c->min_args, c->max_args);
         EXPECT_EQ(cp_find_command(c->name), c);
     }
-    EXPECT_EQ(rows, 36);
+    EXPECT_EQ(rows, 36 + static_cast<int>(std::size(kOwn)));
     EXPECT_EQ(carried_out, 11);
     EXPECT_EQ(cp_find_command("Plot"), nullptr);
     const Command* plot = cp_find_command("plot");

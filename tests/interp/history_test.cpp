@@ -188,10 +188,10 @@ TEST_F(HistoryTest, FindAndBadList) {
 
 TEST(HistoryLine, EchoAndDropThroughEvloop) {
     TestSession t;
-    t.run({"!!", "echo x!"});
+    t.run({"!!", "frob x!"});
     EXPECT_EQ(t.sink.reports(),
               "0: event not found.\n"
-              "echo: no such command available in marvik\n");
+              "frob: no such command available in marvik\n");
     EXPECT_EQ(t.sink.plain(), "");
     // Lines given as strings leave no history behind.
     EXPECT_TRUE(t.session.hist.history.empty());
