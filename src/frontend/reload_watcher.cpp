@@ -29,10 +29,18 @@ ReloadWatcher::ReloadWatcher(QObject* parent) : QObject(parent) {
 }
 
 void ReloadWatcher::watch(const QString& path) {
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!absolute.isEmpty() && absolute == path_) {
+        // The same file again (a reload): taking the watch off and putting it back at once
+        // can lose it, as the system reports the old watch's end after the new one began.
+        rewatch();
+        loaded();
+        return;
+    }
     const QStringList old = watcher_.files() + watcher_.directories();
     if (!old.isEmpty()) watcher_.removePaths(old);
     settle_.stop();
-    path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    path_ = absolute;
     if (path_.isEmpty()) return;
     watcher_.addPath(QFileInfo(path_).absolutePath());
     rewatch();
