@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <new>
@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/plot_command.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
@@ -21,6 +20,7 @@
 #include "vectors/interpolate.h"
 #include "vectors/numparse.h"
 #include "vectors/parse.h"
+#include "vectors/vec_range.h"
 
 namespace {
 

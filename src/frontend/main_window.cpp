@@ -101,6 +101,22 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     setWindowTitle(QString::fromLatin1(kProgramName));
     setWindowIcon(QIcon(QStringLiteral(":/images/marvik32.svg")));
     session_.out.sink = &sink_;
+    // quit and exit close the program once the command has ended, asking first when plot
+    // windows would go with it; help opens the help window.
+    sink_.on_quit = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!plot_windows().empty() &&
+                !interaction_.question(this, QStringLiteral("MARVIK32"),
+                                       QStringLiteral("Close the plot windows and quit?")))
+                return;
+            close();
+        });
+        return true;
+    };
+    sink_.on_help = [this](std::string_view) {
+        show_help(0);
+        return true;
+    };
     session_.gr.current_window = &main_record_.graph;
     session_.out.flags = &main_record_.graph.flags;
     main_record_.window = this;

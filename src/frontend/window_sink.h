@@ -12,6 +12,7 @@
 // a key.
 #pragma once
 
+#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -65,6 +66,11 @@ class WindowSink : public QObject, public OutputSink {
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void oops(std::string_view text) override;
+    // The quit and help commands: answered by the main window when it has set these.
+    bool quit_requested() override { return on_quit && on_quit(); }
+    bool help_requested(std::string_view topic) override { return on_help && on_help(topic); }
+    std::function<bool()> on_quit;
+    std::function<bool(std::string_view)> on_help;
 
     // For a caller that shows the boxes itself: from begin_batch to end_batch the texts are
     // gathered like a line's, and end_batch hands them over instead of showing them.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxGridSize = 10000;
 constexpr int kDefaultPolySteps = 10;
+constexpr int kMaxPolyDegree = 20;
 // A straight curve is drawn from its per-column reduction only when it has this many times
 // more points than the viewport has columns; below that drawing every segment costs nothing.
 constexpr int kReductionFactor = 2;
@@ -68,10 +69,12 @@ void draw_one_value(Session& s, const Vector& v) {
         gr_segment(s, v, x, y, x, y, 1);
         return;
     }
-    for (int j = 1; j < v.length; j++) {
+    // The first point is drawn from itself: a line has no segment there (gr_segment leaves
+    // index 0 out), a point or comb plot shows its mark or tooth.
+    for (int j = 0; j < v.length; j++) {
         double x, y, px, py;
         point(j, &x, &y);
-        point(j - 1, &px, &py);
+        point(j > 0 ? j - 1 : 0, &px, &py);
         gr_segment(s, v, x, y, px, py, j);
     }
 }
@@ -142,8 +145,16 @@ class ColumnReducer {
     bool started_ = false;
 };
 
+// Advances the colour counter for a new curve; the colour to draw it in. Colour 1 is the
+// grid's, so a counter the device has not set (0, or one colour only) gives colour 2.
+int curve_color(Session&, const Graph& g, int& color, int colors) {
+    if (color > 0 && ++color == colors)
+        color = (g.grid.grid_type == GridType::Smith && colors > 3) ? 4 : 2;
+    return color > 1 ? color : 2;
+}
+
 bool reducible(Session& s, const Graph& g, int length) {
-    return s.gr.curve_reduction && g.plot_type == PlotStyle::Lines && !g.grid.is_circular &&
+    return s.gr.curve_reduction && segment_style(s, g) == PlotType::Lines && !g.grid.is_circular &&
            g.ticmarks <= 0 && length > kReductionFactor * std::max(g.viewport.width, 1);
 }
 
@@ -282,13 +293,20 @@ class PolyCurve {
 
 }  // namespace
 
+// Poles and zeros are marks whatever the graph's plot type.
+PlotType segment_style(const Session& s, const Graph& g) {
+    return s.gr.curve_marks ? PlotType::Points : g.plot_type;
+}
+
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
     if (v->length < degree) degree = v->length;
-    if (degree < 1) {
+    // Each point costs a fit of degree + 1 equations: beyond kMaxPolyDegree a curve takes
+    // minutes, and such fits fail their own check and fall back to lower degrees anyway.
+    if (degree < 1 || degree > kMaxPolyDegree) {
         out_errorf(s, s.cp.err_stream, "Error: polydegree is %d, can't plot...\n", degree);
         return;
     }
@@ -327,20 +345,23 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
 void gr_curve_begin(Session& s, Vector& v) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
-    const char* type = type_name(s, v.type);
-    if (type && std::string_view(type) == "pole") {
-        v.line_style = 'x';
-        return;
-    }
-    if (type && std::string_view(type) == "zero") {
-        v.line_style = 'o';
-        return;
-    }
     const DisplayDevice* d = s.gr.current_device;
     int styles = d ? d->num_linestyles : 0;
     int colors = d ? d->num_colors : 0;
+    int& color = s.gr.color_counter;
+    const char* type = type_name(s, v.type);
+    bool pole = type && std::string_view(type) == "pole";
+    bool zero = type && std::string_view(type) == "zero";
+    s.gr.curve_marks = pole || zero;
+    if (s.gr.curve_marks) {
+        // Marks in a colour of their own, not the grid's: poles and zeros get no legend, so
+        // the colour is the only thing that sets them off the chart.
+        v.line_style = pole ? 'x' : 'o';
+        v.color_index = curve_color(s, *g, color, colors);
+        return;
+    }
     const std::string& chars = s.gr.point_chars;
-    bool points = g->plot_type == PlotStyle::Points;
+    bool points = g->plot_type == PlotType::Points;
     int& style = s.gr.linestyle_counter;
     if (points) {
         if (style >= 1 && static_cast<std::size_t>(style - 1) < chars.size())
@@ -350,9 +371,7 @@ void gr_curve_begin(Session& s, Vector& v) {
     } else if (style > 0) {
         if (++style == styles) style = 2;
     }
-    int& color = s.gr.color_counter;
-    if (color > 0 && ++color == colors)
-        color = (g->grid.grid_type == GridType::Smith && colors > 3) ? 4 : 2;
+    v.color_index = curve_color(s, *g, color, colors);
 
     if (points) {
         std::size_t at = static_cast<std::size_t>(style - 2);
@@ -360,7 +379,6 @@ void gr_curve_begin(Session& s, Vector& v) {
     } else {
         v.line_style = style;
     }
-    v.color_index = color;
 
     std::unique_ptr<Vector> copy = vec_dup_checked(s, &v);
     if (!copy) return;  // reported; the curve is drawn but not kept for redrawing
@@ -380,7 +398,7 @@ void gr_curve_begin(Session& s, Vector& v) {
 void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;
     if (!g) return;
-    if (g->plot_type == PlotStyle::Lines && index == 0) return;
+    if (segment_style(s, *g) == PlotType::Lines && index == 0) return;
     double dx = 0, dy = 0, dpx = 0, dpy = 0;
     if (DevDataToDevice(s, *g, px, py, &dpx, &dpy) != 0) return;
     if (DevDataToDevice(s, *g, x, y, &dx, &dy) != 0) return;
@@ -391,7 +409,8 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                        int index) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
-    if (g->plot_type == PlotStyle::Lines && index == 0) return;
+    const PlotType style = segment_style(s, *g);
+    if (style == PlotType::Lines && index == 0) return;
     double x1 = px, y1 = py, x2 = x, y2 = y;
     int outside;
     if (g->grid.is_circular) {
@@ -406,29 +425,30 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
     }
     if (outside) return;
     bool moved = x2 != x || y2 != y;
-    if (g->plot_type == PlotStyle::Points) {
+    if (style == PlotType::Points) {
         if (moved) return;
     } else {
         DevSelectLinestyle(s, v.line_style);
     }
     DevSelectColor(s, v.color_index);
     int ex = gr_device_int(x2), ey = gr_device_int(y2);
-    int mark_x = ex - g->font_width / 2, mark_y = ey - g->font_height / 2;
-    switch (g->plot_type) {
-        case PlotStyle::Lines:
+    int mark_x = gr_device_int(static_cast<double>(ex) - g->font_width / 2);
+    int mark_y = gr_device_int(static_cast<double>(ey) - g->font_height / 2);
+    switch (style) {
+        case PlotType::Lines:
             DevDrawLine(s, gr_device_int(x1), gr_device_int(y1), ex, ey);
             if (g->ticmarks > 0 && index >= 0 && index % g->ticmarks == 0) {
                 DevDrawText(s, "x", mark_x, mark_y);
                 graph_save_text(*g, "x", mark_x, mark_y);
             }
             break;
-        case PlotStyle::Comb: {
+        case PlotType::Comb: {
             double bx = 0, by = 0;
             if (DevDataToDevice(s, *g, 0.0, g->data_window.ymin, &bx, &by) != 0) return;
             DevDrawLine(s, ex, gr_device_int(by), ex, ey);
             break;
         }
-        case PlotStyle::Points: {
+        case PlotType::Points: {
             char mark = static_cast<char>(v.line_style & 0xff);
             DevDrawText(s, std::string_view(&mark, 1), mark_x, mark_y);
             break;

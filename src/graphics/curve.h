@@ -3,8 +3,14 @@
 // comb tooth or a point mark. The graph keeps a copy of every curve it draws.
 #pragma once
 
+#include "graphics/graph.h"
+
 struct Session;
 struct Vector;
+
+// How the current curve's segments are drawn: the graph's plot type, or marks for poles and
+// zeros.
+PlotType segment_style(const Session& s, const Graph& g);
 
 // Draws v into the current graph against the scale xs, or, with xs null, as its real part
 // against its imaginary part. Reads "polydegree", "gridsize" and "polysteps".

@@ -71,7 +71,9 @@ void publish_limits(Session& s, const Graph& g, GraphWindow& w) {
     w.ymin = dw.ymin;
     w.xmax = dw.xmax;
     w.ymax = dw.ymax;
-    if (dw.xmin != 0.0) w.x_decades = std::log10(std::fabs(dw.xmax / dw.xmin));
+    // Only a ratio with a logarithm changes the decade count (not 0, not an overflow).
+    double ratio = dw.xmin != 0.0 ? std::fabs(dw.xmax / dw.xmin) : 0.0;
+    if (ratio > 0.0 && std::isfinite(ratio)) w.x_decades = std::log10(ratio);
 }
 
 void set_counters(Session& s, const Graph& g) {
@@ -156,7 +158,7 @@ void gr_window_closed(Session& s, GraphWindow& window) {
 
 int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
             const char* title, const char* hardcopy, int /*nplots*/, double xdelta, double ydelta,
-            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            GridType grid_type, PlotType plot_type, const char* xlabel, const char* ylabel,
             int xtype, int ytype, const char* plot_type_name, const char* command_line) {
     const DisplayDevice* d = s.gr.current_device;
     if (!hardcopy && (!d || d->name == "VXG" || d->name == "error")) DevStart(s);
@@ -171,6 +173,7 @@ int gr_init(Session& s, const double* xlims, const double* ylims, const char* xn
     g->one_value = xname ? 0 : 1;
     if (hardcopy) g->hardcopy_file = hardcopy;
     s.gr.curve_counter = 0;
+    s.gr.curve_marks = false;
     if (!cp_getvar(s, "pointchars", VAR_STRING, &s.gr.point_chars))
         s.gr.point_chars = kDefaultPointChars;
     g->ticmarks = read_ticmarks(s);
@@ -246,6 +249,12 @@ int gr_device_int(double v) {
     return static_cast<int>(v);
 }
 
+int gr_clamp_int(double v, int low, int high) {
+    if (std::isnan(v) || v <= static_cast<double>(low)) return low;
+    if (v >= static_cast<double>(high)) return high;
+    return static_cast<int>(v);
+}
+
 void gr_draw_axes(Session& s, Graph& graph) {
     DevSelectColor(s, 1);
     DevSelectLinestyle(s, 1);
@@ -283,7 +292,7 @@ void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v) {
     int sample_y = y + fh / 2 + 1;
     int sample = vp.width / 20;
     DevSelectColor(s, v.color_index);
-    if (graph.plot_type == PlotStyle::Points) {
+    if (graph.plot_type == PlotType::Points) {
         char mark = static_cast<char>(v.line_style & 0xff);
         DevDrawText(s, string_printf("%c : ", mark), x + sample - 3 * fw, y);
     } else {

@@ -16,17 +16,6 @@
 struct Session;
 struct GraphState;
 
-enum class GridType : int {
-    None = 0,
-    Linear = 1,
-    LogLog = 2,
-    XLog = 3,
-    YLog = 4,
-    Polar = 5,
-    Smith = 6
-};
-enum class PlotStyle : int { Lines = 0, Comb = 1, Points = 2 };
-
 constexpr int kGraphBuckets = 16;
 // The longest axis caption kept (the caption field holds 15 characters and a terminator).
 constexpr std::size_t kMaxUnitsText = 15;
@@ -46,6 +35,12 @@ struct LinearAxis {
     int mult = 0;         // 1 or 10: factor applied to label values
     int one_decimal = 0;  // labels printed as tenths
     int spread = 0;       // a too-small range has been widened once
+    // With a delta the lines stand at its multiples between the limits (in data units), each
+    // labelled with its value divided by ten to the caption's exponent.
+    double delta = 0.0;  // 0: automatic spacing
+    double low = 0.0;
+    double high = 0.0;
+    int exponent = 0;
 };
 
 // A logarithmic axis, filled by gr_log_limits.
@@ -65,6 +60,8 @@ struct CircularAxis {
     double mrad = 0.0;
     int ring_low = 0;
     int ring_kind = 0;
+    // yaxis: the rings stand at multiples of ten to this power (set up with the limits).
+    int ring_exponent = 0;
 };
 
 // One axis; which variant is in use follows from the grid type.
@@ -134,7 +131,7 @@ struct Graph {
     int ticmarks = 0;
     int font_width = 0;
     int font_height = 0;
-    PlotStyle plot_type = PlotStyle::Lines;
+    PlotType plot_type = PlotType::Lines;
     Grid grid;
     int x_units = 0;
     int y_units = 0;
@@ -199,7 +196,7 @@ void graph_save_text(Graph& graph, std::string_view text, int x, int y);
 // zoom and shown limits.
 int gr_init(Session& s, const double* xlims, const double* ylims, const char* xname,
             const char* title, const char* hardcopy, int nplots, double xdelta, double ydelta,
-            GridType grid_type, PlotStyle plot_type, const char* xlabel, const char* ylabel,
+            GridType grid_type, PlotType plot_type, const char* xlabel, const char* ylabel,
             int xtype, int ytype, const char* plot_type_name, const char* command_line);
 // Viewport, grid limits and aspect ratios of the graph.
 void gr_layout(Session& s, Graph& graph);
@@ -211,6 +208,10 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
 // A device coordinate as an integer: truncated toward zero, kept within int, kDeviceFar for a
 // value that is not finite. Convert only after clipping.
 int gr_device_int(double v);
+// Any other double as an integer within [low, high]: truncated toward zero, clamped, and low for
+// a value that is not a number. Every conversion of a computed double to an integer in the
+// graphics code goes through this or gr_device_int.
+int gr_clamp_int(double v, int low, int high);
 // One legend entry (index counts from 0) for vector v.
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
 // The window record gr_init works with: the front end's current one, else the session's own.

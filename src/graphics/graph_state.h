@@ -27,6 +27,8 @@ struct GraphState {
     std::string point_chars;
     int linestyle_counter = 0;
     int color_counter = 0;
+    // The curve being drawn is a set of poles or zeros: marks, whatever the plot type.
+    bool curve_marks = false;
     ViewportBounds viewport_bounds;
 
     // The front end's record of the window being drawn; null: own_window is used.

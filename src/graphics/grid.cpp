@@ -21,8 +21,25 @@ constexpr const char* kPrefixes[] = {"a", "f", "p", "n", "u", "m", "",
 // gr_lin_limits, and the range is below what a double can tell apart anyway.
 constexpr double kMaxRelativeNarrowness = 1e12;
 constexpr double kMaxMagnitude = 1e300;
+// The narrowest range an axis is drawn over: its step and its data units per device unit stay
+// normal numbers, so subnormal data or limits are shown on a range this wide around them.
+constexpr double kMinRange = 1e-300;
+// Decades a logarithmic axis can reach with normal numbers at both ends.
+constexpr int kLowestDecade = -307;
+constexpr int kHighestDecade = 308;
+// A logarithm this close to a whole number counts as that number: 1.000000000000003e5 is the
+// decade 1e5, not the start of an empty one.
+constexpr double kDecadeSnap = 1e-9;
+// A multiple of the delta this close to a limit (in deltas) still lies within it.
+constexpr double kDeltaReach = 1e-9;
 
 int mod3(int m) { return ((m % 3) + 3) % 3; }
+
+long long clamp_ll(double v) {
+    constexpr double kLimit = 9e18;
+    if (std::isnan(v)) return 0;
+    return static_cast<long long>(std::clamp(v, -kLimit, kLimit));
+}
 
 LinearAxis& lin_axis(Graph& g, int axis) {
     return axis == kAxisX ? g.grid.xaxis.lin : g.grid.yaxis.lin;
@@ -35,8 +52,9 @@ int start_of(const Graph& g, int axis) {
     return axis == kAxisX ? g.viewport.x_offset : g.viewport.y_offset;
 }
 
-// A range a linear axis can label: finite, not beyond 1e300, and not so narrow for its
-// magnitude that its label values overflow (such a range is widened around its centre).
+// A range a linear axis can label: finite, not beyond 1e300, not so narrow for its magnitude
+// that its label values overflow, and not narrower than kMinRange (such ranges are widened
+// around their centre).
 void make_labelable(double& low, double& high) {
     if (!std::isfinite(low) || !std::isfinite(high)) {
         low = -1.0;
@@ -46,16 +64,34 @@ void make_labelable(double& low, double& high) {
     low = std::clamp(low, -kMaxMagnitude, kMaxMagnitude);
     high = std::clamp(high, -kMaxMagnitude, kMaxMagnitude);
     double magnitude = std::max(std::fabs(low), std::fabs(high));
-    if (high - low > magnitude / kMaxRelativeNarrowness) return;
-    if (magnitude == 0.0) {
-        low = -1.0;
-        high = 1.0;
-        return;
-    }
     double centre = low / 2 + high / 2;
-    double half = magnitude * 0.5e-9;
-    low = centre - half;
-    high = centre + half;
+    if (!(high - low > magnitude / kMaxRelativeNarrowness)) {
+        if (magnitude == 0.0) {
+            low = -1.0;
+            high = 1.0;
+            return;
+        }
+        double half = magnitude * 0.5e-9;
+        low = centre - half;
+        high = centre + half;
+    }
+    if (high - low < kMinRange) {
+        low = centre - kMinRange;
+        high = centre + kMinRange;
+    }
+}
+
+// The logarithm of a positive finite limit, snapped to a whole number close by.
+double snapped_log10(double v) {
+    double l = std::log10(v);
+    double whole = std::round(l);
+    return std::fabs(l - whole) < kDecadeSnap ? whole : l;
+}
+
+// A label of a delta grid: the shortest text of at most four significant digits.
+std::string delta_label(double value) {
+    std::string text = string_printf("%.4g", value);
+    return text == "-0" ? "0" : text;
 }
 
 // Automatic number of intervals for a span of `distance` label steps.
@@ -170,7 +206,7 @@ AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, doub
     }
     make_labelable(low, high);
 
-    int m = static_cast<int>(std::floor(std::log10(high - low)));
+    int m = gr_clamp_int(std::floor(std::log10(high - low)), -400, 400);
     double p = std::pow(10.0, m);
     a.mult = 1;
     a.one_decimal = 0;
@@ -181,8 +217,8 @@ AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, doub
         a.one_decimal = 1;
         m += 1;
     }
-    auto lo = static_cast<long long>(std::floor(low / p));
-    auto hi = static_cast<long long>(std::ceil(high / p));
+    long long lo = clamp_ll(std::floor(low / p));
+    long long hi = clamp_ll(std::ceil(high / p));
     // A high limit that is the step itself, give or take rounding, is one step.
     if (std::fabs(high - p) <= 1e-15 * p) hi = 1;
     long long distance = hi - lo;
@@ -196,18 +232,24 @@ AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, doub
     AxisLimits limits{static_cast<double>(lo) * p, static_cast<double>(hi) * p};
     double range = limits.high - limits.low;
 
-    // A delta that asks for more intervals than the axis has device units cannot be drawn.
-    if (delta > 0 && !(range / delta <= std::max(span, 1))) {
-        out_errorf(s, s.cp.err_stream, "Warning: %cdelta is too small -- ignored\n", name);
-        delta = 0;
+    // A delta must give at least one interval, and no more than the axis has device units.
+    if (delta > 0) {
+        double intervals = range / delta;
+        if (!(intervals <= std::max(span, 1))) {
+            out_errorf(s, s.cp.err_stream, "Warning: %cdelta is too small -- ignored\n", name);
+            delta = 0;
+        } else if (!(intervals >= 1)) {
+            out_errorf(s, s.cp.err_stream, "Warning: %cdelta is too large -- ignored\n", name);
+            delta = 0;
+        }
     }
     int n, spacing;
     if (delta == 0) {
         n = auto_spaces(distance);
         spacing = span / n;
     } else {
-        n = static_cast<int>(range / delta);
-        spacing = static_cast<int>(span * delta / range);
+        n = gr_clamp_int(range / delta, 1, std::max(span, 1));
+        spacing = gr_clamp_int(span * delta / range, 0, std::max(span, 0));
     }
     while (distance < n) {
         distance *= 10;
@@ -224,6 +266,10 @@ AxisLimits gr_lin_limits(Session& s, Graph& graph, double low, double high, doub
     a.distance = distance;
     a.low_limit = lo;
     a.high_limit = hi;
+    a.delta = delta;
+    a.low = limits.low;
+    a.high = limits.high;
+    a.exponent = m;
     return limits;
 }
 
@@ -235,9 +281,8 @@ AxisLimits gr_log_limits(Session& s, Graph& graph, double low, double high, int 
     // one starts the axis one decade below the high limit.
     if (!(high > 0.0) || !std::isfinite(high)) high = 10.0;
     if (!(low > 0.0) || !std::isfinite(low) || low > high) low = high / 10.0;
-    int lo = std::max(static_cast<int>(std::floor(std::log10(low))), -320);
-    int hi = std::min(static_cast<int>(std::ceil(std::log10(high))), 308);
-    if (hi <= lo) hi = lo + 1;
+    int lo = gr_clamp_int(std::floor(snapped_log10(low)), kLowestDecade, kHighestDecade - 1);
+    int hi = gr_clamp_int(std::ceil(snapped_log10(high)), lo + 1, kHighestDecade);
     int decades = hi - lo;
     a.sub_ticks = 8 / decades;
     a.decades_per_label = decades > 10 ? decades / 8 + 1 : 1;
@@ -247,11 +292,32 @@ AxisLimits gr_log_limits(Session& s, Graph& graph, double low, double high, int 
     return {std::pow(10.0, lo), std::pow(10.0, hi)};
 }
 
-void gr_lin_axis(Session& s, Graph& graph, int axis) {
-    const LinearAxis& a = lin_axis(graph, axis);
+namespace {
+
+// Lines at the multiples of the delta between the limits, each labelled with its own value in
+// the caption's scale; positions in double precision, so nothing accumulates.
+void delta_walk(Session& s, const Graph& graph, const LinearAxis& a, int axis, int span) {
     int start = start_of(graph, axis);
     bool lines = draws_lines(graph);
-    if (!lines) axis_line(s, graph, axis);
+    double range = a.high - a.low;
+    double scale = std::pow(10.0, a.exponent);
+    long long first = clamp_ll(std::ceil(a.low / a.delta - kDeltaReach));
+    long long last = clamp_ll(std::floor(a.high / a.delta + kDeltaReach));
+    // gr_lin_limits allows no more intervals than the span has device units.
+    last = std::min(last, first + std::max(span, 1));
+    for (long long k = first; k <= last; k++) {
+        double value = static_cast<double>(k) * a.delta;
+        int at = start + gr_clamp_int((value - a.low) / range * span, 0, span);
+        if (k == 0) DevSelectLinestyle(s, 0);
+        if (lines) grid_line(s, graph, axis, at);
+        if (k == 0) DevSelectLinestyle(s, 1);
+        axis_label(s, graph, axis, at, delta_label(value / scale));
+    }
+}
+
+void step_walk(Session& s, const Graph& graph, const LinearAxis& a, int axis) {
+    int start = start_of(graph, axis);
+    bool lines = draws_lines(graph);
     int spaces = std::max(a.num_spaces, 1);
     long long step = std::max(a.distance / spaces, 1LL);
     int pos = 0;
@@ -266,6 +332,17 @@ void gr_lin_axis(Session& s, Graph& graph, int axis) {
         pos += a.spacing;
         j += step;
     }
+}
+
+}  // namespace
+
+void gr_lin_axis(Session& s, Graph& graph, int axis) {
+    const LinearAxis& a = lin_axis(graph, axis);
+    if (!draws_lines(graph)) axis_line(s, graph, axis);
+    if (a.delta > 0 && a.high > a.low)
+        delta_walk(s, graph, a, axis, span_of(graph, axis));
+    else
+        step_walk(s, graph, a, axis);
     int len = static_cast<int>(a.units.size());
     if (axis == kAxisX)
         DevDrawText(s, a.units, graph.absolute.width - (len + 10) * graph.font_width,
@@ -286,11 +363,11 @@ void gr_log_axis(Session& s, Graph& graph, int axis) {
         axis_label(s, graph, axis, start + pos, string_printf("e%d", d));
         if (d == a.high_decade) break;
         for (int i = 1; i <= a.sub_ticks; i++) {
-            int k = static_cast<int>(std::ceil(10.0 * i / a.sub_ticks));
+            int k = gr_clamp_int(std::ceil(10.0 * i / a.sub_ticks), 0, 10);
             if (k >= 10) break;
             if (lines)
                 grid_line(s, graph, axis,
-                          start + pos + static_cast<int>(std::log10(k) * a.decade_spacing));
+                          start + pos + gr_device_int(std::log10(k) * a.decade_spacing));
         }
         pos += a.decade_spacing;
     }

@@ -26,19 +26,24 @@ constexpr double kNarrowness = 1e9;
 // Data limits are pulled in by this share of their distance, so that data ending barely past
 // a round value do not widen the grid by a whole step.
 constexpr double kTighten = 0.001;
+// The largest limit a graph is drawn with: beyond it the grid's steps and the rounded-out
+// limits would overflow.
+constexpr double kMaxLimit = 1e300;
 
-struct NamedType {
+template <class Kind>
+struct Named {
     const char* name;
-    int value;
+    Kind value;
 };
 
 // clang-format off
-constexpr NamedType kGridKeywords[] = {
-    {"lingrid", 1}, {"loglog", 2}, {"nogrid", 0}, {"xlog", 3},
-    {"ylog",    4}, {"polar",  5}, {"smith",  6},
+constexpr Named<GridType> kGridKeywords[] = {
+    {"lingrid", GridType::Linear}, {"loglog", GridType::LogLog}, {"nogrid", GridType::None},
+    {"xlog",    GridType::XLog},   {"ylog",   GridType::YLog},   {"polar",  GridType::Polar},
+    {"smith",   GridType::Smith},
 };
-constexpr NamedType kPlotKeywords[] = {
-    {"linplot", 0}, {"combplot", 1}, {"pointplot", 2},
+constexpr Named<PlotType> kPlotKeywords[] = {
+    {"linplot", PlotType::Lines}, {"combplot", PlotType::Comb}, {"pointplot", PlotType::Points},
 };
 // clang-format on
 
@@ -92,9 +97,10 @@ void keep_or_save(bool samep, std::optional<T>& saved, std::optional<T> found) {
 }
 
 // The first keyword of the table that is present; each further one is removed with a warning.
-std::optional<int> take_kind(Session& s, WordList& words, const NamedType* table, std::size_t n,
-                             const char* warning) {
-    std::optional<int> found;
+template <class Kind, std::size_t n>
+std::optional<Kind> take_kind(Session& s, WordList& words, const Named<Kind> (&table)[n],
+                              const char* warning) {
+    std::optional<Kind> found;
     for (std::size_t i = 0; i < n; i++) {
         if (!take_flag(words, table[i].name)) continue;
         if (found)
@@ -106,8 +112,9 @@ std::optional<int> take_kind(Session& s, WordList& words, const NamedType* table
 }
 
 // A style option: its value by name; an unknown name gives fallback with the warning.
-std::optional<int> style_option(Session& s, const char* option, const NamedType* table,
-                                std::size_t n, int fallback, const char* warning) {
+template <class Kind, std::size_t n>
+std::optional<Kind> style_option(Session& s, const char* option, const Named<Kind> (&table)[n],
+                                 Kind fallback, const char* warning) {
     std::string value;
     if (!cp_getvar(s, option, VAR_STRING, &value)) return std::nullopt;
     for (std::size_t i = 0; i < n; i++)
@@ -116,8 +123,36 @@ std::optional<int> style_option(Session& s, const char* option, const NamedType*
     return fallback;
 }
 
+// Characters that the lexer or a substitution pass would treat specially when the stored line
+// runs again (blanks split the word, quotes, history, variables, patterns, braces, command
+// separators, the quote-next key).
+bool needs_quotes(std::string_view word) {
+    if (word.empty()) return true;
+    for (char c : word) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f ||
+            std::string_view(" '\"`$*?[]{}~!^#;&|<>\\").find(c) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// The word as the lexer must see it to hand it back unchanged: in single quotes, a single quote
+// inside it closed over and given with the quote-next key.
+std::string quoted_for_line(std::string_view word) {
+    if (!needs_quotes(word)) return std::string(word);
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'')
+            out += "'\x16''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
 // The command line kept with the graph: the arguments without their limits, so that a plot
-// window can give new ones.
+// window can give new ones, each word quoted so that the line runs again as it ran now.
 std::string stored_command_line(Session& s, const WordList& args) {
     WordList copy;
     copy.emplace_back("");
@@ -125,7 +160,13 @@ std::string stored_command_line(Session& s, const WordList& args) {
     for (const char* keyword : {"xl", "xlimit", "yl", "ylimit"})
         numbers_after(s, copy, keyword, 2, false);
     copy.erase(copy.begin());
-    return "plot " + wlist_join(copy);
+    std::string line = "plot";
+    for (const Word& w : copy) {
+        if (w.null) continue;
+        line += ' ';
+        line += quoted_for_line(w.text);
+    }
+    return line;
 }
 
 // What the keywords said, after the saved settings were applied.
@@ -146,10 +187,10 @@ Keywords take_keywords(Session& s, WordList& words) {
     keep_or_save(k.samep, saved.xdelta, numbers_either(s, words, "xdelta", "xdel", 1));
     keep_or_save(k.samep, saved.ydelta, numbers_either(s, words, "ydelta", "ydel", 1));
 
-    std::optional<int> grid = take_kind(s, words, kGridKeywords, std::size(kGridKeywords),
-                                        "Warning: too many grid types given\n");
-    std::optional<int> plot = take_kind(s, words, kPlotKeywords, std::size(kPlotKeywords),
-                                        "Warning: too many plot types given\n");
+    std::optional<GridType> grid =
+        take_kind(s, words, kGridKeywords, "Warning: too many grid types given\n");
+    std::optional<PlotType> plot =
+        take_kind(s, words, kPlotKeywords, "Warning: too many plot types given\n");
     keep_or_save(k.samep, saved.xlabel, take_word(s, words, "xlabel"));
     keep_or_save(k.samep, saved.ylabel, take_word(s, words, "ylabel"));
     keep_or_save(k.samep, saved.title, take_word(s, words, "title"));
@@ -160,10 +201,10 @@ Keywords take_keywords(Session& s, WordList& words) {
     // plot types; otherwise the vectors' own preferences do.
     if (!k.samep) {
         if (!grid)
-            grid = style_option(s, "gridstyle", kGridKeywords, std::size(kGridKeywords), 1,
+            grid = style_option(s, "gridstyle", kGridKeywords, GridType::Linear,
                                 "Warning: strange grid type %s\n");
         if (!plot)
-            plot = style_option(s, "plotstyle", kPlotKeywords, std::size(kPlotKeywords), 0,
+            plot = style_option(s, "plotstyle", kPlotKeywords, PlotType::Lines,
                                 "Warning: strange plot type %s\n");
     }
     if (grid) keep_or_save(k.samep, saved.grid_type, grid);
@@ -235,14 +276,17 @@ bool is_pole_or_zero(Session& s, const Vector* v) {
 
 // The grid the vectors ask for: an xlog scale, ylog data (both: loglog), a polar or Smith
 // preference; linear when none.
-int grid_from_vectors(const std::vector<Vector*>& list) {
-    int grid = 1;
+GridType grid_from_vectors(const std::vector<Vector*>& list) {
+    GridType grid = GridType::Linear;
     for (const Vector* v : list)
-        if (v->scale && v->scale->grid_type == 3) grid = 3;
-    for (const Vector* v : list)
-        if (v->grid_type == 4) grid = (grid == 3 || grid == 2) ? 2 : 4;
+        if (v->scale && v->scale->grid_type == GridType::XLog) grid = GridType::XLog;
     for (const Vector* v : list) {
-        if (v->grid_type == 6 || v->grid_type == 5) {
+        if (v->grid_type == GridType::YLog)
+            grid = (grid == GridType::XLog || grid == GridType::LogLog) ? GridType::LogLog
+                                                                        : GridType::YLog;
+    }
+    for (const Vector* v : list) {
+        if (v->grid_type == GridType::Smith || v->grid_type == GridType::Polar) {
             grid = v->grid_type;
             break;
         }
@@ -290,7 +334,7 @@ void merge(MinMax& into, MinMax m) {
 }
 
 struct Layout {
-    int grid = 1;
+    GridType grid = GridType::Linear;
     bool one_value = false;
     bool xlog = false;
     bool ylog = false;
@@ -300,7 +344,7 @@ MinMax y_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
     const PlotSettings& saved = s.gr.plot_settings;
     MinMax r{HUGE_VAL, -HUGE_VAL};
     if (saved.ylim) {
-        if (l.grid != 6) return {(*saved.ylim)[0], (*saved.ylim)[1]};
+        if (l.grid != GridType::Smith) return {(*saved.ylim)[0], (*saved.ylim)[1]};
         double x0 = saved.xlim ? (*saved.xlim)[0] : 0.0, x1 = saved.xlim ? (*saved.xlim)[1] : 0.0;
         double u;
         smith_point(x0, (*saved.ylim)[0], &u, &r.low);
@@ -308,7 +352,7 @@ MinMax y_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
         return r;
     }
     for (const Vector* v : list) {
-        if (l.one_value && l.grid == 6)
+        if (l.one_value && l.grid == GridType::Smith)
             merge(r, widen_for_smith(smith_minmax(*v, true)));
         else
             merge(r, vec_minmax(*v, !l.one_value, l.ylog));
@@ -325,7 +369,7 @@ MinMax x_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
     const PlotSettings& saved = s.gr.plot_settings;
     MinMax r{HUGE_VAL, -HUGE_VAL};
     if (saved.xlim) {
-        if (l.grid != 6) return {(*saved.xlim)[0], (*saved.xlim)[1]};
+        if (l.grid != GridType::Smith) return {(*saved.xlim)[0], (*saved.xlim)[1]};
         double y0 = saved.ylim ? (*saved.ylim)[0] : 0.0, y1 = saved.ylim ? (*saved.ylim)[1] : 0.0;
         double v;
         smith_point((*saved.xlim)[0], y0, &r.low, &v);
@@ -334,7 +378,7 @@ MinMax x_limits(Session& s, const std::vector<Vector*>& list, const Layout& l) {
     }
     if (l.one_value) {
         for (const Vector* v : list) {
-            if (l.grid == 6)
+            if (l.grid == GridType::Smith)
                 merge(r, widen_for_smith(smith_minmax(*v, false)));
             else
                 merge(r, vec_minmax(*v, true, l.xlog));
@@ -355,24 +399,44 @@ void widen_equal(MinMax& m) {
     m.high *= m.high > 0 ? 1.1 : 0.9;
 }
 
-void tidy(MinMax& x, MinMax& y, int grid) {
+void tidy(MinMax& x, MinMax& y, GridType grid) {
     if (x.low == 0 && x.high == 0) x = {-1, 1};
     if (y.low == 0 && y.high == 0) y = {-1, 1};
     if (x.low > x.high) std::swap(x.low, x.high);
     if (y.low > y.high) std::swap(y.low, y.high);
     if (x.low == x.high) widen_equal(x);
-    double dy = y.high - y.low;
-    if (y.low == y.high || std::fabs(y.low) / dy > kNarrowness ||
-        std::fabs(y.high) / dy > kNarrowness)
+    double dy = y.high / 2 - y.low / 2;
+    if (y.low == y.high || std::fabs(y.low) / 2 / dy > kNarrowness ||
+        std::fabs(y.high) / 2 / dy > kNarrowness)
         widen_equal(y);
-    if (grid != 2 && grid != 3 && grid != 6) {
-        double d = x.high - x.low;
-        x = {x.low + kTighten * d, x.high - kTighten * d};
+    // The share of the distance is taken of each limit, so a distance beyond the largest
+    // double does not turn the limits into infinities.
+    if (grid != GridType::LogLog && grid != GridType::XLog && grid != GridType::Smith) {
+        double d = kTighten * x.high - kTighten * x.low;
+        x = {x.low + d, x.high - d};
     }
-    if (grid != 2 && grid != 4 && grid != 6) {
-        double d = y.high - y.low;
-        y = {y.low + kTighten * d, y.high - kTighten * d};
+    if (grid != GridType::LogLog && grid != GridType::YLog && grid != GridType::Smith) {
+        double d = kTighten * y.high - kTighten * y.low;
+        y = {y.low + d, y.high - d};
     }
+}
+
+// Limits the grid can be drawn over: finite, with a finite distance, within kMaxLimit. Limits
+// the user gave are refused otherwise; limits the data gave are kept within kMaxLimit (values
+// beyond it lie off the picture).
+bool settle_range(Session& s, MinMax& m, bool given, const std::vector<double>* typed, char axis) {
+    bool sound = std::isfinite(m.low) && std::isfinite(m.high) && std::isfinite(m.high - m.low) &&
+                 std::fabs(m.low) <= kMaxLimit && std::fabs(m.high) <= kMaxLimit;
+    if (sound) return true;
+    if (given) {
+        double a = typed ? (*typed)[0] : m.low, b = typed ? (*typed)[1] : m.high;
+        out_errorf(s, s.cp.err_stream, "Error: %c limits out of range: %lg, %lg\n", axis, a, b);
+        return false;
+    }
+    m.low = std::isnan(m.low) ? -kMaxLimit : std::clamp(m.low, -kMaxLimit, kMaxLimit);
+    m.high = std::isnan(m.high) ? kMaxLimit : std::clamp(m.high, -kMaxLimit, kMaxLimit);
+    if (!(m.low < m.high)) m = {-kMaxLimit, kMaxLimit};
+    return true;
 }
 
 // Limits that no value gave (every value left out) fall back to 0 and 0 on a linear axis; a
@@ -422,13 +486,13 @@ int shared_type(const std::vector<Vector*>& list) {
     return t;
 }
 
-const char* text_or_null(const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; }
-
-bool safe_int(double v, long long* out) {
-    if (!std::isfinite(v) || std::fabs(v) > 9e18) return false;
-    *out = static_cast<long long>(v);
-    return true;
+// A vector's plot type as read from a file may be any number: beyond the three styles it
+// draws as the nearest one.
+PlotType known_plot_type(PlotType t) {
+    return static_cast<PlotType>(std::clamp(static_cast<int>(t), 0, 2));
 }
+
+const char* text_or_null(const std::optional<std::string>& t) { return t ? t->c_str() : nullptr; }
 
 double value_at(const Vector& v, bool real, int j) {
     if (v.is_real()) return v.real_data[j];
@@ -450,6 +514,9 @@ std::optional<std::string> take_word(Session& s, WordList& words, std::string_vi
         return std::nullopt;
     }
     std::string word = words[at + 1].text;
+    // A caption given in double quotes keeps its marks through the lexer; one pair goes here.
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+        word = word.substr(1, word.size() - 2);
     words.erase(words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(at) + 2);
     return word;
 }
@@ -459,31 +526,6 @@ int take_flag(WordList& words, std::string_view keyword) {
     if (at == kNone) return 0;
     words.erase(words.begin() + static_cast<long>(at));
     return 1;
-}
-
-MinMax vec_minmax(const Vector& v, bool real, bool log) {
-    // Plots of millions of points scan their data here twice, so the loops are kept tight:
-    // a value beats the limit found so far only when it is finite (NaN fails every test).
-    MinMax m{HUGE_VAL, -HUGE_VAL};
-    const double floor = log ? 0.0 : -HUGE_VAL;
-    auto scan = [&](auto value) {
-        for (int j = 0; j < v.length; j++) {
-            double d = value(j);
-            if (d < m.low && d > floor) m.low = d;
-            if (d > m.high && d < HUGE_VAL && d > floor) m.high = d;
-        }
-    };
-    if (v.is_real()) {
-        const double* data = v.real_data.data();
-        scan([data](int j) { return data[j]; });
-    } else {
-        const Complex* data = v.complex_data.data();
-        if (real)
-            scan([data](int j) { return data[j].re; });
-        else
-            scan([data](int j) { return data[j].im; });
-    }
-    return m;
 }
 
 void smith_point(double x, double y, double* u, double* v) {
@@ -504,43 +546,6 @@ MinMax smith_minmax(const Vector& v, bool imaginary) {
         m.high = std::max(m.high, d);
     }
     return m;
-}
-
-void vec_extend(Vector& v, int n) {
-    if (n < 0) n = 0;
-    if (v.is_real()) {
-        double last = v.length > 0 ? v.real_data[v.length - 1] : 0.0;
-        v.real_data.resize(static_cast<std::size_t>(n), last);
-    } else {
-        Complex last = v.length > 0 ? v.complex_data[v.length - 1] : Complex{};
-        v.complex_data.resize(static_cast<std::size_t>(n), last);
-    }
-    v.length = n;
-    if (v.num_dims <= 1) v.dims[0] = n;
-}
-
-void vec_compress(Vector& v, const std::vector<double>* compression,
-                  const std::vector<double>* indices) {
-    auto keep = [&](long long first, long long count, long long step) {
-        auto pick = [&](auto& data) {
-            std::size_t out = 0;
-            for (long long j = first; j < first + count; j += step) data[out++] = data[j];
-            data.resize(out);
-            return static_cast<int>(out);
-        };
-        v.length = v.is_real() ? pick(v.real_data) : pick(v.complex_data);
-        if (v.num_dims <= 1) v.dims[0] = v.length;
-    };
-    long long f, l;
-    if (indices && indices->size() == 2 && safe_int((*indices)[0], &f) &&
-        safe_int((*indices)[1], &l)) {
-        // A range may start at index 0.
-        if (f <= l && f >= 0 && f < v.length && l > 1 && l <= v.length) keep(f, l - f, 1);
-    }
-    long long n;
-    if (compression && compression->size() == 1 && safe_int((*compression)[0], &n)) {
-        if (n > 1 && n < v.length) keep(0, v.length, n);
-    }
 }
 
 int plot_command(Session& s, const WordList& args) {
@@ -569,18 +574,18 @@ int plot_command(Session& s, const WordList& args) {
 
     if (!k.grid_given) saved.grid_type = grid_from_vectors(list);
     if (!k.plot_given) {
-        saved.plot_type = 0;
+        saved.plot_type = PlotType::Lines;
         for (const Vector* v : list) {
-            if (v->plot_type != 0) {
+            if (v->plot_type != PlotType::Lines) {
                 saved.plot_type = v->plot_type;
                 break;
             }
         }
     }
     Layout l;
-    l.grid = std::clamp(*saved.grid_type, 0, 6);
-    l.xlog = l.grid == 2 || l.grid == 3;
-    l.ylog = l.grid == 2 || l.grid == 4;
+    l.grid = *saved.grid_type;
+    l.xlog = l.grid == GridType::LogLog || l.grid == GridType::XLog;
+    l.ylog = l.grid == GridType::LogLog || l.grid == GridType::YLog;
     bool pole_zero = is_pole_or_zero(s, list.front());
     for (const Vector* v : list) {
         if (is_pole_or_zero(s, v) != pole_zero) {
@@ -589,7 +594,7 @@ int plot_command(Session& s, const WordList& args) {
             return 0;
         }
     }
-    l.one_value = pole_zero || l.grid == 5 || l.grid == 6;
+    l.one_value = pole_zero || l.grid == GridType::Polar || l.grid == GridType::Smith;
     fit_lengths(s, list);
     // The graph keeps a copy of every curve for redrawing: refuse the plot before drawing
     // anything when those copies cannot be had.
@@ -602,14 +607,17 @@ int plot_command(Session& s, const WordList& args) {
     MinMax x = x_limits(s, list, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
     tidy(x, y, l.grid);
+    if (!settle_range(s, x, saved.xlim.has_value(), saved.xlim ? &*saved.xlim : nullptr, 'X') ||
+        !settle_range(s, y, saved.ylim.has_value(), saved.ylim ? &*saved.ylim : nullptr, 'Y'))
+        return 0;
     if (!check_log(s, x, l.xlog, 'X', positive_range(list, true, l.one_value)) ||
         !check_log(s, y, l.ylog, 'Y', positive_range(list, false, l.one_value)))
         return 0;
-    if (l.grid == 5 && !saved.xlim && !saved.ylim) {
+    if (l.grid == GridType::Polar && !saved.xlim && !saved.ylim) {
         double m =
             std::max({std::fabs(x.low), std::fabs(x.high), std::fabs(y.low), std::fabs(y.high)});
         x = y = {-m, m};
-    } else if (l.grid == 6 && !saved.xlim && !saved.ylim) {
+    } else if (l.grid == GridType::Smith && !saved.xlim && !saved.ylim) {
         x = y = {-1, 1};
     }
 
@@ -618,13 +626,14 @@ int plot_command(Session& s, const WordList& args) {
     const char* title =
         saved.title ? saved.title->c_str() : (first->plot ? first->plot->title.c_str() : nullptr);
     const char* short_name = s.vec.current_plot ? s.vec.current_plot->short_name.c_str() : nullptr;
-    int ok = gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
-                     static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
-                     saved.ydelta ? (*saved.ydelta)[0] : 0.0, static_cast<GridType>(l.grid),
-                     static_cast<PlotStyle>(std::clamp(*saved.plot_type, 0, 2)),
-                     text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
-                     shared_type(list), short_name, command_line.c_str());
-    if (!ok) return 0;
+    int ok =
+        gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
+                static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
+                saved.ydelta ? (*saved.ydelta)[0] : 0.0, l.grid, known_plot_type(*saved.plot_type),
+                text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
+                shared_type(list), short_name, command_line.c_str());
+    // A grid that could not be set up (a chart too large for its rings) draws no curves.
+    if (!ok || !s.gr.current_graph || !s.gr.current_graph->grid.valid) return 0;
     for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);
     DevFlush(s);
     if (s.gr.current_device && s.gr.current_device->name == "VXG") vxg_leave_drawing(s);

@@ -9,15 +9,10 @@
 
 #include "graphics/plot_settings.h"
 #include "util/wordlist.h"
+#include "vectors/vec_range.h"
 
 struct Session;
 struct Vector;
-
-// Smallest and largest value of a vector.
-struct MinMax {
-    double low;
-    double high;
-};
 
 // The handler: 1 when a graph was drawn, 0 otherwise.
 int plot_command(Session& s, const WordList& args);
@@ -35,16 +30,7 @@ std::optional<std::string> take_word(Session& s, WordList& words, std::string_vi
 // 1 when the keyword was found (and removed), else 0.
 int take_flag(WordList& words, std::string_view keyword);
 
-// Smallest and largest of the real data (real set: of the real parts of a complex vector,
-// else of its imaginary parts). Values that are not finite are left out, and with log also
-// values at or below 0; with none left, +infinity and -infinity.
-MinMax vec_minmax(const Vector& v, bool real, bool log = false);
 // The reflection coefficient of the normalised impedance x + jy.
 void smith_point(double x, double y, double* u, double* v);
 // Smallest and largest u (imaginary clear) or v (imaginary set) over the vector's values.
 MinMax smith_minmax(const Vector& v, bool imaginary);
-// Makes the vector n values long, repeating its last value (or cutting it).
-void vec_extend(Vector& v, int n);
-// Keeps the index range [first, last) when sound, then every n-th value for a compression n.
-void vec_compress(Vector& v, const std::vector<double>* compression,
-                  const std::vector<double>* indices);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vectors/kinds.h"
+
 // Settings of the last plot command, reused by "samep".
 struct PlotSettings {
     std::optional<std::vector<double>> xlim;
@@ -14,8 +16,8 @@ struct PlotSettings {
     std::optional<std::vector<double>> xindices;
     std::optional<std::vector<double>> xdelta;
     std::optional<std::vector<double>> ydelta;
-    std::optional<int> grid_type;  // 0..6; set once a plot has chosen one
-    std::optional<int> plot_type;  // 0 lines, 1 comb, 2 points
+    std::optional<GridType> grid_type;  // set once a plot has chosen one
+    std::optional<PlotType> plot_type;
     std::optional<std::string> xlabel;
     std::optional<std::string> ylabel;
     std::optional<std::string> title;

@@ -17,6 +17,10 @@ constexpr double kTwoPi = 2 * kPi;
 // Arc pieces shorter than this (radians) are dropped: an empty piece would otherwise have
 // equal angles and be drawn as a whole circle.
 constexpr double kMinArc = 1e-9;
+// Radii a chart is drawn for: below, the ring step would not be a normal number; above, the
+// window's half-side (up to ten times the radius) would overflow.
+constexpr double kMinRadius = 1e-300;
+constexpr double kMaxRadius = 1e306;
 
 double wrap(double a) {
     double w = std::fmod(a, kTwoPi);
@@ -40,10 +44,9 @@ void radial_line(Session& s, const Graph& g, int ox, int oy, int degrees, double
     int w = (len + 1) * g.font_width;
     int h = static_cast<int>(1.5 * g.font_height);
     double phi = std::atan2(dy, dx);
-    int r =
-        static_cast<int>(std::fabs(std::cos(phi)) * w / 2 + std::fabs(std::sin(phi)) * h / 2 + 5);
-    int tx = static_cast<int>(ix2 + std::cos(phi) * r - w / 2);
-    int ty = static_cast<int>(iy2 + std::sin(phi) * r - h / 2);
+    int r = gr_device_int(std::fabs(std::cos(phi)) * w / 2 + std::fabs(std::sin(phi)) * h / 2 + 5);
+    int tx = gr_device_int(ix2 + std::cos(phi) * r - w / 2);
+    int ty = gr_device_int(iy2 + std::sin(phi) * r - h / 2);
     DevDrawText(s, label, tx, ty);
     DevDrawText(s, "o", tx + len * g.font_width, ty + g.font_height / 2);
 }
@@ -112,12 +115,18 @@ void gr_polar_setup(Session& s, Graph& graph) {
         out_errorf(s, s.cp.err_stream, "Error: 0 radius in polargrid\n");
         return;
     }
+    if (!(largest <= kMaxRadius)) {
+        out_errorf(s, s.cp.err_stream, "Error: polar radius too large: %lg\n", largest);
+        return;
+    }
+    // Subnormal radii have no ring step that is a normal number: the chart is widened.
+    largest = std::max(largest, kMinRadius);
     if (dw.xmin < 0 && 0 < dw.xmax && dw.ymin < 0 && 0 < dw.ymax) smallest = 0;
-    int m = static_cast<int>(std::floor(std::log10(largest)));
+    int m = gr_clamp_int(std::floor(std::log10(largest)), -310, 310);
     double p = std::pow(10.0, m);
-    int high = static_cast<int>(largest / p);
+    int high = gr_clamp_int(largest / p, 0, 10);
     if (high * p < largest) high++;
-    int low = static_cast<int>(smallest / p);
+    int low = gr_clamp_int(smallest / p, 0, 10);
     if (low * p > smallest) low--;
     ya.mrad = high * p;
     xa.mrad = low * p;
@@ -131,6 +140,7 @@ void gr_polar_setup(Session& s, Graph& graph) {
                     "polar: graph->grid.yaxis.circular.mrad = %g, center = (%g, %g)\n", ya.mrad, cx,
                     cy);
     xa.ring_low = low;
+    ya.ring_exponent = m;
     ya.ring_kind = 1;
     int rings = high - low;
     if (smallest == 0 && rings > 5) ya.ring_kind = rings % 2 == 0 ? 2 : rings % 3 == 0 ? 3 : 1;
@@ -142,7 +152,9 @@ void gr_polar_grid(Session& s, Graph& graph) {
     const CircularAxis& ya = graph.grid.yaxis.circular;
     const DataWindow& dw = graph.data_window;
     if (!(ya.mrad > 0)) return;
-    int m = static_cast<int>(std::floor(std::log10(ya.mrad)));
+    // The ring step of the set-up: recomputed from the rounded-up radius it would be ten
+    // times larger whenever that radius is a power of ten, and no ring would be drawn.
+    int m = ya.ring_exponent;
     double p = std::pow(10.0, m);
     // Device units per data unit: the chart radius spans the window's half-side.
     double scale = xa.radius / ya.mrad;
@@ -160,13 +172,13 @@ void gr_polar_grid(Session& s, Graph& graph) {
     for (int i = std::max(xa.ring_low, 0);; i += step) {
         double rd = i * p * scale;
         if (rd > static_cast<double>(radius) + dist) break;
-        int r = static_cast<int>(rd);
+        int r = gr_device_int(rd);
         if (r > radius + dist) break;
         gr_arc_in_chart(s, cx + ox, cy + oy, r, 0, 0, cx, cy, radius);
         if (i == 0 || !(dist - radius < r)) continue;
         std::string label = string_printf("%d", i);
-        int lx = static_cast<int>(cx - std::cos(theta) * (r - dist));
-        int ly = static_cast<int>(cy - std::sin(theta) * (r - dist));
+        int lx = gr_device_int(cx - std::cos(theta) * (r - dist));
+        int ly = gr_device_int(cy - std::sin(theta) * (r - dist));
         if (theta == kPi) {
             lx -= static_cast<int>(label.size()) * graph.font_width + 3;
             ly -= graph.font_height + 2;

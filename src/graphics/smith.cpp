@@ -110,7 +110,7 @@ void smithgrid(Session& s, Graph& graph) {
         double v = mult * std::pow(10.0, i);
         double rd = std::trunc(v * scale / 2);
         if (std::trunc(rd / 5) > reach || rd > kMaxRadius) break;
-        int r = static_cast<int>(rd);
+        int r = gr_device_int(rd);
         circle_group(s, graph, c, r, q, px, oy, string_printf("%lg", (2 - v) / v),
                      string_printf("-%lg", (v + 1) / v));
         if (c.radius + std::abs(ox) > 2.5 * r) q = r;

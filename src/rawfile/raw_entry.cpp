@@ -81,9 +81,9 @@ void parse_parameter(Session& s, std::string_view word, Vector* v,
     } else if (key("scale=")) {
         *scale = std::string(value);
     } else if (key("grid=")) {
-        v->grid_type = small_number(value);
+        v->grid_type = static_cast<GridType>(small_number(value));
     } else if (key("plot=")) {
-        v->plot_type = small_number(value);
+        v->plot_type = static_cast<PlotType>(small_number(value));
     } else if (key("dims=")) {
         parse_dims(s, value, v);
     } else {

@@ -137,8 +137,10 @@ void write_entry(Session& s, std::FILE* f, int position, const Vector* v, const 
     if (v->flags & FLAG_MIN_SET) out_fprintf(s, f, " min=%e", v->min_value);
     if (v->flags & FLAG_MAX_SET) out_fprintf(s, f, " max=%e", v->max_value);
     if (!v->default_color.empty()) out_fprintf(s, f, " color=%s", v->default_color.c_str());
-    if (v->grid_type != 0) out_fprintf(s, f, " grid=%d", v->grid_type);
-    if (v->plot_type != 0) out_fprintf(s, f, " plot=%d", v->plot_type);
+    if (v->grid_type != GridType::None)
+        out_fprintf(s, f, " grid=%d", static_cast<int>(v->grid_type));
+    if (v->plot_type != PlotType::Lines)
+        out_fprintf(s, f, " plot=%d", static_cast<int>(v->plot_type));
     // A scale of its own is named so that the reader restores it; one that is not written
     // would only draw an error when the file is read.
     if (v->scale && v->scale != scale) {

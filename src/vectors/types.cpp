@@ -87,8 +87,8 @@ void deftype_plot(Session& s, const WordList& args) {
     const std::string& abbreviation = args[1].text;
     for (std::size_t i = 2; i < args.size(); i++) {
         const std::string& pattern = args[i].text;
-        PlotType* found = nullptr;
-        for (PlotType& t : s.vec.plot_types)
+        PlotTypeEntry* found = nullptr;
+        for (PlotTypeEntry& t : s.vec.plot_types)
             if (string_eq_nocase(t.pattern, pattern)) {
                 found = &t;
                 break;
@@ -115,8 +115,8 @@ std::vector<VectorType> type_builtin_vector_types() {
     return table;
 }
 
-std::vector<PlotType> type_builtin_plot_types() {
-    std::vector<PlotType> table;
+std::vector<PlotTypeEntry> type_builtin_plot_types() {
+    std::vector<PlotTypeEntry> table;
     table.reserve(kPlotTypeSlots);
     for (const BuiltinPlotType& t : kPlotTypes) table.push_back({t.abbreviation, t.pattern});
     return table;
@@ -142,7 +142,7 @@ int type_index(const Session& s, std::string_view name) {
 const char* plot_abbreviation(const Session& s, std::string_view analysis_name) {
     std::string lower(analysis_name.substr(0, kAnalysisNameKept));
     string_lower(lower);
-    for (const PlotType& t : s.vec.plot_types)
+    for (const PlotTypeEntry& t : s.vec.plot_types)
         if (string_contains(t.pattern, lower)) return t.abbreviation.c_str();
     return nullptr;
 }

@@ -18,7 +18,7 @@ struct VectorType {
 };
 
 // One plot type: the short-name abbreviation given to analyses whose name holds the pattern.
-struct PlotType {
+struct PlotTypeEntry {
     std::string abbreviation;
     std::string pattern;
 };
@@ -29,7 +29,7 @@ constexpr int kPlotTypeSlots = 512;
 
 // Fresh copies of the built-in tables (14 vector types, 18 plot types).
 std::vector<VectorType> type_builtin_vector_types();
-std::vector<PlotType> type_builtin_plot_types();
+std::vector<PlotTypeEntry> type_builtin_plot_types();
 
 // The type's name; null for an index outside 0..127 or an empty slot.
 const char* type_name(const Session& s, int index);

@@ -25,7 +25,7 @@ struct VecState {
     bool reloading = false;
     // The type tables, built in at start and changed by deftype.
     std::vector<VectorType> vector_types;
-    std::vector<PlotType> plot_types;
+    std::vector<PlotTypeEntry> plot_types;
 };
 
 // Fills a fresh session's database: the constants plot, current, and the built-in type tables.

@@ -281,15 +281,25 @@ void status_line(Session& s, const Vector* v) {
     if (v->flags & FLAG_MIN_SET) out_pagef(s, ", min = %lg", v->min_value);
     if (v->flags & FLAG_MAX_SET) out_pagef(s, ", max = %lg", v->max_value);
     switch (v->grid_type) {
-        case 2: out_page(s, ", grid = loglog", false); break;
-        case 3: out_page(s, ", grid = xlog", false); break;
-        case 4: out_page(s, ", grid = ylog", false); break;
-        case 5: out_page(s, ", grid = polar", false); break;
-        case 6: out_page(s, ", grid = smith", false); break;
+        case GridType::LogLog:
+            out_page(s, ", grid = loglog", false);
+            break;
+        case GridType::XLog:
+            out_page(s, ", grid = xlog", false);
+            break;
+        case GridType::YLog:
+            out_page(s, ", grid = ylog", false);
+            break;
+        case GridType::Polar:
+            out_page(s, ", grid = polar", false);
+            break;
+        case GridType::Smith:
+            out_page(s, ", grid = smith", false);
+            break;
         default: break;
     }
-    if (v->plot_type == 1) out_page(s, ", plot = comb", false);
-    if (v->plot_type == 2) out_page(s, ", plot = point", false);
+    if (v->plot_type == PlotType::Comb) out_page(s, ", plot = comb", false);
+    if (v->plot_type == PlotType::Points) out_page(s, ", plot = point", false);
     if (!v->default_color.empty()) out_pagef(s, ", color = %s", v->default_color.c_str());
     if (v->scale) out_pagef(s, ", scale = %s", v->scale->name.c_str());
     if (v->num_dims > 1) {

@@ -86,6 +86,24 @@ bool split_sizes(const Vector* v, std::size_t* members, std::size_t* member_leng
     return true;
 }
 
+// A temporary copy of count values of the scale from start, under the scale's own name (the
+// axis caption), placed in the current plot; null after an internal error.
+Vector* scale_slice(Session& s, const Vector* scale, std::size_t start, std::size_t count) {
+    auto slice = std::make_unique<Vector>();
+    slice->name = scale->name;
+    slice->type = scale->type;
+    slice->flags = static_cast<std::uint16_t>(scale->flags & ~FLAG_PERMANENT);
+    slice->min_value = scale->min_value;
+    slice->max_value = scale->max_value;
+    slice->grid_type = scale->grid_type;
+    slice->plot_type = scale->plot_type;
+    slice->num_dims = 1;
+    slice->dims[0] = static_cast<int>(count);
+    slice->length = static_cast<int>(count);
+    copy_values(scale, slice.get(), start, count);
+    return vec_new(s, std::move(slice));
+}
+
 std::string member_name(const Vector* v, std::size_t k) {
     // Leading indices in row-major order: the last leading index varies fastest.
     std::vector<int> index(v->num_dims - 1);
@@ -280,6 +298,13 @@ Vector* vec_sort_list(Vector* list) {
 Vector* vec_split_dims(Session& s, Vector* v) {
     std::size_t members = 0, length = 0;
     if (!v || !split_sizes(v, &members, &length)) return v;
+    // A scale as long as the whole vector runs along with it: each member gets its own run
+    // of the scale, not the scale's first run with the rest cut off.
+    const Vector* scale = v->scale ? v->scale : (v->plot ? v->plot->scale : nullptr);
+    std::size_t scale_stored =
+        scale ? (scale->is_real() ? scale->real_data.size() : scale->complex_data.size()) : 0;
+    bool slice_scale = scale && scale != v && scale->length == v->length &&
+                       scale_stored >= static_cast<std::size_t>(v->length);
     Vector* head = nullptr;
     Vector* tail = nullptr;
     for (std::size_t k = 0; k < members; k++) {
@@ -297,6 +322,7 @@ Vector* vec_split_dims(Session& s, Vector* v) {
         m->dims[0] = static_cast<int>(length);
         m->length = static_cast<int>(length);
         copy_values(v, m.get(), k * length, length);
+        if (slice_scale) m->scale = scale_slice(s, scale, k * length, length);
         Vector* placed = vec_new(s, std::move(m));
         if (!placed) break;
         (tail ? tail->list_next : head) = placed;

@@ -11,6 +11,7 @@
 
 #include "interp/variables.h"
 #include "util/wordlist.h"
+#include "vectors/kinds.h"
 
 struct Session;
 struct Plot;
@@ -38,8 +39,8 @@ struct Vector {
     std::vector<Complex> complex_data;  // length values otherwise
     double min_value = 0.0;
     double max_value = 0.0;
-    int grid_type = 0;
-    int plot_type = 0;
+    GridType grid_type = GridType::None;
+    PlotType plot_type = PlotType::Lines;
     int length = 0;
     int line_style = 0;
     int color_index = 0;

@@ -96,6 +96,7 @@ class MainWindowTest : public QObject {
     void coordinateReadOutValues();
     void readOutFollowsTheWindowsOwnFlags();
     void axisLimitsZoomTheCurrentWindow();
+    void quitAndHelpCommands();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -752,6 +753,27 @@ void MainWindowTest::axisLimitsZoomTheCurrentWindow() {
     main_->command(115);
     QVERIFY(!r.graph.zoomed);
     QCOMPARE(main_->picture_runs(), runs + 2);
+}
+
+// quit asks before plot windows go with the program and closes it once the line has ended;
+// help opens the help window.
+void MainWindowTest::quitAndHelpCommands() {
+    main_->run_line_now("help");
+    QVERIFY(main_->help_window() && main_->help_window()->isVisible());
+    main_->help_window()->close();
+
+    main_->new_plot_window();
+    ui_->questions.push_back(false);
+    main_->run_line_now("quit");
+    QTest::qWait(1);
+    QCOMPARE(ui_->questions_shown.size(), qsizetype(1));
+    QVERIFY(main_->isVisible());
+
+    ui_->questions.push_back(true);
+    main_->run_line_now("exit");
+    QTest::qWait(1);
+    QCOMPARE(ui_->questions_shown.size(), qsizetype(2));
+    QVERIFY(!main_->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -70,6 +70,34 @@ TEST_F(PolarGrid, RingsRadialLinesAndLabels) {
     EXPECT_EQ(primitives("line")[0], "line 400 384 736 384 14");
 }
 
+// With the largest corner distance in (0.9, 1] times a power of ten the grid took a ring
+// step ten times the set-up's and drew no ring (data of magnitude 0.64 to 0.71).
+TEST_F(PolarGrid, RadiusJustBelowAPowerOfTenKeepsItsRings) {
+    ASSERT_EQ(init_complex(-0.68, 0.68, -0.68, 0.68, GridType::Polar), 1);
+    EXPECT_DOUBLE_EQ(graph().grid.yaxis.circular.mrad, 1.0);
+    // Rings 0.2, 0.4, ... 1.0 (ring step 2 of 0.1), labelled in tenths; the fifth is the edge.
+    EXPECT_EQ(joined(primitives("arc")),
+              "arc 400 384 336 0.0000 0.0000 14 arc 400 384 67 0.0000 0.0000 14 "
+              "arc 400 384 134 0.0000 0.0000 14 arc 400 384 201 0.0000 0.0000 14 "
+              "arc 400 384 268 0.0000 0.0000 14");
+    std::vector<std::string> labels = texts();
+    ASSERT_GE(labels.size(), 6u);
+    EXPECT_EQ(joined({labels.begin() + 2, labels.begin() + 6}), "2 4 6 8");
+    EXPECT_EQ(labels.back(), "e-1");
+}
+
+// Subnormal radii had no ring step; radii beyond 1e306 overflow the window.
+TEST_F(PolarGrid, SubnormalRadiusIsWidenedAndAHugeOneRefused) {
+    ASSERT_EQ(init_complex(-1e-310, 1e-310, -1e-310, 1e-310, GridType::Polar), 1);
+    EXPECT_TRUE(graph().grid.valid);
+    EXPECT_GT(graph().grid.yaxis.circular.mrad, 0);
+    EXPECT_TRUE(std::isfinite(graph().data_window.xmax));
+    EXPECT_EQ(t.sink.reports(), "");
+    ASSERT_EQ(init_complex(-1e307, 1e307, -1e307, 1e307, GridType::Polar), 1);
+    EXPECT_FALSE(graph().grid.valid);
+    EXPECT_EQ(t.sink.reports(), "Error: polar radius too large: 1.41421e+307\n");
+}
+
 TEST_F(PolarGrid, ZeroRadiusIsRefused) {
     EXPECT_EQ(init_complex(0, 0, 0, 0, GridType::Polar), 1);
     EXPECT_EQ(t.sink.reports(), "Error: 0 radius in polargrid\n");

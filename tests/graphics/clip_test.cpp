@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Segment {
@@ -38,6 +40,12 @@ TEST(ClipToRect, CohenSutherland) {
         {"far below", {50, 25, 50, -2147483648.0}, 0, {50, 25, 50, 0}},
         // Deep zoom: coordinates beyond any integer keep their direction.
         {"beyond int", {-1e12, -1e12, 1e12, 1e12}, 0, {0, 0, 50, 50}},
+        // Huge data in a small window: differences and products overflowed into NaN, which
+        // passed every edge test and reached the integer conversion (found by fuzzing).
+        {"huge", {-1e300, -1e300, 1e300, 1e300}, 0, {0, 0, 50, 50}},
+        {"huge one end", {50, 25, 1.7e308, 25}, 0, {50, 25, 100, 25}},
+        {"not a number", {50, 25, NAN, 25}, 1, {}},
+        {"infinite", {50, 25, -INFINITY, 25}, 1, {}},
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,12 +65,25 @@ TEST(ClipToCircle, EndpointsMoveOntoTheCircle) {
         {"line passes near but the segment does not", {20, 0, 30, 0}, 1, {}},
         {"outside", {20, 20, 30, 30}, 1, {}},
         {"single point inside", {1, 1, 1, 1}, 0, {1, 1, 1, 1}},
+        {"huge and off", {-1e300, 1e300, 1e300, 1e300}, 1, {}},
+        {"not a number", {0, 0, 0, NAN}, 1, {}},
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
         Segment s = c.in;
         expect_clipped(c, clip_to_circle(s.x1, s.y1, s.x2, s.y2, 0, 0, 10), s);
     }
+    // Endpoints this far apart fix the segment near the circle only roughly: what is kept lies
+    // on or in the circle.
+    int kept = 0;
+    for (Segment s : {Segment{-1e300, 0, 1.7e308, 0}, Segment{-1e300, -3e299, 1e300, 3e299}}) {
+        SCOPED_TRACE(s.x1);
+        if (clip_to_circle(s.x1, s.y1, s.x2, s.y2, 0, 0, 10) != 0) continue;
+        kept++;
+        EXPECT_LE(std::hypot(s.x1, s.y1), 11);
+        EXPECT_LE(std::hypot(s.x2, s.y2), 11);
+    }
+    EXPECT_EQ(kept, 2);  // both pass through the circle
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
     struct Case {
         const char* name;
         GridType grid;
-        PlotStyle style;
+        PlotType style;
         const char* pointchars;  // null: the default
         std::vector<int> colors;
         std::vector<int> styles;  // line styles, or point characters
@@ -46,20 +46,20 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
     const Case cases[] = {
         {"lines",
          GridType::Linear,
-         PlotStyle::Lines,
+         PlotType::Lines,
          nullptr,
          {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 2, 3},
          {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 2, 3, 4}},
         {"smith",
          GridType::Smith,
-         PlotStyle::Lines,
+         PlotType::Lines,
          nullptr,
          {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4},
          {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7}},
-        {"points", GridType::Linear, PlotStyle::Points, nullptr, {2, 3, 4}, {'o', 'x', 'a'}},
+        {"points", GridType::Linear, PlotType::Points, nullptr, {2, 3, 4}, {'o', 'x', 'a'}},
         {"own characters",
          GridType::Linear,
-         PlotStyle::Points,
+         PlotType::Points,
          "ab",
          {2, 3, 4, 5},
          {'a', 'b', 'a', 'b'}},
@@ -88,15 +88,18 @@ TEST_F(CurveBegin, ColoursStylesAndPointCharacters) {
     }
 }
 
-TEST_F(CurveBegin, PolesAndZerosGetOnlyTheirMark) {
+TEST_F(CurveBegin, PolesAndZerosGetOnlyTheirMarkAndAColour) {
     ASSERT_EQ(init(0, 1, 0, 1), 1);
     surface.clear();
+    // They were left in colour 0 (the background's slot); now each set takes the next curve
+    // colour, never the grid's colour 1.
+    int colour = 2;
     for (auto [type, mark] : {std::pair{"pole", 'x'}, std::pair{"zero", 'o'}}) {
         auto v = ramp(2);
         v->type = type_index(s(), type);
         gr_curve_begin(s(), *v);
         EXPECT_EQ(v->line_style, mark);
-        EXPECT_EQ(v->color_index, 0);
+        EXPECT_EQ(v->color_index, colour++);
     }
     EXPECT_TRUE(graph().curves.empty());
     EXPECT_EQ(s().gr.curve_counter, 0);
@@ -117,7 +120,7 @@ TEST_F(Segments, TicmarksCombsAndPoints) {
 
     cp_remvar(s(), "ticmarks");
     double xl[2] = {0, 20}, yl[2] = {0, 20};
-    for (PlotStyle style : {PlotStyle::Comb, PlotStyle::Points}) {
+    for (PlotType style : {PlotType::Comb, PlotType::Points}) {
         SCOPED_TRACE(static_cast<int>(style));
         gr_init(s(), xl, yl, "time", "t", nullptr, 1, 0, 0, GridType::Linear, style, nullptr,
                 nullptr, 0, 0, "tran1", "plot");
@@ -129,7 +132,7 @@ TEST_F(Segments, TicmarksCombsAndPoints) {
         data_to_device(graph(), 2, 4, &dx, &dy);
         int x0 = static_cast<int>(dx), y0 = static_cast<int>(dy);
         std::vector<Line> lines = lines_of(primitives("line"));
-        if (style == PlotStyle::Comb) {
+        if (style == PlotType::Comb) {
             // Every tooth, the first included, rises from the bottom; the clipped one ends at
             // the top.
             const Viewport& vp = graph().viewport;

@@ -23,13 +23,13 @@ class GraphicsTest : public ::testing::Test {
     int init(double x0, double x1, double y0, double y1, GridType grid = GridType::Linear,
              int xtype = 1, int ytype = 3) {
         double xl[2] = {x0, x1}, yl[2] = {y0, y1};
-        return gr_init(s(), xl, yl, "time", "A title", nullptr, 1, 0.0, 0.0, grid, PlotStyle::Lines,
+        return gr_init(s(), xl, yl, "time", "A title", nullptr, 1, 0.0, 0.0, grid, PlotType::Lines,
                        nullptr, nullptr, xtype, ytype, "tran1", "plot v(1)");
     }
     // gr_init for complex values plotted against themselves (no x-axis name).
     int init_complex(double x0, double x1, double y0, double y1, GridType grid) {
         double xl[2] = {x0, x1}, yl[2] = {y0, y1};
-        return gr_init(s(), xl, yl, nullptr, "A title", nullptr, 1, 0, 0, grid, PlotStyle::Lines,
+        return gr_init(s(), xl, yl, nullptr, "A title", nullptr, 1, 0, 0, grid, PlotType::Lines,
                        nullptr, nullptr, 0, 0, "ac1", "plot v(1)");
     }
     Graph& graph() { return *s().gr.current_graph; }

@@ -109,7 +109,7 @@ TEST_F(GraphInit, CaptionsAndNames) {
         SCOPED_TRACE(c.plot_name);
         double xl[2] = {0, 1}, yl[2] = {0, 1};
         ASSERT_EQ(gr_init(s(), xl, yl, c.xname, c.title, nullptr, 1, 0, 0, GridType::Linear,
-                          PlotStyle::Lines, c.xlabel, c.ylabel, 0, 0, c.pname, "plot x"),
+                          PlotType::Lines, c.xlabel, c.ylabel, 0, 0, c.pname, "plot x"),
                   1);
         EXPECT_EQ(graph().x_label, c.x_label);
         EXPECT_EQ(graph().y_label, c.y_label);
@@ -165,6 +165,10 @@ TEST_F(GraphInit, ZoomAndShownLimits) {
     ASSERT_EQ(init(0, 5, 0, 5), 1);
     EXPECT_EQ(w.xmin, 0);
     EXPECT_DOUBLE_EQ(w.x_decades, 1);
+    // So it does with xmax 0 (the count was minus infinity).
+    ASSERT_EQ(init(-5, 0, 0, 5), 1);
+    EXPECT_EQ(w.xmax, 0);
+    EXPECT_DOUBLE_EQ(w.x_decades, 1);
 }
 
 TEST_F(GraphInit, AWindowKeepsOnlyItsLastGraph) {
@@ -190,7 +194,7 @@ TEST_F(GraphInit, AWindowKeepsOnlyItsLastGraph) {
 TEST_F(GraphInit, Failures) {
     double yl[2] = {0, 1};
     EXPECT_EQ(gr_init(s(), nullptr, yl, "x", "t", nullptr, 1, 0, 0, GridType::Linear,
-                      PlotStyle::Lines, nullptr, nullptr, 0, 0, "p", "plot x"),
+                      PlotType::Lines, nullptr, nullptr, 0, 0, "p", "plot x"),
               0);
     EXPECT_EQ(t.sink.reports(), "internal error:  gr_init:  no range specified\n");
     // The graph stays allocated and current.
@@ -261,7 +265,7 @@ TEST_F(Legend, EntriesFillRowsOfTwoAboveTheGrid) {
               "line 64 740 108 740 13\n"
               "text 116 733 14 \"v(out)\"\n");
 
-    graph().plot_type = PlotStyle::Points;
+    graph().plot_type = PlotType::Points;
     v.line_style = 'x';
     surface.clear();
     gr_legend_entry(s(), graph(), 0, v);

@@ -158,6 +158,9 @@ TEST_F(GridTest, ExplicitDelta) {
         {0.5,   "",                                            10, 89, 897},
         {-1,    "Warning: xdelta is negative -- ignored\n",    5, 179, 895},
         {1e-5,  "Warning: xdelta is too small -- ignored\n",   5, 179, 895},
+        // A delta wider than the axis leaves no interval (ydelta 1e300 hung the plot).
+        {6,     "Warning: xdelta is too large -- ignored\n",   5, 179, 895},
+        {1e300, "Warning: xdelta is too large -- ignored\n",   5, 179, 895},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -174,6 +177,73 @@ TEST_F(GridTest, ExplicitDelta) {
     t.sink.clear();
     gr_lin_limits(s(), g, 0, 5, -2, kVoltage, kAxisY);
     EXPECT_EQ(t.sink.reports(), "Warning: ydelta is negative -- ignored\n");
+}
+
+// With a delta the lines were spaced by it but labelled in steps of distance / spaces, and the
+// walk ran on past the viewport: on 0..10 "xdelta 4" read 0, 5, 10 at the lines 0, 4, 8.
+TEST_F(GridTest, DeltaLinesStandAtItsMultiplesAndShowTheirValues) {
+    struct Case {
+        int axis;
+        double low, high, delta;
+        int type;
+        const char* labels_and_caption;
+        std::vector<int> lines;  // positions along the axis
+    };
+    // clang-format off
+    const Case cases[] = {
+        {kAxisX, 0, 10, 4,    kVoltage, "0 40 80 e-1V",                    {64, 422, 781}},
+        {kAxisX, 0, 10, 1.5,  kVoltage, "0 15 30 45 60 75 90 e-1V",
+         {64, 198, 333, 467, 602, 736, 871}},
+        {kAxisX, 0, 5, 1,     kVoltage, "0 1 2 3 4 5 V",           {64, 243, 422, 602, 781, 961}},
+        // "plot p yl -180 0 ydel 45" (limits as the plot command tightens them) read -77 where
+        // the data said -90.
+        {kAxisY, -179.82, -0.18, 45, kNoType, "-1.8 -1.35 -0.9 -0.45 0 e2",
+         {115, 266, 418, 569, 721}},
+        {kAxisX, 0, 1, 0.3,   kVoltage, "0 3 6 9 e-1V",                    {64, 333, 602, 871}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labels_and_caption);
+        g.viewport = {673, 897, 64, 48};
+        t.sink.clear();
+        gr_lin_limits(s(), g, c.low, c.high, c.delta, c.type, c.axis);
+        EXPECT_EQ(t.sink.reports(), "");
+        surface.clear();
+        gr_lin_axis(s(), g, c.axis);
+        EXPECT_EQ(joined(texts()), c.labels_and_caption);
+        std::vector<int> at;
+        for (const std::string& p : primitives("line")) {
+            int x1, y1, x2, y2, slot;
+            std::sscanf(p.c_str(), "line %d %d %d %d %d", &x1, &y1, &x2, &y2, &slot);
+            at.push_back(c.axis == kAxisX ? x1 : y1);
+        }
+        EXPECT_EQ(at, c.lines);
+        // No line beyond the viewport.
+        for (int a : at) EXPECT_LE(a, c.axis == kAxisX ? 64 + 897 : 48 + 673);
+    }
+}
+
+// Subnormal and overflowing ranges made gr_lin_limits convert out-of-range quotients to
+// integers (and the plot command loop for ever): they are widened to a drawable range.
+TEST_F(GridTest, SubnormalAndHugeRangesGetADrawableAxis) {
+    struct Case {
+        double low, high;
+    };
+    const Case cases[] = {
+        {5e-324, 1e-323}, {6e-323, 7e-323}, {-1e-310, 1e-310}, {-1.7e308, 1.7e308}, {0, 4.9e-324}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        g.viewport.width = 897;
+        g.grid.xaxis.lin.spread = 0;
+        AxisLimits l = gr_lin_limits(s(), g, c.low, c.high, 0, kVoltage, kAxisX);
+        EXPECT_LT(l.low, l.high);
+        EXPECT_TRUE(std::isfinite(l.high - l.low));
+        EXPECT_GE(l.high - l.low, 1e-300);
+        surface.clear();
+        gr_lin_axis(s(), g, kAxisX);
+        EXPECT_GE(texts().size(), 3u);
+        EXPECT_LE(texts().size(), 21u);
+    }
 }
 
 struct LogCase {
@@ -218,6 +288,30 @@ TEST_F(GridTest, LogAxisWithoutPositiveLowLimit) {
         EXPECT_DOUBLE_EQ(l.low, c.new_low);
         EXPECT_DOUBLE_EQ(l.high, c.new_high);
         EXPECT_GT(g.grid.yaxis.log.decade_spacing, 0);
+    }
+}
+
+// A frequency scale ending at 1.000000000000003e+05 got an axis to 1e6, a sixth of it empty.
+TEST_F(GridTest, LogLimitsNextToADecadeKeepIt) {
+    struct Case {
+        double low, high, new_low, new_high;
+    };
+    const Case cases[] = {
+        {10, 1.000000000000003e5, 10, 1e5},
+        {9.999999999999998, 1000, 10, 1000},
+        {10, 1.00001e5, 10, 1e6},  // a real step past the decade still opens the next one
+        // Beyond the normal numbers the axis stops at 1e-307 and 1e308.
+        {5e-324, 1e-320, 1e-307, 1e-306},
+        {1, 1.7e308, 1, 1e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        g.grid.grid_type = GridType::XLog;
+        g.viewport.width = 897;
+        AxisLimits l = gr_log_limits(s(), g, c.low, c.high, kVoltage, kAxisX);
+        EXPECT_DOUBLE_EQ(l.low, c.new_low);
+        EXPECT_DOUBLE_EQ(l.high, c.new_high);
+        EXPECT_GT(g.grid.xaxis.log.decade_spacing, 0);
     }
 }
 

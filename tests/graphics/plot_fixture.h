@@ -18,7 +18,7 @@ struct Column {
     const char* type;
     std::vector<double> re;
     std::vector<double> im;  // empty: a real vector
-    int grid_type = 0;
+    GridType grid_type = GridType::None;
 };
 
 // A free-standing real vector (in no plot).
@@ -88,8 +88,8 @@ class PlotTest : public GraphicsTest {
             re.push_back(1 / (1 + w * w));
             im.push_back(-w / (1 + w * w));
         }
-        return add_plot("AC Analysis",
-                        {{"frequency", "frequency", f, zero, 3}, {"v(out)", "voltage", re, im}});
+        return add_plot("AC Analysis", {{"frequency", "frequency", f, zero, GridType::XLog},
+                                        {"v(out)", "voltage", re, im}});
     }
 
     // The limits the plot command handed to gr_init, before the grid code rounded them.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "plot_fixture.h"
 #include "session.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ using PlotGrid = PlotTest;
 using PlotLimits = PlotTest;
 using PlotMessages = PlotTest;
 using PlotGraphs = PlotTest;
+using PlotMarks = PlotTest;
 
 WordList words_of(std::initializer_list<const char*> texts) {
     WordList w;
@@ -86,6 +89,46 @@ TEST_F(PlotKeywords, CommandLineLosesItsLimitsWhereverTheyStand) {
     }
     t.run({"plot v(out) xl 0 1e-3 yl -1 1"});
     expect_limits({0.000001, 0.000999, -0.998, 0.998});
+}
+
+// "plot v xlabel 'my x'" was stored as "plot v xlabel my x", which failed when the window ran
+// it again; a double-quoted caption was drawn with its quotes.
+TEST_F(PlotKeywords, StoredLineKeepsItsQuotingAndRunsAgain) {
+    add_transient();
+    struct Case {
+        const char* line;
+        const char* stored;
+        const char* xlabel;
+        const char* ylabel;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"plot v(out) xlabel 'my x'",  "plot v(out) xlabel 'my x'",      "my x",  nullptr},
+        {"plot v(out) ylabel \"a b\"", "plot v(out) ylabel '\"a b\"'",  "time",  "a b"},
+        {"plot v(out) xlabel \"it's\"", "plot v(out) xlabel '\"it'\x16''s\"'", "it's", nullptr},
+        {"plot v(out)*2 title 'f*x $y' xl 0 1e-4",
+         "plot 'v(out)*2' title 'f*x $y'", "time", nullptr},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        t.sink.clear();
+        s().gr.plot_settings = PlotSettings();
+        t.run({c.line});
+        ASSERT_EQ(t.sink.reports(), "");
+        ASSERT_EQ(graph().command_line, c.stored);
+        for (int run = 0; run < 2; run++) {
+            EXPECT_EQ(graph().x_label.value_or(""), c.xlabel);
+            EXPECT_EQ(graph().y_label.value_or("(none)"), c.ylabel ? c.ylabel : "(none)");
+            // The stored line, run as a repaint runs it, draws the same and stores itself.
+            std::string again = graph().command_line;
+            s().gr.plot_settings = PlotSettings();
+            t.run({again.c_str()});
+            EXPECT_EQ(t.sink.reports(), "");
+            EXPECT_EQ(graph().command_line, again);
+        }
+    }
+    EXPECT_EQ(graph().plot_name, "tran1: f*x $y");
 }
 
 TEST_F(PlotKeywords, SamepKeepsTheSavedSettings) {
@@ -192,16 +235,16 @@ TEST_F(PlotGrid, PlotTypes) {
     struct Case {
         const char* plotstyle;
         const char* line;
-        PlotStyle type;
+        PlotType type;
         const char* message;
     };
     const Case cases[] = {
-        {nullptr, "plot v(out)", PlotStyle::Lines, ""},
-        {nullptr, "plot v(out) combplot", PlotStyle::Comb, ""},
-        {nullptr, "plot v(out) pointplot linplot", PlotStyle::Lines,
+        {nullptr, "plot v(out)", PlotType::Lines, ""},
+        {nullptr, "plot v(out) combplot", PlotType::Comb, ""},
+        {nullptr, "plot v(out) pointplot linplot", PlotType::Lines,
          "Warning: too many plot types given\n"},
-        {"combplot", "plot v(out)", PlotStyle::Comb, ""},
-        {"zigzag", "plot v(out)", PlotStyle::Lines, "Warning: strange plot type zigzag\n"},
+        {"combplot", "plot v(out)", PlotType::Comb, ""},
+        {"zigzag", "plot v(out)", PlotType::Lines, "Warning: strange plot type zigzag\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -294,48 +337,91 @@ TEST_F(PlotLimits, LogAxesAndCircularCharts) {
     EXPECT_EQ(graph().one_value, 1);
 }
 
-TEST_F(PlotLimits, CompressAndExtend) {
+// Subnormal data or limits hung the plot (an integer conversion of an out-of-range quotient
+// made the label count negative); overflowing limits reached "gr_fixgrid: Internal Error";
+// tiny and huge values made the grid code convert NaN and infinities to integers.
+TEST_F(PlotLimits, UndrawableRangesAreWidenedOrRefused) {
+    add_transient();
+    t.run({"let b = 6e-323 + vector(2)*1e-323"});
     struct Case {
-        std::vector<double> compression, indices;
-        std::vector<double> result;
+        const char* line;
+        const char* reports;
+        int drawn;
     };
+    // clang-format off
     const Case cases[] = {
-        {{}, {2, 5}, {2, 3, 4}},
-        {{}, {0, 3}, {0, 1, 2}},                 // a range may start at 0
-        {{}, {5, 3}, {0, 1, 2, 3, 4, 5, 6, 7}},  // out of order: unchanged
-        {{}, {2, 9}, {0, 1, 2, 3, 4, 5, 6, 7}},  // past the end: unchanged
-        {{3}, {}, {0, 3, 6}},
-        {{3}, {1, 8}, {1, 4, 7}},
-        {{8}, {}, {0, 1, 2, 3, 4, 5, 6, 7}},  // not below the length: unchanged
-        {{1e30}, {-1e30, 1e30}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"plot b",                              "", 1},
+        {"plot v(out) yl 5e-324 1e-323",        "", 1},
+        {"plot v(out) xl 0 4.9e-324",           "", 1},
+        {"plot v(out)*1e-310",                  "", 1},
+        {"plot v(out)*1e-310 polar",            "", 1},
+        {"plot v(out)*1e307 smith",             "", 1},
+        {"plot v(out)*1e307 polar",             "", 1},
+        {"plot v(out)*1e307",                   "", 1},
+        {"plot v(out) ydelta 1e300",            "Warning: ydelta is too large -- ignored\n", 1},
+        {"plot v(out) yl -1e308 1e308",
+         "Error: Y limits out of range: -1e+308, 1e+308\n", 0},
+        {"plot v(out) xl -1e308 1e308 yl 0 1",
+         "Error: X limits out of range: -1e+308, 1e+308\n", 0},
+        {"plot v(out) yl 0 1e301",             "Error: Y limits out of range: 0, 1e+301\n", 0},
+        {"plot v(out) yl 1.7e308 1.7e308",
+         "Error: Y limits out of range: 1.7e+308, 1.7e+308\n", 0},
+        {"plot v(out) smith xl -1 -1",
+         "Error: X limits out of range: -1, -1\n", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.compression) + ::testing::PrintToString(c.indices));
-        auto v = db_real({0, 1, 2, 3, 4, 5, 6, 7});
-        vec_compress(*v, c.compression.empty() ? nullptr : &c.compression,
-                     c.indices.empty() ? nullptr : &c.indices);
-        EXPECT_EQ(v->real_data, c.result);
-        EXPECT_EQ(v->length, static_cast<int>(c.result.size()));
+        SCOPED_TRACE(c.line);
+        Watchdog watchdog(c.line, std::chrono::seconds(20));
+        s().gr.plot_settings = PlotSettings();
+        t.sink.clear();
+        surface.clear();
+        WordList args = split_words(c.line);
+        args.erase(args.begin());
+        EXPECT_EQ(plot_command(s(), args), c.drawn);
+        EXPECT_EQ(t.sink.reports(), c.reports);
+        if (!c.drawn) {
+            EXPECT_TRUE(surface.primitives.empty());
+        } else {
+            const DataWindow& dw = graph().data_window;
+            EXPECT_TRUE(std::isfinite(dw.width) && dw.width > 0);
+            EXPECT_TRUE(std::isfinite(dw.height) && dw.height > 0);
+        }
     }
-    auto v = db_real({1, 2});
-    vec_extend(*v, 4);
-    EXPECT_EQ(v->real_data, (std::vector<double>{1, 2, 2, 2}));
-    vec_extend(*v, 1);
-    EXPECT_EQ(v->real_data, (std::vector<double>{1}));
-    EXPECT_EQ(v->length, 1);
 }
 
-TEST_F(PlotLimits, MinMaxAndSmithPoints) {
-    auto v = db_real({3, -1, NAN, 0, INFINITY, 2});
-    MinMax all = vec_minmax(*v, true), positive = vec_minmax(*v, true, true);
-    EXPECT_EQ(all.low, -1);
-    EXPECT_EQ(all.high, 3);
-    EXPECT_EQ(positive.low, 2);
-    EXPECT_EQ(positive.high, 3);
-    auto empty = db_real({});
-    EXPECT_EQ(vec_minmax(*empty, true).low, HUGE_VAL);
-    EXPECT_EQ(vec_minmax(*empty, true).high, -HUGE_VAL);
+// A frequency scale that ends a rounding error past a decade keeps its last decade.
+TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
+    add_plot("AC Analysis", {{"frequency",
+                              "frequency",
+                              {10, 100, 1000, 1e4, 1.000000000000003e5},
+                              {0, 0, 0, 0, 0},
+                              GridType::XLog},
+                             {"v(out)", "voltage", {1, 1, 0.9, 0.5, 0.1}, {0, 0, 0, 0, 0}}});
+    t.run({"plot mag(v(out))"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmin, 10);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmax, 1e5);
+}
 
+// The korva AC file whose frequency scale ends at 1.000000000000003e+05 had its log axis run
+// to 1e6.
+TEST_F(PlotLimits, RealAcFileKeepsItsLastDecade) {
+    if (testdata_dir().empty() && std::getenv("CI") == nullptr)
+        GTEST_SKIP() << "no shared test data";
+    ASSERT_FALSE(testdata_dir().empty());
+    s().vec.reloading = true;
+    db_load_file(s(), testdata_dir() + "/k44-ac.ascii.raw");
+    t.sink.clear();
+    t.run({"plot db(v(out))"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(graph().grid.grid_type, GridType::XLog);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmin, 1);
+    EXPECT_DOUBLE_EQ(gr_window(s()).xmax, 1e5);
+}
+
+TEST_F(PlotLimits, SmithPoints) {
     double u, w;
     smith_point(1, 0, &u, &w);  // the matched load sits in the centre
     EXPECT_DOUBLE_EQ(u, 0);
@@ -370,6 +456,9 @@ TEST_F(PlotMessages, PoleZeroMixAndCurveErrors) {
         {"polydegree", 0, "Error: polydegree is 0, can't plot...\n"},
         {"gridsize", -1, "Error: bad grid size -1\n"},
         {"gridsize", 10001, "Error: bad grid size 10001\n"},
+        // "polydegree 1000" took a minute per curve: impractical degrees are refused.
+        {"polydegree", 21, "Error: polydegree is 21, can't plot...\n"},
+        {"polydegree", 1000, "Error: polydegree is 201, can't plot...\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -380,6 +469,80 @@ TEST_F(PlotMessages, PoleZeroMixAndCurveErrors) {
         EXPECT_TRUE(graph().curves.empty());
         cp_remvar(s(), c.option);
     }
+}
+
+// Marks drawn: texts made of the one character, with their colour slots.
+std::vector<int> mark_slots(const std::vector<std::string>& primitives, char mark) {
+    std::vector<int> slots;
+    std::string tail = std::string(" \"") + mark + "\"";
+    for (const std::string& p : primitives) {
+        if (p.size() < tail.size() || p.compare(p.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        int x, y, slot;
+        std::sscanf(p.c_str(), "text %d %d %d", &x, &y, &slot);
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+// One-value point plots started at their second point; poles and zeros were joined by lines
+// in a line plot and drawn in colour 0.
+TEST_F(PlotMarks, OneValuePlotsDrawTheirFirstPointAndPolesAreMarks) {
+    add_plot("AC Analysis", {{"frequency", "frequency", {1, 2, 3}, {0, 0, 0}},
+                             {"z", "voltage", {0.5, 0.0, -0.5}, {0.2, 0.5, 0.2}}});
+    t.run({"plot z smith pointplot"});
+    EXPECT_EQ(t.sink.reports(), "");
+    // Three points plus the legend's "o : ".
+    EXPECT_EQ(mark_slots(primitives("text"), 'o').size(), 3u);
+
+    add_plot("Pole-Zero Analysis",
+             {{"p", "pole", {-1, -2, -3}, {1, -1, 0}}, {"z", "zero", {-0.5, -4, -5}, {0, 0, 0}}});
+    const int grid_slot = 14;  // colour 1 on the display
+    surface.clear();
+    t.run({"plot p z"});
+    EXPECT_EQ(t.sink.reports(), "");
+    std::vector<int> poles = mark_slots(primitives("text"), 'x');
+    std::vector<int> zeros = mark_slots(primitives("text"), 'o');
+    ASSERT_EQ(poles.size(), 3u);
+    ASSERT_EQ(zeros.size(), 3u);
+    for (int slot : poles) EXPECT_TRUE(slot != grid_slot && slot != 0) << slot;
+    for (int slot : zeros) EXPECT_TRUE(slot != grid_slot && slot != 0) << slot;
+    EXPECT_NE(poles[0], zeros[0]);
+    // Every line is the grid's: poles and zeros are not joined.
+    for (const std::string& line : primitives("line")) {
+        int x1, y1, x2, y2, slot;
+        std::sscanf(line.c_str(), "line %d %d %d %d %d", &x1, &y1, &x2, &y2, &slot);
+        EXPECT_EQ(slot, grid_slot) << line;
+    }
+    EXPECT_TRUE(graph().curves.empty());
+}
+
+// The members of a 2 x 3 sweep were drawn against the first three scale values and stretched
+// to six points with a flat tail.
+TEST_F(PlotMarks, MembersOfAMultiDimensionalVectorRunAlongTheirScale) {
+    Plot* p =
+        add_plot("DC transfer characteristic", {{"v-sweep", "voltage", {0, 1, 2, 3, 4, 5}, {}},
+                                                {"v(o)", "voltage", {0, 1, 2, 10, 11, 12}, {}}});
+    Vector* v = vec_find_in_plot(s(), "v(o)", p);
+    ASSERT_NE(v, nullptr);
+    v->num_dims = 2;
+    v->dims[0] = 2;
+    v->dims[1] = 3;
+    t.run({"plot v(o)"});
+    EXPECT_EQ(t.sink.reports(), "");
+    ASSERT_EQ(graph().curves.size(), 2u);
+    for (const CurveNode& c : graph().curves) EXPECT_EQ(c.vector->length, 3) << c.vector->name;
+    // The second member starts at (3, 10): its first segment leaves that point (point 0 of a
+    // line has no segment of its own). Against the scale's first run it started at (0, 10).
+    double x, y;
+    data_to_device(graph(), 3, 10, &x, &y);
+    bool found = false;
+    for (const std::string& line : primitives("line")) {
+        int a, b, c, d, slot;
+        std::sscanf(line.c_str(), "line %d %d %d %d %d", &a, &b, &c, &d, &slot);
+        if (a == static_cast<int>(x) && b == static_cast<int>(y)) found = true;
+    }
+    EXPECT_TRUE(found);
 }
 
 // Whole graphs as drawn on the recording surface.

@@ -74,8 +74,8 @@ TEST(RawRead, HeaderEntriesAndTextValues) {
     EXPECT_EQ(v[1]->min_value, -1.5);
     EXPECT_EQ(v[1]->max_value, 2e3);
     EXPECT_EQ(v[1]->default_color, "red");
-    EXPECT_EQ(v[1]->grid_type, 3);
-    EXPECT_EQ(v[1]->plot_type, 2);
+    EXPECT_EQ(v[1]->grid_type, GridType::XLog);
+    EXPECT_EQ(v[1]->plot_type, PlotType::Points);
     EXPECT_EQ(v[0]->flags & (FLAG_MIN_SET | FLAG_MAX_SET), 0);
     EXPECT_EQ(v[0]->scale, nullptr);
     EXPECT_EQ(v[2]->scale, v[1]);  // scale names are matched in any case

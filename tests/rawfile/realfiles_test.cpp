@@ -226,7 +226,7 @@ TEST(RealFiles, NotableDetails) {
     auto ac = load("k44-ac.ascii.raw");
     ASSERT_EQ(ac.size(), 1u);
     EXPECT_EQ(wlist_to_array(ac[0]->commands), std::vector<std::string>{"korva32-44.2, Build "});
-    EXPECT_EQ(list_order(*ac[0])[0]->grid_type, 3);
+    EXPECT_EQ(list_order(*ac[0])[0]->grid_type, GridType::XLog);
 
     // Each plot of the three has its own banner, even where it follows the data of the one
     // before.

@@ -60,7 +60,7 @@ TEST(RawWrite, TextLayout) {
     vecs[1]->flags |= FLAG_MIN_SET;
     vecs[1]->min_value = -1;
     vecs[1]->default_color = "red";
-    vecs[1]->plot_type = 2;
+    vecs[1]->plot_type = PlotType::Points;
     auto p = make_plot("Transient Analysis", std::move(vecs));
     p->commands = WordList{Word("version 3e2")};
     EXPECT_EQ(write_text(t, p.get()),
@@ -86,7 +86,7 @@ TEST(RawWrite, ComplexPlotWithARealScale) {
     vecs.push_back(complex_vector("out", 3, {{1, -2}}));
     vecs[1]->num_dims = 1;
     vecs[1]->dims[0] = 1;
-    vecs[1]->grid_type = 3;
+    vecs[1]->grid_type = GridType::XLog;
     auto p = make_plot("AC Analysis", std::move(vecs));
     std::string text = write_text(t, p.get());
     EXPECT_NE(text.find("Flags: complex\n"), std::string::npos);
@@ -317,8 +317,8 @@ TEST(RawWrite, RoundTrips) {
             vecs[1]->flags |= FLAG_MIN_SET | FLAG_MAX_SET;
             vecs[1]->min_value = -2.5;
             vecs[1]->max_value = 10;
-            vecs[1]->grid_type = 2;
-            vecs[1]->plot_type = 1;
+            vecs[1]->grid_type = GridType::LogLog;
+            vecs[1]->plot_type = PlotType::Comb;
             vecs[1]->default_color = "blue";
             auto p = make_plot(k == 0 ? "Transient Analysis" : "AC Analysis", std::move(vecs));
             std::vector<Vector*> v = list_order(*p);

@@ -335,7 +335,10 @@ TEST_F(KorvaProgram, ProgressOfALongTransient) {
         ++count;
     }
     EXPECT_LE(count, 4 * seconds + 1);
-    if (seconds > 1.0) {
+    // Lines start a quarter second into the transient; on a loaded machine starting the
+    // process and reading the netlist can take most of a second, so only a long run must
+    // have shown one.
+    if (seconds > 2.5) {
         EXPECT_GE(count, 1);
     }
 }

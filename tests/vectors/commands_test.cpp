@@ -159,8 +159,8 @@ TEST_F(VecCommands, LetDropsBoundsFlagsAndDrawingPreferences) {
     v1->flags |= FLAG_MIN_SET | FLAG_MAX_SET;
     v1->min_value = -1;
     v1->max_value = 1;
-    v1->grid_type = 3;
-    v1->plot_type = 1;
+    v1->grid_type = GridType::XLog;
+    v1->plot_type = PlotType::Comb;
     v1->default_color = "red";
     v1->num_dims = 2;
     v1->dims[0] = 2;
@@ -171,8 +171,8 @@ TEST_F(VecCommands, LetDropsBoundsFlagsAndDrawingPreferences) {
         Vector* v = find(name);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->flags & (FLAG_MIN_SET | FLAG_MAX_SET), 0);
-        EXPECT_EQ(v->grid_type, 0);
-        EXPECT_EQ(v->plot_type, 0);
+        EXPECT_EQ(v->grid_type, GridType::None);
+        EXPECT_EQ(v->plot_type, PlotType::Lines);
         EXPECT_EQ(v->default_color, "");
         EXPECT_EQ(v->num_dims, 0);
     }
@@ -318,8 +318,8 @@ TEST_F(VecCommands, DisplayListsTheCurrentPlotSortedByStrcmp) {
     v2->flags |= FLAG_MIN_SET | FLAG_MAX_SET;
     v2->min_value = -0.5;
     v2->max_value = 1e6;
-    v2->grid_type = 5;
-    v2->plot_type = 2;
+    v2->grid_type = GridType::Polar;
+    v2->plot_type = PlotType::Points;
     v2->default_color = "blue";
     v2->scale = find("v1");
     v2->type = 3;
@@ -329,8 +329,8 @@ TEST_F(VecCommands, DisplayListsTheCurrentPlotSortedByStrcmp) {
     w->dims[0] = 2;
     w->dims[1] = 2;
     w->dims[2] = 2;
-    w->grid_type = 6;
-    w->plot_type = 1;
+    w->grid_type = GridType::Smith;
+    w->plot_type = PlotType::Comb;
     commands({"display"});
     EXPECT_EQ(t_.sink.listings(),
               "Here are the vectors currently active:\r\n"
@@ -352,7 +352,7 @@ TEST_F(VecCommands, DisplayGridNamesAndNosortOrder) {
     const char* grids[] = {"", "", ", grid = loglog", ", grid = xlog", ", grid = ylog"};
     for (int g = 0; g <= 4; ++g) {
         SCOPED_TRACE(g);
-        find("v1")->grid_type = g;
+        find("v1")->grid_type = static_cast<GridType>(g);
         t_.sink.clear();
         commands({"display v1"});
         EXPECT_EQ(t_.sink.listings(),

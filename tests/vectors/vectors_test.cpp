@@ -164,8 +164,8 @@ TEST(VecDup, CopiesAllButPermanenceAndDrawingState) {
     src->length = 6;
     src->min_value = -1;
     src->max_value = 5;
-    src->grid_type = 5;
-    src->plot_type = 1;
+    src->grid_type = GridType::Polar;
+    src->plot_type = PlotType::Comb;
     src->line_style = 3;
     src->color_index = 4;
     src->default_color = "red";
@@ -191,8 +191,8 @@ TEST(VecDup, CopiesAllButPermanenceAndDrawingState) {
     EXPECT_EQ(d->scale, tran->scale);
     EXPECT_EQ(d->min_value, -1);
     EXPECT_EQ(d->max_value, 5);
-    EXPECT_EQ(d->grid_type, 5);
-    EXPECT_EQ(d->plot_type, 1);
+    EXPECT_EQ(d->grid_type, GridType::Polar);
+    EXPECT_EQ(d->plot_type, PlotType::Comb);
     EXPECT_EQ(d->default_color, "red");
     EXPECT_EQ(d->num_dims, 2);
     EXPECT_EQ(d->dims[1], 3);
@@ -346,7 +346,7 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
     src->dims[1] = 3;
     src->dims[2] = 5;
     src->type = 3;
-    src->grid_type = 2;
+    src->grid_type = GridType::LogLog;
     src->default_color = "blue";
     src->scale = s.vec.current_plot->scale;
     Vector* w = vec_new(s, std::move(src));
@@ -360,7 +360,7 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
         EXPECT_EQ(m->length, 5);
         EXPECT_EQ(m->num_dims, 1);
         EXPECT_EQ(m->type, 3);
-        EXPECT_EQ(m->grid_type, 2);
+        EXPECT_EQ(m->grid_type, GridType::LogLog);
         EXPECT_EQ(m->default_color, "");
         EXPECT_EQ(m->scale, w->scale);
         EXPECT_EQ(m->plot, s.vec.current_plot);
@@ -374,6 +374,47 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
     // The members are temporary: the next command starts without them.
     vec_gc(s);
     EXPECT_EQ(plot_vector_names(s.vec.current_plot), (std::vector<std::string>{"time", "w"}));
+}
+
+// A 2 x 3 sweep against a scale of all six points was drawn with both members against the
+// scale's first three values (and the members then stretched to six with a flat tail).
+TEST(VecSplitDims, MembersRunAlongAScaleOfTheWholeLength) {
+    TestSession t;
+    Session& s = t.session;
+    add_plot(s, "DC transfer characteristic", {"sweep"});
+    auto scale = real_vector("v-sweep", {0, 1, 2, 3, 4, 5});
+    scale->grid_type = GridType::XLog;
+    Vector* sweep = vec_new(s, std::move(scale));
+    auto src = real_vector("v(o)", {0, 1, 2, 10, 11, 12});
+    src->num_dims = 2;
+    src->dims[0] = 2;
+    src->dims[1] = 3;
+    src->scale = sweep;
+    Vector* list = vec_split_dims(s, vec_new(s, std::move(src)));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->list_next, nullptr);
+    int k = 0;
+    for (Vector* m = list; m; m = m->list_next, k++) {
+        SCOPED_TRACE(m->name);
+        ASSERT_NE(m->scale, nullptr);
+        ASSERT_NE(m->scale, sweep);
+        EXPECT_EQ(m->scale->name, "v-sweep");
+        EXPECT_EQ(m->scale->length, 3);
+        EXPECT_EQ(m->scale->grid_type, GridType::XLog);
+        EXPECT_FALSE(permanent(m->scale));
+        EXPECT_EQ(m->scale->real_data, (std::vector<double>{3.0 * k, 3.0 * k + 1, 3.0 * k + 2}));
+    }
+    EXPECT_EQ(k, 2);
+    // A scale of the member length (or of any other length) stays the members' scale.
+    auto short_scale = real_vector("x", {7, 8, 9});
+    Vector* x = vec_new(s, std::move(short_scale));
+    auto other = real_vector("v(p)", {0, 1, 2, 3, 4, 5});
+    other->num_dims = 2;
+    other->dims[0] = 2;
+    other->dims[1] = 3;
+    other->scale = x;
+    for (Vector* m = vec_split_dims(s, vec_new(s, std::move(other))); m; m = m->list_next)
+        EXPECT_EQ(m->scale, x);
 }
 
 TEST(VecSplitDims, OtherVectorsComeBackAsTheyAre) {
