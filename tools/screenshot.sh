@@ -10,6 +10,8 @@ if [ -z "${MARVIK_IN_XVFB:-}" ]; then
     MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x960x24" "$0" "$@"
 fi
 export XDG_RUNTIME_DIR=$(mktemp -d)
+# Settings of a run of its own: none of the user's, and none left behind.
+export XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config
 app= wm=
 trap 'kill $app $wm 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fail() { echo "screenshot: $*" >&2; exit 1; }

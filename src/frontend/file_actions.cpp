@@ -65,33 +65,47 @@ bool check_database(AppContext& app, const QString& path) {
     return true;
 }
 
-// Loads the chosen database again and runs the main window's line on the new data, keeping
-// the main window's zoom.
-void reload(AppContext& app, const QString& path) {
-    WindowRecord& main = app.main_record();
+}  // namespace
+
+void reload_database(AppContext& app, const QString& path) {
     Session& s = app.session();
-    main.graph.flags.error_seen = false;
-    const GraphWindow kept = main.graph;
-    // The line runs again on the analysis the user was looking at, whatever the file's
-    // last plot is.
-    const AnalysisChoice analysis = main.analysis_choice;
+    struct Kept {
+        WindowRecord* record;
+        GraphWindow graph;
+        AnalysisChoice analysis;
+    };
+    std::vector<Kept> kept;
+    for (WindowRecord* r : window_records(app)) {
+        r->graph.flags.error_seen = false;
+        kept.push_back({r, r->graph, r->analysis_choice});
+    }
     {
         WaitCursor wait;
         s.vec.reloading = true;
         app.load_database(path);
         s.vec.reloading = false;
     }
-    main.analysis_choice = analysis;
-    main.graph.zoomed = kept.zoomed;
-    main.graph.zoom_xlow = kept.zoom_xlow;
-    main.graph.zoom_xhigh = kept.zoom_xhigh;
-    main.graph.zoom_ylow = kept.zoom_ylow;
-    main.graph.zoom_yhigh = kept.zoom_yhigh;
-    main.graph.flags.run_on_paint = !main.command.empty();
-    app.repaint(main);
+    // Each line runs again on the analysis its window was looking at, whatever the file's
+    // last plot is, with the zoom it had.
+    for (const Kept& k : kept) {
+        WindowRecord& r = *k.record;
+        r.analysis_choice = k.analysis;
+        r.graph.zoomed = k.graph.zoomed;
+        r.graph.zoom_xlow = k.graph.zoom_xlow;
+        r.graph.zoom_xhigh = k.graph.zoom_xhigh;
+        r.graph.zoom_ylow = k.graph.zoom_ylow;
+        r.graph.zoom_yhigh = k.graph.zoom_yhigh;
+        r.graph.flags.run_on_paint = !r.command.empty();
+    }
+    for (const Kept& k : kept) app.repaint(*k.record);
 }
 
-}  // namespace
+std::vector<WindowRecord*> window_records(AppContext& app) {
+    WindowRecord& main = app.main_record();
+    std::vector<WindowRecord*> out{&main};
+    for (const auto& node : main.added) out.push_back(static_cast<WindowRecord*>(node.get()));
+    return out;
+}
 
 QStringList load_database_filters() {
     return {QStringLiteral("Binary files (*.BIN)"), QStringLiteral("All Files (*.*)"),
@@ -129,15 +143,23 @@ void action_load_database(AppContext& app) {
         app.set_create_last_enabled(false);
         return;
     }
-    const QString path = with_default_suffix(*chosen, QStringLiteral("bin"));
+    load_chosen_database(app, with_default_suffix(*chosen, QStringLiteral("bin")));
+}
+
+bool load_chosen_database(AppContext& app, const QString& path) {
+    WindowRecord& record = app.current_record();
+    record.graph.zoomed = false;
+    record.graph.flags.run_on_paint = false;
+    DialogMemory& memory = dialog_memory(app);
+    memory.database = DialogMemory::Database::NotChosen;
     if (!check_database(app, path)) {
         app.set_create_last_enabled(false);
-        return;
+        return false;
     }
     memory.database = DialogMemory::Database::Chosen;
     memory.database_path = path;
     WaitCursor wait;
-    app.load_database(path);
+    return app.load_database(path);
 }
 
 void action_reload_and_reexecute(AppContext& app) {
@@ -147,7 +169,7 @@ void action_reload_and_reexecute(AppContext& app) {
                   QStringLiteral("The database file was not previously opened"));
         return;
     }
-    reload(app, path);
+    reload_database(app, path);
 }
 
 void action_create_korva_database(AppContext& app) {
@@ -193,7 +215,7 @@ void action_create_last_and_reexecute(AppContext& app) {
                   QStringLiteral("Error: the simulator wrote no new results to %1").arg(database));
         return;
     }
-    reload(app, database);
+    reload_database(app, database);
 }
 
 void action_save_as(AppContext& app) {

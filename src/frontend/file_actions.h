@@ -8,9 +8,20 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class AppContext;
 struct WindowRecord;
+
+// Loads path as Load Database does once a file is chosen (the current window's zoom cleared,
+// the file checked, the database remembered for Reload and Create Last): for a file dropped on
+// a window or picked from Recent Databases. False when nothing was loaded.
+bool load_chosen_database(AppContext& app, const QString& path);
+// Loads path again and runs every window's line on the new data, each window keeping its
+// line, zoom and analysis choice (Reload & Re-execute, Create Last, a rewrite on disk).
+void reload_database(AppContext& app, const QString& path);
+// The main record and every plot window's record, in list order.
+std::vector<WindowRecord*> window_records(AppContext& app);
 
 // The filters of the Load Database, Create Korva Database and Save As dialogs.
 QStringList load_database_filters();

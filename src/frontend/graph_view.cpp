@@ -1,7 +1,10 @@
 #include "frontend/graph_view.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "frontend/main_window.h"
 #include "frontend/window_record.h"
@@ -11,6 +14,8 @@ GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
     setObjectName(QStringLiteral("GraphView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The wheel and the arrow keys zoom and pan the graph under them.
+    setFocusPolicy(Qt::WheelFocus);
     setMinimumSize(64, 48);
 }
 
@@ -111,4 +116,27 @@ void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
         record_.graph.zoomed = false;
         app_.repaint(record_);
     }
+}
+
+void GraphView::wheelEvent(QWheelEvent* e) {
+    const QPoint delta = e->angleDelta();
+    // A notch is 120; some X servers turn Shift+wheel into a sideways turn.
+    const int turn = delta.y() != 0 ? delta.y() : delta.x();
+    if (turn == 0 || dragging_) return;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    const bool both = m & Qt::ControlModifier;
+    const bool y_only = !both && (m & Qt::ShiftModifier);
+    app_.wheel_zoom(*this, e->position().toPoint(), turn / 120.0, !y_only, both || y_only);
+    e->accept();
+}
+
+void GraphView::keyPressEvent(QKeyEvent* e) {
+    if (app_.view_key(*this, e->key(), e->modifiers())) return;
+    // A plot window has no menu of its own: F1 and the like go to the main window.
+    if (window() != &app_) {
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(&app_, &copy);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -15,6 +15,7 @@
 
 #include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
+#include "frontend/export_picture.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
 #include "frontend/interaction.h"
@@ -63,8 +64,23 @@ constexpr MenuItem kMenu[] = {
 };
 // clang-format on
 
-// The items a successful load enables.
-constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115};
+// The items a successful load enables (4003: Export Picture, beside the menu's own).
+constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115, 4003};
+
+// The standard shortcuts of a desktop program, beside the menu's own (F1 is the main window's).
+struct ExtraShortcut {
+    int id;
+    const char* keys;
+};
+// clang-format off
+constexpr ExtraShortcut kExtraShortcuts[] = {
+    {103, "Ctrl+O"},
+    {159, "F5"},
+    {111, "Ctrl+P"},
+    {156, "Ctrl+C"},
+    {131, "Ctrl+Q"},
+};
+// clang-format on
 
 // Help contexts of the items that have one.
 int help_context(int id) {
@@ -109,6 +125,7 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     view_ = new GraphView(*this, main_record_, this);
     setCentralWidget(view_);
     build_menus();
+    build_extra_items();
     fit_client_size();
 }
 
@@ -163,9 +180,14 @@ QAction* MainWindow::add_item(QMenu* menu, int id, const char* text, bool enable
     a->setData(id);
     a->setObjectName(QStringLiteral("action-%1").arg(id));
     a->setEnabled(enabled);
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(
-            QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert"))));
+    QList<QKeySequence> keys;
+    if (!shortcut.isEmpty())
+        keys << QKeySequence(shortcut.replace(QStringLiteral("Ins"), QStringLiteral("Insert")));
+    // The keys every desktop program answers to, after the menu's own.
+    for (const ExtraShortcut& extra : kExtraShortcuts)
+        if (extra.id == id) keys << QKeySequence(QString::fromLatin1(extra.keys));
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (id == 160) a->setCheckable(true);
@@ -236,6 +258,7 @@ void MainWindow::command(int id) {
         case 120: new_plot_window(); break;
         case 100: case 3009: show_help(0); break;
         case 102: action_about_box(*this); break;
+        case 4003: action_export_picture(*this); break;
         default: break;  // items and buttons without an action
     }
     // clang-format on
@@ -253,6 +276,8 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
         set_help_mode(false);
         return;
     }
+    // Keys that reach the window itself pan and step through the main view's zooms.
+    if (view_key(*view_, e->key(), e->modifiers())) return;
     QMainWindow::keyPressEvent(e);
 }
 
@@ -276,6 +301,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (help_) help_->close();
     if (coordinate_box_) coordinate_box_->close();
     for (PlotWindow* w : plot_windows()) w->close();
+    if (remember_) save_settings();
     e->accept();
 }
 
@@ -390,6 +416,11 @@ bool MainWindow::load_database(const QString& path) {
     Plot* loaded = session_.vec.current_plot;
     if (loaded == before) return false;
     database_path_ = path;
+    watcher_->watch(path);
+    recent_.add(path);
+    fill_recent_menu();
+    if (reload_bar_) reload_bar_->hide();
+    if (remember_) save_settings();
     load_enables();
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
@@ -447,6 +478,7 @@ void MainWindow::render(GraphView& view) {
             });
         }
         if (pass) {
+            r.zoom_history.note(zoom_view_of(r.graph));
             make_analysis_current(r);
             QPainter painter(&image);
             surface_.set_logical_height(logical_height());
@@ -517,7 +549,10 @@ bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
         return false;
     }
     if (line_is_plot_only(line)) {
-        if (line != record.command) record.graph.zoomed = false;
+        if (line != record.command) {
+            record.graph.zoomed = false;
+            record.zoom_history.clear();
+        }
         record.command = line;
         record.run_once.clear();
     } else {

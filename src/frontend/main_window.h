@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,8 @@
 #include "frontend/help_window.h"
 #include "frontend/listing_window.h"
 #include "frontend/painter_surface.h"
+#include "frontend/recent_files.h"
+#include "frontend/reload_watcher.h"
 #include "frontend/window_record.h"
 #include "frontend/window_sink.h"
 #include "frontend/zoom_math.h"
@@ -25,6 +28,7 @@ class GraphView;
 
 class PlotWindow;
 class QMenu;
+class QMimeData;
 class ToolBar;
 
 // The main window's client size: the logical picture one-to-one (1049 by 787, by 889 with the
@@ -89,6 +93,30 @@ class MainWindow : public QMainWindow, public AppContext {
     void read_out(GraphView& view, QPoint pixel, bool with_differences);
     bool coordinate_box_open() const;
     CoordinatesDialog* coordinate_box() const;
+    // The wheel turned by notches over view (x, y: the axes it zooms).
+    void wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y);
+    // Left/Right pan, Backspace or Alt+Left back, Alt+Right forward; false for other keys.
+    bool view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers);
+    // The database file was rewritten: the bar, or a reload when "Reload automatically" is on.
+    void database_changed();
+    // Loads the database again as Reload & Re-execute does, every window keeping its line, zoom
+    // and analysis choice; waits while a line runs or a modal box is up.
+    void reload_changed_database();
+    ReloadWatcher* reload_watcher() const { return watcher_; }
+    // From now on the settings are kept between runs: restores geometry, toolbar, font, Reload
+    // automatically and the recent databases, and writes them back on close (tests leave it
+    // off unless they move the settings file).
+    void remember_settings();
+    void save_settings();
+    const RecentFiles& recent_files() const { return recent_; }
+    QMenu* recent_menu() const { return recent_menu_; }
+    // Loads a database of the Recent Databases list; a file that is gone leaves the list with
+    // a box.
+    void open_recent(const QString& path);
+    // Files dragged onto a window: true when every one is a local file; dropping loads each.
+    static bool drop_acceptable(const QMimeData* data);
+    void drop_files(const QList<QUrl>& urls);
+    ReloadBar* reload_bar() const { return reload_bar_; }
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
 
@@ -103,9 +131,14 @@ class MainWindow : public QMainWindow, public AppContext {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void build_menus();
+    // The items beside the menu's own table: Recent Databases, Export Picture, Reload
+    // automatically.
+    void build_extra_items();
     // Gives the window its default client size, as far as the screen allows.
     void fit_client_size();
     QSize client_room() const;
@@ -138,4 +171,10 @@ class MainWindow : public QMainWindow, public AppContext {
     // Differences to a point nobody pressed mean nothing: the first press only starts.
     ReadoutState readout_{0, 0, true};
     long picture_runs_ = 0;
+    ReloadWatcher* watcher_ = nullptr;
+    QPointer<ReloadBar> reload_bar_;
+    RecentFiles recent_;
+    QMenu* recent_menu_ = nullptr;
+    bool remember_ = false;
+    void fill_recent_menu();
 };

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     Session session;
     QtInteraction interaction;
     MainWindow window(session, interaction);
+    window.remember_settings();
     window.show();
     window.start_interpreter();
     if (!rawfile.isEmpty()) window.load_database(rawfile);

@@ -1,6 +1,9 @@
 #include "frontend/plot_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QVBoxLayout>
 
 #include "frontend/graph_view.h"
@@ -16,6 +19,7 @@ PlotWindow::PlotWindow(MainWindow& app, WindowRecord& record)
       record_(record) {
     setObjectName(QStringLiteral("PlotWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new GraphView(app, record, this);
@@ -38,4 +42,14 @@ void PlotWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     app_.plot_window_closed(*this);
     event->accept();
+}
+
+void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (MainWindow::drop_acceptable(event->mimeData())) event->acceptProposedAction();
+}
+
+void PlotWindow::dropEvent(QDropEvent* event) {
+    if (!MainWindow::drop_acceptable(event->mimeData())) return;
+    event->acceptProposedAction();
+    app_.drop_files(event->mimeData()->urls());
 }

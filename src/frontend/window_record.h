@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/zoom_history.h"
 #include "graphics/graph.h"
 #include "winlist/winlist.h"
 
@@ -32,6 +33,8 @@ struct WindowRecord : WinListNode {
     PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
     // A line that is not all plot commands runs once, at the next paint, and is not kept.
     std::string run_once;
+    // The views the window has shown for its line, for stepping back and forward.
+    ZoomHistory zoom_history;
 };
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).

@@ -36,15 +36,17 @@ struct Item {
     bool enabled;
 };
 const Item kItems[] = {
-    {103, "&File", "&Load Database...", "", true},
-    {159, "&File", "&Reload && Re-execute", "", false},
+    {103, "&File", "&Load Database...", "Ctrl+O", true},
+    {159, "&File", "&Reload && Re-execute", "F5", false},
     {133, "&File", "Create &Last && Re-execute", "", false},
     {129, "&File", "&Create Korva Database", "", true},
     {132, "&File", "&Save As...", "", false},
-    {111, "&File", "&Print...", "", false},
-    {131, "&File", "E&xit", "", true},
+    {111, "&File", "&Print...", "Ctrl+P", false},
+    {4003, "&File", "&Export Picture...", "", false},
+    {4001, "&File", "Recent &Databases", "", false},
+    {131, "&File", "E&xit", "Ctrl+Q", true},
     {155, "&Edit", "Cu&t", "Shift+Del", false},
-    {156, "&Edit", "&Copy", "Ctrl+Ins", false},
+    {156, "&Edit", "&Copy", "Ctrl+Ins; Ctrl+C", false},
     {157, "&Edit", "&Paste", "Shift+Ins", false},
     {158, "&Edit", "&Delete", "Del", false},
     {118, "&Plot", "&Plot Command...", "", false},
@@ -55,6 +57,7 @@ const Item kItems[] = {
     {125, "&Options", "Choose &Font...", "", true},
     {160, "&Options", "&Toggle Toolbar", "", true},
     {124, "&Options", "&Choose Color...", "", false},
+    {4002, "&Options", "Reload &automatically", "", true},
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
     {120, "&Window", "New Plot &Window", "", true},
@@ -170,8 +173,10 @@ void MainWindowTest::menuTextsIdsAndGrayStates() {
             QCOMPARE(a->data().toInt(), it.id);
             QCOMPARE(a->text(), QString(it.text));
             QCOMPARE(a->isEnabled(), it.enabled);
-            QCOMPARE(a->shortcut().toString(),
-                     QKeySequence(QString(it.shortcut).replace("Ins", "Insert")).toString());
+            // The menu's own shortcut first, then the standard one beside it.
+            QCOMPARE(QKeySequence::listToString(a->shortcuts()),
+                     QKeySequence::listToString(QKeySequence::listFromString(
+                         QString(it.shortcut).replace("Ins", "Insert"))));
             QCOMPARE(main_->action(it.id), a);
         }
     }

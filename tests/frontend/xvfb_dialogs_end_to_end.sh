@@ -17,6 +17,8 @@ fi
 work=$(mktemp -d)
 chmod 700 "$work"
 export XDG_RUNTIME_DIR=$work
+# Settings of a run of its own: none of the user's, and none left behind.
+export XDG_CONFIG_HOME=$work/config
 cp "$raw" "$work/run.bin"
 cd "$work" || exit 1
 openbox >/dev/null 2>&1 &

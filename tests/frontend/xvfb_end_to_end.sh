@@ -18,6 +18,8 @@ if [ -z "${MARVIK_IN_XVFB:-}" ]; then
 fi
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work MARVIK32_SHOWN_LIMITS=$work/limits
+# Settings of a run of its own: none of the user's, and none left behind.
+export XDG_CONFIG_HOME=$work/config
 app= wm=
 trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
