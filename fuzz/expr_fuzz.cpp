@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/commands.h"
+#include "vectors/userfunc.h"
 #include "interp/interp.h"
 #include "session.h"
 #include "util/output.h"
