@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "vectors/userfunc.h"
 #include "interp/interp.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
 #include "vectors/parse.h"
+#include "vectors/userfunc.h"
 #include "vectors/vectors.h"
 
 namespace {

@@ -34,8 +34,8 @@ inline void remove_scratch() {
 
 // Makes the scratch directory (its name starts with tag) and enters it; once per process.
 inline void enter(const char* tag) {
-    std::string dir = (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX"))
-                          .string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
     if (!mkdtemp(dir.data())) abort();
     std::filesystem::current_path(dir);
     scratch_dir = dir;

@@ -38,16 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<double> old_y(all.begin() + old_n, all.begin() + 2 * old_n);
     std::vector<double> new_x(all.begin() + 2 * old_n, all.end());
     // NaN cannot be sorted; the unsorted cases still see them.
-    if (sort_old) std::replace_if(old_x.begin(), old_x.end(), [](double d) { return d != d; }, 0.0);
-    if (sort_new) std::replace_if(new_x.begin(), new_x.end(), [](double d) { return d != d; }, 0.0);
+    if (sort_old)
+        std::replace_if(
+            old_x.begin(), old_x.end(), [](double d) { return d != d; }, 0.0);
+    if (sort_new)
+        std::replace_if(
+            new_x.begin(), new_x.end(), [](double d) { return d != d; }, 0.0);
     arrange(old_x, sort_old);
     arrange(new_x, sort_new);
     std::vector<double> new_y(new_n, kSentinel);
 
     Session s;  // no sink: messages go nowhere
-    const int ok = ft_interpolate(s, old_y.data(), new_y.data(), old_x.data(),
-                                  static_cast<int>(old_n), new_x.data(), static_cast<int>(new_n),
-                                  degree);
+    const int ok =
+        ft_interpolate(s, old_y.data(), new_y.data(), old_x.data(), static_cast<int>(old_n),
+                       new_x.data(), static_cast<int>(new_n), degree);
     if (ok != 0 && ok != 1) abort();
     if (ok == 1) {
         // The direction of the first step that moves: a scale may begin with a repeat.

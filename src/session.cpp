@@ -31,8 +31,8 @@ bool session_run_line(Session& s, const LineRun& run, std::string_view line) {
     return true;
 }
 
-bool session_run_command(Session& s, const LineRun& run,
-                         void (*handler)(Session&, const WordList&), const WordList& words) {
+bool session_run_command(Session& s, const LineRun& run, void (*handler)(Session&, const WordList&),
+                         const WordList& words) {
     if (s.gr.line_runs > 0) return false;
     s.gr.line_runs++;
     GraphWindow* const window = s.gr.current_window;

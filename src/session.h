@@ -23,13 +23,13 @@ struct Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    OutState out;      // output routing and the paint flags
-    CpState cp;        // lexer, dispatcher, control structures, streams, start-up
-    VarState var;      // shell variables and option flags
-    HistState hist;    // history, aliases, keyword sets
-    VecState vec;      // plots, vectors, type tables
-    ExprState expr;    // user-defined functions and expression options
-    GraphState gr;     // graphs, display device, plot window records
+    OutState out;    // output routing and the paint flags
+    CpState cp;      // lexer, dispatcher, control structures, streams, start-up
+    VarState var;    // shell variables and option flags
+    HistState hist;  // history, aliases, keyword sets
+    VecState vec;    // plots, vectors, type tables
+    ExprState expr;  // user-defined functions and expression options
+    GraphState gr;   // graphs, display device, plot window records
 };
 
 // How session_run_line runs a line.
@@ -54,7 +54,7 @@ struct LineRun {
 bool session_run_line(Session& s, const LineRun& run, std::string_view line);
 // Calls a command handler with words given whole (no lexing, substitution or patterns), as
 // session_run_line runs a line; false, calling nothing, while another line is running.
-bool session_run_command(Session& s, const LineRun& run,
-                         void (*handler)(Session&, const WordList&), const WordList& words);
+bool session_run_command(Session& s, const LineRun& run, void (*handler)(Session&, const WordList&),
+                         const WordList& words);
 // True while a line runs through session_run_line.
 bool session_line_running(const Session& s);

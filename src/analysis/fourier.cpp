@@ -168,12 +168,12 @@ void page_table(Session& s, const Run& run, const Vector& v, int n, double thd) 
                            run.harmonics, thd, n, run.degree),
              false);
     out_page(s,
-             string_printf("Harmonic %-*s %-*s %-*s %-*s %-*s\r\n", w, "Frequency", w,
-                           "Magnitude", w, "Phase", w, "Norm. Mag", w, "Norm. Phase"),
+             string_printf("Harmonic %-*s %-*s %-*s %-*s %-*s\r\n", w, "Frequency", w, "Magnitude",
+                           w, "Phase", w, "Norm. Mag", w, "Norm. Phase"),
              false);
     out_page(s,
-             string_printf("-------- %-*s %-*s %-*s %-*s %-*s\r\n", w, "---------", w,
-                           "---------", w, "-----", w, "---------", w, "-----------"),
+             string_printf("-------- %-*s %-*s %-*s %-*s %-*s\r\n", w, "---------", w, "---------",
+                           w, "-----", w, "---------", w, "-----------"),
              false);
     std::string rows;
     for (int i = 0; i < run.harmonics; i++) {
@@ -278,9 +278,9 @@ void cmd_fourier(Session& s, const WordList& args) {
         return;
     }
     run.fund_freq = *freq;
-    if (!allocate({&run.frequency, &run.magnitude, &run.phase, &run.norm_magnitude,
-                   &run.norm_phase},
-                  run.harmonics)) {
+    if (!allocate(
+            {&run.frequency, &run.magnitude, &run.phase, &run.norm_magnitude, &run.norm_phase},
+            run.harmonics)) {
         report_no_memory(s, "nfreqs", run.harmonics);
         return;
     }

@@ -21,7 +21,7 @@ struct Session;
 class PlotHistory {
   public:
     static constexpr int kEntries = 26;
-    static constexpr int kListed = 24;   // the Plot dialog lists this many
+    static constexpr int kListed = 24;  // the Plot dialog lists this many
     static constexpr int kEntryLength = 79;
     // Puts line first, in the place of the oldest once the ring is full.
     void add(const std::string& line);

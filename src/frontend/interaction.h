@@ -17,10 +17,10 @@ enum class BoxIcon { None, Information, Warning, Error, Question };
 // What an open or save file dialog is asked for.
 struct FileDialogRequest {
     QString title;
-    QStringList filters;       // "Binary files (*.BIN)", ... in the order shown
-    QString default_suffix;    // added when the chosen name has none; empty for none
-    QString directory;         // where the dialog starts; empty for the current directory
-    QString initial_name;      // the name already in the name field
+    QStringList filters;     // "Binary files (*.BIN)", ... in the order shown
+    QString default_suffix;  // added when the chosen name has none; empty for none
+    QString directory;       // where the dialog starts; empty for the current directory
+    QString initial_name;    // the name already in the name field
 };
 
 class Interaction {

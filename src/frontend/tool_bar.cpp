@@ -49,8 +49,8 @@ ToolBar::ToolBar(std::function<void(int)> send, QWidget* parent)
     }
     row->addSpacing(10);
     for (int id = 1000; id <= 1010; id++) {
-        auto* b = new QPushButton(id == 1010 ? QStringLiteral("10+") : QString::number(id - 1000),
-                                  this);
+        auto* b =
+            new QPushButton(id == 1010 ? QStringLiteral("10+") : QString::number(id - 1000), this);
         b->setObjectName(QStringLiteral("button-%1").arg(id));
         b->setFixedSize(id == 1010 ? 30 : 22, 26);
         connect(b, &QPushButton::clicked, this, [this, id] { press(id); });

@@ -12,10 +12,10 @@
 // a key.
 #pragma once
 
-#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>

@@ -307,13 +307,13 @@ void keep_scale(Graph& g, const Vector* xs) {
     CurveNode& node = g.curves.front();
     if (g.curves.size() > 1) {
         const std::shared_ptr<const Vector>& prev = g.curves[1].scale;
-        if (prev && vec_plain_name(prev.get()) == vec_plain_name(xs) && prev->flags == (xs->flags & ~FLAG_PERMANENT) &&
-            prev->real_data == xs->real_data && prev->length == xs->length &&
-            std::equal(prev->complex_data.begin(), prev->complex_data.end(),
-                       xs->complex_data.begin(), xs->complex_data.end(),
-                       [](const Complex& a, const Complex& b) {
-                           return a.re == b.re && a.im == b.im;
-                       })) {
+        if (prev && vec_plain_name(prev.get()) == vec_plain_name(xs) &&
+            prev->flags == (xs->flags & ~FLAG_PERMANENT) && prev->real_data == xs->real_data &&
+            prev->length == xs->length &&
+            std::equal(
+                prev->complex_data.begin(), prev->complex_data.end(), xs->complex_data.begin(),
+                xs->complex_data.end(),
+                [](const Complex& a, const Complex& b) { return a.re == b.re && a.im == b.im; })) {
             node.scale = prev;
             return;
         }

@@ -214,8 +214,8 @@ MatchStatus match_files(Session& s, const Word& pattern, bool* missing_bracket, 
     for (std::size_t k = 0; k < components.size(); k++) {
         std::vector<std::string> found;
         for (const std::string& base : paths) {
-            MatchStatus status = match_component(s, base, components[k],
-                                                 k + 1 == components.size(), missing_bracket, found);
+            MatchStatus status = match_component(s, base, components[k], k + 1 == components.size(),
+                                                 missing_bracket, found);
             if (status == MatchStatus::TooMany) return status;
         }
         if (found.empty()) return MatchStatus::NoMatch;
@@ -301,7 +301,8 @@ void cp_expandglob(Session& s, WordList& words, const std::vector<bool>& no_patt
     }
     if (refuse_long_line(s, words)) return;
     if (s.var.noglob) return;
-    if (!words.empty() && !words[0].null && (words[0].text == "unset" || words[0].text == "unalias"))
+    if (!words.empty() && !words[0].null &&
+        (words[0].text == "unset" || words[0].text == "unalias"))
         return;
     // j walks the words as they were before any pattern took the place of one.
     for (std::size_t i = 0, j = 0; i < words.size(); i++, j++) {

@@ -118,8 +118,9 @@ RefStatus select_event(Session& s, const Word& ref, std::size_t* i, bool* no_mod
         if (!found) return RefStatus::Failed;
         *words = std::move(*found);
     } else {
-        const HistoryEntry* entry = unquoted_at(ref, 0, '?') ? select_search(s, ref, i, no_modifiers)
-                                                             : select_prefix(s, ref, i);
+        const HistoryEntry* entry = unquoted_at(ref, 0, '?')
+                                        ? select_search(s, ref, i, no_modifiers)
+                                        : select_prefix(s, ref, i);
         if (!entry) return RefStatus::Failed;
         *words = entry->words;
     }

@@ -18,7 +18,7 @@ enum class OutKind {
 };
 
 class OutputSink {
-public:
+  public:
     virtual ~OutputSink() = default;
     // One write of out_fprintf/out_errorf to a standard stream.
     virtual void report(OutKind kind, std::string_view text) = 0;
@@ -68,7 +68,7 @@ public:
 
 // A sink that discards every text and cancels every prompt: for fuzzers and benchmarks.
 class NullSink : public OutputSink {
-public:
+  public:
     void report(OutKind, std::string_view) override {}
     void message_box(std::string_view) override {}
     void show_listing(std::string_view, bool) override {}
@@ -93,13 +93,13 @@ struct OutState {
     // prompt box change these only. Null while a line runs that belongs to no record (a menu
     // item's own line): then no record's flags change.
     PaintFlags* flags = nullptr;
-    std::string listing;         // the listing being collected by out_page
+    std::string listing;  // the listing being collected by out_page
     bool listing_open = false;
     // The listing grew past kListingPiece and its first pieces went to the sink already.
     bool listing_streaming = false;
-    bool leave_file = false;     // keep the finished listing on disk instead of showing it
-    std::string prompt_answer;   // the last answer, offered again next time
-    int failures = 0;            // commands that failed since the front end last looked
+    bool leave_file = false;    // keep the finished listing on disk instead of showing it
+    std::string prompt_answer;  // the last answer, offered again next time
+    int failures = 0;           // commands that failed since the front end last looked
 };
 
 // Marks the command in hand failed: it is not run again at the next paint. Every report that

@@ -293,7 +293,8 @@ bool cx_atan(Session& s, const UnaryInput& in, UnaryOutput& out) {
 bool cx_norm(Session& s, const UnaryInput& in, UnaryOutput& out) {
     double largest = 0.0;
     if (in.kind == KIND_REAL) {
-        for (std::size_t i = 0; i < in.length; ++i) largest = std::fmax(largest, std::fabs(in.re[i]));
+        for (std::size_t i = 0; i < in.length; ++i)
+            largest = std::fmax(largest, std::fabs(in.re[i]));
     } else {
         for (std::size_t i = 0; i < in.length; ++i)
             largest = std::fmax(largest, magnitude_of(in.cx[i]));
@@ -476,9 +477,8 @@ bool logical_not(Session&, const UnaryInput& in, UnaryOutput& out) {
     if (in.kind == KIND_REAL) {
         real_from_real(in, out, [](double x) { return x == 0.0 ? 1.0 : 0.0; });
     } else {
-        real_from_complex(in, out, [](const Complex& z) {
-            return z.re == 0.0 && z.im == 0.0 ? 1.0 : 0.0;
-        });
+        real_from_complex(in, out,
+                          [](const Complex& z) { return z.re == 0.0 && z.im == 0.0 ? 1.0 : 0.0; });
     }
     return true;
 }

@@ -22,9 +22,9 @@ struct UnaryInput {
     const Complex* cx = nullptr;  // kind == KIND_COMPLEX
     int kind = KIND_REAL;
     std::size_t length = 0;
-    Plot* plot = nullptr;          // the operand's plot (used by interpolate)
+    Plot* plot = nullptr;           // the operand's plot (used by interpolate)
     const Vector* scale = nullptr;  // the operand's own abscissa, else its plot's scale is used
-    Plot* current_plot = nullptr;  // the current plot (used by interpolate)
+    Plot* current_plot = nullptr;   // the current plot (used by interpolate)
 };
 
 // What a unary kernel returns: the new kind and the data in re (real) or cx (complex); the

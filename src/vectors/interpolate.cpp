@@ -132,8 +132,8 @@ int interp_fill(const double* poly, int degree, double* new_values, int last,
 }
 
 int ft_interpolate(Session& s, const double* old_values, double* new_values,
-                   const double* old_scale, int old_length, const double* new_scale,
-                   int new_length, int degree) {
+                   const double* old_scale, int old_length, const double* new_scale, int new_length,
+                   int degree) {
     if (old_length < 2 || new_length < 2) {
         out_errorf(s, s.cp.err_stream, "Error: lengths too small to interpolate.\n");
         return 0;
@@ -176,9 +176,8 @@ int ft_interpolate(Session& s, const double* old_values, double* new_values,
     // Every later run ends at old point k and holds the degree + 1 points before it.
     for (int k = degree + 1; k < old_length; ++k) {
         const int first = k - degree;
-        const int fitted =
-            fit_lowering(old_scale + first, old_values + first, poly.data(), degree,
-                         scratch.data());
+        const int fitted = fit_lowering(old_scale + first, old_values + first, poly.data(), degree,
+                                        scratch.data());
         if (fitted == 0) {
             out_errorf(s, s.cp.err_stream, "interpolate: Internal Error.\n");
             return 0;

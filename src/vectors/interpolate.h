@@ -9,8 +9,8 @@ struct Session;
 // direction. New values beyond the last old abscissa are left as the caller filled them.
 // Yields 1 on success, 0 after a message on the error stream.
 int ft_interpolate(Session& s, const double* old_values, double* new_values,
-                   const double* old_scale, int old_length, const double* new_scale,
-                   int new_length, int degree);
+                   const double* old_scale, int old_length, const double* new_scale, int new_length,
+                   int degree);
 
 // Fits the polynomial of the given degree through degree + 1 points (coefficient of x^0
 // first) into poly; scratch holds (degree + 1) * (degree + 2) doubles. Yields 1 when the fit

@@ -59,9 +59,8 @@ template <class FR, class FC>
 bool compare(const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out,
              FR real_rule, FC complex_rule) {
     if (both_real(a, b)) {
-        ft_map_real(a, b, n, out, [real_rule](double x, double y) {
-            return real_rule(x, y) ? 1.0 : 0.0;
-        });
+        ft_map_real(a, b, n, out,
+                    [real_rule](double x, double y) { return real_rule(x, y) ? 1.0 : 0.0; });
     } else {
         complex_loop(a, b, n, out, [complex_rule](const Complex& z1, const Complex& z2) {
             return complex_rule(z1, z2) ? 1.0 : 0.0;
@@ -202,50 +201,50 @@ bool ft_comma(Session&, const BinaryOperand& a, const BinaryOperand& b, std::siz
     return true;
 }
 
-bool ft_eq(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_eq(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x == y; },
         [](const Complex& z1, const Complex& z2) { return z1.re == z2.re && z1.im == z2.im; });
 }
 
-bool ft_ne(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_ne(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x != y; },
         [](const Complex& z1, const Complex& z2) { return z1.re != z2.re || z1.im != z2.im; });
 }
 
-bool ft_gt(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_gt(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x > y; },
         [](const Complex& z1, const Complex& z2) { return z1.re > z2.re && z1.im > z2.im; });
 }
 
-bool ft_lt(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_lt(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x < y; },
         [](const Complex& z1, const Complex& z2) { return z1.re < z2.re && z1.im < z2.im; });
 }
 
-bool ft_ge(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_ge(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x >= y; },
         [](const Complex& z1, const Complex& z2) { return z1.re >= z2.re && z1.im >= z2.im; });
 }
 
-bool ft_le(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_le(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x <= y; },
         [](const Complex& z1, const Complex& z2) { return z1.re <= z2.re && z1.im <= z2.im; });
 }
 
-bool ft_and(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-            double* out_re, Complex*) {
+bool ft_and(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+            Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x != 0.0 && y != 0.0; },
         [](const Complex& z1, const Complex& z2) {
@@ -253,8 +252,8 @@ bool ft_and(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_
         });
 }
 
-bool ft_or(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n,
-           double* out_re, Complex*) {
+bool ft_or(Session&, const BinaryOperand& a, const BinaryOperand& b, std::size_t n, double* out_re,
+           Complex*) {
     return compare(
         a, b, n, out_re, [](double x, double y) { return x != 0.0 || y != 0.0; },
         [](const Complex& z1, const Complex& z2) {

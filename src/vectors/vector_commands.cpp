@@ -84,8 +84,7 @@ bool parse_indices(std::string_view text, std::vector<long>* indices) {
 Vector* permanent_original(Vector* found) {
     if (!found || is_permanent(found) || !found->plot) return found;
     for (auto it = found->plot->vectors.rbegin(); it != found->plot->vectors.rend(); ++it)
-        if (is_permanent(it->get()) && string_eq_nocase((*it)->name, found->name))
-            return it->get();
+        if (is_permanent(it->get()) && string_eq_nocase((*it)->name, found->name)) return it->get();
     return found;
 }
 
@@ -175,8 +174,8 @@ void let_indexed(Session& s, const std::string& name, std::size_t bracket, const
     }
     const std::size_t n = data_size(result);
     if (n == 0) return;
-    const Complex value = result->is_real() ? Complex{result->real_data[n - 1], 0.0}
-                                            : result->complex_data[n - 1];
+    const Complex value =
+        result->is_real() ? Complex{result->real_data[n - 1], 0.0} : result->complex_data[n - 1];
     store_indexed(s, target, indices, value, result->is_real());
 }
 
@@ -191,8 +190,8 @@ Vector* stored_scale(Session& s, const std::string& name, Vector* result, Vector
     copy->name = scale_name;
     copy->copy_of = nullptr;  // a vector of its own from now on
     copy->plot = s.vec.current_plot;
-    copy->flags = static_cast<std::uint16_t>(
-        (copy->flags | FLAG_PERMANENT) & ~(FLAG_MIN_SET | FLAG_MAX_SET));
+    copy->flags =
+        static_cast<std::uint16_t>((copy->flags | FLAG_PERMANENT) & ~(FLAG_MIN_SET | FLAG_MAX_SET));
     if (copy->scale && !is_permanent(copy->scale)) copy->scale = nullptr;
     Vector* placed = vec_new(s, std::move(copy));
     if (placed) cp_addkword(s, kKeywordVectors, scale_name);
@@ -246,8 +245,8 @@ void cmd_let(Session& s, const WordList& args) {
         v->complex_data.resize(static_cast<std::size_t>(v->length));
     }
     vec_release(s, name);
-    Vector* effective = result->scale ? result->scale : (result->plot ? result->plot->scale
-                                                                      : nullptr);
+    Vector* effective =
+        result->scale ? result->scale : (result->plot ? result->plot->scale : nullptr);
     if (take) result->length = 0;
     Vector* placed = vec_new(s, std::move(v));
     if (!placed) return;
@@ -296,7 +295,8 @@ void status_line(Session& s, const Vector* v) {
         case GridType::Smith:
             out_page(s, ", grid = smith", false);
             break;
-        default: break;
+        default:
+            break;
     }
     if (v->plot_type == PlotType::Comb) out_page(s, ", plot = comb", false);
     if (v->plot_type == PlotType::Points) out_page(s, ", plot = point", false);

@@ -48,6 +48,7 @@ struct TransformCase {
 
 TEST(FourierTransform, KnownSignals) {
     const double square_thd = std::sqrt(1.0 / 9 + 1.0 / 25) * 100;
+    // clang-format off
     const TransformCase cases[] = {
         {"sine of amplitude 3", 64, 4, [](double a) { return 3 * std::sin(a); },
          {0, 3, 0, 0}, {0, 0, kNaN, kNaN}, 0},
@@ -68,6 +69,7 @@ TEST(FourierTransform, KnownSignals) {
          {0.25, 1, 0, 0, 0, 0, 0, 1, 0.5, 1}, {0, 0, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, 90, 0},
          150},
     };
+    // clang-format on
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> x(c.n);
@@ -106,11 +108,13 @@ TEST(FourierTransform, NumberText) {
         int digits;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {1234.5678, 6, "1234.57"}, {-1234.5678, 6, "-1234.6"}, {0.000125, 6, "0.000125"},
         {2.0, 6, "2"},             {-0.123456, 4, "-0.123"},   {0.123456, 4, "0.1235"},
         {-7.25, 1, "-7"},          {0.0, 3, "0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ft_fourier_number(c.value, c.digits), c.text);
@@ -148,17 +152,18 @@ Table parse_table(const std::string& text) {
     EXPECT_GE(lines.size(), 6u);
     if (lines.size() < 6) return t;
     t.title = lines[0];
-    EXPECT_EQ(std::sscanf(lines[1].c_str(),
-                          "  No. Harmonics: %d, THD: %lg %%, Gridsize: %d, Interpolation Degree: %d",
-                          &t.harmonics, &t.thd, &t.grid, &t.degree),
-              4)
+    EXPECT_EQ(
+        std::sscanf(lines[1].c_str(),
+                    "  No. Harmonics: %d, THD: %lg %%, Gridsize: %d, Interpolation Degree: %d",
+                    &t.harmonics, &t.thd, &t.grid, &t.degree),
+        4)
         << lines[1];
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines.back(), "");
     for (std::size_t i = 5; i + 1 < lines.size(); i++) {
         Row r{};
-        EXPECT_EQ(std::sscanf(lines[i].c_str(), " %d %lg %lg %lg %lg %lg", &r.harmonic,
-                              &r.cell[0], &r.cell[1], &r.cell[2], &r.cell[3], &r.cell[4]),
+        EXPECT_EQ(std::sscanf(lines[i].c_str(), " %d %lg %lg %lg %lg %lg", &r.harmonic, &r.cell[0],
+                              &r.cell[1], &r.cell[2], &r.cell[3], &r.cell[4]),
                   6)
             << lines[i];
         t.rows.push_back(r);
@@ -200,8 +205,8 @@ std::string header_lines(int digits) {
 std::string expected_table(const std::string& name, const std::string& summary, int digits,
                            const std::vector<std::vector<std::string>>& rows) {
     const int w = column_width(digits);
-    std::string text = "Fourier analysis for " + name + ":\r\n" + summary + "\r\n\r\n" +
-                       header_lines(digits);
+    std::string text =
+        "Fourier analysis for " + name + ":\r\n" + summary + "\r\n\r\n" + header_lines(digits);
     for (std::size_t i = 0; i < rows.size(); i++) {
         text += " " + pad(std::to_string(i), 4) + "    ";
         for (std::size_t c = 0; c < rows[i].size(); c++)
@@ -213,11 +218,13 @@ std::string expected_table(const std::string& name, const std::string& summary, 
 
 // A transient of three 1 kHz periods, 200 samples each, in plot unknown1: the last period
 // falls on the 200-point grid, so resampling reproduces the samples.
+// clang-format off
 const char* const kTransient[] = {
     "set curplot = new",
     "let time = vector(601) * 5e-6",
     "let w = 6.283185307179586e3 * time",
 };
+// clang-format on
 
 class FourierCommand : public ::testing::Test {
   protected:
@@ -239,6 +246,7 @@ TEST_F(FourierCommand, WholeTable) {
         int digits;
         std::vector<std::vector<std::string>> rows;
     };
+    // clang-format off
     const Case cases[] = {
         {"",
          6,
@@ -259,6 +267,7 @@ TEST_F(FourierCommand, WholeTable) {
           {"2000", "0.5", "75", "0.25", "45"},
           {"3000", "1.5", "-120", "0.75", "-150"}}},
     };
+    // clang-format on
     transient();
     cp(kMixedSignal);
     cp("set nfreqs = 4");
@@ -286,6 +295,7 @@ TEST_F(FourierCommand, OptionFallbacks) {
         int degree;
         int digits;
     };
+    // clang-format off
     const Case cases[] = {
         {{}, 10, "50", 200, 1, 6},
         {{"set nfreqs = 0"}, 10, "50", 200, 1, 6},
@@ -300,6 +310,7 @@ TEST_F(FourierCommand, OptionFallbacks) {
         {{"set numdgt = -2"}, 10, "50", 200, 1, 6},
         {{"set numdgt = 9", "set nfreqs = 4"}, 4, "50", 200, 1, 9},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set.empty() ? "defaults" : c.set.front());
         TestSession fresh;
@@ -309,11 +320,11 @@ TEST_F(FourierCommand, OptionFallbacks) {
         fresh.run({"fourier 1k v"});
         EXPECT_EQ(fresh.sink.reports(), "");
         const std::string text = fresh.sink.listings();
-        const std::string head = "Fourier analysis for v:\r\n  No. Harmonics: " +
-                                 std::to_string(c.harmonics) + ", THD: " + c.thd +
-                                 " %, Gridsize: " + std::to_string(c.grid) +
-                                 ", Interpolation Degree: " + std::to_string(c.degree) +
-                                 "\r\n\r\n" + header_lines(c.digits);
+        const std::string head =
+            "Fourier analysis for v:\r\n  No. Harmonics: " + std::to_string(c.harmonics) +
+            ", THD: " + c.thd + " %, Gridsize: " + std::to_string(c.grid) +
+            ", Interpolation Degree: " + std::to_string(c.degree) + "\r\n\r\n" +
+            header_lines(c.digits);
         EXPECT_EQ(text.substr(0, head.size()), head);
         const Table table = parse_table(text);
         ASSERT_EQ(static_cast<int>(table.rows.size()), c.harmonics);
@@ -354,9 +365,9 @@ TEST_F(FourierCommand, RepeatedTimePoint) {
 TEST_F(FourierCommand, RawSamplesWithDegreeZero) {
     // 600 samples of three periods, taken as they are for one period: the signal shows up as
     // harmonic 3. The span is no concern without resampling, so 100 Hz is accepted.
-    for (const char* line : {"set curplot = new", "let time = vector(600) * 5e-6",
-                             "let v = 4 * cos(6.283185307179586e3 * time)",
-                             "set polydegree = 0", "set nfreqs = 5"})
+    for (const char* line :
+         {"set curplot = new", "let time = vector(600) * 5e-6",
+          "let v = 4 * cos(6.283185307179586e3 * time)", "set polydegree = 0", "set nfreqs = 5"})
         cp(line);
     for (const char* freq : {"1k", "100"}) {
         SCOPED_TRACE(freq);
@@ -382,6 +393,7 @@ TEST_F(FourierCommand, Messages) {
         const char* reports;
         int listings;
     };
+    // clang-format off
     const Case cases[] = {
         {"no plot at all", false, {"fourier 1k v"}, "Error: no vectors loaded.\n", 0},
         {"plot without scale", true, {"set curplot = new", "fourier 1k v"},
@@ -416,6 +428,7 @@ TEST_F(FourierCommand, Messages) {
         {"unknown vector: nothing analysed", true, {"fourier 1k nosuch v"},
          "Error: nosuch: no such vector.\n", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSession s;
@@ -447,6 +460,7 @@ TEST_F(FourierCommand, EachVectorAgainstItsOwnScale) {
         const char* reports;
         std::vector<Table1k> tables;
     };
+    // clang-format off
     const Case cases[] = {
         {"fourier 1k unknown1.v", "", {{"Fourier analysis for unknown1.v:", 1, 1}}},
         {"fourier 1k u unknown1.v",
@@ -459,12 +473,13 @@ TEST_F(FourierCommand, EachVectorAgainstItsOwnScale) {
         {"fourier 250 u unknown1.v", "Error: wavelength longer than time span\n",
          {{"Fourier analysis for u :", 4, 3}}},
     };
+    // clang-format on
     transient();
     cp("let v = sin(w)");
-    for (const char* line : {"set curplot = new", "let f = j(vector(601))", "let a = vector(601)",
-                             "set curplot = new", "let time2 = vector(601) * 1e-5",
-                             "let u = 3 * sin(6.283185307179586e3 * time2)",
-                             "set fourgridsize = 100"})
+    for (const char* line :
+         {"set curplot = new", "let f = j(vector(601))", "let a = vector(601)", "set curplot = new",
+          "let time2 = vector(601) * 1e-5", "let u = 3 * sin(6.283185307179586e3 * time2)",
+          "set fourgridsize = 100"})
         cp(line);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -516,12 +531,14 @@ TEST_F(FourierCommand, ArraysTooBigForMemory) {
         double bytes;  // what the option's arrays would take
         const char* report;
     };
+    // clang-format off
     const Case cases[] = {
         {"set nfreqs = 2147483647", 5 * 8 * 2147483647.0,
          "Error: not enough memory for nfreqs 2147483647\n"},
         {"set fourgridsize = 2147483647", 2 * 8 * 2147483647.0,
          "Error: not enough memory for fourgridsize 2147483647\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
         if (physical_memory() >= c.bytes) GTEST_SKIP() << "this machine could hold the arrays";

@@ -34,10 +34,11 @@ TEST(FourierProgram, ThirdHarmonicOfTenPercent) {
     ASSERT_TRUE(std::getline(lines, line));
     int harmonics = 0, grid = 0, degree = 0;
     double thd = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(),
-                          "  No. Harmonics: %d, THD: %lg %%, Gridsize: %d, Interpolation Degree: %d",
-                          &harmonics, &thd, &grid, &degree),
-              4)
+    ASSERT_EQ(
+        std::sscanf(line.c_str(),
+                    "  No. Harmonics: %d, THD: %lg %%, Gridsize: %d, Interpolation Degree: %d",
+                    &harmonics, &thd, &grid, &degree),
+        4)
         << line;
     EXPECT_EQ(harmonics, 10);
     EXPECT_NEAR(thd, 10.0, 5e-4);

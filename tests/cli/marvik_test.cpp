@@ -20,8 +20,10 @@ TEST(Program, VersionUnknownCommandAndExitStatus) {
         {{"-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
         {{"-c", "frob"}, "", std::string("frob: no such command available in marvik\n") + kDone, 1},
         {{"-c", "dump"}, "", std::string("dump: command available only in korva\n") + kDone, 1},
-        {{"-c", "let x = nosuch + 1"}, "",
-         std::string("Error: nosuch: no such vector.\n") + kDone, 1},
+        {{"-c", "let x = nosuch + 1"},
+         "",
+         std::string("Error: nosuch: no such vector.\n") + kDone,
+         1},
         {{"-c", "set x = 1", "-c", "version"}, "Program: marvik, version: 3e2\n", kDone, 0},
         {{"--version"}, "marvik 3e2\n", "", 0},
     };
@@ -50,8 +52,7 @@ TEST(Program, BadOptionsGiveUsage) {
 }
 
 TEST(Program, LinesFromStandardInput) {
-    ProgramResult r =
-        run_marvik({}, "set a = ( 1 2 3 )\nforeach i $a\nset b = $i\nend\nset\n");
+    ProgramResult r = run_marvik({}, "set a = ( 1 2 3 )\nforeach i $a\nset b = $i\nend\nset\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "  a\t( 1 2 3 )\n"
@@ -90,7 +91,8 @@ TEST(Program, ScriptsAndLinesRunInTheOrderGiven) {
         std::fclose(f);
     }
     ProgramResult r = run_marvik({"-c", "set step = line", "-s", script, "-c", "version $step"});
-    EXPECT_EQ(r.err, std::string("Note: rawfile is version script (current version is 3e2)\n") + kDone);
+    EXPECT_EQ(r.err,
+              std::string("Note: rawfile is version script (current version is 3e2)\n") + kDone);
     std::remove(script.c_str());
 }
 
@@ -101,9 +103,9 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
         GTEST_SKIP() << "no shared test data";
     }
     std::string written = ::testing::TempDir() + "/marvik-g.raw";
-    ProgramResult r = run_marvik({data + "/k-rc-ac-dc-tran.ascii.raw", "-c", "set curplot = ac1",
-                                  "-c", "let g = db(v(o))", "-c", "display g", "-c",
-                                  "write " + written + " g"});
+    ProgramResult r =
+        run_marvik({data + "/k-rc-ac-dc-tran.ascii.raw", "-c", "set curplot = ac1", "-c",
+                    "let g = db(v(o))", "-c", "display g", "-c", "write " + written + " g"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Title:  rc-lowpass\nName: AC Analysis\n"), std::string::npos);
     EXPECT_NE(r.out.find("g                   : notype, real, 181 long"), std::string::npos)

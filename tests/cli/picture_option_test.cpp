@@ -42,8 +42,8 @@ bool is_png(const std::string& path) {
 
 TEST_F(PictureOption, OnePicturePerGraph) {
     std::string file = dir_ + "/graph.png";
-    ProgramResult r = run_marvik({dir_ + "/ramp.raw", "-c", "plot v(a)", "-c", "plot nothing",
-                                  "-c", "plot v(a) pointplot", "-o", file});
+    ProgramResult r = run_marvik({dir_ + "/ramp.raw", "-c", "plot v(a)", "-c", "plot nothing", "-c",
+                                  "plot v(a) pointplot", "-o", file});
     EXPECT_EQ(r.err, std::string("Error: no such vector nothing\n") + kDone);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(is_png(file));

@@ -117,7 +117,8 @@ TEST_F(RunLine, InputLineIsAnsweredThroughThePrompt) {
         ASSERT_TRUE(cp_getvar(s(), "answer", VAR_STRING, &got));
         EXPECT_EQ(got, c.echoed);
         int prompts = 0;
-        for (const CaptureSink::Event& e : t.sink.events) prompts += e.kind == CaptureSink::Event::Prompt;
+        for (const CaptureSink::Event& e : t.sink.events)
+            prompts += e.kind == CaptureSink::Event::Prompt;
         EXPECT_EQ(prompts, 1);
         // The prompt box stops the line from running again and stops tracking.
         EXPECT_FALSE(w.flags.run_on_paint);

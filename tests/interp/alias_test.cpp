@@ -6,7 +6,7 @@
 namespace {
 
 class AliasTest : public ::testing::Test {
-protected:
+  protected:
     void define(const std::string& line) { cmd_alias(t.session, split_words(line)); }
 
     // The alias pass as a line gets it: entered as the newest history entry, expanded, and
@@ -50,9 +50,9 @@ struct AliasCase {
 
 constexpr AliasCase kCases[] = {
     {"ll xlog", "plot v(out) xlog", ""},
-    {"pl a b", "plot a b xlog", ""},          // the text's history reference takes the args
-    {"self a", "self -v a", ""},              // an alias of itself expands once
-    {"\\ll x", "ll x", ""},                   // a backslash stops expansion and goes
+    {"pl a b", "plot a b xlog", ""},  // the text's history reference takes the args
+    {"self a", "self -v a", ""},      // an alias of itself expands once
+    {"\\ll x", "ll x", ""},           // a backslash stops expansion and goes
     {"ll ; ll", "plot v(out) ; plot v(out)", ""},
     {"; ; ll", "plot v(out)", ""},
     {"sh a b", "plot v(out) a b", ""},        // an alias of an alias

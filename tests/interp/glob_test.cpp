@@ -22,10 +22,12 @@ struct TextCase {
 };
 
 TEST(Backquotes, PairsAreRemoved) {
+    // clang-format off
     constexpr TextCase kCases[] = {
         {"`a b`", "a b"}, {"x`y`z", "xyz"}, {"a`b", "ab"},   {"`a``b`", "ab"},
         {"``", ""},       {"p`q`r`s", "pqrs"}, {"plain", "plain"},
     };
+    // clang-format on
     TestSession t;
     for (const TextCase& c : kCases) {
         SCOPED_TRACE(c.in);
@@ -41,6 +43,7 @@ TEST(Backquotes, PairsAreRemoved) {
 }
 
 TEST(Braces, Alternatives) {
+    // clang-format off
     constexpr TextCase kCases[] = {
         {"a{b,c}d", "abd acd"},
         {"x{}y", "xy"},
@@ -51,6 +54,7 @@ TEST(Braces, Alternatives) {
         {"a}b {,x}", "a}b  x"},
         {"plain", "plain"},
     };
+    // clang-format on
     TestSession t;
     for (const TextCase& c : kCases) {
         SCOPED_TRACE(c.in);
@@ -132,6 +136,7 @@ struct MatchCase {
 };
 
 TEST(GlobMatch, Patterns) {
+    // clang-format off
     constexpr MatchCase kCases[] = {
         {"[a-c]x", "bx", true},   {"[a-c]x", "dx", false},   {"[^a-c]x", "dx", true},
         {"[^a-c]x", "bx", false}, {"*x", ".x", false},       {"?x", ".x", false},
@@ -143,6 +148,7 @@ TEST(GlobMatch, Patterns) {
         {"[z-a]", "m", false},    {"[\xe0-\xef]", "\xe4", true},
         {"*a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
     };
+    // clang-format on
     TestSession t;
     for (const MatchCase& c : kCases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
@@ -168,7 +174,7 @@ TEST(GlobMatch, QuotedAndMalformed) {
 
 // A scratch directory tree, removed again at the end of the test.
 class GlobFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "marvik-glob-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -198,12 +204,13 @@ protected:
 };
 
 struct GlobCase {
-    const char* line;     // D stands for the scratch directory
+    const char* line;  // D stands for the scratch directory
     const char* result;
     const char* reports;
 };
 
 TEST_F(GlobFiles, PatternsAgainstTree) {
+    // clang-format off
     constexpr GlobCase kCases[] = {
         {"echo D/*.raw", "echo D/a.raw D/b.raw", ""},
         {"echo D/.*.raw", "echo D/.hidden.raw", ""},
@@ -218,6 +225,7 @@ TEST_F(GlobFiles, PatternsAgainstTree) {
         {"unset D/*", "unset D/*", ""},
         {"unalias D/*", "unalias D/*", ""},
     };
+    // clang-format on
     TestSession t;
     for (const GlobCase& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -278,7 +286,8 @@ TEST_F(GlobFiles, RelativeAndRootPatterns) {
 
 TEST_F(GlobFiles, NameCountIsBounded) {
     fs::create_directories(fs::path(dir_) / "many");
-    for (int i = 0; i < 513; i++) std::ofstream(fs::path(dir_) / "many" / ("f" + std::to_string(i)));
+    for (int i = 0; i < 513; i++)
+        std::ofstream(fs::path(dir_) / "many" / ("f" + std::to_string(i)));
     TestSession t;
     WordList words = split_words(with_dir("echo D/many/f*"));
     cp_expandglob(t.session, words);

@@ -1,6 +1,7 @@
+#include "interp/history.h"
+
 #include <gtest/gtest.h>
 
-#include "interp/history.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
 
@@ -14,7 +15,7 @@ std::string events_of(const Session& s) {
 }
 
 class HistoryTest : public ::testing::Test {
-protected:
+  protected:
     // Four earlier lines; the event counter stands after them.
     void fill() {
         const char* lines[] = {"let a = 1", "plot v(out) v(in) xlog", "echo x!y", "set x = 5"};

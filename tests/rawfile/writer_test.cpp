@@ -116,8 +116,8 @@ TEST(RawWrite, CommandsAndOptions) {
     p->options.push_back(named("n", Variable::make_number(-3)));
     p->options.push_back(named("r", Variable::make_real(2.5)));
     p->options.push_back(named("str", Variable::make_string("some text")));
-    p->options.push_back(named(
-        "l", Variable::make_list({Variable::make_number(1), Variable::make_string("two")})));
+    p->options.push_back(
+        named("l", Variable::make_list({Variable::make_number(1), Variable::make_string("two")})));
     std::string text = write_text(t, p.get());
     EXPECT_NE(text.find("No. Points: 1\n"
                         "Command: first\n"

@@ -64,7 +64,8 @@ std::string golden_compare(const std::string& name, const std::string& text) {
         return "";
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "golden file " + path.string() + " is missing (run with MARVIK_UPDATE_GOLDEN=1)";
+    if (!in)
+        return "golden file " + path.string() + " is missing (run with MARVIK_UPDATE_GOLDEN=1)";
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string expected = buffer.str();
@@ -77,8 +78,8 @@ std::string golden_compare(const std::string& name, const std::string& text) {
         if (!ga && !gb) break;
         if (!ga || !gb || la != lb) {
             std::ostringstream d;
-            d << name << ": first difference at line " << line << "\n- expected: "
-              << (ga ? la : "<end>") << "\n+ actual:   " << (gb ? lb : "<end>");
+            d << name << ": first difference at line " << line
+              << "\n- expected: " << (ga ? la : "<end>") << "\n+ actual:   " << (gb ? lb : "<end>");
             return d.str();
         }
     }

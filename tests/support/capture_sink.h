@@ -11,7 +11,7 @@
 #include "util/output.h"
 
 class CaptureSink : public OutputSink {
-public:
+  public:
     struct Event {
         enum Kind { Output, Report, Box, Listing, Prompt, Plain } kind;
         std::string text;

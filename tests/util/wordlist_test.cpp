@@ -70,9 +70,12 @@ TEST(WordList, JoinNthRange) {
     EXPECT_EQ(wlist_nth(10, three), 2u);
     EXPECT_EQ(wlist_nth(-1, three), 0u);
 
-    struct RangeCase { long lo, hi; const char* kept; };
-    const RangeCase cases[] = {{1, 3, "b c d"}, {3, 1, "d c b"}, {7, 9, ""}, {0, 0, "a"},
-                               {4, 10, "e"}};
+    struct RangeCase {
+        long lo, hi;
+        const char* kept;
+    };
+    const RangeCase cases[] = {
+        {1, 3, "b c d"}, {3, 1, "d c b"}, {7, 9, ""}, {0, 0, "a"}, {4, 10, "e"}};
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.lo) + "-" + std::to_string(c.hi));
         WordList l = words({"a", "b", "c", "d", "e"});

@@ -17,7 +17,7 @@
 namespace {
 
 class VecCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tran_ = make_plot("Transient Analysis", {{"time", {0, 1, 2, 3}}, {"v1", {5, 6, 7, 8}}});
         t_.sink.clear();
@@ -72,11 +72,16 @@ protected:
         const std::string name = words.front().text;
         words.erase(words.begin());
         vec_gc(s_);
-        if (name == "let") cmd_let(s_, words);
-        else if (name == "display") cmd_display(s_, words);
-        else if (name == "destroy") cmd_destroy(s_, words);
-        else if (name == "write") cmd_write(s_, words);
-        else FAIL() << "not a vector command: " << name;
+        if (name == "let")
+            cmd_let(s_, words);
+        else if (name == "display")
+            cmd_display(s_, words);
+        else if (name == "destroy")
+            cmd_destroy(s_, words);
+        else if (name == "write")
+            cmd_write(s_, words);
+        else
+            FAIL() << "not a vector command: " << name;
     }
     void commands(std::initializer_list<std::string_view> lines) {
         for (std::string_view line : lines) command(line);
@@ -91,8 +96,8 @@ protected:
 // ---- let ----
 
 TEST_F(VecCommands, LetAcceptsEverySplitOfTheAssignment) {
-    const char* lines[] = {"let a=v1+1", "let a = v1 + 1", "let a= v1+1", "let a =v1+1",
-                           "let a =  v1 +1", "let \"a=v1+1\""};
+    const char* lines[] = {"let a=v1+1",  "let a = v1 + 1", "let a= v1+1",
+                           "let a =v1+1", "let a =  v1 +1", "let \"a=v1+1\""};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         commands({"let a = 0", line});
@@ -110,6 +115,7 @@ TEST_F(VecCommands, LetRefusalsStoreNothing) {
         const char* line;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"let x", "Error: bad let syntax\n"},
         {"let x y", "Error: bad let syntax\n"},
@@ -124,6 +130,7 @@ TEST_F(VecCommands, LetRefusalsStoreNothing) {
         {"let x = 1/0", "Error: argument out of range for divide\n"},
         {"let nosuch[1] = 2", "Error: no such vector nosuch\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         t_.sink.clear();
@@ -187,7 +194,8 @@ TEST_F(VecCommands, LetIntoAnEmptyPlotMakesTheScale) {
     EXPECT_EQ(find("y")->scale, nullptr);  // drawn against the plot's scale
     t_.sink.clear();
     commands({"display x"});
-    EXPECT_EQ(t_.sink.listings(), "    x                   : notype, real, 3 long [default scale]\r\n");
+    EXPECT_EQ(t_.sink.listings(),
+              "    x                   : notype, real, 3 long [default scale]\r\n");
 }
 
 TEST_F(VecCommands, LetKeepsTheAbscissaOfAnotherPlotsVector) {
@@ -269,6 +277,7 @@ TEST_F(VecCommands, LetIndexedTargetStoresOneValue) {
         std::vector<double> values;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"let v1[2] = 70", {5, 6, 70, 8}, ""},
         {"let v1[0] = time + 9", {12, 6, 7, 8}, ""},  // the last value of a longer result
@@ -276,6 +285,7 @@ TEST_F(VecCommands, LetIndexedTargetStoresOneValue) {
          "Warning: upper limit 9 should be 3\nWarning: lower limit 9 should be 3\n"},
         {"let v1[1][1] = 1", {5, 6, 7, 8}, "Error: no indexing on a scalar (v1)\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         find("v1")->real_data = {5, 6, 7, 8};
@@ -355,8 +365,9 @@ TEST_F(VecCommands, DisplayGridNamesAndNosortOrder) {
         find("v1")->grid_type = static_cast<GridType>(g);
         t_.sink.clear();
         commands({"display v1"});
-        EXPECT_EQ(t_.sink.listings(),
-                  std::string("    v1                  : notype, real, 4 long") + grids[g] + "\r\n");
+        EXPECT_EQ(
+            t_.sink.listings(),
+            std::string("    v1                  : notype, real, 4 long") + grids[g] + "\r\n");
     }
     db_test::add_vector(s_, "b", tran_, {1, 2, 3, 4});
     run({"set nosort"});
@@ -406,6 +417,7 @@ TEST_F(VecCommands, DestroySelectsPlotsByExactName) {
         std::vector<std::string> left;  // short names, newest first
         const char* current;
     };
+    // clang-format off
     const Case cases[] = {
         {"destroy tran", "Error: no such plot tran\n", {"tran2", "ac1", "tran1", "constants"},
          "tran2"},
@@ -416,6 +428,7 @@ TEST_F(VecCommands, DestroySelectsPlotsByExactName) {
         {"destroy", "", {"constants"}, "constants"},
         {"destroy", "Error: can't destroy the constant plot\n", {"constants"}, "constants"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         t_.sink.clear();
@@ -452,25 +465,24 @@ TEST_F(VecCommands, WriteOnePlotAfterTheOtherWithTheirScales) {
     const std::string line = "write " + f.path() + " tran1.v1 v1";
     command(line);
     EXPECT_EQ(reports(), "");
-    EXPECT_EQ(read_bytes(f.path()),
-              std::string(kTranHeader) +
-                  "No. Variables: 2\n"
-                  "No. Points: 4\n"
-                  "Variables: 0 time notype\n"
-                  " 1 v1 notype\n"
-                  "Values:\n"
-                  " 0\t0.000000000000000e+00\n\t5.000000000000000e+00\n\n"
-                  " 1\t1.000000000000000e+00\n\t6.000000000000000e+00\n\n"
-                  " 2\t2.000000000000000e+00\n\t7.000000000000000e+00\n\n"
-                  " 3\t3.000000000000000e+00\n\t8.000000000000000e+00\n\n" +
-                  kTranHeader +
-                  "No. Variables: 2\n"
-                  "No. Points: 2\n"
-                  "Variables: 0 time notype\n"
-                  " 1 v1 notype\n"
-                  "Values:\n"
-                  " 0\t0.000000000000000e+00\n\t-1.000000000000000e+00\n\n"
-                  " 1\t5.000000000000000e+00\n\t-2.000000000000000e+00\n\n");
+    EXPECT_EQ(read_bytes(f.path()), std::string(kTranHeader) +
+                                        "No. Variables: 2\n"
+                                        "No. Points: 4\n"
+                                        "Variables: 0 time notype\n"
+                                        " 1 v1 notype\n"
+                                        "Values:\n"
+                                        " 0\t0.000000000000000e+00\n\t5.000000000000000e+00\n\n"
+                                        " 1\t1.000000000000000e+00\n\t6.000000000000000e+00\n\n"
+                                        " 2\t2.000000000000000e+00\n\t7.000000000000000e+00\n\n"
+                                        " 3\t3.000000000000000e+00\n\t8.000000000000000e+00\n\n" +
+                                        kTranHeader +
+                                        "No. Variables: 2\n"
+                                        "No. Points: 2\n"
+                                        "Variables: 0 time notype\n"
+                                        " 1 v1 notype\n"
+                                        "Values:\n"
+                                        " 0\t0.000000000000000e+00\n\t-1.000000000000000e+00\n\n"
+                                        " 1\t5.000000000000000e+00\n\t-2.000000000000000e+00\n\n");
     EXPECT_EQ(tran_->written, 1);
     EXPECT_EQ(tran2->written, 1);
     // The plots written from are left as they were.
@@ -516,6 +528,7 @@ TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
         const char* layout;
         const char* reports;
     };
+    // clang-format off
     const Case cases[] = {
         {"a stored selection", {"let w = v1[1,2]"}, " w", "2:w_scale,w", ""},
         {"a selection computed in the command", {}, " v1[1,2]", "2:time[(1),(2)],v1[1,2]", ""},
@@ -531,6 +544,7 @@ TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
          "4:time,v1",
          "Warning: ONE has 1 points, not 4: not written\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& line : c.setup) command(line);

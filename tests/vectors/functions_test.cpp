@@ -89,6 +89,7 @@ struct UnaryCase {
     bool ok;
 };
 
+// clang-format off
 const UnaryCase kUnaryCases[] = {
     {"mag", R({-3, 0, 2}), R({3, 0, 2}), "", true},
     {"magnitude", C({{3, -4}}), R({5}), "", true},
@@ -149,6 +150,7 @@ const UnaryCase kUnaryCases[] = {
     {"vector", R({NAN}), {}, "Error: argument out of range for vector\n", false},
     {"rnd", R({0, 0.5}), R({0, 0}), "", true},
 };
+// clang-format on
 
 TEST(FunctionKernels, RealAndComplexRules) {
     for (const UnaryCase& c : kUnaryCases) {
@@ -187,6 +189,7 @@ TEST(FunctionKernels, DegreesModeConvertsAnglesBothWays) {
         Val arg;
         Val want;
     };
+    // clang-format off
     const DegCase cases[] = {
         {"sin", R({90, 30}), R({1, 0.5})},
         {"cos", R({180}), R({-1})},
@@ -195,6 +198,7 @@ TEST(FunctionKernels, DegreesModeConvertsAnglesBothWays) {
         {"ph", C({{0, 1}, {-1, -1}}), R({90, -135})},
         {"sin", C({{90, 0}}), C({{1, 0}})},
     };
+    // clang-format on
     for (const char* units : {"degrees", "Deg"}) {
         TestSession t;
         set_string(t.session, "units", units);
@@ -309,6 +313,7 @@ struct BinaryCase {
 
 const Complex kZ1{1, 2}, kZ2{3, -4};
 
+// clang-format off
 const BinaryCase kBinaryCases[] = {
     {"plus real", ft_plus, R({1, 2}), R({10, 20}), R({11, 22}), ""},
     {"plus broadcast left", ft_plus, B(R({1})), R({10, 20}), R({11, 21}), ""},
@@ -362,6 +367,7 @@ const BinaryCase kBinaryCases[] = {
     {"or complex", ft_or, C({{1, 0}, {1, 0}, {0, 0}}), C({{0, 1}, {0, 0}, {0, 0}}),
      R({1, 0, 0}), ""},
 };
+// clang-format on
 
 // Runs one case; with in_place the result is written over a copy of the first operand's own
 // array, as the evaluator does with temporaries it made itself.
@@ -450,6 +456,7 @@ struct InterpFnCase {
     const char* message;
 };
 
+// clang-format off
 const InterpFnCase kInterpFnCases[] = {
     {"line onto a finer scale", {0, 1, 2}, {0, 0.5, 1, 1.5, 2}, false, false, R({0, 2, 4}),
      nullptr, R({0, 1, 2, 3, 4}), ""},
@@ -479,6 +486,7 @@ const InterpFnCase kInterpFnCases[] = {
     {"degree too high", {0, 1}, {0, 1}, false, false, R({0, 1}), "4", {},
      "Error: degree is 4, can't interpolate.\n"},
 };
+// clang-format on
 
 TEST(FunctionKernels, InterpolateOntoTheCurrentPlotsScale) {
     for (const InterpFnCase& c : kInterpFnCases) {
@@ -518,6 +526,7 @@ TEST(FunctionKernels, InterpolateNeedsBothScales) {
     UnaryInput in;
     in.re = x;
     in.length = 2;
+    // clang-format off
     const std::pair<Plot*, Plot*> cases[] = {
         {&with.plot, &without}, {&without, &with.plot}, {nullptr, &with.plot}, {&with.plot, nullptr}};
     for (const auto& [from, to] : cases) {

@@ -20,6 +20,7 @@ struct InterpCase {
     std::vector<double> expected;  // kUnset where nothing may be written
 };
 
+// clang-format off
 const InterpCase kInterpCases[] = {
     {"straight line, degree 1", {0, 1, 2, 3}, {0, 2, 4, 6}, {0.5, 1.5, 2.5}, 1, {1, 3, 5}},
     {"before the first point extrapolates, beyond the last stays",
@@ -46,6 +47,7 @@ const InterpCase kInterpCases[] = {
     {"repeats leave fewer points than the degree wants", {0, 1, 1}, {0, 1, 2}, {0.5, 1}, 2,
      {1, 2}},
 };
+// clang-format on
 
 TEST(Interpolate, ValuesOnTheNewScale) {
     for (const InterpCase& c : kInterpCases) {
@@ -72,6 +74,7 @@ struct RefuseCase {
     const char* message;
 };
 
+// clang-format off
 const RefuseCase kRefuseCases[] = {
     {"old too short", {0}, {0, 1}, 1, "Error: lengths too small to interpolate.\n"},
     {"new too short", {0, 1}, {0}, 1, "Error: lengths too small to interpolate.\n"},
@@ -86,6 +89,7 @@ const RefuseCase kRefuseCases[] = {
     {"one abscissa repeated throughout", {1, 1, 1}, {0, 1}, 1,
      "Error: lengths too small to interpolate.\n"},
 };
+// clang-format on
 
 TEST(Interpolate, RefusalsReportAndFail) {
     for (const RefuseCase& c : kRefuseCases) {
@@ -108,14 +112,12 @@ TEST(Interpolate, RunsThatCannotBeFitted) {
     const std::vector<double> x = {0, 1, 2, 3}, nx = {0.5, 1.5, 3};
     const std::vector<double> first = {nan, 1, 2, 3};
     std::vector<double> out(nx.size(), kUnset);
-    EXPECT_EQ(ft_interpolate(t.session, first.data(), out.data(), x.data(), 4, nx.data(), 3, 1),
-              0);
+    EXPECT_EQ(ft_interpolate(t.session, first.data(), out.data(), x.data(), 4, nx.data(), 3, 1), 0);
     EXPECT_EQ(t.sink.reports(), "ft_interpolate: Internal Error.\n");
     // A later run: the values written so far stay.
     t.sink.clear();
     const std::vector<double> later = {0, 1, 2, nan};
-    EXPECT_EQ(ft_interpolate(t.session, later.data(), out.data(), x.data(), 4, nx.data(), 3, 1),
-              0);
+    EXPECT_EQ(ft_interpolate(t.session, later.data(), out.data(), x.data(), 4, nx.data(), 3, 1), 0);
     EXPECT_EQ(t.sink.reports(), "interpolate: Internal Error.\n");
     EXPECT_DOUBLE_EQ(out[0], 0.5);
     EXPECT_DOUBLE_EQ(out[1], 1.5);
@@ -146,6 +148,7 @@ TEST(PolyFit, SolvesWithPivotingAndChecksItself) {
         int ok;
         std::vector<double> poly;
     };
+    // clang-format off
     const FitCase cases[] = {
         // The first abscissa 0 would give a zero pivot without row exchanges.
         {"needs a row exchange", {0, 1, 2}, {1, 2, 5}, 2, 1, {1, 0, 1}},
@@ -153,6 +156,7 @@ TEST(PolyFit, SolvesWithPivotingAndChecksItself) {
         {"descending abscissas", {3, 2, 1}, {9, 4, 1}, 2, 1, {0, 0, 1}},
         {"equal abscissas are singular", {1, 1}, {0, 1}, 1, 0, {}},
     };
+    // clang-format on
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> scratch((c.degree + 1) * (c.degree + 2)), poly(c.degree + 1);
