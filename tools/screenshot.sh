@@ -6,42 +6,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/marvik32.png}
-if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x960x24" "$0" "$@"
-fi
-export XDG_RUNTIME_DIR=$(mktemp -d)
-# Settings of a run of its own: none of the user's, and none left behind.
-export XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config
-app= wm=
-trap 'kill $app $wm 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+. tests/frontend/xvfb_common.sh
+in_xvfb 1440x960x24 "$@"
+make_work
 fail() { echo "screenshot: $*" >&2; exit 1; }
-wait_for() {  # tenths of a second, then a command that must succeed
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-window() { xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
+start_wm
 build/marvik32 -c 'plot db(v(out))' examples/rc-lowpass.raw &
 app=$!
 
-# The load report box is answered until the caption names the file.
-loaded() {
-    main=$(window '^MARVIK32 examples/rc-lowpass.raw$')
-    [ -n "$main" ] && return 0
-    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-        [ "$w" = "$(window '^MARVIK32$')" ] || continue
-        xdotool windowactivate --sync "$w" key Return 2>/dev/null
-    done
-    return 1
-}
-main=
-wait_for 300 loaded || fail "the file did not load"
+wait_loaded examples/rc-lowpass.raw
+main=$win
 xdotool windowactivate --sync "$main"
 xdotool windowmove --sync "$main" 0 24  # the frame's title bar above it stays on the screen
 key alt+o t  # Options, Toggle Toolbar
@@ -55,10 +31,10 @@ sleep 0.8
 key alt+w w  # Window, New Plot Window
 xdotool windowactivate --sync "$main"
 key alt+p c  # Plot, Command line
-wait_for 50 test -n "$(window '^Command$')" || fail "no Command dialog"
+wait_window '^Command$' >/dev/null || fail "no Command dialog"
 xdotool type --delay 20 'plot tran1.v(in) tran1.v(out)'
 key Return
-wait_for 50 test -n "$(window '^plot ')" || fail "the plot window did not take the line"
+wait_window '^plot ' >/dev/null || fail "the plot window did not take the line"
 plot=$(window '^plot ')
 xdotool windowsize --sync "$plot" 620 470
 xdotool windowmove --sync "$plot" 800 460
@@ -67,7 +43,7 @@ sleep 0.5
 # The coordinate box, and two right clicks on the plot window's curve.
 xdotool windowactivate --sync "$main"
 key alt+x s  # Axis, Show Coordinates
-wait_for 50 test -n "$(window '^Show Coordinates$')" || fail "no coordinate box"
+wait_window '^Show Coordinates$' >/dev/null || fail "no coordinate box"
 xdotool windowmove --sync "$(window '^Show Coordinates$')" 1110 40
 sleep 0.3
 xdotool mousemove --sync --window "$plot" 150 300 click 3

@@ -7,38 +7,14 @@
 # Usage: xvfb_conveniences_end_to_end.sh MARVIK32 RAWFILE OTHER-RAWFILE
 set -uo pipefail
 prog=$1 raw_in=$2 other=$3
-for tool in xvfb-run openbox xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        if [ -n "${CI:-}" ]; then echo "FAIL: $tool is missing"; exit 1; fi
-        echo "SKIP: $tool is missing (tools/install-deps.sh installs it)"; exit 77
-    fi
-done
-if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work MARVIK32_SHOWN_LIMITS=$work/limits
-# Settings of a run of its own: none of the user's, and none left behind.
-export XDG_CONFIG_HOME=$work/config
+. "$(dirname "$0")/xvfb_common.sh"
+need_tools xvfb-run openbox xdotool
+in_xvfb 1400x1000x24 "$@"
+make_work
+export MARVIK32_SHOWN_LIMITS=$work/limits
+fail_details() { tail -5 "$work/limits" 2>/dev/null; }
 raw=$work/run.raw
 cp "$raw_in" "$raw"
-app= wm=
-trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    cat "$work/err" 2>/dev/null
-    tail -5 "$work/limits" 2>/dev/null
-    exit 1
-}
-wait_for() {
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 lines() { wc -l <"$work/limits" 2>/dev/null || echo 0; }
 # Field n of the last picture's line (1 zoomed, 2-5 shown limits, 12-15 zoom limits).
 last() { tail -1 "$work/limits" | awk -v n="$1" '{print $n}'; }
@@ -46,26 +22,10 @@ last() { tail -1 "$work/limits" | awk -v n="$1" '{print $n}'; }
 more_than() { [ "$(lines)" -gt "$1" ]; }
 picture_after() { wait_for 50 more_than "$1" || fail "no picture after $2"; }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
+start_wm
 "$prog" -c 'plot v(out)' "$raw" 2>"$work/err" &
 app=$!
-caption="^MARVIK32 $(printf '%s' "$raw" | sed 's/[][\.*^$]/\\&/g')\$"
-answer_boxes() {
-    kill -0 $app 2>/dev/null || fail "marvik32 ended"
-    win=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1)
-    [ -n "$win" ] && return 0
-    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -lt 900 ]; then
-            xdotool windowactivate --sync "$w" key --window "$w" --clearmodifiers Return 2>/dev/null
-        fi
-    done
-    return 1
-}
-win=
-wait_for 300 answer_boxes || fail "the caption never named the file"
+wait_loaded "$raw"
 xdotool windowactivate --sync "$win" || fail "cannot activate the main window"
 wait_for 100 test -s "$work/limits" || fail "no picture was made"
 eval "$(xdotool getwindowgeometry --shell "$win")"

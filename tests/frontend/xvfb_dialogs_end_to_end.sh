@@ -5,63 +5,38 @@
 # Usage: xvfb_dialogs_end_to_end.sh MARVIK32 RAWFILE   (MARVIK_E2E_SHOTS=DIR keeps screenshots)
 set -uo pipefail
 prog=$1 raw=$2
-for tool in xvfb-run openbox xdotool import compare; do
-    if ! command -v "$tool" >/dev/null; then
-        if [ -n "${CI:-}" ]; then echo "FAIL: $tool is missing"; exit 1; fi
-        echo "SKIP: $tool is missing (tools/install-deps.sh installs it)"; exit 77
-    fi
-done
-if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-# Settings of a run of its own: none of the user's, and none left behind.
-export XDG_CONFIG_HOME=$work/config
+. "$(dirname "$0")/xvfb_common.sh"
+need_tools xvfb-run openbox xdotool import compare
+in_xvfb 1400x1000x24 "$@"
+make_work
 cp "$raw" "$work/run.bin"
 cd "$work" || exit 1
-openbox >/dev/null 2>&1 &
-wm=$!
-# A window mapped while the window manager is still starting up stays unmapped.
-sleep 1
+start_wm
 "$prog" 2>"$work/err" &
 app=$!
-trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; cat "$work/err"; exit 1; }
 shot() {
     import -window root "$work/$1.png"
     [ -n "${MARVIK_E2E_SHOTS:-}" ] && mkdir -p "$MARVIK_E2E_SHOTS" && cp "$work/$1.png" "$MARVIK_E2E_SHOTS/"
-}
-# Waits for a visible window of the program whose title matches; prints its id.
-wait_for() {
-    local w
-    for _ in $(seq 50); do
-        w=$(xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.2
-    done
-    return 1
 }
 key() { xdotool key --delay 120 "$@"; sleep 0.4; }
 # A menu item by its menu's mnemonic, then the item's (Return takes a highlighted one).
 menu() { key "alt+$1"; key "$2"; }
 
-win=$(wait_for '^MARVIK32$') || fail "no MARVIK32 window"
+win=$(wait_window '^MARVIK32$') || fail "no MARVIK32 window"
 xdotool windowactivate --sync "$win" 2>/dev/null; xdotool windowmove "$win" 0 0
 xdotool windowsize "$win" 1049 800; sleep 0.5
 
 # Load Database: the real dialog, a name without its extension (the default one is added).
 key alt+f; key Return
-dlg=$(wait_for '^Open a File$') || fail "no Open a File dialog"
+dlg=$(wait_window '^Open a File$') || fail "no Open a File dialog"
 xdotool windowactivate --sync "$dlg" 2>/dev/null; sleep 0.5
 xdotool type --delay 60 "run"; sleep 0.3
 shot open-dialog
 # The first Return may only take the name completer's choice.
 key Return
 sleep 0.5
-xdotool search --all --onlyvisible --pid $app --name '^Open a File$' >/dev/null 2>&1 && key Return
+[ -n "$(window '^Open a File$')" ] && key Return
 for _ in $(seq 25); do
     case "$(xdotool getwindowname "$win")" in "MARVIK32 "*) break ;; esac
     sleep 0.2
@@ -77,7 +52,7 @@ shot loaded
 
 # Plot dialog: db(v(out)) on XLog (the AC plot loaded last is the analysis shown).
 menu p p
-wait_for '^Plot$' >/dev/null || fail "no Plot dialog"
+wait_window '^Plot$' >/dev/null || fail "no Plot dialog"
 xdotool type --delay 30 'db(v(out))'
 key Tab; key Right
 shot plot-dialog
@@ -90,17 +65,17 @@ dark=$(convert "$work/plotted.png" -crop 900x600+60+60 -threshold 50% -format "%
 
 # Analysis dialog: Transient (one up from AC Small-signal), then Fourier of v(out).
 menu a a
-wait_for '^Analysis$' >/dev/null || fail "no Analysis dialog"
+wait_window '^Analysis$' >/dev/null || fail "no Analysis dialog"
 key Up
 shot analysis-dialog
 key Return
 menu a f
-wait_for '^Fourier Analysis$' >/dev/null || fail "no Fourier dialog"
+wait_window '^Fourier Analysis$' >/dev/null || fail "no Fourier dialog"
 xdotool type --delay 30 'v(out)'
 shot fourier-dialog
 key Return
-wait_for '^mvk' >/dev/null || fail "no listing window after Show Tabular Data"
-[ -z "$(xdotool search --all --onlyvisible --pid $app --name '^MARVIK32$')" ] || fail "a box after Fourier"
+wait_window '^mvk' >/dev/null || fail "no listing window after Show Tabular Data"
+[ -z "$(window '^MARVIK32$')" ] || fail "a box after Fourier"
 shot fourier-listing
 kill -0 $app 2>/dev/null || fail "marvik32 ended"
 echo "1 passed, 0 failed"

@@ -7,65 +7,17 @@
 # Usage: xvfb_end_to_end.sh MARVIK32 RAWFILE
 set -uo pipefail
 prog=$1 raw=$2
-for tool in xvfb-run openbox xdotool import compare convert; do
-    if ! command -v "$tool" >/dev/null; then
-        if [ -n "${CI:-}" ]; then echo "FAIL: $tool is missing"; exit 1; fi
-        echo "SKIP: $tool is missing (tools/install-deps.sh installs it)"; exit 77
-    fi
-done
-if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-    MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work MARVIK32_SHOWN_LIMITS=$work/limits
-# Settings of a run of its own: none of the user's, and none left behind.
-export XDG_CONFIG_HOME=$work/config
-app= wm=
-trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    cat "$work/err" 2>/dev/null
-    [ -n "${MARVIK_E2E_KEEP:-}" ] && import -window root "$MARVIK_E2E_KEEP" 2>/dev/null
-    exit 1
-}
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# The window manager first: a window mapped before it runs is framed, placed and focused
-# later, at a moment the test cannot see.
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
+. "$(dirname "$0")/xvfb_common.sh"
+need_tools xvfb-run openbox xdotool import compare convert
+in_xvfb 1400x1000x24 "$@"
+make_work
+export MARVIK32_SHOWN_LIMITS=$work/limits
+fail_details() { [ -n "${MARVIK_E2E_KEEP:-}" ] && import -window root "$MARVIK_E2E_KEEP" 2>/dev/null; }
+start_wm
 
 "$prog" -c 'plot db(v(out))' "$raw" 2>"$work/err" &
 app=$!
-caption="^MARVIK32 $(printf '%s' "$raw" | sed 's/[][\.*^$]/\\&/g')\$"
-
-# Loading shows its report box (modal) before the caption names the file. Each box that comes
-# up is answered until the caption says the load is over; only then does the window take
-# the mouse.
-answer_boxes() {
-    kill -0 $app 2>/dev/null || fail "marvik32 ended"
-    win=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1)
-    [ -n "$win" ] && return 0
-    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -lt 900 ]; then
-            xdotool windowactivate --sync "$w" key --window "$w" --clearmodifiers Return 2>/dev/null
-        fi
-    done
-    return 1
-}
-win=
-wait_for 300 answer_boxes || fail "the caption never named the file"
+wait_loaded "$raw"
 
 # The client area is the logical picture one-to-one: 1049 by 787 under the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$win")"

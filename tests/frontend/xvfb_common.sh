@@ -1,0 +1,95 @@
+# Set-up shared by the scripts that drive marvik32 under Xvfb with openbox and xdotool
+# (the end-to-end tests and tools/screenshot.sh). Sourced, not run; bash only.
+# The caller sets $app to the program's pid once it has started it.
+
+# Skips (exit 77) when a tool is missing, fails when CI is set.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            if [ -n "${CI:-}" ]; then echo "FAIL: $tool is missing"; exit 1; fi
+            echo "SKIP: $tool is missing (tools/install-deps.sh installs it)"; exit 77
+        fi
+    done
+}
+
+# Runs the calling script again inside its own X server of the size given (WxHxDEPTH).
+in_xvfb() {
+    local screen=$1
+    shift
+    if [ -z "${MARVIK_IN_XVFB:-}" ]; then
+        MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
+    fi
+}
+
+# A private directory in $work, removed (and the program and window manager ended) on exit.
+# Settings of a run of its own: none of the user's, and none left behind.
+make_work() {
+    work=$(mktemp -d)
+    chmod 700 "$work"
+    export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+    app= wm=
+    trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
+}
+
+# Reports the failure with the program's standard error (and what the script's fail_details
+# adds, if it defines one) and ends the script.
+fail() {
+    echo "FAIL: $*"
+    cat "$work/err" 2>/dev/null
+    declare -F fail_details >/dev/null && fail_details
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The first visible window of the program whose title matches; prints its id (or nothing).
+window() { xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1; }
+# Waits up to 10 s for such a window; prints its id.
+wait_window() {
+    local w
+    for _ in $(seq 50); do
+        w=$(window "$1")
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# The window manager first: a window mapped before it runs is framed, placed and focused
+# later, at a moment the script cannot see (or stays unmapped).
+start_wm() {
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
+}
+
+# Loading shows its report box (modal) before the caption names the file. Each box that comes
+# up is answered until the caption says the load of $1 is over; then $win is the main window.
+wait_loaded() {
+    caption="^MARVIK32 $(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')\$"
+    win=
+    wait_for 300 answer_boxes || fail "the caption never named the file"
+}
+answer_boxes() {
+    kill -0 $app 2>/dev/null || fail "marvik32 ended"
+    win=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1)
+    [ -n "$win" ] && return 0
+    local w
+    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -lt 900 ]; then
+            xdotool windowactivate --sync "$w" key --window "$w" --clearmodifiers Return 2>/dev/null
+        fi
+    done
+    return 1
+}
