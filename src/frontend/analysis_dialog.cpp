@@ -3,9 +3,10 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "frontend/dialog_layout.h"
 
 AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
                                std::function<void(AnalysisChoice)> chosen)
@@ -38,15 +39,8 @@ AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
         if (chosen_) chosen_(static_cast<AnalysisChoice>(id));
     });
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    cancel->setObjectName(QStringLiteral("2"));
+    QDialogButtonBox* buttons = ok_cancel_buttons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &AnalysisDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);

@@ -3,30 +3,23 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "frontend/dialog_layout.h"
 
 CommandDialog::CommandDialog(QWidget* parent, const QString& line,
                              std::function<bool(const QString&)> accept_line)
     : QDialog(parent), edit_(new QLineEdit(this)), accept_line_(std::move(accept_line)) {
     setObjectName(QStringLiteral("CommandBox"));
     setWindowTitle(QStringLiteral("Command"));
-    auto* label = new QLabel(QStringLiteral("Command?"), this);
-    label->setBuddy(edit_);
+    QLabel* label = edit_label(QStringLiteral("Command?"), edit_, this);
     edit_->setObjectName(QStringLiteral("201"));
     edit_->setText(line);
     edit_->selectAll();
     edit_->setMinimumWidth(360);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    cancel->setObjectName(QStringLiteral("2"));
+    QDialogButtonBox* buttons = ok_cancel_buttons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CommandDialog::ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);

@@ -7,9 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "frontend/dialog_layout.h"
 
 std::string plot_command_line(const std::string& text, PlotStyleChoice style) {
     std::string line = "plot " + text;
@@ -37,8 +38,7 @@ PlotDialog::PlotDialog(QWidget* parent, const QStringList& history, PlotStyleCho
       callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("PlotBox"));
     setWindowTitle(QStringLiteral("Plot"));
-    auto* label = new QLabel(QStringLiteral("Plot?"), this);
-    label->setBuddy(combo_);
+    QLabel* label = edit_label(QStringLiteral("Plot?"), combo_, this);
     combo_->setObjectName(QStringLiteral("201"));
     combo_->setEditable(true);
     // The list is the history; typing a new text must not add it there behind our back.
@@ -69,15 +69,8 @@ PlotDialog::PlotDialog(QWidget* parent, const QStringList& history, PlotStyleCho
         if (callbacks_.style_chosen) callbacks_.style_chosen(static_cast<PlotStyleChoice>(id));
     });
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    cancel->setObjectName(QStringLiteral("2"));
+    QDialogButtonBox* buttons = ok_cancel_buttons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PlotDialog::ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);

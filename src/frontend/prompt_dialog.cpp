@@ -3,8 +3,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "frontend/dialog_layout.h"
 
 PromptDialog::PromptDialog(QWidget* parent, const QString& question, const QString& previous)
     : QDialog(parent), question_(new QLabel(question, this)), answer_(new QLineEdit(this)) {
@@ -17,15 +18,8 @@ PromptDialog::PromptDialog(QWidget* parent, const QString& question, const QStri
     answer_->setText(previous);
     answer_->selectAll();
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    cancel->setObjectName(QStringLiteral("2"));
+    QDialogButtonBox* buttons = ok_cancel_buttons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(question_);
