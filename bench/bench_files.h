@@ -1,8 +1,12 @@
 // Data the benchmarks share: the transient plot of the rawfile benchmark (time and the sines
-// v(1), v(2), ...), so that the picture benchmark draws from the very same file.
+// v(1), v(2), ...), so that the picture benchmark draws from the very same file; the noisy
+// transient the window benchmarks draw; and the folder a benchmark writes its files in.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -10,7 +14,10 @@
 
 namespace bench {
 
-inline std::unique_ptr<Plot> make_transient(int points, int vectors) {
+// A transient of `points` points: time (1 ns steps) and v(1), v(2), ... whose i-th value
+// is sample(k, i) for the k-th.
+template <typename Sample>
+std::unique_ptr<Plot> make_plot(int points, int vectors, Sample sample) {
     auto p = std::make_unique<Plot>();
     p->title = "benchmark";
     p->date = "Sat Aug 16 10:55:15  1986";
@@ -22,14 +29,41 @@ inline std::unique_ptr<Plot> make_transient(int points, int vectors) {
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->length = points;
         v->real_data.resize(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; i++) {
-            v->real_data[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-3 * k) * k + 0.1 * k;
-        }
+        for (int i = 0; i < points; i++) v->real_data[i] = k == 0 ? i * 1e-9 : sample(k, i);
         v->plot = p.get();
         p->vectors.push_back(std::move(v));
     }
     p->scale = p->vectors.back().get();
     return p;
+}
+
+// Smooth sines of growing frequency and amplitude.
+inline std::unique_ptr<Plot> make_transient(int points, int vectors) {
+    return make_plot(points, vectors,
+                     [](int k, int i) { return std::sin(i * 1e-3 * k) * k + 0.1 * k; });
+}
+
+// Slow sines with a fast ripple on them: a line whose every pixel column has many points.
+inline std::unique_ptr<Plot> make_noisy_transient(int points, int vectors) {
+    return make_plot(points, vectors, [](int k, int i) {
+        return std::sin(i * 1e-5 * k) * k + 0.05 * std::sin(i * 0.9);
+    });
+}
+
+// The folder given as the first argument, or a new one under $TMPDIR (or /tmp) named after
+// the benchmark; "" when it cannot be made.
+inline std::string work_dir(int argc, char** argv, const char* name) {
+    if (argc > 1) return argv[1];
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "_XXXXXX";
+    return mkdtemp(dir.data()) ? dir : "";
+}
+
+// The folder the running program lies in (where the other programs of the build are).
+inline std::string own_folder(const char* argv0) {
+    std::string self = argv0;
+    std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
 }  // namespace bench

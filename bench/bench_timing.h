@@ -23,4 +23,16 @@ inline double best_of(int n, const std::function<void()>& f) {
     return best;
 }
 
+// The best of n runs of f, each after an untimed run of prepare, in milliseconds.
+inline double best_of(int n, const std::function<void()>& prepare, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < n; i++) {
+        prepare();
+        double t = now_ms();
+        f();
+        best = std::min(best, now_ms() - t);
+    }
+    return best;
+}
+
 }  // namespace bench

@@ -109,14 +109,8 @@ double time_read(const std::string& path, std::string* reports) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/dialect_bench_XXXXXX";
-        if (!mkdtemp(dir.data())) return 1;
-    }
+    const std::string dir = bench::work_dir(argc, argv, "dialect_bench");
+    if (dir.empty()) return 1;
     std::unique_ptr<Plot> tran = bench::make_transient(kPoints, kVectors);
     Session s;
     QuietSink sink;

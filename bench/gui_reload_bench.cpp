@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_interaction.h"
 #include "bench_timing.h"
 #include "frontend/file_actions.h"
 #include "frontend/graph_view.h"
@@ -25,32 +26,12 @@
 #include "vectors/vectors.h"
 
 using bench::now_ms;
+using bench::NullInteraction;
 
 namespace {
 
 constexpr int kPoints = 1000000;
 constexpr int kRepeat = 5;
-
-class NullInteraction : public Interaction {
-  public:
-    int boxes = 0;
-    void message(QWidget*, BoxIcon, const QString&, const QString& text) override {
-        if (boxes++ < 3) std::fprintf(stderr, "box: %s\n", qPrintable(text.left(200)));
-    }
-    bool question(QWidget*, const QString&, const QString&) override { return false; }
-    std::optional<QString> prompt(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> open_file(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> save_file(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    bool print_dialog(QWidget*, QPrinter&) override { return false; }
-    std::optional<QFont> choose_font(QWidget*, const QFont&) override { return std::nullopt; }
-    int exec(QDialog&) override { return 0; }
-};
 
 // Writes a transient of kPoints points (time, v(1), v(2)) with the given phase as a binary
 // rawfile, through a session of its own (the writer is another program).

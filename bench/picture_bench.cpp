@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "bench_spawn.h"
 #include "bench_timing.h"
 #include "frontend/painter_surface.h"
 #include "frontend/picture_output.h"
@@ -99,32 +100,10 @@ int parts_mode(const std::string& raw, const std::string& png) {
     return output->failed().empty() ? 0 : 1;
 }
 
-// Runs a program without a shell; its exit status, and what it printed in *out.
+// Runs a program without a shell, its standard error thrown away; its exit status, and what
+// it printed in *out.
 int run(std::vector<std::string> args, std::string* out = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return bench::run_program(std::move(args), out, true);
 }
 
 double timed(const std::vector<std::string>& args, int* status) {
@@ -170,14 +149,8 @@ std::string own_path() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--parts") return parts_mode(argv[2], argv[3]);
-    std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
-        char pattern[] = "/tmp/picture_bench.XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        dir = pattern;
-    }
+    const std::string dir = bench::work_dir(argc, argv, "picture_bench");
+    if (dir.empty()) return 1;
     int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
     const std::string raw = dir + "/tran.bin.raw";
     {

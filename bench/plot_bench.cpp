@@ -33,6 +33,8 @@
 
 extern char** environ;
 
+#include "bench_files.h"
+#include "bench_spawn.h"
 #include "bench_timing.h"
 
 using bench::best_of;
@@ -53,35 +55,12 @@ class QuietSink : public OutputSink {
     std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
 };
 
-// A transient of `points` points and `vectors` vectors: time and noisy sines v(1), v(2), ...
-std::unique_ptr<Plot> make_transient(int points, int vectors) {
-    auto p = std::make_unique<Plot>();
-    p->title = "benchmark";
-    p->date = "Sat Aug 16 10:55:15  1986";
-    p->analysis_name = "Transient Analysis";
-    for (int k = vectors - 1; k >= 0; k--) {  // list order is the reverse of storage
-        auto v = std::make_unique<Vector>();
-        v->name = k == 0 ? "time" : "v(" + std::to_string(k) + ")";
-        v->type = k == 0 ? 1 : 3;
-        v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = points;
-        v->real_data.resize(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; i++)
-            v->real_data[i] =
-                k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k) * k + 0.05 * std::sin(i * 0.9);
-        v->plot = p.get();
-        p->vectors.push_back(std::move(v));
-    }
-    p->scale = p->vectors.back().get();
-    return p;
-}
-
 double plot_in_memory(int points) {
     Session s;
     QuietSink sink;
     s.out.sink = &sink;
     s.vec.reloading = true;
-    plot_register(s, make_transient(points, 2));
+    plot_register(s, bench::make_noisy_transient(points, 2));
     const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
     QImage image(w, h, QImage::Format_RGB32);
     PainterSurface surface;
@@ -97,42 +76,11 @@ double plot_in_memory(int points) {
     return best;
 }
 
-// Runs a program with its output thrown away and waits for it; its exit status, or -1 when
-// it could not be started.
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string own_folder(const char* argv0) {
-    std::string self = argv0;
-    std::size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
-        char pattern[] = "/tmp/plot_bench.XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        dir = pattern;
-    }
+    const std::string dir = bench::work_dir(argc, argv, "plot_bench");
+    if (dir.empty()) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qt_argc = 1;
     QGuiApplication app(qt_argc, argv);
@@ -148,19 +96,22 @@ int main(int argc, char** argv) {
         Session s;
         QuietSink sink;
         s.out.sink = &sink;
-        std::unique_ptr<Plot> p = make_transient(1000000, 10);
+        std::unique_ptr<Plot> p = bench::make_noisy_transient(1000000, 10);
         raw_write(s, raw, p.get(), false, true);
     }
-    std::string marvik = own_folder(argv[0]) + "/marvik";
+    std::string marvik = bench::own_folder(argv[0]) + "/marvik";
     std::string peer = std::string(MARVIK_SOURCE_DIR) + "/bench/peers/plot_peer.py";
     std::string ours_png = dir + "/ours.png", peer_png = dir + "/peer.png";
     // Debian's interpreter, which has numpy and matplotlib, before any other on the path.
     std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     int ours_status = 0, peer_status = 0;
     double ours = best_of(3, [&] {
-        ours_status = run({marvik, raw, "-c", "plot v(1)", "-o", ours_png});
+        ours_status =
+            bench::run_program({marvik, raw, "-c", "plot v(1)", "-o", ours_png}, nullptr, true);
     });
-    double theirs = best_of(3, [&] { peer_status = run({python, peer, raw, "v(1)", peer_png}); });
+    double theirs = best_of(3, [&] {
+        peer_status = bench::run_program({python, peer, raw, "v(1)", peer_png}, nullptr, true);
+    });
     std::printf(
         "end to end: load the 1,000,000-point binary rawfile (80 MB), plot v(1), write a PNG\n");
     std::printf("  marvik -o            %8.1f ms%s\n", ours, ours_status == 0 ? "" : "  (failed)");

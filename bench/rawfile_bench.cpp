@@ -28,6 +28,7 @@
 extern char** environ;
 
 #include "bench_files.h"
+#include "bench_spawn.h"
 #include "bench_timing.h"
 
 using bench::best_of;
@@ -157,29 +158,10 @@ int peak_mode(const char* path) {
     return plots.empty() ? 1 : 0;
 }
 
-// Runs a program without a shell and yields what it printed.
+// Runs a program without a shell and yields what it printed (without the last newline).
 std::string run_program(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
     std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (rc != 0) return "";
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::run_program(std::move(args), &out, false);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
@@ -209,14 +191,8 @@ void line(const char* what, double ours, double peer, const char* peer_name) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return peak_mode(argv[2]);
-    std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
-        const char* t = std::getenv("TMPDIR");
-        dir = std::string(t && *t ? t : "/tmp") + "/rawfile_bench_XXXXXX";
-        if (!mkdtemp(dir.data())) return 1;
-    }
+    const std::string dir = bench::work_dir(argc, argv, "rawfile_bench");
+    if (dir.empty()) return 1;
     Session s;
     std::unique_ptr<Plot> tran = make_tran();
     std::unique_ptr<Plot> ac = make_ac();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
+#include "bench_interaction.h"
 #include "bench_timing.h"
 #include "frontend/graph_view.h"
 #include "frontend/interaction.h"
@@ -33,55 +35,11 @@ extern char** environ;
 
 using bench::best_of;
 using bench::now_ms;
+using bench::NullInteraction;
 
 namespace {
 
 constexpr int kRepeat = 5;
-
-// Answers every box at once; counts them, so a run that reported something shows it.
-class NullInteraction : public Interaction {
-  public:
-    int boxes = 0;
-    void message(QWidget*, BoxIcon, const QString&, const QString& text) override {
-        if (boxes++ < 3) std::fprintf(stderr, "box: %s\n", qPrintable(text.left(200)));
-    }
-    bool question(QWidget*, const QString&, const QString&) override { return false; }
-    std::optional<QString> prompt(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> open_file(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> save_file(QWidget*, const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    bool print_dialog(QWidget*, QPrinter&) override { return false; }
-    std::optional<QFont> choose_font(QWidget*, const QFont&) override { return std::nullopt; }
-    int exec(QDialog&) override { return 0; }
-};
-
-// A transient of `points` points: time and noisy sines v(1), v(2), ...
-std::unique_ptr<Plot> make_transient(int points, int vectors) {
-    auto p = std::make_unique<Plot>();
-    p->title = "benchmark";
-    p->date = "Sat Aug 16 10:55:15  1986";
-    p->analysis_name = "Transient Analysis";
-    for (int k = vectors - 1; k >= 0; k--) {  // list order is the reverse of storage
-        auto v = std::make_unique<Vector>();
-        v->name = k == 0 ? "time" : "v(" + std::to_string(k) + ")";
-        v->type = k == 0 ? 1 : 3;
-        v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = points;
-        v->real_data.resize(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; i++)
-            v->real_data[i] =
-                k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k) * k + 0.05 * std::sin(i * 0.9);
-        v->plot = p.get();
-        p->vectors.push_back(std::move(v));
-    }
-    p->scale = p->vectors.back().get();
-    return p;
-}
 
 long resident_kb() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -102,7 +60,7 @@ struct Bench {
     explicit Bench(int points) {
         main.start_interpreter();
         session.vec.reloading = true;
-        plot_register(session, make_transient(points, 2));
+        plot_register(session, bench::make_noisy_transient(points, 2));
         main.new_plot_window();
         window = main.plot_windows().back();
         window->resize(1049, 787);
@@ -116,14 +74,13 @@ struct Bench {
 double zoom_repaint(int points) {
     Bench b(points);
     GraphWindow& g = b.window->record().graph;
-    double best = 1e300;
-    for (int i = 0; i < kRepeat; i++) {
-        g.zoomed = false;
-        b.main.repaint(b.window->record());
-        const double t = now_ms();
-        b.main.zoom(*b.view, QPoint(300, 200), QPoint(700, 600));
-        best = std::min(best, now_ms() - t);
-    }
+    const double best = best_of(
+        kRepeat,
+        [&] {
+            g.zoomed = false;
+            b.main.repaint(b.window->record());
+        },
+        [&] { b.main.zoom(*b.view, QPoint(300, 200), QPoint(700, 600)); });
     if (!g.zoomed) std::printf("  (the band did not zoom)\n");
     return best;
 }
@@ -200,23 +157,11 @@ std::string traced_limits(const std::string& dir) {
     return f.readLine().trimmed().toStdString();
 }
 
-std::string own_folder(const char* argv0) {
-    std::string self = argv0;
-    std::size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    if (argc > 1) {
-        dir = argv[1];
-    } else {
-        char pattern[] = "/tmp/window_bench.XXXXXX";
-        if (!mkdtemp(pattern)) return 1;
-        dir = pattern;
-    }
+    const std::string dir = bench::work_dir(argc, argv, "window_bench");
+    if (dir.empty()) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", dir.c_str());
     int qt_argc = 1;
@@ -238,13 +183,13 @@ int main(int argc, char** argv) {
     std::string raw = dir + "/big.raw";
     {
         Session s;
-        std::unique_ptr<Plot> p = make_transient(1000000, 10);
+        std::unique_ptr<Plot> p = bench::make_noisy_transient(1000000, 10);
         raw_write(s, raw, p.get(), false, true);
     }
     std::printf("1,000,000-point rawfile of 10 vectors (80 MB), plot v(1), to the first picture\n");
     const double load = load_to_picture(raw);
     std::printf("  main window made, Load Database, plot line, picture   %8.1f ms\n", load);
-    const double startup = program_to_picture(own_folder(argv[0]) + "/marvik32", dir);
+    const double startup = program_to_picture(bench::own_folder(argv[0]) + "/marvik32", dir);
     std::printf("  marvik32 process start to its first picture, no data  %8.1f ms%s\n", startup,
                 traced_limits(dir).empty() ? "  (no picture made)" : "");
     std::printf(
