@@ -15,6 +15,7 @@
 
 #include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
+#include "frontend/export_csv.h"
 #include "frontend/export_picture.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
@@ -64,8 +65,9 @@ constexpr MenuItem kMenu[] = {
 };
 // clang-format on
 
-// The items a successful load enables (4003: Export Picture, beside the menu's own).
-constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115, 4003};
+// The items a successful load enables (4003, 4004: Export Picture and Export CSV, beside the
+// menu's own).
+constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115, 4003, 4004};
 
 // The standard shortcuts of a desktop program, beside the menu's own (F1 is the main window's).
 struct ExtraShortcut {
@@ -259,6 +261,7 @@ void MainWindow::command(int id) {
         case 100: case 3009: show_help(0); break;
         case 102: action_about_box(*this); break;
         case 4003: action_export_picture(*this); break;
+        case 4004: action_export_csv(*this); break;
         default: break;  // items and buttons without an action
     }
     // clang-format on

@@ -46,6 +46,7 @@ class ConveniencesTest : public QObject {
     void dropLoadsOnAnyWindow();
     void recentDatabasesAndSettingsBetweenRuns();
     void exportPicture();
+    void exportCsv();
 
   private:
     PlotWindow* plot_window_with(const std::string& line);
@@ -534,6 +535,51 @@ void ConveniencesTest::exportPicture() {
              QStringList{"The picture file's name must end in .png, .svg or .pdf: " +
                          dir_->filePath("graph.gif")});
     QVERIFY(!QFile::exists(dir_->filePath("graph.gif")));
+}
+
+void ConveniencesTest::exportCsv() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.action(4004)->isEnabled());
+    QCOMPARE(m.action(4004)->text(), QStringLiteral("Export CS&V..."));
+    // Before anything is drawn there is no graph: one box, no file.
+    const QString early = dir_->filePath("early.csv");
+    app_->ui.save_files.push_back(early);
+    app_->menu(4004);
+    QCOMPARE(app_->ui.box_texts(), QStringList{"Error: no graph to write.\n"});
+    QVERIFY(!QFile::exists(early));
+    app_->ui.clear_shown();
+
+    // The graph of the current window, whatever the main window shows; the suffix is added.
+    m.store_command(m.main_record(), "plot v(in)");
+    PlotWindow* w = plot_window_with("plot v(out) v(in)");
+    AppFixture::settle();
+    QVERIFY(m.current_record().graph.last_graph_id == w->record().graph.last_graph_id);
+    app_->ui.save_files.push_back(dir_->filePath("out"));
+    app_->menu(4004);
+    QCOMPARE(app_->ui.file_requests.back().title, QStringLiteral("Export CSV"));
+    QCOMPARE(app_->ui.file_requests.back().filters, QStringList{"CSV files (*.csv)"});
+    QCOMPARE(app_->ui.file_requests.back().default_suffix, QStringLiteral("csv"));
+    QVERIFY(app_->ui.boxes.empty());
+    QFile f(dir_->filePath("out.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 1 + 201 + 1);  // header, the points, nothing after the last CR LF
+    QCOMPARE(lines[0], QByteArray("time [S],v(out) [V],v(in) [V]\r"));
+    for (int i : {1, 137}) {
+        const QList<QByteArray> row = lines[1 + i].trimmed().split(',');
+        QCOMPARE(row.size(), 3);
+        const double t = 2e-3 * i / 200, v = std::sin(2 * M_PI * 1000 * t);
+        near(row[0].toDouble(), t);
+        near(row[1].toDouble(), 0.5 * v);
+        near(row[2].toDouble(), v);
+    }
+    QVERIFY(lines.back().isEmpty());
+
+    // A cancelled dialog writes nothing and says nothing.
+    app_->ui.save_files.push_back(std::nullopt);
+    app_->menu(4004);
+    QVERIFY(app_->ui.boxes.empty());
+    QCOMPARE(QDir(dir_->path()).entryList({"*.csv"}), QStringList{"out.csv"});
 }
 
 QTEST_MAIN(ConveniencesTest)
