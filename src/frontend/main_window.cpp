@@ -20,6 +20,7 @@
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
 #include "frontend/interaction.h"
+#include "frontend/lock_to_plot.h"
 #include "frontend/plot_window.h"
 #include "frontend/tool_bar.h"
 #include "graphics/graph.h"
@@ -617,6 +618,14 @@ void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) 
         zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height());
     std::optional<DataPoint> p = zoom_data_point(shown(g), l);
     if (!p) return;
+    if (coordinate_box_->locked()) {
+        // With nothing to lock to (a polar or Smith grid, no graph) the bare position shows.
+        const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
+        std::optional<LockedPoint> locked =
+            graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
+        coordinate_box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
+        if (locked) p = locked->point;
+    }
     if (with_differences)
         coordinate_box_->show_press(readout_, *p);
     else
