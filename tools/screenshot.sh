@@ -16,8 +16,20 @@ start_wm
 build/marvik32 -c 'plot db(v(out))' examples/rc-lowpass.raw &
 app=$!
 
-wait_loaded examples/rc-lowpass.raw
-main=$win
+# The load report box is answered until the caption names the file. This script keeps its own
+# answer (Return to the activated box) rather than wait_loaded: with that one, the Command
+# dialog further down did not take its Return.
+loaded() {
+    main=$(window '^MARVIK32 examples/rc-lowpass.raw$')
+    [ -n "$main" ] && return 0
+    for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
+        [ "$w" = "$(window '^MARVIK32$')" ] || continue
+        xdotool windowactivate --sync "$w" key Return 2>/dev/null
+    done
+    return 1
+}
+main=
+wait_for 300 loaded || fail "the file did not load"
 xdotool windowactivate --sync "$main"
 xdotool windowmove --sync "$main" 0 24  # the frame's title bar above it stays on the screen
 key alt+o t  # Options, Toggle Toolbar
