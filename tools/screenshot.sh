@@ -27,12 +27,12 @@ key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
 openbox >/dev/null 2>&1 &
 wm=$!
 wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
-build/marvik32 -c 'plot db(v(out))' examples/rc-filter.raw &
+build/marvik32 -c 'plot db(v(out))' examples/rc-lowpass.raw &
 app=$!
 
 # The load report box is answered until the caption names the file.
 loaded() {
-    main=$(window '^MARVIK32 examples/rc-filter.raw$')
+    main=$(window '^MARVIK32 examples/rc-lowpass.raw$')
     [ -n "$main" ] && return 0
     for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
         [ "$w" = "$(window '^MARVIK32$')" ] || continue

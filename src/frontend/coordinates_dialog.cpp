@@ -39,10 +39,14 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
         *r.field = field;
         row++;
     }
-    // Locking the read-out to one plot is not offered.
-    auto* lock = new QCheckBox(QStringLiteral("Lock to plot"), this);
-    lock->setObjectName(QStringLiteral("228"));
-    lock->setEnabled(false);
+    lock_ = new QCheckBox(QStringLiteral("Lock to plot"), this);
+    lock_->setObjectName(QStringLiteral("228"));
+    curve_ = new QLabel(this);
+    curve_->setObjectName(QStringLiteral("LockedCurve"));
+    curve_->setTextFormat(Qt::PlainText);
+    connect(lock_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) curve_->clear();
+    });
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("2"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,7 +55,8 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     // Wide enough for the caption, which window managers otherwise cut in the middle.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
-    layout->addWidget(lock);
+    layout->addWidget(lock_);
+    layout->addWidget(curve_);
     layout->addWidget(cancel);
 }
 
@@ -68,6 +73,10 @@ void CoordinatesDialog::show_move(DataPoint p) { show_fields(readout_move(p)); }
 void CoordinatesDialog::show_press(ReadoutState& state, DataPoint p) {
     show_fields(readout_press(state, p));
 }
+
+bool CoordinatesDialog::locked() const { return lock_->isChecked(); }
+
+void CoordinatesDialog::show_curve(const QString& name) { curve_->setText(name); }
 
 CoordinatesDialog* open_coordinates_box(QWidget* parent, Interaction& interaction,
                                         QPointer<CoordinatesDialog>& box) {

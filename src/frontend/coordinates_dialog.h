@@ -1,6 +1,7 @@
 // The coordinate box ("ShowCoordinatesBox"): a modeless dialog showing the data point under
 // the mouse (X, Y) and the differences between the last two presses (dX, dY, Slope, Freq).
-// One at a time: open_coordinates_box keeps the one open.
+// One at a time: open_coordinates_box keeps the one open. With "Lock to plot" ticked the
+// read-out shows data points of the curve nearest the mouse, and that curve's name.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,8 @@
 #include "frontend/zoom_math.h"
 
 class Interaction;
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 class CoordinatesDialog : public QDialog {
@@ -21,6 +24,10 @@ class CoordinatesDialog : public QDialog {
     // The read-out of a mouse move over a graph, and of a right or middle press.
     void show_move(DataPoint p);
     void show_press(ReadoutState& state, DataPoint p);
+    // Whether "Lock to plot" is ticked.
+    bool locked() const;
+    // The name of the curve the read-out is locked to; empty for none.
+    void show_curve(const QString& name);
 
   private:
     QLineEdit* x_;
@@ -29,6 +36,8 @@ class CoordinatesDialog : public QDialog {
     QLineEdit* dy_;
     QLineEdit* slope_;
     QLineEdit* freq_;
+    QCheckBox* lock_;
+    QLabel* curve_;
 };
 
 // Opens a coordinate box owned by parent into box and returns it; when box already holds an

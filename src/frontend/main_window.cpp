@@ -15,10 +15,12 @@
 
 #include "frontend/axis_limits_dialog.h"
 #include "frontend/dialog_actions.h"
+#include "frontend/export_csv.h"
 #include "frontend/export_picture.h"
 #include "frontend/graph_view.h"
 #include "frontend/help_window.h"
 #include "frontend/interaction.h"
+#include "frontend/lock_to_plot.h"
 #include "frontend/plot_window.h"
 #include "frontend/tool_bar.h"
 #include "graphics/graph.h"
@@ -64,8 +66,9 @@ constexpr MenuItem kMenu[] = {
 };
 // clang-format on
 
-// The items a successful load enables (4003: Export Picture, beside the menu's own).
-constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115, 4003};
+// The items a successful load enables (4003, 4004: Export Picture and Export CSV, beside the
+// menu's own).
+constexpr int kEnabledByLoad[] = {159, 132, 111, 119, 118, 122, 121, 156, 115, 4003, 4004};
 
 // The standard shortcuts of a desktop program, beside the menu's own (F1 is the main window's).
 struct ExtraShortcut {
@@ -259,6 +262,7 @@ void MainWindow::command(int id) {
         case 100: case 3009: show_help(0); break;
         case 102: action_about_box(*this); break;
         case 4003: action_export_picture(*this); break;
+        case 4004: action_export_csv(*this); break;
         default: break;  // items and buttons without an action
     }
     // clang-format on
@@ -614,6 +618,14 @@ void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) 
         zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height());
     std::optional<DataPoint> p = zoom_data_point(shown(g), l);
     if (!p) return;
+    if (coordinate_box_->locked()) {
+        // With nothing to lock to (a polar or Smith grid, no graph) the bare position shows.
+        const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
+        std::optional<LockedPoint> locked =
+            graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
+        coordinate_box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
+        if (locked) p = locked->point;
+    }
     if (with_differences)
         coordinate_box_->show_press(readout_, *p);
     else

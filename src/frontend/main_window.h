@@ -136,7 +136,7 @@ class MainWindow : public QMainWindow, public AppContext {
 
   private:
     void build_menus();
-    // The items beside the menu's own table: Recent Databases, Export Picture, Reload
+    // The items beside the menu's own table: Recent Databases, Export Picture, Export CSV, Reload
     // automatically.
     void build_extra_items();
     // Gives the window its default client size, as far as the screen allows.

@@ -69,6 +69,7 @@ namespace {
 constexpr int kRecentDatabases = 4001;
 constexpr int kReloadAutomatically = 4002;
 constexpr int kExportPicture = 4003;
+constexpr int kExportCsv = 4004;
 
 QMenu* menu_titled(QMenuBar* bar, const char* title) {
     for (QAction* a : bar->actions())
@@ -96,6 +97,13 @@ void MainWindow::build_extra_items() {
     exporting->setEnabled(false);
     connect(exporting, &QAction::triggered, this, [this] { command(kExportPicture); });
     actions_[kExportPicture] = exporting;
+    QAction* csv = new QAction(QStringLiteral("Export CS&V..."), file);
+    file->insertAction(action(131), csv);
+    csv->setData(kExportCsv);
+    csv->setObjectName(QStringLiteral("action-%1").arg(kExportCsv));
+    csv->setEnabled(false);
+    connect(csv, &QAction::triggered, this, [this] { command(kExportCsv); });
+    actions_[kExportCsv] = csv;
     recent_menu_ = new QMenu(QStringLiteral("Recent &Databases"), file);
     recent_menu_->setObjectName(QStringLiteral("RecentDatabases"));
     QAction* recent = file->insertMenu(action(131), recent_menu_);

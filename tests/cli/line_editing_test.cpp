@@ -73,6 +73,26 @@ class Terminal {
             if (n <= 0) return count_of(screen_, text) >= count;
             screen_.append(buf, static_cast<std::size_t>(n));
         }
+        mark_ = screen_.rfind(text) + text.size();
+        return true;
+    }
+
+    // Waits for the prompt that follows the text last waited for. Keys typed before it is up
+    // can be lost: the line editor flushes pending input when it sets up the terminal.
+    bool wait_prompt() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (screen_.find("-> ", mark_) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buf[4096];
+            ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return false;
+            screen_.append(buf, static_cast<std::size_t>(n));
+        }
+        mark_ = screen_.find("-> ", mark_) + 3;
         return true;
     }
 
@@ -102,6 +122,7 @@ class Terminal {
     int fd_ = -1;
     bool finished_ = false;
     std::string screen_;
+    std::size_t mark_ = 0;
 };
 
 std::string slurp(const std::string& path) {
@@ -133,14 +154,18 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
         ASSERT_TRUE(t.wait_for("-> ", 2)) << t.screen();
         t.type("display xyzzy1\r");
         ASSERT_TRUE(t.wait_for(kDisplayed, 1)) << t.screen();
+        ASSERT_TRUE(t.wait_prompt()) << t.screen();
         // The up arrow brings back the display line; Enter runs it again.
         t.type(std::string(kUp) + "\r");
         ASSERT_TRUE(t.wait_for(kDisplayed, 2)) << t.screen();
+        ASSERT_TRUE(t.wait_prompt()) << t.screen();
         // Tab completes the command name and then the vector name: neither half alone runs.
         t.type("disp\txyz\t\r");
         ASSERT_TRUE(t.wait_for(kDisplayed, 3)) << t.screen();
+        ASSERT_TRUE(t.wait_prompt()) << t.screen();
         t.type("vers\t\r");
         ASSERT_TRUE(t.wait_for("Program: marvik, version: 3e2")) << t.screen();
+        ASSERT_TRUE(t.wait_prompt()) << t.screen();
         t.type("\x04");  // control-D on an empty line ends the input
         EXPECT_EQ(t.wait_exit(), 0) << t.screen();
         EXPECT_NE(t.screen().find("marvik-3e2 done"), std::string::npos) << t.screen();
@@ -157,6 +182,7 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
     ASSERT_TRUE(again.wait_for("-> ")) << again.screen();
     again.type(std::string(kUp) + "\r");
     EXPECT_TRUE(again.wait_for("Program: marvik, version: 3e2")) << again.screen();
+    ASSERT_TRUE(again.wait_prompt()) << again.screen();
     again.type("\x04");
     EXPECT_EQ(again.wait_exit(), 0) << again.screen();
 }
@@ -169,8 +195,10 @@ TEST(LineEditing, WithoutHomeNoHistoryFile) {
     ASSERT_TRUE(t.wait_for("-> ")) << t.screen();
     t.type("version\r");
     ASSERT_TRUE(t.wait_for("Program: marvik, version: 3e2")) << t.screen();
+    ASSERT_TRUE(t.wait_prompt()) << t.screen();
     t.type(std::string(kUp) + "\r");
     ASSERT_TRUE(t.wait_for("Program: marvik, version: 3e2", 2)) << t.screen();
+    ASSERT_TRUE(t.wait_prompt()) << t.screen();
     t.type("\x04");
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));

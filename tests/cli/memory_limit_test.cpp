@@ -22,7 +22,7 @@ namespace {
 constexpr int kPoints = 4000000;  // two vectors of 32 MB
 
 // A binary rawfile of time and v(1), written once for the whole suite.
-std::string big_rawfile() {
+[[maybe_unused]] std::string big_rawfile() {
     static const std::string path = [] {
         std::string p = ::testing::TempDir() + "/marvik-memory-limit.raw";
         std::FILE* f = std::fopen(p.c_str(), "wb");

@@ -2,6 +2,7 @@
 // history, the standard shortcuts, and the reload when the database is rewritten on disk (in
 // place and by rename), by the bar or by itself.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "frontend/coordinates_dialog.h"
 #include "frontend/export_picture.h"
 #include "frontend/file_actions.h"
 #include "frontend/graph_view.h"
@@ -46,6 +48,8 @@ class ConveniencesTest : public QObject {
     void dropLoadsOnAnyWindow();
     void recentDatabasesAndSettingsBetweenRuns();
     void exportPicture();
+    void exportCsv();
+    void lockToPlot();
 
   private:
     PlotWindow* plot_window_with(const std::string& line);
@@ -534,6 +538,114 @@ void ConveniencesTest::exportPicture() {
              QStringList{"The picture file's name must end in .png, .svg or .pdf: " +
                          dir_->filePath("graph.gif")});
     QVERIFY(!QFile::exists(dir_->filePath("graph.gif")));
+}
+
+void ConveniencesTest::exportCsv() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.action(4004)->isEnabled());
+    QCOMPARE(m.action(4004)->text(), QStringLiteral("Export CS&V..."));
+    // Before anything is drawn there is no graph: one box, no file.
+    const QString early = dir_->filePath("early.csv");
+    app_->ui.save_files.push_back(early);
+    app_->menu(4004);
+    QCOMPARE(app_->ui.box_texts(), QStringList{"Error: no graph to write.\n"});
+    QVERIFY(!QFile::exists(early));
+    app_->ui.clear_shown();
+
+    // The graph of the current window, whatever the main window shows; the suffix is added.
+    m.store_command(m.main_record(), "plot v(in)");
+    PlotWindow* w = plot_window_with("plot v(out) v(in)");
+    AppFixture::settle();
+    QVERIFY(m.current_record().graph.last_graph_id == w->record().graph.last_graph_id);
+    app_->ui.save_files.push_back(dir_->filePath("out"));
+    app_->menu(4004);
+    QCOMPARE(app_->ui.file_requests.back().title, QStringLiteral("Export CSV"));
+    QCOMPARE(app_->ui.file_requests.back().filters, QStringList{"CSV files (*.csv)"});
+    QCOMPARE(app_->ui.file_requests.back().default_suffix, QStringLiteral("csv"));
+    QVERIFY(app_->ui.boxes.empty());
+    QFile f(dir_->filePath("out.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 1 + 201 + 1);  // header, the points, nothing after the last CR LF
+    QCOMPARE(lines[0], QByteArray("time [S],v(out) [V],v(in) [V]\r"));
+    for (int i : {1, 137}) {
+        const QList<QByteArray> row = lines[1 + i].trimmed().split(',');
+        QCOMPARE(row.size(), 3);
+        const double t = 2e-3 * i / 200, v = std::sin(2 * M_PI * 1000 * t);
+        near(row[0].toDouble(), t);
+        near(row[1].toDouble(), 0.5 * v);
+        near(row[2].toDouble(), v);
+    }
+    QVERIFY(lines.back().isEmpty());
+
+    // A cancelled dialog writes nothing and says nothing.
+    app_->ui.save_files.push_back(std::nullopt);
+    app_->menu(4004);
+    QVERIFY(app_->ui.boxes.empty());
+    QCOMPARE(QDir(dir_->path()).entryList({"*.csv"}), QStringList{"out.csv"});
+}
+
+void ConveniencesTest::lockToPlot() {
+    MainWindow& m = *app_->window;
+    PlotWindow* w = plot_window_with("plot v(in) v(out)");
+    AppFixture::settle();
+    GraphView* v = w->view();
+    const GraphWindow& g = w->record().graph;
+    QCOMPARE(v->size(), QSize(1049, 787));
+    app_->menu(113);
+    CoordinatesDialog* box = m.coordinate_box();
+    QVERIFY(box);
+    QCheckBox* lock = box->findChild<QCheckBox*>("228");
+    QLabel* curve = box->findChild<QLabel*>("LockedCurve");
+    QVERIFY(lock && curve);
+    QVERIFY(lock->isEnabled());
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    // On the box's indicator: the check box is as wide as the dialog, its middle past the text.
+    const QPoint tick(8, lock->height() / 2);
+    QTest::mouseClick(lock, Qt::LeftButton, {}, tick);
+    QVERIFY(lock->isChecked());
+    auto field = [&](const char* id) { return box->findChild<QLineEdit*>(id)->text(); };
+    // The pixel over a data point (one-to-one: pixel x = logical + 26, y = 768 - logical).
+    auto pixel = [&](double x, double y) {
+        const ViewportBounds& vp = g.viewport;
+        return QPoint(26 + int(std::lround(vp.left + (x - g.xmin) / (g.xmax - g.xmin) *
+                                                         (vp.right - vp.left))),
+                      768 - int(std::lround(vp.bottom + (y - g.ymin) / (g.ymax - g.ymin) *
+                                                            (vp.top - vp.bottom))));
+    };
+    auto hover = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(v->mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &move);
+    };
+    // Points are 1e-5 s apart. Just off v(in)'s crest (index 25, t = 0.25 ms, value 1) the
+    // read-out shows the crest; just off v(out)'s trough (index 75, -0.5) that one. (Further
+    // off, a neighbour on the flank can lie nearer on the graph.)
+    const QPoint near_crest = pixel(2.51e-4, 0.99), near_trough = pixel(7.49e-4, -0.49);
+    hover(near_crest);
+    QCOMPARE(field("222"), QStringLiteral("2.500000e-04"));
+    QCOMPARE(field("226"), QStringLiteral("1.000000e+00"));
+    QCOMPARE(curve->text(), QStringLiteral("v(in)"));
+    hover(near_trough);
+    QCOMPARE(field("222"), QStringLiteral("7.500000e-04"));
+    QCOMPARE(field("226"), QStringLiteral("-5.000000e-01"));
+    QCOMPARE(curve->text(), QStringLiteral("v(out)"));
+    // Presses take the locked points: the differences are the data's own.
+    m.set_first_click();
+    for (QPoint p : {near_crest, near_trough}) {
+        QTest::mousePress(v, Qt::RightButton, {}, p);
+        QTest::mouseRelease(v, Qt::RightButton, {}, p);
+    }
+    QCOMPARE(field("248"), QStringLiteral("5.000000e-04"));
+    QCOMPARE(field("246"), QStringLiteral("-1.500000e+00"));
+    // Unticked, the read-out is the mouse's own again and no curve is named.
+    QTest::mouseClick(lock, Qt::LeftButton, {}, tick);
+    QVERIFY(!lock->isChecked());
+    QVERIFY(curve->text().isEmpty());
+    hover(near_crest);
+    QVERIFY2(field("226") != QStringLiteral("1.000000e+00") &&
+                 std::fabs(field("226").toDouble() - 0.99) < 0.01,
+             qPrintable(field("226")));
 }
 
 QTEST_MAIN(ConveniencesTest)

@@ -43,6 +43,7 @@ const Item kItems[] = {
     {132, "&File", "&Save As...", "", false},
     {111, "&File", "&Print...", "Ctrl+P", false},
     {4003, "&File", "&Export Picture...", "", false},
+    {4004, "&File", "Export CS&V...", "", false},
     {4001, "&File", "Recent &Databases", "", false},
     {131, "&File", "E&xit", "Ctrl+Q", true},
     {155, "&Edit", "Cu&t", "Shift+Del", false},
@@ -193,7 +194,7 @@ void MainWindowTest::loadEnablesItemsAndSetsCaption() {
     QVERIFY(!main_->action(118)->isEnabled());
     load();
     QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32 ") + kRawfile);
-    for (int id : {159, 132, 111, 119, 118, 122, 121, 156, 115, 133})
+    for (int id : {159, 132, 111, 119, 118, 122, 121, 156, 115, 133, 4003, 4004})
         QVERIFY2(main_->action(id)->isEnabled(), qPrintable(QString::number(id)));
     for (int id : {155, 157, 158, 124}) QVERIFY(!main_->action(id)->isEnabled());
     // The last plot of the file is an AC sweep: painting now selects AC plots.

@@ -177,7 +177,9 @@ void ZoomDialogsTest::coordinateBoxControls() {
     auto* lock = d.findChild<QCheckBox*>("228");
     QVERIFY(lock);
     QCOMPARE(lock->text(), QStringLiteral("Lock to plot"));
-    QVERIFY(!lock->isEnabled());
+    // Offered, and off until the user ticks it.
+    QVERIFY(lock->isEnabled());
+    QVERIFY(!lock->isChecked());
     QCOMPARE(d.findChild<QPushButton*>("2")->text(), QStringLiteral("Cancel"));
 }
 
