@@ -179,6 +179,8 @@ std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p
 // ones take the plain loop, which starts no threads.
 constexpr std::uint64_t kParallelTextBytes = std::uint64_t{8} << 20;
 constexpr std::size_t kChunkBytes = std::size_t{4} << 20;  // text one thread parses at a time
+// Points read by the plain loop first, to measure the bytes a point takes.
+constexpr std::uint64_t kLeadPoints = 4096;
 
 unsigned usable_cores() {
     unsigned n = std::max(1u, std::thread::hardware_concurrency());
@@ -258,13 +260,14 @@ class DataReader {
         std::optional<std::uint64_t> left = in_.remaining();
         parallel_ =
             uniform && !extended_ && left && *left >= kParallelTextBytes && usable_cores() > 1;
+        section_start_ = in_.offset();
         std::uint64_t p = 0;
         while (!stop_.hit) {
             if (p >= points_) {
                 if (extended_ || !uniform || raw_text_next(in_, false) != RawTextNext::Point) break;
                 open_ended();
             }
-            if (parallel_ && p < points_) {
+            if (parallel_ && p >= kLeadPoints && p < points_) {
                 std::uint64_t before = p;
                 if (!parallel_points(&p)) return false;
                 if (p != before) continue;
@@ -361,12 +364,17 @@ class DataReader {
     bool parallel_points(std::uint64_t* pp) {
         const unsigned cores = usable_cores();
         std::optional<std::uint64_t> left = in_.remaining();
-        if (!left || *left < kParallelTextBytes / 2) {
+        // The rest of the section as its first points measure it: what follows the section
+        // (more plots) is not parsed ahead, and a small section is left to the plain loop.
+        std::uint64_t per_point = (in_.offset() - section_start_) / *pp + 1;
+        std::uint64_t rest = sat_mul(points_ - *pp, per_point);
+        rest = sat_add(rest, rest / 8 + kLookahead);
+        if (!left || *left < kParallelTextBytes / 2 || rest < kParallelTextBytes / 2) {
             parallel_ = false;
             return true;
         }
         std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(*left, std::uint64_t{cores} * kChunkBytes));
+            std::min<std::uint64_t>({*left, std::uint64_t{cores} * kChunkBytes, rest}));
         in_.fill_parallel(want, cores);
         const char* base = in_.cursor();
         const char* lim = in_.limit();
@@ -772,7 +780,8 @@ class DataReader {
     Shortfall stop_;
     bool extended_ = false;  // reading points beyond those announced
     bool parallel_ = false;  // large blocks of the section are still parsed on several cores
-    bool cut_ = false;       // a bad token was consumed: the section ends there
+    std::uint64_t section_start_ = 0;  // where the section's first point begins
+    bool cut_ = false;                 // a bad token was consumed: the section ends there
 };
 
 }  // namespace

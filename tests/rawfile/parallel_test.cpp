@@ -142,6 +142,7 @@ TEST(ParallelText, LoadsAsTheOneThreadLoop) {
         {"complex", cplx, "", -1},
         {"one line a point", line, "", -1},
         {"two plots", real + cplx, "", -1},
+        {"small plot before a big one", big_plot(false, 2, 100, 100, Style::Lines) + real, "", 100},
         {"cut inside a later chunk", real.substr(0, real.size() * 7 / 10 + 3),
          "Error: data ends early", 0},
         {"complex cut", cplx.substr(0, cplx.size() / 2 + 5), "Error: data ends early", 0},
