@@ -105,12 +105,17 @@ void expect_same(const Loaded& a, const Loaded& b) {
             ASSERT_EQ(va[k]->length, vb[k]->length);
             ASSERT_EQ(va[k]->real_data.size(), vb[k]->real_data.size());
             ASSERT_EQ(va[k]->complex_data.size(), vb[k]->complex_data.size());
-            EXPECT_EQ(std::memcmp(va[k]->real_data.data(), vb[k]->real_data.data(),
-                                  va[k]->real_data.size() * sizeof(double)),
-                      0);
-            EXPECT_EQ(std::memcmp(va[k]->complex_data.data(), vb[k]->complex_data.data(),
-                                  va[k]->complex_data.size() * sizeof(Complex)),
-                      0);
+            // Bit for bit: the same bytes, so a sign of zero or a last digit counts.
+            if (!va[k]->real_data.empty()) {
+                EXPECT_EQ(std::memcmp(va[k]->real_data.data(), vb[k]->real_data.data(),
+                                      va[k]->real_data.size() * sizeof(double)),
+                          0);
+            }
+            if (!va[k]->complex_data.empty()) {
+                EXPECT_EQ(std::memcmp(va[k]->complex_data.data(), vb[k]->complex_data.data(),
+                                      va[k]->complex_data.size() * sizeof(Complex)),
+                          0);
+            }
         }
     }
 }
