@@ -21,8 +21,39 @@ GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
 
 void GraphView::set_picture(QImage picture) {
     picture_ = std::move(picture);
+    // A new picture may have a new mapping: marks of the old one would point elsewhere.
+    marks_.clear();
     update();
 }
+
+void GraphView::set_cursor_marks(std::vector<QPointF> points, QString label) {
+    marks_ = std::move(points);
+    marks_label_ = std::move(label);
+    update();
+}
+
+namespace {
+
+void draw_cursor_marks(QPainter& p, const std::vector<QPointF>& marks, const QString& label) {
+    if (marks.empty()) return;
+    QPen pen(QColor(0, 0, 0));
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    for (const QPointF& m : marks) {
+        p.drawLine(m + QPointF(-6, 0), m + QPointF(6, 0));
+        p.drawLine(m + QPointF(0, -6), m + QPointF(0, 6));
+        p.drawEllipse(m, 4, 4);
+    }
+    if (marks.size() < 2) return;
+    QPen dashed = pen;
+    dashed.setStyle(Qt::DashLine);
+    p.setPen(dashed);
+    p.drawLine(marks[0], marks[1]);
+    p.setPen(pen);
+    p.drawText((marks[0] + marks[1]) / 2 + QPointF(8, -8), label);
+}
+
+}  // namespace
 
 void GraphView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -30,6 +61,7 @@ void GraphView::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::white);
     else
         p.drawImage(0, 0, picture_);
+    draw_cursor_marks(p, marks_, marks_label_);
     if (!dragging_) return;
     // The band inverts what lies under it, as the old raster operation did.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

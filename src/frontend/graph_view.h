@@ -5,7 +5,10 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
+#include <vector>
 
 class MainWindow;
 struct WindowRecord;
@@ -24,6 +27,10 @@ class GraphView : public QWidget {
     // The band's corners in widget pixels while dragging.
     QPoint anchor() const { return anchor_; }
     QPoint band_end() const { return current_; }
+    // The read-out's cursor marks ("Lock to plot"): up to two points in widget pixels, joined
+    // by a line labelled with their differences; drawn over the picture until the next one.
+    void set_cursor_marks(std::vector<QPointF> points, QString label);
+    const std::vector<QPointF>& cursor_marks() const { return marks_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,4 +53,6 @@ class GraphView : public QWidget {
     bool dragging_ = false;
     bool paint_suppressed_ = false;
     QPoint anchor_, current_;
+    std::vector<QPointF> marks_;
+    QString marks_label_;
 };

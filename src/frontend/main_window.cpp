@@ -625,11 +625,32 @@ void MainWindow::read_out(GraphView& view, QPoint pixel, bool with_differences) 
             graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
         coordinate_box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
         if (locked) p = locked->point;
+        if (locked && with_differences) mark_locked_press(view, *p);
     }
     if (with_differences)
         coordinate_box_->show_press(readout_, *p);
     else
         coordinate_box_->show_move(*p);
+}
+
+void MainWindow::mark_locked_press(GraphView& view, DataPoint p) {
+    // The clicked data points as marks, the last two joined and labelled with dX and dY.
+    const GraphWindow& g = view.record().graph;
+    std::optional<PixelPointF> at =
+        zoom_pixel_point(shown(g), p, client_size(view), logical_height());
+    if (!at) return;
+    std::vector<QPointF> marks;
+    if (marked_view_ == &view && !view.cursor_marks().empty())
+        marks.push_back(view.cursor_marks().back());
+    marks.push_back(QPointF(at->x, at->y));
+    QString label;
+    if (marks.size() == 2)
+        label = QStringLiteral("dX %1  dY %2")
+                    .arg(QString::fromStdString(zoom_format(p.x - marked_point_.x)),
+                         QString::fromStdString(zoom_format(p.y - marked_point_.y)));
+    marked_view_ = &view;
+    marked_point_ = p;
+    view.set_cursor_marks(std::move(marks), label);
 }
 
 void MainWindow::show_coordinates() { open_coordinates_box(this, interaction_, coordinate_box_); }

@@ -135,6 +135,7 @@ class MainWindow : public QMainWindow, public AppContext {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void mark_locked_press(GraphView& view, DataPoint p);
     void build_menus();
     // The items beside the menu's own table: Recent Databases, Export Picture, Export CSV, Reload
     // automatically.
@@ -170,6 +171,9 @@ class MainWindow : public QMainWindow, public AppContext {
     bool help_mode_ = false;
     // Differences to a point nobody pressed mean nothing: the first press only starts.
     ReadoutState readout_{0, 0, true};
+    // The view and data point of the last locked press, for the cursor marks.
+    GraphView* marked_view_ = nullptr;
+    DataPoint marked_point_;
     long picture_runs_ = 0;
     ReloadWatcher* watcher_ = nullptr;
     QPointer<ReloadBar> reload_bar_;

@@ -47,6 +47,38 @@ std::optional<DataPoint> zoom_data_point(const ShownGraph& g, LogicalPoint p) {
                      axis_value(g.ymin, g.ymax, fy, zoom_y_is_log(g.grid_type))};
 }
 
+namespace {
+
+// Where value lies between low and high, as a fraction; nothing when a log axis cannot show it.
+std::optional<double> axis_fraction(double low, double high, double value, bool log) {
+    if (log) {
+        if (low <= 0 || high <= 0 || value <= 0 || low == high) return std::nullopt;
+        return std::log10(value / low) / std::log10(high / low);
+    }
+    if (low == high) return std::nullopt;
+    return (value - low) / (high - low);
+}
+
+}  // namespace
+
+std::optional<PixelPointF> zoom_pixel_point(const ShownGraph& g, DataPoint p, ClientSize size,
+                                            int logical_height) {
+    const ViewportBounds& v = g.viewport;
+    if (size.width <= 0 || size.height <= 0) return std::nullopt;
+    if (v.right == 0 || v.top == 0 || v.right == v.left || v.top == v.bottom) return std::nullopt;
+    std::optional<double> fx = axis_fraction(g.xmin, g.xmax, p.x, zoom_x_is_log(g.grid_type));
+    std::optional<double> fy = axis_fraction(g.ymin, g.ymax, p.y, zoom_y_is_log(g.grid_type));
+    if (!fx || !fy || !std::isfinite(*fx) || !std::isfinite(*fy)) return std::nullopt;
+    const double lx = v.left + *fx * (v.right - v.left);
+    const double ly = v.bottom + *fy * (v.top - v.bottom);
+    const double extent_x = kZoomLogicalWidth + kZoomLogicalWidth / 40;
+    const double extent_y = logical_height + logical_height / 40;
+    const int origin_x = size.width / 40;
+    const int origin_y = size.height - size.height / 40;
+    return PixelPointF{origin_x + lx * size.width / extent_x,
+                       origin_y - ly * size.height / extent_y};
+}
+
 bool zoom_to_band(GraphWindow& w, const ShownGraph& g, PixelPoint anchor, PixelPoint current,
                   ClientSize size, int logical_height) {
     if (anchor.x == current.x || anchor.y == current.y) return false;

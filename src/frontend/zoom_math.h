@@ -51,6 +51,13 @@ LogicalPoint zoom_logical_point(PixelPoint p, ClientSize size, int logical_heigh
 // The data values at a logical point of the graph, or nothing when no viewport is known.
 // Linear axes interpolate the shown limits; logarithmic ones interpolate their decades.
 std::optional<DataPoint> zoom_data_point(const ShownGraph& g, LogicalPoint p);
+// The inverse: where data point p lies in a client area of the given size, in pixels (not
+// rounded); nothing when the graph has no viewport or a log axis cannot show p.
+struct PixelPointF {
+    double x = 0, y = 0;
+};
+std::optional<PixelPointF> zoom_pixel_point(const ShownGraph& g, DataPoint p, ClientSize size,
+                                            int logical_height);
 
 // The rubber band from anchor to current zooms w: when the two corners differ in x and in y
 // and a viewport is known, the zoom limits become the band's data values (lower corner

@@ -1,5 +1,7 @@
 #include "rawfile/raw_data.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -173,6 +175,48 @@ std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p
     return n;
 }
 
+// Text sections of at least this many bytes still to read are parsed on several cores; smaller
+// ones take the plain loop, which starts no threads.
+constexpr std::uint64_t kParallelTextBytes = std::uint64_t{8} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;  // text one thread parses at a time
+// Points read by the plain loop first, to measure the bytes a point takes.
+constexpr std::uint64_t kLeadPoints = 4096;
+
+unsigned usable_cores() {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int allowed = CPU_COUNT(&set);
+        if (allowed > 0) n = std::min(n, static_cast<unsigned>(allowed));
+    }
+    return n;
+}
+
+// Runs work(0) .. work(n - 1), each on a thread of its own where threads can be had.
+template <class Work>
+void run_parallel(unsigned n, Work work) {
+    std::vector<std::thread> pool;
+    unsigned started = 1;
+    try {
+        for (; started < n; started++) pool.emplace_back(work, started);
+    } catch (const std::system_error&) {
+        for (unsigned t = started; t < n; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+}
+
+// One stretch of a text section parsed away from the reader: the values of whole points in
+// file order (a complex value as two), from a point start on.
+struct TextChunk {
+    const char* begin = nullptr;  // where its first point starts
+    const char* end = nullptr;    // the start of the first point it did not take
+    const char* after = nullptr;  // the end of the last value it took
+    std::uint64_t points = 0;
+    std::vector<double> values;
+    bool irregular = false;  // it stopped at something the plain loop must judge
+};
+
 // Where reading stopped early, for the closing summary.
 struct Shortfall {
     bool hit = false;
@@ -213,14 +257,25 @@ class DataReader {
             open_ended();
         }
         if (!allocate(false)) return false;
+        std::optional<std::uint64_t> left = in_.remaining();
+        parallel_ =
+            uniform && !extended_ && left && *left >= kParallelTextBytes && usable_cores() > 1;
+        section_start_ = in_.offset();
         std::uint64_t p = 0;
-        for (; !stop_.hit; p++) {
+        while (!stop_.hit) {
             if (p >= points_) {
                 if (extended_ || !uniform || raw_text_next(in_, false) != RawTextNext::Point) break;
                 open_ended();
             }
+            if (parallel_ && p >= kLeadPoints && p < points_) {
+                std::uint64_t before = p;
+                if (!parallel_points(&p)) return false;
+                if (p != before) continue;
+                parallel_ = false;
+            }
             if (!point_follows(p == 0)) break;
             if (!text_point(p)) return false;
+            p++;
         }
         std::uint64_t present = stop_.hit ? stop_.point + (stop_.partial ? 1 : 0) : p;
         if (extended_) {
@@ -235,6 +290,177 @@ class DataReader {
                 static_cast<unsigned long long>(announced),
                 static_cast<unsigned long long>(present));
         }
+        return true;
+    }
+
+    // The points of one chunk as the plain loop reads them, for data of the plain forms only:
+    // each point an index of digits at the start of a line, then its values, every token
+    // ended by white space (a complex value "re,im" or "re, im"). Stops before the first point
+    // that starts at or after `stop`, before one that does not fit the buffer, and at anything
+    // else, which it marks irregular and leaves to the plain loop.
+    void parse_chunk(TextChunk& c, const char* stop, const char* lim) const {
+        const char* x = c.begin;
+        std::size_t per_point = 0;
+        for (const RawColumn& col : cols_) per_point += col.complex ? 2 : 1;
+        auto ends_token = [lim](const char* a, const char* q) {
+            return q && q < lim && raw_is_space(*q) && static_cast<std::size_t>(q - a) <= kMaxToken;
+        };
+        try {
+            c.values.reserve(static_cast<std::size_t>(stop - c.begin) / 8);
+            for (;;) {
+                while (x < lim && raw_is_space(*x)) x++;
+                if (x >= stop || x >= lim) break;
+                if (*x < '0' || *x > '9') {
+                    c.irregular = true;
+                    break;
+                }
+                const char* q = raw_scan_int(x, lim);
+                const char* a = x;  // the token being read
+                bool whole = ends_token(x, q);
+                const std::size_t mark = c.values.size();
+                c.values.resize(mark + per_point);
+                double* v = c.values.data() + mark;
+                for (std::size_t k = 0; whole && k < cols_.size(); k++) {
+                    while (q < lim && raw_is_space(*q)) q++;
+                    a = q;
+                    q = a < lim ? raw_scan_double(a, lim, v++) : lim;
+                    if (cols_[k].complex) {
+                        if (!q || q >= lim || *q != ',' ||
+                            static_cast<std::size_t>(q - a) > kMaxToken) {
+                            whole = false;
+                            break;
+                        }
+                        q++;
+                        while (q < lim && raw_is_space(*q)) q++;
+                        a = q;
+                        q = a < lim ? raw_scan_double(a, lim, v++) : lim;
+                    }
+                    whole = ends_token(a, q);
+                }
+                if (!whole) {
+                    c.values.resize(mark);
+                    // A token near the end of what is buffered may go on in the next block,
+                    // which begins with this point; anything else is the plain loop's to judge
+                    // and report.
+                    bool at_end = stop == lim && !in_.exhausted() &&
+                                  lim - a <= static_cast<std::ptrdiff_t>(kMaxToken + kLookahead);
+                    if (!at_end) c.irregular = true;
+                    break;
+                }
+                c.after = q;
+                c.points++;
+                x = q;
+            }
+        } catch (const std::bad_alloc&) {
+            c.irregular = true;
+        }
+        c.end = x;
+    }
+
+    // Parses a large block of the section at the cursor (point p) on several cores and stores
+    // the points every chunk of it holds up to the first irregularity, which is left at the
+    // cursor for the plain loop. Clears parallel_ when the plain loop should take the rest.
+    // False after a report when memory cannot be had.
+    bool parallel_points(std::uint64_t* pp) {
+        const unsigned cores = usable_cores();
+        std::optional<std::uint64_t> left = in_.remaining();
+        // The rest of the section as its first points measure it: what follows the section
+        // (more plots) is not parsed ahead, and a small section is left to the plain loop.
+        std::uint64_t per_point = (in_.offset() - section_start_) / *pp + 1;
+        std::uint64_t rest = sat_mul(points_ - *pp, per_point);
+        rest = sat_add(rest, rest / 8 + kLookahead);
+        if (!left || *left < kParallelTextBytes / 2 || rest < kParallelTextBytes / 2) {
+            parallel_ = false;
+            return true;
+        }
+        std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>({*left, std::uint64_t{cores} * kChunkBytes, rest}));
+        in_.fill_parallel(want, cores);
+        const char* base = in_.cursor();
+        const char* lim = in_.limit();
+        std::size_t bytes = static_cast<std::size_t>(lim - base);
+        unsigned n =
+            static_cast<unsigned>(std::clamp<std::size_t>(bytes / (kChunkBytes / 4), 1, cores));
+        // Each chunk after the first begins at a line that starts with an index: digits and a
+        // blank after the line's own blanks, then more on the same line. A guess that holds only
+        // when the chunk before it ends there.
+        std::vector<TextChunk> chunks(n);
+        chunks[0].begin = base;
+        for (unsigned i = 1; i < n; i++) {
+            const char* q = std::max(base + bytes / n * i, chunks[i - 1].begin + 1);
+            const char* found = lim;
+            while (q < lim) {
+                q = static_cast<const char*>(
+                    std::memchr(q, '\n', static_cast<std::size_t>(lim - q)));
+                if (!q) break;
+                q++;
+                const char* d = q;
+                while (d < lim && (*d == ' ' || *d == '\t')) d++;
+                const char* e = d;
+                while (e < lim && *e >= '0' && *e <= '9') e++;
+                if (e == d || e >= lim || (*e != ' ' && *e != '\t')) continue;
+                while (e < lim && (*e == ' ' || *e == '\t')) e++;
+                if (e < lim && *e != '\n' && *e != '\r') {
+                    found = d;
+                    break;
+                }
+            }
+            chunks[i].begin = found;
+        }
+        run_parallel(n, [&](unsigned i) {
+            const char* stop = i + 1 < n ? chunks[i + 1].begin : lim;
+            if (chunks[i].begin < lim)
+                parse_chunk(chunks[i], stop, lim);
+            else
+                chunks[i].end = chunks[i].begin;
+        });
+        // Keep chunks while each begins where the one before it ended.
+        std::uint64_t p = *pp;
+        unsigned kept = 0;
+        std::vector<std::uint64_t> first(n, 0);
+        for (; kept < n; kept++) {
+            const TextChunk& c = chunks[kept];
+            if (kept > 0 && c.begin != chunks[kept - 1].end) {
+                parallel_ = false;
+                break;
+            }
+            if (p + c.points > points_) {
+                parallel_ = false;
+                break;
+            }
+            first[kept] = p;
+            p += c.points;
+            if (c.irregular || c.end >= lim) {
+                if (c.irregular) parallel_ = false;
+                kept++;
+                break;
+            }
+        }
+        if (kept == 0 || p == *pp) return true;
+        // Grown as the plain loop grows them, point by point.
+        bool room = true;
+        while (room && room_ < p) room = make_room(room_);
+        const std::uint64_t stored = std::min(p, room_);
+        run_parallel(kept, [&](unsigned i) {
+            const double* v = chunks[i].values.data();
+            std::uint64_t last = std::min(first[i] + chunks[i].points, stored);
+            for (std::uint64_t q = first[i]; q < last; q++) {
+                for (RawColumn& c : cols_) {
+                    if (c.complex) {
+                        c.vector->complex_data[q] = Complex{v[0], v[1]};
+                        v += 2;
+                    } else {
+                        c.vector->real_data[q] = *v++;
+                    }
+                }
+            }
+        });
+        if (!room) return false;
+        // The cursor stands after the last value read, as the plain loop leaves it.
+        unsigned last = kept - 1;
+        while (chunks[last].points == 0) last--;
+        in_.set_cursor(chunks[last].after);
+        *pp = p;
         return true;
     }
 
@@ -553,7 +779,9 @@ class DataReader {
     std::uint64_t room_ = 0;
     Shortfall stop_;
     bool extended_ = false;  // reading points beyond those announced
-    bool cut_ = false;       // a bad token was consumed: the section ends there
+    bool parallel_ = false;  // large blocks of the section are still parsed on several cores
+    std::uint64_t section_start_ = 0;  // where the section's first point begins
+    bool cut_ = false;                 // a bad token was consumed: the section ends there
 };
 
 }  // namespace

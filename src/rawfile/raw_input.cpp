@@ -1,6 +1,7 @@
 #include "rawfile/raw_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "util/strings.h"
 
@@ -52,6 +55,50 @@ std::size_t RawInput::fill(std::size_t want) {
         }
     }
     return available();
+}
+
+std::size_t RawInput::fill_parallel(std::size_t want, unsigned threads) {
+    if (available() >= want || eof_ || !size_ || threads < 2) return fill(want);
+    off_t at = ftello(stream_);
+    if (at < 0 || static_cast<std::uint64_t>(at) != read_total_) return fill(want);
+    if (pos_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + pos_, available());
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    if (want > buf_.size()) buf_.resize(want);
+    std::uint64_t in_file = *size_ > read_total_ ? *size_ - read_total_ : 0;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want - end_, in_file));
+    if (n == 0) return fill(want);
+    // Each thread reads its own slice with pread, which leaves the stream where it is; the
+    // stream is moved past the bytes only when every slice came in whole.
+    const int fd = fileno(stream_);
+    char* dst = buf_.data() + end_;
+    std::vector<char> whole(threads, 0);
+    auto work = [&](unsigned t) {
+        std::size_t from = n / threads * t;
+        std::size_t to = t + 1 == threads ? n : n / threads * (t + 1);
+        while (from < to) {
+            ssize_t got = pread(fd, dst + from, to - from, at + static_cast<off_t>(from));
+            if (got <= 0) return;
+            from += static_cast<std::size_t>(got);
+        }
+        whole[t] = 1;
+    };
+    std::vector<std::thread> pool;
+    unsigned started = 1;
+    try {
+        for (; started < threads; started++) pool.emplace_back(work, started);
+    } catch (const std::system_error&) {
+        for (unsigned t = started; t < threads; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+    bool all = std::all_of(whole.begin(), whole.end(), [](char c) { return c != 0; });
+    if (!all || fseeko(stream_, static_cast<off_t>(n), SEEK_CUR) != 0) return fill(want);
+    end_ += n;
+    read_total_ += n;
+    return fill(want);
 }
 
 bool RawInput::read_line(std::string_view* line) {

@@ -21,6 +21,9 @@ class RawInput {
 
     // Makes at least want bytes available unless the file ends first; yields available().
     std::size_t fill(std::size_t want);
+    // As fill, for a regular file read by several threads at once (the stream is moved past
+    // what they read); falls back to fill wherever that cannot be done.
+    std::size_t fill_parallel(std::size_t want, unsigned threads);
     std::size_t available() const { return end_ - pos_; }
     const char* cursor() const { return buf_.data() + pos_; }
     const char* limit() const { return buf_.data() + end_; }

@@ -638,6 +638,16 @@ void ConveniencesTest::lockToPlot() {
     }
     QCOMPARE(field("248"), QStringLiteral("5.000000e-04"));
     QCOMPARE(field("246"), QStringLiteral("-1.500000e+00"));
+    // The two locked points are marked on the graph at the data points themselves (within
+    // the rounding of the one-to-one mapping), and a new picture takes the marks away.
+    QCOMPARE(v->cursor_marks().size(), std::size_t(2));
+    const QPoint crest = pixel(2.5e-4, 1.0), trough = pixel(7.5e-4, -0.5);
+    QVERIFY(std::fabs(v->cursor_marks()[0].x() - crest.x()) <= 1.0);
+    QVERIFY(std::fabs(v->cursor_marks()[0].y() - crest.y()) <= 1.0);
+    QVERIFY(std::fabs(v->cursor_marks()[1].x() - trough.x()) <= 1.0);
+    QVERIFY(std::fabs(v->cursor_marks()[1].y() - trough.y()) <= 1.0);
+    v->set_picture(v->picture());
+    QVERIFY(v->cursor_marks().empty());
     // Unticked, the read-out is the mouse's own again and no curve is named.
     QTest::mouseClick(lock, Qt::LeftButton, {}, tick);
     QVERIFY(!lock->isChecked());

@@ -213,4 +213,28 @@ TEST(ZoomReadout, ReadsRealsLikeTheDialogs) {
     }
 }
 
+// Data to pixels is the inverse of pixels to data: every grid kind's round trip lands on the
+// pixel it started from, and a log axis cannot place a point at or below 0.
+TEST(ZoomPixelPoint, InverseOfTheReadOut) {
+    const ViewportBounds vp{80, 48, 1000, 700};
+    const ClientSize size{1049, 787};
+    for (GridType grid : {GridType::Linear, GridType::XLog, GridType::YLog, GridType::LogLog}) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        ShownGraph g{10, 1e5, 0.5, 50, vp, grid};
+        for (PixelPoint px : {PixelPoint{106, 720}, PixelPoint{500, 300}, PixelPoint{1026, 68}}) {
+            std::optional<DataPoint> d = zoom_data_point(g, zoom_logical_point(px, size, 768));
+            ASSERT_TRUE(d);
+            std::optional<PixelPointF> back = zoom_pixel_point(g, *d, size, 768);
+            ASSERT_TRUE(back);
+            EXPECT_NEAR(back->x, px.x, 1e-9);
+            EXPECT_NEAR(back->y, px.y, 1e-9);
+        }
+    }
+    ShownGraph log{10, 1e5, 0.5, 50, vp, GridType::LogLog};
+    EXPECT_FALSE(zoom_pixel_point(log, {0, 1}, size, 768));
+    EXPECT_FALSE(zoom_pixel_point(log, {100, -1}, size, 768));
+    ShownGraph none{0, 1, 0, 1, ViewportBounds{}, GridType::Linear};
+    EXPECT_FALSE(zoom_pixel_point(none, {0.5, 0.5}, size, 768));
+}
+
 }  // namespace
