@@ -12,42 +12,52 @@ Session::Session() {
 
 Session::~Session() = default;
 
+namespace {
+
+// The record, flags and surface a line runs with, put back when it has run; one at a time.
+class LineScope {
+  public:
+    LineScope(Session& s, const LineRun& run)
+        : s_(s), window_(s.gr.current_window), flags_(s.out.flags), surface_(s.gr.vxg.surface) {
+        s.gr.line_runs++;
+        s.gr.current_window = run.window;
+        s.out.flags = run.window ? &run.window->flags : nullptr;
+        if (surface_ != run.surface) vxg_set_surface(s, run.surface);
+    }
+    ~LineScope() {
+        if (s_.gr.vxg.surface != surface_) vxg_set_surface(s_, surface_);
+        s_.gr.current_window = window_;
+        s_.out.flags = flags_;
+        s_.gr.line_runs--;
+    }
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+
+  private:
+    Session& s_;
+    GraphWindow* const window_;
+    PaintFlags* const flags_;
+    FrameBuffer* const surface_;
+};
+
+}  // namespace
+
 bool session_run_line(Session& s, const LineRun& run, std::string_view line) {
     if (s.gr.line_runs > 0) return false;
-    s.gr.line_runs++;
-    GraphWindow* const window = s.gr.current_window;
-    PaintFlags* const flags = s.out.flags;
-    FrameBuffer* const surface = s.gr.vxg.surface;
-    s.gr.current_window = run.window;
-    s.out.flags = run.window ? &run.window->flags : nullptr;
-    if (surface != run.surface) vxg_set_surface(s, run.surface);
+    LineScope scope(s, run);
     s.cp.interactive = run.interactive;
     cp_evloop(s, line);
     if (run.drop_open_blocks) cp_drop_open_blocks(s);
-    if (s.gr.vxg.surface != surface) vxg_set_surface(s, surface);
-    s.gr.current_window = window;
-    s.out.flags = flags;
-    s.gr.line_runs--;
     return true;
 }
 
 bool session_run_command(Session& s, const LineRun& run, void (*handler)(Session&, const WordList&),
                          const WordList& words) {
     if (s.gr.line_runs > 0) return false;
-    s.gr.line_runs++;
-    GraphWindow* const window = s.gr.current_window;
-    PaintFlags* const flags = s.out.flags;
-    FrameBuffer* const surface = s.gr.vxg.surface;
-    s.gr.current_window = run.window;
-    s.out.flags = run.window ? &run.window->flags : nullptr;
-    if (surface != run.surface) vxg_set_surface(s, run.surface);
+    LineScope scope(s, run);
     // As the dispatcher does before each command: the previous command's temporaries go.
     vec_gc(s);
     handler(s, words);
-    if (s.gr.vxg.surface != surface) vxg_set_surface(s, surface);
-    s.gr.current_window = window;
-    s.out.flags = flags;
-    s.gr.line_runs--;
     return true;
 }
 

@@ -79,24 +79,13 @@ bool size_column(RawColumn& c, std::uint64_t n) {
     }
 }
 
-// Resizes a column's array (zero-filled) to n values; false after reporting when the memory
-// cannot be had.
-bool resize_column(Session& s, RawColumn& c, std::uint64_t n) {
-    // Growing keeps the old array beside the new one for the copy.
-    if (!mem_fits(n, value_bytes(c), held(c) > 0 ? 2 : 1) || !size_column(c, n)) {
-        report_no_memory(s, c, n);
-        return false;
-    }
-    return true;
-}
-
 // Below this many bytes in all, the first arrays of a section are sized one after another;
 // above it, side by side: the cost is the system's zero-filling of fresh pages, which then
 // runs on several cores.
 constexpr std::uint64_t kSideBySideBytes = std::uint64_t{32} << 20;
 constexpr unsigned kMaxSizingThreads = 8;
 
-// Sizes every column to its entry of sizes, as resize_column does, several at a time when
+// Sizes every column to its entry of sizes, as raw_resize_column does, several at a time when
 // they are big; false after reporting the first column that cannot be had.
 bool size_columns(Session& s, std::vector<RawColumn>& cols,
                   const std::vector<std::uint64_t>& sizes) {
@@ -106,7 +95,7 @@ bool size_columns(Session& s, std::vector<RawColumn>& cols,
     if (total < kSideBySideBytes || cols.size() < 2 ||
         !mem_fits(static_cast<std::size_t>(std::min<std::uint64_t>(total, SIZE_MAX)), 1)) {
         for (std::size_t k = 0; k < cols.size(); k++) {
-            if (!resize_column(s, cols[k], sizes[k])) return false;
+            if (!raw_resize_column(s, cols[k], sizes[k])) return false;
         }
         return true;
     }
@@ -139,7 +128,7 @@ bool size_columns(Session& s, std::vector<RawColumn>& cols,
 bool reserve_point(Session& s, RawColumn& c, std::uint64_t p) {
     if (p < held(c)) return true;
     std::uint64_t n = std::max<std::uint64_t>({held(c) * 2, p + 1, 1024});
-    return resize_column(s, c, std::min(n, limit_of(c)));
+    return raw_resize_column(s, c, std::min(n, limit_of(c)));
 }
 
 // Bytes the binary layout takes for the first p points.
@@ -785,6 +774,15 @@ class DataReader {
 };
 
 }  // namespace
+
+bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n) {
+    // Growing keeps the old array beside the new one for the copy.
+    if (!mem_fits(n, value_bytes(c), held(c) > 0 ? 2 : 1) || !size_column(c, n)) {
+        report_no_memory(s, c, n);
+        return false;
+    }
+    return true;
+}
 
 bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary,
                    bool* clean) {

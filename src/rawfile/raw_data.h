@@ -17,6 +17,10 @@ struct RawColumn {
     bool complex = false;    // the layout the vector was made with
 };
 
+// Resizes a column's zero-filled array to n values (large pages on a first sizing); false
+// after "Error: not enough memory for %llu points of %s" when the memory cannot be had.
+bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n);
+
 // Reads the data section into the columns' vectors, which end with their arrays holding
 // `length` values: what the file held, never more than announced. Reports the first missing
 // value and the number missing; false (after a report) when memory cannot be had. *clean, when

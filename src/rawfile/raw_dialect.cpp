@@ -106,39 +106,10 @@ std::uint64_t held(const RawColumn& c) {
     return c.complex ? c.vector->complex_data.size() : c.vector->real_data.size();
 }
 
-// Resizes a column's zero-filled array to n values; false after a report when the memory
-// cannot be had.
-bool size_column(Session& s, RawColumn& c, std::uint64_t n) {
-    auto no_memory = [&] {
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %llu points of %s\n",
-                   static_cast<unsigned long long>(n), c.vector->name.c_str());
-        return false;
-    };
-    if (!mem_fits(n, c.complex ? sizeof(Complex) : sizeof(double), held(c) > 0 ? 2 : 1))
-        return no_memory();
-    try {
-        // A first sizing asks for large pages, as the native layout's reader does.
-        if (c.complex) {
-            if (c.vector->complex_data.empty())
-                ft_size_array(c.vector->complex_data, n);
-            else
-                c.vector->complex_data.resize(n);
-        } else {
-            if (c.vector->real_data.empty())
-                ft_size_array(c.vector->real_data, n);
-            else
-                c.vector->real_data.resize(n);
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        return no_memory();
-    }
-}
-
 bool make_room(Session& s, Stored& st, std::uint64_t n) {
     if (n <= held(*st.column)) return true;
     std::uint64_t grown = std::max<std::uint64_t>({held(*st.column) * 2, n, 1024});
-    return size_column(s, *st.column, std::min(grown, st.limit));
+    return raw_resize_column(s, *st.column, std::min(grown, st.limit));
 }
 
 void put_value(Stored& st, std::uint64_t p, const char* q) {
@@ -204,7 +175,7 @@ class LayoutReader {
                 st.column->vector->complex_data.clear();
             else
                 st.column->vector->real_data.clear();
-            if (!size_column(s_, *st.column, n)) return false;
+            if (!raw_resize_column(s_, *st.column, n)) return false;
         }
         return true;
     }
@@ -283,7 +254,7 @@ class LayoutReader {
         for (const Stored& st : cols_) present = std::max(present, st.read);
         for (Stored& st : cols_) {
             std::uint64_t n = std::min(st.limit, present);
-            if (n > held(*st.column) && !size_column(s_, *st.column, n)) return false;
+            if (n > held(*st.column) && !raw_resize_column(s_, *st.column, n)) return false;
             Vector* v = st.column->vector;
             if (st.column->complex)
                 v->complex_data.resize(n);
