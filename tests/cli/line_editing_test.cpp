@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,23 +94,51 @@ class Terminal {
             screen_.append(buf, static_cast<std::size_t>(n));
         }
         mark_ = screen_.find("-> ", mark_) + 3;
+        return wait_editing();
+    }
+
+    // The line editor shows its prompt before it takes the terminal out of line mode: a key
+    // typed in between is seen by the terminal's own line discipline (control-D there is an
+    // end of file the editor never gets). Waits until the editor has the terminal.
+    bool wait_editing() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        struct termios mode = {};
+        while (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON)) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 5) > 0) {
+                char buf[4096];
+                ssize_t n = read(fd_, buf, sizeof buf);
+                if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
+            }
+        }
         return true;
     }
 
     // The exit status once the program has ended (within 10 s), else -1. The output is read
     // meanwhile, so the program is never blocked writing it.
     int wait_exit() {
-        for (int i = 0; i < 200; i++) {
-            struct pollfd p = {fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0) {
-                char buf[4096];
-                ssize_t n = read(fd_, buf, sizeof buf);
-                if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
-            }
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool hung_up = false;
+        while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 finished_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                // A signal shows as 128 + its number, as a shell has it.
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            // Once the program has closed its side, poll reports a hang-up at once: from
+            // then on only the exit is waited for.
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (hung_up) {
+                poll(nullptr, 0, 5);
+            } else if (poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                ssize_t n = read(fd_, buf, sizeof buf);
+                if (n > 0)
+                    screen_.append(buf, static_cast<std::size_t>(n));
+                else
+                    hung_up = true;
             }
         }
         return -1;
@@ -149,9 +178,9 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
     {
         Terminal t(home.path, home.path);
         ASSERT_TRUE(t.started());
-        ASSERT_TRUE(t.wait_for("-> ")) << t.screen();
+        ASSERT_TRUE(t.wait_for("-> ") && t.wait_editing()) << t.screen();
         t.type("let xyzzy1 = 7\r");
-        ASSERT_TRUE(t.wait_for("-> ", 2)) << t.screen();
+        ASSERT_TRUE(t.wait_for("-> ", 2) && t.wait_editing()) << t.screen();
         t.type("display xyzzy1\r");
         ASSERT_TRUE(t.wait_for(kDisplayed, 1)) << t.screen();
         ASSERT_TRUE(t.wait_prompt()) << t.screen();
@@ -179,7 +208,7 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
     // The next run starts with that history: one up arrow is the last line of the run before.
     Terminal again(home.path, home.path);
     ASSERT_TRUE(again.started());
-    ASSERT_TRUE(again.wait_for("-> ")) << again.screen();
+    ASSERT_TRUE(again.wait_for("-> ") && again.wait_editing()) << again.screen();
     again.type(std::string(kUp) + "\r");
     EXPECT_TRUE(again.wait_for("Program: marvik, version: 3e2")) << again.screen();
     ASSERT_TRUE(again.wait_prompt()) << again.screen();
@@ -192,7 +221,7 @@ TEST(LineEditing, WithoutHomeNoHistoryFile) {
     ASSERT_FALSE(dir.path.empty());
     Terminal t("", dir.path);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.wait_for("-> ")) << t.screen();
+    ASSERT_TRUE(t.wait_for("-> ") && t.wait_editing()) << t.screen();
     t.type("version\r");
     ASSERT_TRUE(t.wait_for("Program: marvik, version: 3e2")) << t.screen();
     ASSERT_TRUE(t.wait_prompt()) << t.screen();
