@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/output.h"
 #include "vectors/vectors.h"
@@ -71,6 +72,24 @@ struct Axis {
     CircularAxis circular;
 };
 
+// An axis of the modern style: its lines and labels in data units, and its caption.
+struct ModernAxis {
+    bool log = false;
+    std::vector<double> major;  // labelled lines
+    std::vector<std::string> labels;
+    std::vector<double> minor;  // unlabelled lines (log axes: 2 to 9 in each decade)
+    std::string caption;        // the axis name with its unit, e.g. "time (s)"
+};
+
+// What a graph drawn in the modern style keeps besides the classic record.
+struct ModernGraph {
+    bool on = false;  // "graphstyle" was "modern" when the graph was laid out
+    ModernAxis x;
+    ModernAxis y;
+    std::string title;
+    std::string y_unit;  // the unit the curves share ("" when they differ or have none)
+};
+
 struct Grid {
     GridType grid_type = GridType::None;
     int is_circular = 0;
@@ -86,6 +105,7 @@ struct CurveNode {
     // A copy of the scale it was drawn against (shared by curves on one scale), for exporting
     // the graph's data; null for a curve drawn against its point index.
     std::shared_ptr<const Vector> scale;
+    std::string label = {};  // the user's own legend text (plot ... as LABEL), or ""
 };
 
 struct KeyedText {
@@ -145,6 +165,7 @@ struct Graph {
     std::deque<KeyedText> texts;  // newest first
     std::string command_line;
     std::optional<std::string> hardcopy_file;
+    ModernGraph modern;
     std::unique_ptr<Graph> hash_next;
 };
 
