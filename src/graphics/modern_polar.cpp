@@ -1,8 +1,220 @@
-// The polar chart in the modern style.
+// The polar chart in the modern style: magnitude rings at a 1-2-5 step labelled in SI form
+// with the data's unit, angle spokes labelled in degrees, a light grey grid inside a black
+// outer circle; and the round chart place both modern charts share.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphics/graph.h"
 #include "graphics/grid.h"
 #include "graphics/modern.h"
+#include "graphics/modern_chart.h"
+#include "graphics/modern_ticks.h"
+#include "session.h"
+#include "util/output.h"
+#include "vectors/types.h"
 
-// Until the chart has a modern drawing of its own it keeps the classic rings and spokes.
-void gr_modern_polar_setup(Session& s, Graph& graph) { gr_polar_setup(s, graph); }
+namespace {
 
-void gr_modern_polar_grid(Session& s, Graph& graph) { gr_polar_grid(s, graph); }
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLabelGap = 4.0;  // logical units between the outer circle and a label
+// Past this the window's half-side would overflow (as the classic chart refuses it).
+constexpr double kMaxRadius = 1e306;
+constexpr int kMostRings = 6;
+
+struct Label {
+    std::string text;
+    double x, y;
+    TextStyle style;
+};
+
+// A label just outside the chart in the direction phi, aligned so that it never reaches in.
+TextStyle outside_style(double phi) {
+    double c = std::cos(phi), s = std::sin(phi);
+    TextAlignH h = c > 0.3 ? TextAlignH::Left : c < -0.3 ? TextAlignH::Right : TextAlignH::Center;
+    TextAlignV v = s > 0.3 ? TextAlignV::Bottom : s < -0.3 ? TextAlignV::Top : TextAlignV::Middle;
+    return gr_text_style(kModernLabelSize, h, v);
+}
+
+// A ring's magnitude as the linear axes write their values: the prefix of its own size and
+// the decimals the step needs, then the unit.
+std::string ring_label(double value, double step, const std::string& unit) {
+    int power = static_cast<int>(std::floor(std::log10(value) / 3 + 1e-9));
+    power = std::clamp(power, -5, 4);
+    int step_digits = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    return gr_si_label(value, power, std::max(0, 3 * power - step_digits)) + unit;
+}
+
+bool centred(const DataWindow& dw) { return dw.xmin + dw.xmax == 0 && dw.ymin + dw.ymax == 0; }
+
+// The far point where the ray from the origin at angle a leaves the chart, in data units;
+// false when the ray misses it.
+bool exit_point(const DataWindow& dw, double a, double* x, double* y) {
+    double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
+    double half = (dw.xmax - dw.xmin) / 2;
+    double dx = std::cos(a), dy = std::sin(a);
+    double along = dx * cx + dy * cy;
+    double d = along * along - (cx * cx + cy * cy) + half * half;
+    if (d < 0) return false;
+    double t = along + std::sqrt(d);
+    if (t <= 0) return false;
+    *x = t * dx;
+    *y = t * dy;
+    return true;
+}
+
+void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string& unit,
+           std::vector<Label>& labels) {
+    const DataWindow& dw = g.data_window;
+    const CircularAxis& xa = g.grid.xaxis.circular;
+    const CircularAxis& ya = g.grid.yaxis.circular;
+    double step = gr_modern_polar_rings(ya.mrad - xa.mrad).step;
+    if (!(step > 0)) return;
+    // The labels run along the line from the origin through the chart's centre, or between
+    // the first two spokes when the origin is the centre.
+    double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
+    double a = centred(dw) ? 15 * kPi / 180 : std::atan2(cy, cx);
+    TextStyle style = gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom,
+                                    kModernTextRgb);
+    for (double k = std::max(1.0, std::ceil(xa.mrad / step - 1e-9)); k * step < ya.mrad * (1 - 1e-9);
+         k++) {
+        double r = k * step;
+        c.circle_arc(m.x(0), m.y(0), m.length(r), 0, 0);
+        double lx = r * std::cos(a), ly = r * std::sin(a);
+        if (std::hypot(lx - cx, ly - cy) < (dw.xmax - dw.xmin) / 2)
+            labels.push_back({ring_label(r, step, unit), m.x(lx) + 2, m.y(ly) + 2, style});
+    }
+    if (centred(dw))
+        labels.push_back({ring_label(ya.mrad, step, unit), m.x(ya.mrad * std::cos(a)) + 2,
+                          m.y(ya.mrad * std::sin(a)) + 2, style});
+}
+
+void spokes(ModernCanvas& c, const Graph& g, const ChartMap& m, std::vector<Label>& labels) {
+    const DataWindow& dw = g.data_window;
+    double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
+    double half = (dw.xmax - dw.xmin) / 2;
+    double dist = std::hypot(cx, cy);
+    double span = dist <= half ? 360 : 2 * std::asin(half / dist) * 180 / kPi;
+    int step = gr_modern_spoke_step(span);
+    double gap = kLabelGap / c.unit_aspect();
+    for (int deg = 0; deg < 360; deg += step) {
+        double a = deg * kPi / 180, ex, ey;
+        if (!exit_point(dw, a, &ex, &ey)) continue;
+        c.line(m.x(0), m.y(0), m.x(ex), m.y(ey));
+        // Outwards from the chart's centre at the exit point.
+        double phi = std::atan2(ey - cy, ex - cx);
+        labels.push_back({string_printf("%d\u00b0", deg), m.x(ex) + std::cos(phi) * gap,
+                          m.y(ey) + std::sin(phi) * kLabelGap, outside_style(phi)});
+    }
+}
+
+}  // namespace
+
+void gr_modern_chart_viewport(Graph& graph, double aspect, double margin_x, double margin_y) {
+    Viewport& vp = graph.viewport;
+    if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
+    double room_x = std::max(0.0, vp.width - 2 * margin_x);
+    double room_y = std::max(0.0, vp.height - 2 * margin_y);
+    // Side of the square on the target, in y units.
+    double side = std::min(room_y, room_x * aspect);
+    int height = std::max(2, static_cast<int>(side));
+    int width = std::max(2, static_cast<int>(side / aspect));
+    vp.x_offset += (vp.width - width) / 2;
+    vp.y_offset += (vp.height - height) / 2;
+    vp.width = width;
+    vp.height = height;
+    graph.grid.xaxis.circular.center = vp.x_offset + width / 2;
+    graph.grid.yaxis.circular.center = vp.y_offset + height / 2;
+    graph.grid.xaxis.circular.radius = height / 2;
+}
+
+ChartMap gr_modern_chart_map(const Graph& graph) {
+    const Viewport& vp = graph.viewport;
+    const DataWindow& dw = graph.data_window;
+    double sx = vp.width / (dw.xmax - dw.xmin), sy = vp.height / (dw.ymax - dw.ymin);
+    return {vp.x_offset - dw.xmin * sx, vp.y_offset - dw.ymin * sy, sx, sy};
+}
+
+PolarRings gr_modern_polar_rings(double largest) {
+    PolarRings r;
+    if (!(largest > 0) || !std::isfinite(largest)) return r;
+    double decade = std::pow(10.0, std::floor(std::log10(largest / kMostRings)));
+    for (double mult : {1.0, 2.0, 5.0, 10.0, 20.0}) {
+        double step = mult * decade;
+        double n = std::ceil(largest / step - 1e-9);
+        if (n <= kMostRings) {
+            r.step = step;
+            r.outer = n * step;
+            return r;
+        }
+    }
+    return r;
+}
+
+int gr_modern_spoke_step(double span) {
+    for (int step : {30, 15, 10, 5, 2})
+        if (span / step >= 3) return step;
+    return 1;
+}
+
+void gr_modern_polar_setup(Session& s, Graph& graph) {
+    DataWindow& dw = graph.data_window;
+    CircularAxis& xa = graph.grid.xaxis.circular;
+    CircularAxis& ya = graph.grid.yaxis.circular;
+    double largest = std::max({std::hypot(dw.xmin, dw.ymin), std::hypot(dw.xmin, dw.ymax),
+                               std::hypot(dw.xmax, dw.ymin), std::hypot(dw.xmax, dw.ymax)});
+    graph.grid.valid = false;
+    if (largest == 0) {
+        out_errorf(s, s.cp.err_stream, "Error: 0 radius in polargrid\n");
+        return;
+    }
+    if (!(largest <= kMaxRadius)) {
+        out_errorf(s, s.cp.err_stream, "Error: polar radius too large: %lg\n", largest);
+        return;
+    }
+    if (dw.xmin <= 0 && 0 <= dw.xmax && dw.ymin <= 0 && 0 <= dw.ymax) {
+        // The origin in view: the chart is centred on it, out to a whole ring.
+        PolarRings r = gr_modern_polar_rings(largest);
+        if (!(r.outer > 0)) return;
+        dw.xmin = dw.ymin = -r.outer;
+        dw.xmax = dw.ymax = r.outer;
+        xa.mrad = 0;
+        ya.mrad = r.outer;
+    } else {
+        // A part of the plane away from the origin: the window made square about its centre.
+        double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
+        double half = std::max(dw.xmax - dw.xmin, dw.ymax - dw.ymin) / 2;
+        if (!(half > 0)) return;
+        dw.xmin = cx - half;
+        dw.xmax = cx + half;
+        dw.ymin = cy - half;
+        dw.ymax = cy + half;
+        double dist = std::hypot(cx, cy);
+        xa.mrad = std::max(0.0, dist - half);
+        ya.mrad = dist + half;
+    }
+    ModernCanvas c(s);
+    TextStyle label = gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Baseline);
+    double margin_x = c.text_width("330\u00b0", label) + 2 * kLabelGap;
+    double margin_y = kModernLabelSize + 2 * kLabelGap;
+    gr_modern_chart_viewport(graph, c.unit_aspect(), margin_x, margin_y);
+    graph.grid.valid = true;
+}
+
+void gr_modern_polar_grid(Session& s, Graph& graph) {
+    if (!graph.grid.valid) return;
+    ModernCanvas c(s);
+    const ChartMap m = gr_modern_chart_map(graph);
+    const double cx = graph.grid.xaxis.circular.center, cy = graph.grid.yaxis.circular.center;
+    const double radius = graph.grid.xaxis.circular.radius;
+    const char* units = type_units(s, graph.y_units);
+    std::vector<Label> labels;
+    c.clip_circle(cx, cy, radius);
+    c.pen(kModernGridRgb, kModernGridWidth);
+    rings(c, graph, m, units ? units : "", labels);
+    spokes(c, graph, m, labels);
+    c.no_clip();
+    c.pen(kModernAxisRgb, kModernAxisWidth);
+    c.circle_arc(cx, cy, radius, 0, 0);
+    for (const Label& l : labels) c.text(l.text, l.x, l.y, l.style);
+}
