@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -28,11 +29,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE] [RAWFILE...]\n"
+    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE [--size WxH] [--dpi N]] [RAWFILE...]\n"
     "       marvik --csv FILE RAWFILE [VECTOR...]\n"
     "  -c LINE     run one command line\n"
     "  -s SCRIPT   source a command script\n"
     "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
+    "  --size WxH  pictures W x H pixels (PNG); for SVG and PDF the shape of the page,\n"
+    "              which is 160 mm wide\n"
+    "  --dpi N     the resolution written into PNG pictures\n"
     "  --csv FILE RAWFILE [VECTOR...]\n"
     "              write the vectors named (all of the plot last read when none) and their\n"
     "              scales from RAWFILE to FILE as comma-separated values, and stop\n"
@@ -49,6 +53,8 @@ struct Options {
     std::vector<Action> actions;
     std::vector<std::string> rawfiles;
     std::string picture;
+    std::string picture_size;  // --size as given
+    int picture_dpi = 0;
     // --csv: the file to write, the rawfile to read and the vectors to write.
     std::string csv_file;
     std::string csv_rawfile;
@@ -78,6 +84,27 @@ int parse_options(int argc, char** argv, Options* options) {
                 options->picture = value;
             else
                 options->actions.push_back({arg == "-s", value});
+            continue;
+        }
+        if (arg == "--size" || arg == "--dpi") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
+                return 2;
+            }
+            std::string value = argv[++i];
+            if (arg == "--size") {
+                options->picture_size = value;
+                continue;
+            }
+            char* end = nullptr;
+            long dpi = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || dpi < 1 || dpi > 10000) {
+                std::fprintf(stderr, "marvik: the resolution must be from 1 to 10000 dpi: %s\n",
+                             value.c_str());
+                return 2;
+            }
+            options->picture_dpi = static_cast<int>(dpi);
             continue;
         }
         if (arg == "--csv") {
@@ -180,15 +207,27 @@ bool stdout_ok(Session& s) {
 class Pictures {
   public:
     // False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const std::string& file, FrameBuffer* fallback) {
+    bool open(Session& s, const Options& options, FrameBuffer* fallback) {
+        const std::string& file = options.picture;
         fallback_ = fallback;
         if (file.empty()) {
+            if (!options.picture_size.empty() || options.picture_dpi > 0) {
+                std::fprintf(stderr, "marvik: --size and --dpi go with -o FILE\n%s", kUsage);
+                return false;
+            }
             vxg_set_surface(s, fallback);
             return true;
         }
 #ifdef MARVIK_HAVE_QT
         std::string error;
-        output_ = PictureOutput::open(file, &error);
+        PictureSize size;
+        size.dpi = options.picture_dpi;
+        if (!options.picture_size.empty() &&
+            !PictureOutput::parse_size(options.picture_size, &size, &error)) {
+            std::fprintf(stderr, "marvik: %s\n", error.c_str());
+            return false;
+        }
+        output_ = PictureOutput::open(file, &error, size);
         if (!output_) {
             std::fprintf(stderr, "marvik: %s\n", error.c_str());
             return false;
@@ -265,7 +304,7 @@ int main(int argc, char** argv) {
     session.vec.name_loaded_plots = true;
     NoDisplay no_display(session);
     Pictures pictures;
-    if (!pictures.open(session, options.picture, &no_display)) return 2;
+    if (!pictures.open(session, options, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {

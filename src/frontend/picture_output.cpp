@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -85,7 +86,13 @@ bool format_of(const std::string& file, Format* format) {
 // memory and replaces an old file of its name only when written whole.
 class PictureSurface : public PainterSurface {
   public:
-    PictureSurface(std::string file, Format format) : file_(std::move(file)), format_(format) {}
+    PictureSurface(std::string file, Format format, const PictureSize& size)
+        : file_(std::move(file)), format_(format), size_(size) {
+        if (size_.width <= 0 || size_.height <= 0) {
+            size_.width = kLogicalWidth;
+            size_.height = kLogicalHeight;
+        }
+    }
     ~PictureSurface() override {
         finish();
         if (fonts_.joinable()) fonts_.join();
@@ -114,7 +121,10 @@ class PictureSurface : public PainterSurface {
         finish();
         if (fonts_.joinable()) fonts_.join();
         name_ = PictureOutput::picture_name(file_, ++count_);
-        const int w = kLogicalWidth, h = kLogicalHeight;
+        const int w = size_.width, h = size_.height;
+        // Vector pictures are the document width wide; their resolution is what makes w
+        // device units that wide.
+        const double dpi = w / (kDocumentWidthMm / 25.4);
         bytes_.clear();
         buffer_ = std::make_unique<QBuffer>(&bytes_);
         buffer_->open(QIODevice::WriteOnly);
@@ -123,19 +133,26 @@ class PictureSurface : public PainterSurface {
             case Format::Png:
                 image_ = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
                 image_->fill(Qt::white);
+                if (size_.dpi > 0) {
+                    image_->setDotsPerMeterX(static_cast<int>(std::lround(size_.dpi / 0.0254)));
+                    image_->setDotsPerMeterY(static_cast<int>(std::lround(size_.dpi / 0.0254)));
+                }
                 device = image_.get();
                 break;
             case Format::Svg:
                 svg_ = std::make_unique<QSvgGenerator>();
                 svg_->setOutputDevice(buffer_.get());
+                svg_->setResolution(static_cast<int>(std::lround(dpi)));
                 svg_->setSize(QSize(w, h));
                 svg_->setViewBox(QRect(0, 0, w, h));
                 device = svg_.get();
                 break;
             case Format::Pdf:
                 pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
-                pdf_->setResolution(72);
-                pdf_->setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
+                pdf_->setResolution(static_cast<int>(std::lround(dpi)));
+                pdf_->setPageSize(QPageSize(QSizeF(kDocumentWidthMm, kDocumentWidthMm * h / w),
+                                            QPageSize::Millimeter, QString(),
+                                            QPageSize::ExactMatch));
                 pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
                 device = pdf_.get();
                 break;
@@ -146,8 +163,9 @@ class PictureSurface : public PainterSurface {
             release();
             return;
         }
-        if (format_ != Format::Png) painter_->fillRect(QRect(0, 0, w, h), Qt::white);
-        begin(painter_.get(), w, h);
+        const int dw = device->width(), dh = device->height();
+        if (format_ != Format::Png) painter_->fillRect(QRect(0, 0, dw, dh), Qt::white);
+        begin(painter_.get(), dw, dh);
     }
 
     void finish() {
@@ -160,7 +178,7 @@ class PictureSurface : public PainterSurface {
         if (ok && format_ == Format::Png) {
             std::string png = png_encode(
                 reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
-                image_->height(), static_cast<int>(image_->bytesPerLine() / 4));
+                image_->height(), static_cast<int>(image_->bytesPerLine() / 4), size_.dpi);
             ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
         } else {
             ok = ok && write_whole_file(name_, bytes_.constData(),
@@ -184,6 +202,7 @@ class PictureSurface : public PainterSurface {
 
     std::string file_;
     Format format_;
+    PictureSize size_;
     std::string name_;
     int count_ = 0;
     std::unique_ptr<QPainter> painter_;
@@ -220,7 +239,25 @@ PictureOutput::~PictureOutput() {
     impl_->app.reset();
 }
 
-std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error) {
+bool PictureOutput::parse_size(const std::string& text, PictureSize* size, std::string* error) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < kPictureMinSide || h < kPictureMinSide || w > kPictureMaxSide ||
+        h > kPictureMaxSide || static_cast<long long>(w) * h > kPictureMaxPixels) {
+        *error = "the picture size must be WIDTHxHEIGHT, each from " +
+                 std::to_string(kPictureMinSide) + " to " + std::to_string(kPictureMaxSide) +
+                 " pixels and at most " + std::to_string(kPictureMaxPixels) +
+                 " pixels in all: " + text;
+        return false;
+    }
+    size->width = w;
+    size->height = h;
+    return true;
+}
+
+std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error,
+                                                   const PictureSize& size) {
     Format format;
     if (!format_of(file, &format)) {
         *error = "the picture file's name must end in .png, .svg or .pdf: " + file;
@@ -233,7 +270,7 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
         qInstallMessageHandler(quiet_messages);
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
     }
-    impl->surface = std::make_unique<PictureSurface>(file, format);
+    impl->surface = std::make_unique<PictureSurface>(file, format, size);
     // A thread reserves address space of its own (its stack, its heap arena), and the font
     // set-up wants memory while the data loads; where room is short they wait for the first
     // picture instead.

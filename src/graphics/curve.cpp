@@ -9,6 +9,7 @@
 #include "graphics/clip.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
+#include "graphics/modern.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -441,6 +442,7 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                        int index) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
+    if (g->modern.on) return gr_modern_segment(s, *g, v, x, y, px, py, index);
     const PlotType style = segment_style(s, *g);
     if (style == PlotType::Lines && index == 0) return;
     double x1 = px, y1 = py, x2 = x, y2 = y;

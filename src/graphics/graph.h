@@ -81,13 +81,39 @@ struct ModernAxis {
     std::string caption;        // the axis name with its unit, e.g. "time (s)"
 };
 
-// What a graph drawn in the modern style keeps besides the classic record.
+// One run of a modern curve in device coordinates: a polyline, separate segments (comb
+// teeth) or point marks, in the pen of curve `curve`.
+struct ModernPiece {
+    enum class Kind { Polyline, Segments, Marks };
+    Kind kind = Kind::Polyline;
+    int curve = 0;
+    std::vector<double> xy;  // x0, y0, x1, y1, ...
+};
+
+// What the plot command tells the modern layout before the graph is set up.
+struct ModernRequest {
+    bool x_typed = false;  // limits the user gave are kept exactly
+    bool y_typed = false;
+    std::string x_unit;
+    std::string y_unit;      // shared by every curve, else ""
+    std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
+    std::vector<std::string> legend;  // the legend's entries, in command order
+};
+
+// What a graph drawn in the modern style keeps besides the classic record. Curves are
+// collected as pieces while they are drawn and go onto the surface with the grid and the
+// legend when the graph is finished, once the legend's place is known.
 struct ModernGraph {
     bool on = false;  // "graphstyle" was "modern" when the graph was laid out
     ModernAxis x;
     ModernAxis y;
     std::string title;
-    std::string y_unit;  // the unit the curves share ("" when they differ or have none)
+    std::vector<std::string> legend;
+    double legend_width = 0.0;  // logical x units, box included
+    double legend_height = 0.0;
+    std::vector<ModernPiece> pieces;
+    int curve = -1;  // the curve the last piece belongs to
+    const Vector* drawing = nullptr;
 };
 
 struct Grid {
@@ -240,5 +266,7 @@ int gr_clamp_int(double v, int low, int high);
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
 // The window record gr_init works with: the front end's current one, else the session's own.
 GraphWindow& gr_window(Session& s);
+// Publishes the graph's viewport edges and limits to the current window (cursor read-out, zoom).
+void gr_publish_limits(Session& s, const Graph& g);
 // A window is going away: its last graph is destroyed.
 void gr_window_closed(Session& s, GraphWindow& window);

@@ -46,4 +46,6 @@ struct GraphState {
     // Long straight curves are drawn from their per-column reduction (same picture, fewer
     // segments); tests turn it off to compare the two.
     bool curve_reduction = true;
+    // Set by the plot command for the modern layout of the next graph.
+    ModernRequest modern_request;
 };
