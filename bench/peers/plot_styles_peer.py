@@ -8,9 +8,8 @@ usage: plot_styles_peer.py RAWFILE KIND PLOTNAME VECTOR... PNG
   KIND      linear   the vectors against the plot's scale
             xlog-db  20 log10 |vector| against a logarithmic scale
             polar    complex vectors as magnitude and angle
-            smith    complex vectors taken as normalised impedances, drawn as reflection
-                     coefficients (z - 1) / (z + 1) on a Smith chart; a vector named s11 is
-                     a reflection coefficient already
+            smith    complex vectors as reflection coefficients on a Smith chart (as the plot
+                     command draws them: the chart's plane is the reflection coefficient's)
   PLOTNAME  the Plotname of the plot the vectors are in ("Transient Analysis", "AC Analysis")
 """
 import sys
@@ -137,8 +136,7 @@ def main():
         elif kind == "polar":
             ax.plot(np.angle(v), np.abs(v), label=name)
         elif kind == "smith":
-            g = v if name.endswith("s11") else (v - 1) / (v + 1)
-            ax.plot(np.real(g), np.imag(g), label=name, zorder=4)
+            ax.plot(np.real(v), np.imag(v), label=name, zorder=4)
     if kind == "linear":
         ax.set_xlabel("%s (%s)" % (plot["scale"], UNITS.get(scale_kind, "")))
         ax.set_ylabel(UNITS.get(vkind, ""))

@@ -117,8 +117,9 @@ void gr_modern_chart_viewport(Graph& graph, double aspect, double margin_x, doub
     double room_y = std::max(0.0, vp.height - 2 * margin_y);
     // Side of the square on the target, in y units.
     double side = std::min(room_y, room_x * aspect);
-    int height = std::max(2, static_cast<int>(side));
-    int width = std::max(2, static_cast<int>(side / aspect));
+    // Even sides put the chart's centre on a whole unit, where the data window's centre maps.
+    int height = std::max(2, static_cast<int>(side / 2) * 2);
+    int width = std::max(2, static_cast<int>(side / aspect / 2) * 2);
     vp.x_offset += (vp.width - width) / 2;
     vp.y_offset += (vp.height - height) / 2;
     vp.width = width;

@@ -12,7 +12,11 @@
 
 namespace {
 
-using ModernChart = GraphicsTest;
+// The display device open on the recording surface, as while a plot command draws.
+class ModernChart : public GraphicsTest {
+  protected:
+    ModernChart() { DevStart(s()); }
+};
 
 TEST(ModernPolarRings, StepAndOuterRing) {
     struct Case {
@@ -29,7 +33,7 @@ TEST(ModernPolarRings, StepAndOuterRing) {
         EXPECT_NEAR(r.step, c.step, c.step * 1e-9);
         EXPECT_NEAR(r.outer, c.outer, c.outer * 1e-9);
     }
-    for (double bad : {0.0, -1.0, HUGE_VAL, NAN}) {
+    for (double bad : {0.0, -1.0, HUGE_VAL, std::nan("")}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(gr_modern_polar_rings(bad).step, 0.0);
     }
