@@ -274,3 +274,37 @@ TEST_F(ModernChart, PolarChartAwayFromTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole charts as the styled surface records them, compared with golden traces.
+TEST_F(ModernChart, GoldenTraces) {
+    struct Case {
+        const char* golden;
+        bool smith;
+        double xmin, xmax, ymin, ymax;
+    };
+    const Case cases[] = {
+        {"graphics/modern_polar.trace", false, -2.994, 2.994, -2.994, 2.994},
+        {"graphics/modern_polar_off_origin.trace", false, 20, 30, 20, 30},
+        {"graphics/modern_smith.trace", true, -1, 1, -1, 1},
+        {"graphics/modern_smith_zoomed.trace", true, 0.2, 1, -0.3, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        surface.clear();
+        Graph g = free_area(c.xmin, c.xmax, c.ymin, c.ymax);
+        g.y_units = 3;
+        if (c.smith) {
+            gr_modern_smith_setup(s(), g);
+            gr_modern_smith_grid(s(), g);
+        } else {
+            gr_modern_polar_setup(s(), g);
+            gr_modern_polar_grid(s(), g);
+        }
+        EXPECT_EQ(golden_compare(c.golden, surface.trace()), "");
+    }
+    EXPECT_EQ(t.sink.reports(), "");
+}
+
+}  // namespace
