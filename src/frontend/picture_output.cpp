@@ -142,9 +142,15 @@ class PictureSurface : public PainterSurface {
             case Format::Svg:
                 svg_ = std::make_unique<QSvgGenerator>();
                 svg_->setOutputDevice(buffer_.get());
-                svg_->setResolution(static_cast<int>(std::lround(dpi)));
-                svg_->setSize(QSize(w, h));
-                svg_->setViewBox(QRect(0, 0, w, h));
+                {
+                    // Ten units a millimetre make the page exactly the document width.
+                    const int sw = static_cast<int>(std::lround(kDocumentWidthMm * 10));
+                    const int sh = std::max(1, static_cast<int>(std::lround(
+                                                   kDocumentWidthMm * 10 * h / static_cast<double>(w))));
+                    svg_->setResolution(254);
+                    svg_->setSize(QSize(sw, sh));
+                    svg_->setViewBox(QRect(0, 0, sw, sh));
+                }
                 device = svg_.get();
                 break;
             case Format::Pdf:

@@ -19,9 +19,9 @@ constexpr const char* kPrefixes[] = {"f", "p", "n", "µ", "m", "", "k", "M", "G"
 constexpr int kLowestPrefix = -5;
 constexpr int kHighestPrefix = 4;
 
-// The largest 1-2-5 step that still gives kMinDivisions divisions of the span.
-double nice_step(double span) {
-    double raw = span / kMinDivisions;
+// The largest 1-2-5 step that still gives kMinDivisions divisions of a span of twice half.
+double nice_step(double half) {
+    double raw = half / (kMinDivisions / 2.0);
     double decade = std::pow(10.0, std::floor(std::log10(raw)));
     double step = decade;
     for (double m : {1.0, 2.0, 5.0, 10.0})
@@ -80,7 +80,7 @@ TickChoice gr_linear_ticks(double low, double high, bool typed) {
     }
     t.low = low;
     t.high = high;
-    t.step = nice_step(high / 2 - low / 2) * 2;
+    t.step = nice_step(high / 2 - low / 2);
     if (!(t.step > 0) || !std::isfinite(t.step)) return t;
     double first = std::ceil(low / t.step - 1e-9);
     double last = std::floor(high / t.step + 1e-9);

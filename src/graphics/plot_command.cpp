@@ -572,7 +572,8 @@ ParseNodePtr parse_labelled(Session& s, const WordList& words,
             groups.back().first.push_back(w);
             continue;
         }
-        groups.back().second = words[++i].text;
+        // As with captions, one pair of double quotes around the label goes.
+        groups.back().second = word_trim_dquotes(words[++i]).text;
         groups.emplace_back();
     }
     if (groups.back().first.empty()) groups.pop_back();
