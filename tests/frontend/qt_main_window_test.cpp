@@ -807,11 +807,16 @@ void MainWindowTest::modernGraphStyleItem() {
     PlotWindow* w = plot_window_with("plot db(v(out))");
     QVERIFY(ui_->box_texts().isEmpty());
     const long runs = main_->picture_runs();
-    // Choosing the item sets the variable and draws every window's line again.
+    const QImage classic_main = main_->main_view()->picture();
+    const QImage classic_plot = w->view()->picture();
+    // Choosing the item sets the variable and draws every window's line again, in the other
+    // style.
     item->trigger();
     QCOMPARE(graphstyle(*session_), std::string("modern"));
     QVERIFY(item->isChecked());
     QCOMPARE(main_->picture_runs(), runs + 2);
+    QVERIFY(main_->main_view()->picture() != classic_main);
+    QVERIFY(w->view()->picture() != classic_plot);
     QCOMPARE(w->record().command, std::string("plot db(v(out))"));
     QVERIFY(ui_->box_texts().isEmpty());
     // Lines typed in the Command dialog change the variable; the mark follows when the menu
@@ -833,10 +838,13 @@ void MainWindowTest::modernGraphStyleItem() {
         emit options->aboutToShow();
         QVERIFY2(item->isChecked() == t.checked, t.line);
     }
-    // Unchecking removes the variable, whatever value made the mark.
+    // Unchecking removes the variable, whatever value made the mark, and the classic pictures
+    // come back as they were.
     item->trigger();
     QVERIFY(!item->isChecked());
     QCOMPARE(graphstyle(*session_), std::string("(unset)"));
+    QCOMPARE(main_->main_view()->picture(), classic_main);
+    QCOMPARE(w->view()->picture(), classic_plot);
     main_->run_line_now("set graphstyle = classic");
     emit options->aboutToShow();
     item->trigger();
