@@ -74,10 +74,10 @@ void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string
     // the first two spokes when the origin is the centre.
     double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
     double a = centred(dw) ? 15 * kPi / 180 : std::atan2(cy, cx);
-    TextStyle style = gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom,
-                                    kModernTextRgb);
-    for (double k = std::max(1.0, std::ceil(xa.mrad / step - 1e-9)); k * step < ya.mrad * (1 - 1e-9);
-         k++) {
+    TextStyle style =
+        gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom, kModernTextRgb);
+    for (double k = std::max(1.0, std::ceil(xa.mrad / step - 1e-9));
+         k * step < ya.mrad * (1 - 1e-9); k++) {
         double r = k * step;
         c.circle_arc(m.x(0), m.y(0), m.length(r), 0, 0);
         double lx = r * std::cos(a), ly = r * std::sin(a);

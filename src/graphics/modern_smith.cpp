@@ -46,9 +46,9 @@ void resistance_circles(ModernCanvas& c, const Graph& g, const ChartMap& m,
         c.circle_arc(m.x(r / (1 + r)), m.y(0), m.length(1 / (1 + r)), 0, 0);
         double left = (r - 1) / (r + 1);
         if (shown(g, left, 0))
-            labels.push_back({gr_modern_smith_label(r, false), m.x(left) + 3, m.y(0) + 2,
-                              gr_text_style(kModernLabelSize, TextAlignH::Left,
-                                            TextAlignV::Bottom)});
+            labels.push_back(
+                {gr_modern_smith_label(r, false), m.x(left) + 3, m.y(0) + 2,
+                 gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom)});
     }
 }
 
@@ -113,8 +113,8 @@ void gr_modern_smith_grid(Session& s, Graph& graph) {
     }
     // The unit circle; when the window is zoomed past it the chart's own edge frames the view.
     c.pen(kModernAxisRgb, kModernAxisWidth);
-    const bool unit_is_edge = std::fabs(m.length(1) - radius) < 0.5 &&
-                              std::hypot(m.x(0) - cx, m.y(0) - cy) < 0.5;
+    const bool unit_is_edge =
+        std::fabs(m.length(1) - radius) < 0.5 && std::hypot(m.x(0) - cx, m.y(0) - cy) < 0.5;
     if (!unit_is_edge) c.circle_arc(m.x(0), m.y(0), m.length(1), 0, 0);
     c.no_clip();
     c.circle_arc(cx, cy, radius, 0, 0);

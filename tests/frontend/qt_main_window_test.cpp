@@ -782,7 +782,6 @@ void MainWindowTest::quitAndHelpCommands() {
     QVERIFY(!main_->isVisible());
 }
 
-
 namespace {
 
 QMenu* options_menu(MainWindow& m) {

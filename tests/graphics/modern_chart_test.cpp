@@ -1,13 +1,13 @@
 // The modern style's polar and Smith charts: ring, spoke and label choices, the round chart
 // place on targets of any shape, the geometry of the Smith circles, and golden traces.
+#include "graphics/modern_chart.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "graph_fixture.h"
-#include "graphics/modern_chart.h"
 #include "session.h"
 
 namespace {
@@ -23,9 +23,9 @@ TEST(ModernPolarRings, StepAndOuterRing) {
         double largest, step, outer;
     };
     const Case cases[] = {
-        {1.0, 0.2, 1.0},    {1.4142, 0.5, 1.5},  {4.23, 1, 5},           {6, 1, 6},
-        {6.01, 2, 8},       {0.0023, 5e-4, 2.5e-3}, {250e3, 50e3, 250e3}, {0.9617, 0.2, 1.0},
-        {59.9, 10, 60},     {1e-12, 2e-13, 1e-12},
+        {1.0, 0.2, 1.0}, {1.4142, 0.5, 1.5},     {4.23, 1, 5},         {6, 1, 6},
+        {6.01, 2, 8},    {0.0023, 5e-4, 2.5e-3}, {250e3, 50e3, 250e3}, {0.9617, 0.2, 1.0},
+        {59.9, 10, 60},  {1e-12, 2e-13, 1e-12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
@@ -73,8 +73,8 @@ TEST(ModernSmithLabels, ResistanceAndReactance) {
         bool reactance;
         const char* text;
     };
-    const Case cases[] = {{0.2, false, "0.2"}, {5, false, "5"},    {1, false, "1"},
-                          {0.5, true, "j0.5"}, {-2, true, "-j2"},  {-0.2, true, "-j0.2"},
+    const Case cases[] = {{0.2, false, "0.2"}, {5, false, "5"},   {1, false, "1"},
+                          {0.5, true, "j0.5"}, {-2, true, "-j2"}, {-0.2, true, "-j0.2"},
                           {5, true, "j5"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
