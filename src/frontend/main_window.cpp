@@ -24,8 +24,8 @@
 #include "frontend/plot_window.h"
 #include "frontend/tool_bar.h"
 #include "graphics/graph.h"
+#include "graphics/modern.h"
 #include "interp/startup.h"
-#include "interp/variables.h"
 #include "session.h"
 #include "vectors/vectors.h"
 
@@ -345,10 +345,7 @@ void MainWindow::build_style_item() {
     connect(options, &QMenu::aboutToShow, this, [this, a] { a->setChecked(modern_style()); });
 }
 
-bool MainWindow::modern_style() const {
-    std::string style;
-    return cp_getvar(session_, "graphstyle", VAR_STRING, &style) && style == "modern";
-}
+bool MainWindow::modern_style() const { return gr_modern_wanted(session_); }
 
 void MainWindow::set_modern_style(bool on) {
     if (on != modern_style()) run_line_now(on ? "set graphstyle = modern" : "unset graphstyle");
