@@ -26,6 +26,14 @@ struct ChartMap {
 };
 ChartMap gr_modern_chart_map(const Graph& graph);
 
+// The arc of the circle around (u, v) with radius r (data units), counter-clockwise from
+// start to end (equal angles: the whole circle), in the current pen. A circle many times the
+// chart's size (a zoomed chart) goes down as a polyline through the part of it in view, which
+// stays exact where the target's curves of huge radius do not; one that misses the chart is
+// not drawn.
+void gr_modern_chart_arc(ModernCanvas& c, const Graph& graph, const ChartMap& m, double u, double v,
+                         double r, double start, double end);
+
 // The polar chart's rings: a 1-2-5 step giving three to six rings up to the data's largest
 // magnitude, and the outer ring (a whole number of steps, at least the magnitude).
 struct PolarRings {

@@ -21,6 +21,9 @@ constexpr double kLabelGap = 4.0;  // logical units between the outer circle and
 // Past this the window's half-side would overflow (as the classic chart refuses it).
 constexpr double kMaxRadius = 1e306;
 constexpr int kMostRings = 6;
+// Circles larger than this (logical units) are drawn as polylines through their visible part.
+constexpr double kLargeArc = 1e4;
+constexpr int kArcPoints = 96;
 
 struct Label {
     std::string text;
@@ -76,10 +79,13 @@ void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string
     double a = centred(dw) ? 15 * kPi / 180 : std::atan2(cy, cx);
     TextStyle style =
         gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom, kModernTextRgb);
-    for (double k = std::max(1.0, std::ceil(xa.mrad / step - 1e-9));
-         k * step < ya.mrad * (1 - 1e-9); k++) {
-        double r = k * step;
-        c.circle_arc(m.x(0), m.y(0), m.length(r), 0, 0);
+    // At most kMostRings + 1 rings cross the chart; far from the origin the ring radii may
+    // no longer differ by a step in the last digits, and the count ends the loop.
+    double first = std::max(1.0, std::ceil(xa.mrad / step - 1e-9));
+    for (int i = 0; i <= kMostRings + 1; i++) {
+        double r = (first + i) * step;
+        if (!(r < ya.mrad * (1 - 1e-9))) break;
+        gr_modern_chart_arc(c, g, m, 0, 0, r, 0, 0);
         double lx = r * std::cos(a), ly = r * std::sin(a);
         if (std::hypot(lx - cx, ly - cy) < (dw.xmax - dw.xmin) / 2)
             labels.push_back({ring_label(r, step, unit), m.x(lx) + 2, m.y(ly) + 2, style});
@@ -136,6 +142,39 @@ ChartMap gr_modern_chart_map(const Graph& graph) {
     return {vp.x_offset - dw.xmin * sx, vp.y_offset - dw.ymin * sy, sx, sy};
 }
 
+void gr_modern_chart_arc(ModernCanvas& c, const Graph& graph, const ChartMap& m, double u, double v,
+                         double r, double start, double end) {
+    if (!(r > 0) || !std::isfinite(r)) return;
+    double length = start == end ? 2 * kPi : std::fmod(end - start + 4 * kPi, 2 * kPi);
+    if (length == 0) length = 2 * kPi;
+    if (m.length(r) <= kLargeArc) {
+        c.circle_arc(m.x(u), m.y(v), m.length(r), start, start == end ? start : start + length);
+        return;
+    }
+    const DataWindow& dw = graph.data_window;
+    double cu = (dw.xmin + dw.xmax) / 2, cv = (dw.ymin + dw.ymax) / 2;
+    double half = (dw.xmax - dw.xmin) / 2;
+    double t = std::hypot(cu - u, cv - v);
+    double gap = r - t;
+    if (!(std::fabs(gap) < half)) return;
+    // Half the angle of the part inside the chart, in a form that keeps its digits when the
+    // circle is huge and the chart tiny: 1 - cos(alpha) = (h^2 - (r - t)^2) / (2 r t).
+    double alpha = 2 * std::asin(std::min(1.0, std::sqrt((half * half - gap * gap) / (4 * r * t))));
+    double from = std::atan2(cv - v, cu - u) - alpha - start;
+    from = std::fmod(from + 4 * kPi, 2 * kPi);
+    for (double shift : {0.0, -2 * kPi}) {
+        double a = std::max(from + shift, 0.0), b = std::min(from + shift + 2 * alpha, length);
+        if (!(b > a)) continue;
+        std::vector<double> xy;
+        for (int i = 0; i <= kArcPoints; i++) {
+            double th = start + a + (b - a) * i / kArcPoints;
+            xy.push_back(m.x(u + r * std::cos(th)));
+            xy.push_back(m.y(v + r * std::sin(th)));
+        }
+        c.polyline(xy.data(), xy.size() / 2);
+    }
+}
+
 PolarRings gr_modern_polar_rings(double largest) {
     PolarRings r;
     if (!(largest > 0) || !std::isfinite(largest)) return r;
@@ -164,6 +203,8 @@ void gr_modern_polar_setup(Session& s, Graph& graph) {
     CircularAxis& ya = graph.grid.yaxis.circular;
     double largest = std::max({std::hypot(dw.xmin, dw.ymin), std::hypot(dw.xmin, dw.ymax),
                                std::hypot(dw.xmax, dw.ymin), std::hypot(dw.xmax, dw.ymax)});
+    // Below this the ring step would not be a normal number: the chart is widened.
+    constexpr double kMinRadius = 1e-300;
     graph.grid.valid = false;
     if (largest == 0) {
         out_errorf(s, s.cp.err_stream, "Error: 0 radius in polargrid\n");
@@ -175,7 +216,7 @@ void gr_modern_polar_setup(Session& s, Graph& graph) {
     }
     if (dw.xmin <= 0 && 0 <= dw.xmax && dw.ymin <= 0 && 0 <= dw.ymax) {
         // The origin in view: the chart is centred on it, out to a whole ring.
-        PolarRings r = gr_modern_polar_rings(largest);
+        PolarRings r = gr_modern_polar_rings(std::max(largest, kMinRadius));
         if (!(r.outer > 0)) return;
         dw.xmin = dw.ymin = -r.outer;
         dw.xmax = dw.ymax = r.outer;

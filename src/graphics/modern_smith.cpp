@@ -43,7 +43,7 @@ void resistance_circles(ModernCanvas& c, const Graph& g, const ChartMap& m,
                         std::vector<Label>& labels) {
     for (double r : kSmithValues) {
         // Centre r / (1 + r) on the real axis, through the point 1.
-        c.circle_arc(m.x(r / (1 + r)), m.y(0), m.length(1 / (1 + r)), 0, 0);
+        gr_modern_chart_arc(c, g, m, r / (1 + r), 0, 1 / (1 + r), 0, 0);
         double left = (r - 1) / (r + 1);
         if (shown(g, left, 0))
             labels.push_back(
@@ -62,7 +62,7 @@ void reactance_arc(ModernCanvas& c, const Graph& g, const ChartMap& m, double x,
     if (to_edge < 0) to_edge += 2 * kPi;
     double start = x > 0 ? to_edge : kPi / 2;
     double end = x > 0 ? 3 * kPi / 2 : to_edge;
-    c.circle_arc(m.x(1), m.y(cy), m.length(std::fabs(cy)), start, end);
+    gr_modern_chart_arc(c, g, m, 1, cy, std::fabs(cy), start, end);
     if (!shown(g, eu, ev)) return;
     double phi = std::atan2(ev, eu);
     double reach = m.length(1) + kLabelGap;
@@ -115,7 +115,7 @@ void gr_modern_smith_grid(Session& s, Graph& graph) {
     c.pen(kModernAxisRgb, kModernAxisWidth);
     const bool unit_is_edge =
         std::fabs(m.length(1) - radius) < 0.5 && std::hypot(m.x(0) - cx, m.y(0) - cy) < 0.5;
-    if (!unit_is_edge) c.circle_arc(m.x(0), m.y(0), m.length(1), 0, 0);
+    if (!unit_is_edge) gr_modern_chart_arc(c, graph, m, 0, 0, 1, 0, 0);
     c.no_clip();
     c.circle_arc(cx, cy, radius, 0, 0);
     for (const Label& l : labels) c.text(l.text, l.x, l.y, l.style);

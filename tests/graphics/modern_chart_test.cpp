@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "graph_fixture.h"
 #include "session.h"
@@ -271,6 +272,40 @@ TEST_F(ModernChart, PolarChartAwayFromTheOrigin) {
     // Seen from the origin the chart spans 2 asin(5 / 35.36) = 16.3 degrees: 5-degree spokes.
     EXPECT_EQ(joined(styled_texts(surface.primitives)),
               "32V 34V 36V 38V 40V 40\u00b0 45\u00b0 50\u00b0");
+}
+
+// Zoomed far from the origin the rings are circles thousands of times the chart's size: they
+// go down as polylines through the part in view, every point on its ring and in the chart.
+TEST_F(ModernChart, HugeRingsAreExactPolylines) {
+    Graph g = free_area(1e6, 1e6 + 1, 0, 1);
+    g.y_units = 3;
+    gr_modern_polar_setup(s(), g);
+    gr_modern_polar_grid(s(), g);
+    const ChartMap m = gr_modern_chart_map(g);
+    const double cx = g.grid.xaxis.circular.center, cy = g.grid.yaxis.circular.center;
+    const double radius = g.grid.xaxis.circular.radius;
+    std::vector<double> radii;
+    for (const std::string& p : surface.primitives) {
+        std::istringstream in(p);
+        std::string kind;
+        std::size_t n = 0;
+        in >> kind >> n;
+        if (kind != "poly" || n < 3) continue;
+        double r = 0;
+        for (std::size_t i = 0; i < n; i++) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            EXPECT_LE(std::hypot(x - cx, y - cy), radius + 0.5);
+            double here = std::hypot((x - m.x0) / m.sx, (y - m.y0) / m.sy);
+            if (i == 0) r = here;
+            EXPECT_NEAR(here, r, 1e-5);  // the recorded points carry two decimals
+        }
+        radii.push_back(r - 1e6);
+    }
+    ASSERT_EQ(radii.size(), 4u);
+    for (std::size_t i = 0; i < radii.size(); i++) EXPECT_NEAR(radii[i], 0.2 * (i + 1), 1e-4);
+    EXPECT_EQ(joined(styled_texts(surface.primitives)),
+              "1.0000002MV 1.0000004MV 1.0000006MV 1.0000008MV 0\u00b0");
 }
 
 }  // namespace
