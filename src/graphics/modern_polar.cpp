@@ -215,7 +215,11 @@ void gr_modern_polar_setup(Session& s, Graph& graph) {
         return;
     }
     if (dw.xmin <= 0 && 0 <= dw.xmax && dw.ymin <= 0 && 0 <= dw.ymax) {
-        // The origin in view: the chart is centred on it, out to a whole ring.
+        // The origin in view: the chart is centred on it, out to a whole ring past the data
+        // (known for automatic limits: the window's corners may lie further out than any
+        // value) or past the window's corners.
+        const double data = s.gr.modern_request.polar_radius;
+        if (data > 0 && data < largest && !gr_window(s).zoomed) largest = data;
         PolarRings r = gr_modern_polar_rings(std::max(largest, kMinRadius));
         if (!(r.outer > 0)) return;
         dw.xmin = dw.ymin = -r.outer;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "graph_fixture.h"
+#include "plot_fixture.h"
 #include "session.h"
 
 namespace {
@@ -340,6 +340,65 @@ TEST_F(ModernChart, GoldenTraces) {
         EXPECT_EQ(golden_compare(c.golden, surface.trace()), "");
     }
     EXPECT_EQ(t.sink.reports(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class ModernChartPlot : public PlotTest {
+  protected:
+    ModernChartPlot() { set_option("graphstyle", VAR_STRING, 0, "modern"); }
+};
+
+// With automatic limits the outer ring follows the largest magnitude of the data, not the
+// corners of the window the data spans; typed or zoomed limits keep the window's corners.
+TEST_F(ModernChartPlot, PolarOuterRingFollowsTheData) {
+    add_ac();
+    struct Case {
+        const char* line;
+        bool zoomed;
+        double outer;
+    };
+    const Case cases[] = {
+        {"plot ac1.v(out) polar", false, 1.0},
+        {"plot 2*ac1.v(out) polar", false, 2.0},
+        {"plot ac1.v(out) ac1.v(out)*(-0.7) polar", false, 1.0},
+        {"plot ac1.v(out) polar xl -2 2 yl -2 2", false, 3.0},
+        {"plot ac1.v(out) polar", true, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GraphWindow& w = gr_window(s());
+        w.zoomed = c.zoomed;
+        w.zoom_xlow = w.zoom_ylow = -1;
+        w.zoom_xhigh = w.zoom_yhigh = 1;
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), "");
+        EXPECT_DOUBLE_EQ(graph().grid.yaxis.circular.mrad, c.outer);
+        EXPECT_DOUBLE_EQ(graph().data_window.xmax, c.outer);
+    }
+}
+
+// Whole modern chart plots, title, curves and legend included.
+TEST_F(ModernChartPlot, GoldenTraces) {
+    add_ac();
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"modern/polar_chart.trace", "plot ac1.v(out) polar title \"Low pass\""},
+        {"modern/smith_chart.trace", "plot ac1.v(out) 0.5*ac1.v(out) smith"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface.clear();
+        t.sink.clear();
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), "");
+        EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
+    }
 }
 
 }  // namespace
