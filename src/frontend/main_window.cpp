@@ -265,7 +265,7 @@ void MainWindow::command(int id) {
         case 102: action_about_box(*this); break;
         case 4003: action_export_picture(*this); break;
         case 4004: action_export_csv(*this); break;
-        case kModernGraphStyle: set_modern_style(action(kModernGraphStyle)->isChecked()); break;
+        case kModernGraphStyle: set_modern_style(!modern_style()); break;
         default: break;  // items and buttons without an action
     }
     // clang-format on
@@ -339,7 +339,11 @@ void MainWindow::build_style_item() {
     a->setData(kModernGraphStyle);
     a->setObjectName(QStringLiteral("action-%1").arg(kModernGraphStyle));
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this] { command(kModernGraphStyle); });
+    // The mark Qt toggled stays only if the style changed (not in help mode, say).
+    connect(a, &QAction::triggered, this, [this, a] {
+        command(kModernGraphStyle);
+        a->setChecked(modern_style());
+    });
     actions_[kModernGraphStyle] = a;
     // The variable may have been set or unset on a command line since: the mark follows it.
     connect(options, &QMenu::aboutToShow, this, [this, a] { a->setChecked(modern_style()); });

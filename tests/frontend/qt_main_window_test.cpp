@@ -848,6 +848,13 @@ void MainWindowTest::modernGraphStyleItem() {
     emit options->aboutToShow();
     item->trigger();
     QCOMPARE(graphstyle(*session_), std::string("modern"));
+    // In help mode the item does not run, and its mark stays as the style is.
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
+    ui_->clear_shown();
+    item->trigger();
+    QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
+    QCOMPARE(graphstyle(*session_), std::string("modern"));
+    QVERIFY(item->isChecked());
 }
 
 void MainWindowTest::modernGraphStyleBetweenRuns() {
