@@ -220,7 +220,7 @@ const Vector* reference_vector(Session& s, std::string_view name, bool warn) {
 }
 
 std::size_t value_count(const Vector* v) {
-    std::size_t n = static_cast<std::size_t>(std::max(0, v->length));
+    std::size_t n = static_cast<std::size_t>(std::max(0, v->length()));
     return std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
 }
 

@@ -22,7 +22,7 @@ struct Item {
 
 std::size_t length_of(const Vector* v) {
     const std::size_t held = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    return std::min(held, static_cast<std::size_t>(std::max(v->length, 0)));
+    return std::min(held, static_cast<std::size_t>(std::max(v->length(), 0)));
 }
 
 // Numbers as the number formatter writes them ("%.*le" at the numdgt precision, one digit

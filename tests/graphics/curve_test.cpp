@@ -257,7 +257,6 @@ TEST_F(CurveModes, ComplexAgainstItself) {
     v->name = "z";
     v->flags = FLAG_COMPLEX;
     v->complex_data = {{0, 0}, {1, 1}, {1, -1}};
-    v->length = 3;
     surface.clear();
     plotcurve(s(), v.get(), nullptr);
     std::vector<Line> lines = lines_of(primitives("line"));
