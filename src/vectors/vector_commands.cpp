@@ -433,10 +433,6 @@ Vector* put_at_head(Plot& t, const Vector* v, RawValues& values) {
     return t.vectors.back().get();
 }
 
-std::size_t held_values(const Vector* v) {
-    return v->is_real() ? v->real_data.size() : v->complex_data.size();
-}
-
 // The vectors of one plot that go into one written plot: those on one abscissa, and that
 // abscissa (the plot's scale, or an own scale they share).
 struct WriteGroup {
@@ -500,8 +496,7 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group
     const int points = group.scale ? group.scale->length() : -1;
     for (Vector* v : group.members) {
         const bool is_scale = group.scale && vec_identical(v, group.scale);
-        if (points >= 0 && !is_scale &&
-            (v->length() != points || held_values(v) < static_cast<std::size_t>(points))) {
+        if (points >= 0 && !is_scale && v->length() != points) {
             auto as = written_as.find(v);
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
                        (as == written_as.end() ? v->name : as->second).c_str(), v->length(),

@@ -79,8 +79,7 @@ bool split_sizes(const Vector* v, std::size_t* members, std::size_t* member_leng
         product *= static_cast<std::uint64_t>(v->dims[d]);
         if (product > static_cast<std::uint64_t>(v->length())) return false;
     }
-    std::size_t stored = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    if (product != static_cast<std::uint64_t>(v->length()) || stored < product) return false;
+    if (product != static_cast<std::uint64_t>(v->length())) return false;
     *member_length = static_cast<std::size_t>(v->dims[v->num_dims - 1]);
     *members = static_cast<std::size_t>(product) / *member_length;
     return true;
@@ -299,10 +298,7 @@ Vector* vec_split_dims(Session& s, Vector* v) {
     // A scale as long as the whole vector runs along with it: each member gets its own run
     // of the scale, not the scale's first run with the rest cut off.
     const Vector* scale = v->scale ? v->scale : (v->plot ? v->plot->scale : nullptr);
-    std::size_t scale_stored =
-        scale ? (scale->is_real() ? scale->real_data.size() : scale->complex_data.size()) : 0;
-    bool slice_scale = scale && scale != v && scale->length() == v->length() &&
-                       scale_stored >= static_cast<std::size_t>(v->length());
+    bool slice_scale = scale && scale != v && scale->length() == v->length();
     Vector* head = nullptr;
     Vector* tail = nullptr;
     for (std::size_t k = 0; k < members; k++) {
