@@ -40,10 +40,9 @@ TextStyle outside_style(double phi) {
 }
 
 // A ring's magnitude as the linear axes write their values: the prefix of its own size and
-// the decimals the step needs, then the unit.
+// the decimals the step needs (past the prefixes the exponent form), then the unit.
 std::string ring_label(double value, double step, const std::string& unit) {
     int power = static_cast<int>(std::floor(std::log10(value) / 3 + 1e-9));
-    power = std::clamp(power, -5, 4);
     int step_digits = static_cast<int>(std::floor(std::log10(step) + 1e-9));
     return gr_si_label(value, power, std::max(0, 3 * power - step_digits)) + unit;
 }
@@ -53,17 +52,19 @@ bool centred(const DataWindow& dw) { return dw.xmin + dw.xmax == 0 && dw.ymin + 
 // The far point where the ray from the origin at angle a leaves the chart, in data units;
 // false when the ray misses it.
 bool exit_point(const DataWindow& dw, double a, double* x, double* y) {
-    double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
     double half = (dw.xmax - dw.xmin) / 2;
+    if (!(half > 0)) return false;
+    // In units of the chart's radius, so that no square overflows for huge charts.
+    double cx = (dw.xmin + dw.xmax) / 2 / half, cy = (dw.ymin + dw.ymax) / 2 / half;
     double dx = std::cos(a), dy = std::sin(a);
     double along = dx * cx + dy * cy;
-    double d = along * along - (cx * cx + cy * cy) + half * half;
-    if (d < 0) return false;
+    double d = along * along - (cx * cx + cy * cy) + 1;
+    if (!(d >= 0)) return false;
     double t = along + std::sqrt(d);
-    if (t <= 0) return false;
-    *x = t * dx;
-    *y = t * dy;
-    return true;
+    if (!(t > 0)) return false;
+    *x = t * half * dx;
+    *y = t * half * dy;
+    return std::isfinite(*x) && std::isfinite(*y);
 }
 
 void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string& unit,
@@ -159,7 +160,10 @@ void gr_modern_chart_arc(ModernCanvas& c, const Graph& graph, const ChartMap& m,
     if (!(std::fabs(gap) < half)) return;
     // Half the angle of the part inside the chart, in a form that keeps its digits when the
     // circle is huge and the chart tiny: 1 - cos(alpha) = (h^2 - (r - t)^2) / (2 r t).
-    double alpha = 2 * std::asin(std::min(1.0, std::sqrt((half * half - gap * gap) / (4 * r * t))));
+    // Everything in units of the chart's radius, so that no square overflows.
+    double g = gap / half;
+    double alpha =
+        2 * std::asin(std::min(1.0, std::sqrt((1 - g * g) / (4 * (r / half) * (t / half)))));
     double from = std::atan2(cv - v, cu - u) - alpha - start;
     from = std::fmod(from + 4 * kPi, 2 * kPi);
     for (double shift : {0.0, -2 * kPi}) {

@@ -262,6 +262,27 @@ TEST_F(ModernChart, PolarRingLabelsCarryTheUnit) {
     }
 }
 
+// A chart near the largest doubles: no square of a distance may overflow, or the spokes go to
+// infinity and vanish.
+TEST_F(ModernChart, HugeChartKeepsItsSpokes) {
+    Graph g = free_area(-1e300, 1e300, -1e300, 1e300);
+    gr_modern_polar_setup(s(), g);
+    ASSERT_TRUE(g.grid.valid);
+    gr_modern_polar_grid(s(), g);
+    const double cx = g.grid.xaxis.circular.center, cy = g.grid.yaxis.circular.center;
+    const double radius = g.grid.xaxis.circular.radius;
+    int spokes = 0;
+    for (const std::string& p : surface.primitives) {
+        double x1, y1, x2, y2;
+        if (std::sscanf(p.c_str(), "poly 2 %lf %lf %lf %lf", &x1, &y1, &x2, &y2) != 4) continue;
+        spokes++;
+        EXPECT_NEAR(std::hypot(x1 - cx, y1 - cy), 0, 0.01);
+        EXPECT_NEAR(std::hypot(x2 - cx, y2 - cy), radius, 0.01);
+    }
+    EXPECT_EQ(spokes, 12);
+    EXPECT_EQ(styled_texts(surface.primitives).size(), 3 + 12u);  // rings 5e299 to 1.5e300
+}
+
 // Away from the origin: the rings that cross the chart and the spokes that pass through it,
 // at a step that gives at least three of them.
 TEST_F(ModernChart, PolarChartAwayFromTheOrigin) {
