@@ -41,9 +41,8 @@ void add_plot(Session& s, const char* analysis, bool complex) {
     const char* names[] = {complex ? "frequency" : "time", "v(a)", "v(b)"};
     for (int k = 0; k < 3; k++) {
         std::unique_ptr<Vector> v = make_vector(p.get(), names[k], complex);
-        v->length = 64;
         v->grid_type = complex && k == 0 ? GridType::XLog : GridType::None;
-        for (int i = 0; i < v->length; i++) {
+        for (int i = 0; i < 64; i++) {
             double x = k == 0
                            ? (complex ? std::pow(10.0, i / 8.0) : i * 1e-6)
                            : std::sin(i * 0.3 * k) * (k == 2 ? 1e12 : 1) + (i == 7 ? 0.0 : 1e-300);
@@ -90,7 +89,6 @@ void add_data_plot(Session& s, std::string_view bytes) {
     sweep->grid_type = static_cast<GridType>(flags % 9);
     sweep->plot_type = static_cast<PlotType>((flags >> 3) % 4);
     if (flags & 0x40) c->type = type_index(s, "pole");
-    for (Vector* v : {sweep.get(), d.get(), c.get(), m.get()}) v->length = static_cast<int>(n);
     p->scale = sweep.get();
     p->vectors.push_back(std::move(sweep));
     p->vectors.push_back(std::move(d));

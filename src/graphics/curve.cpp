@@ -47,9 +47,9 @@ std::vector<double> real_parts(const Vector& v, int n) {
 // Rising when the second value exceeds the first; every step must then rise (equal neighbours
 // break a rising scale), or every step must not rise.
 bool monotonic(const Vector& xs) {
-    if (xs.length < 2) return true;
+    if (xs.length() < 2) return true;
     bool rising = real_at(xs, 1) > real_at(xs, 0);
-    for (int j = 0; j + 1 < xs.length; j++)
+    for (int j = 0; j + 1 < xs.length(); j++)
         if ((real_at(xs, j) < real_at(xs, j + 1)) != rising) return false;
     return true;
 }
@@ -64,7 +64,7 @@ void draw_one_value(Session& s, const Vector& v) {
             *y = v.complex_data[j].im;
         }
     };
-    if (v.length == 1) {
+    if (v.length() == 1) {
         double x, y;
         point(0, &x, &y);
         gr_segment(s, v, x, y, x, y, 1);
@@ -72,7 +72,7 @@ void draw_one_value(Session& s, const Vector& v) {
     }
     // The first point is drawn from itself: a line has no segment there (gr_segment leaves
     // index 0 out), a point or comb plot shows its mark or tooth.
-    for (int j = 0; j < v.length; j++) {
+    for (int j = 0; j < v.length(); j++) {
         double x, y, px, py;
         point(j, &x, &y);
         point(j > 0 ? j - 1 : 0, &px, &py);
@@ -318,7 +318,7 @@ void keep_scale(Graph& g, const Vector* xs) {
         const std::shared_ptr<const Vector>& prev = g.curves[1].scale;
         if (prev && vec_plain_name(prev.get()) == vec_plain_name(xs) &&
             prev->flags == (xs->flags & ~FLAG_PERMANENT) && prev->real_data == xs->real_data &&
-            prev->length == xs->length &&
+            prev->length() == xs->length() &&
             std::equal(
                 prev->complex_data.begin(), prev->complex_data.end(), xs->complex_data.begin(),
                 xs->complex_data.end(),
@@ -342,7 +342,7 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
     if (!g || !v) return;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
-    if (v->length < degree) degree = v->length;
+    if (v->length() < degree) degree = v->length();
     // Each point costs a fit of degree + 1 equations: beyond kMaxPolyDegree a curve takes
     // minutes, and such fits fail their own check and fall back to lower degrees anyway.
     if (degree < 1 || degree > kMaxPolyDegree) {
@@ -366,7 +366,7 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
         DevFlush(s);
         return;
     }
-    int n = std::min(v->length, xs->length);
+    int n = std::min(v->length(), xs->length());
     // A window of degree + 1 points must fit in the curve.
     if (degree > 1 && degree >= n) degree = std::max(n - 1, 1);
     if (degree == 1 && gridsize == 0) {
@@ -500,7 +500,9 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
 
 void gr_poly_interval(Session& s, const Vector& v, double from, double to, const double* poly,
                       int degree, bool rotated) {
-    int steps = std::max(option_number(s, "polysteps", kDefaultPolySteps), 0);
+    // More segments than the surface has units across cannot show more of the curve; the
+    // bound keeps an absurd step count from drawing for hours.
+    int steps = std::clamp(option_number(s, "polysteps", kDefaultPolySteps), 0, kVxgWidth);
     double step = (to - from) / (steps + 1);
     auto at = [&](double t, double* x, double* y) {
         double p = poly_eval(t, poly, degree);

@@ -218,7 +218,7 @@ Keywords take_keywords(Session& s, WordList& words) {
 
 bool is_vs(const ParseNode* n) {
     return n->is_leaf() && n->owned && n->value == n->owned.get() && n->value->name == "vs" &&
-           n->value->length == 0;
+           n->value->length() == 0;
 }
 
 // Evaluates the expressions into the list of vectors to draw, giving each the scale of the
@@ -259,7 +259,7 @@ bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list
 bool check_and_split(Session& s, std::vector<Vector*>* list) {
     std::vector<Vector*> out;
     for (Vector* v : *list) {
-        if (v->length == 0) {
+        if (v->length() == 0) {
             out_errorf(s, s.cp.err_stream, "Error: %s: no such vector\n", v->name.c_str());
             return false;
         }
@@ -307,7 +307,7 @@ GridType grid_from_vectors(const std::vector<Vector*>& list) {
 void fit_lengths(Session& s, const std::vector<Vector*>& list) {
     const PlotSettings& saved = s.gr.plot_settings;
     for (Vector* v : list)
-        if (v->scale != v && v->length != v->scale->length) vec_extend(*v, v->scale->length);
+        if (v->scale != v && v->length() != v->scale->length()) vec_extend(*v, v->scale->length());
     if (!saved.xcompress && !saved.xindices) return;
     const std::vector<double>* comp = saved.xcompress ? &*saved.xcompress : nullptr;
     const std::vector<double>* ind = saved.xindices ? &*saved.xindices : nullptr;
@@ -546,7 +546,7 @@ void smith_point(double x, double y, double* u, double* v) {
 
 MinMax smith_minmax(const Vector& v, bool imaginary) {
     MinMax m{HUGE_VAL, -HUGE_VAL};
-    for (int j = 0; j < v.length; j++) {
+    for (int j = 0; j < v.length(); j++) {
         double x = value_at(v, true, j), y = v.is_real() ? 0.0 : v.complex_data[j].im;
         double u, w;
         smith_point(x, y, &u, &w);

@@ -157,9 +157,8 @@ void add_noise(Session& s) {
         auto v = std::make_unique<Vector>();
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = 200000;
         v->plot = p.get();
-        for (int i = 0; i < v->length; i++)
+        for (int i = 0; i < 200000; i++)
             v->real_data.push_back(name[0] == 't' ? i * 1e-6
                                                   : std::sin(i * 3e-4) + 0.3 * std::sin(i * 0.77) +
                                                         (i % 4999 == 0 ? 9 : 0));
@@ -265,7 +264,6 @@ std::vector<std::string> write_pictures(const std::string& file,
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->real_data = {0, 1, 2, 3};
-        v->length = 4;
         v->plot = p.get();
         if (!p->scale) p->scale = v.get();
         p->vectors.push_back(std::move(v));
