@@ -204,11 +204,16 @@ void PainterSurface::set_pen(const StylePen& pen) {
 void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
     if (!painter_ || n == 0) return;
     use_styled(true);
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(n));
-    for (std::size_t i = 0; i < n; i++) line.append(map(xy[2 * i], xy[2 * i + 1]));
-    if (n == 1) line.append(line.front());
-    painter_->drawPolyline(line);
+    // Each segment is stroked on its own. Lines stroked together make one outline, and where
+    // a curve runs back over itself (a dense waveform within one pixel column) the windings
+    // of its outline cancel and leave holes in the line.
+    QPointF from = map(xy[0], xy[1]);
+    if (n == 1) painter_->drawLine(QLineF(from, from));
+    for (std::size_t i = 1; i < n; i++) {
+        QPointF to = map(xy[2 * i], xy[2 * i + 1]);
+        painter_->drawLine(QLineF(from, to));
+        from = to;
+    }
 }
 
 void PainterSurface::fill_rect(double x, double y, double width, double height,

@@ -97,7 +97,8 @@ class ColumnReducer {
         : s_(s),
           v_(v),
           left_(g.viewport.x_offset),
-          right_(g.viewport.x_offset + g.viewport.width) {}
+          right_(g.viewport.x_offset + g.viewport.width),
+          snap_(g.modern.on) {}
 
     void add(const DevicePoint& p) {
         bool in_columns = p.x >= left_ && p.x < right_;
@@ -121,6 +122,12 @@ class ColumnReducer {
     void finish() {
         if (!active_) return;
         active_ = false;
+        // Drawn with fractional coordinates (the modern style), the column's points go to its
+        // middle, so that its segments cover it whole as the truncated ones do.
+        if (snap_) {
+            for (DevicePoint* p : {&first_, &low_, &high_, &last_})
+                p->x = static_cast<double>(column_) + 0.5;
+        }
         emit(first_);
         const DevicePoint* a = low_.index < high_.index ? &low_ : &high_;
         const DevicePoint* b = low_.index < high_.index ? &high_ : &low_;
@@ -144,6 +151,7 @@ class ColumnReducer {
     long column_ = 0;
     DevicePoint first_, low_, high_, last_, previous_;
     bool started_ = false;
+    bool snap_;
 };
 
 // Advances the colour counter for a new curve; the colour to draw it in. Colour 1 is the

@@ -130,19 +130,22 @@ struct LegendPlace {
     bool outside = false;
 };
 
-// The corners of the grid area in the order tried; the first one that covers nothing wins,
-// else the box goes outside on the right when the grid keeps most of its width, else into the
-// least-covering corner.
+// Places in the grid area in the order tried, corners first; the first one that covers
+// nothing wins, else the box goes outside on the right when the grid keeps most of its width,
+// else into the least-covering place.
 LegendPlace place_legend(const Graph& g, const Occupancy& o) {
     const Viewport& vp = g.viewport;
     const double w = g.modern.legend_width, h = g.modern.legend_height;
     const double l = vp.x_offset + kLegendInset, r = vp.x_offset + vp.width - kLegendInset - w;
     const double b = vp.y_offset + kLegendInset, t = vp.y_offset + vp.height - kLegendInset - h;
     const double mid = vp.x_offset + (vp.width - w) / 2;
-    const LegendPlace corners[] = {{r, t}, {l, t}, {r, b}, {l, b}, {mid, t}, {mid, b}};
-    LegendPlace best = corners[0];
+    // The corners first, then the middles of the edges, then places between them.
+    std::vector<LegendPlace> places = {{r, t}, {l, t}, {r, b}, {l, b}, {mid, t}, {mid, b}};
+    for (double fy : {0.75, 0.5, 0.25})
+        for (double x : {r, l, mid}) places.push_back({x, b + (t - b) * fy});
+    LegendPlace best = places[0];
     int least = -1;
-    for (const LegendPlace& p : corners) {
+    for (const LegendPlace& p : places) {
         if (p.x < vp.x_offset || p.y < vp.y_offset) continue;
         int n = o.covered(p.x, p.y, w, h);
         if (n == 0) return p;
@@ -402,7 +405,13 @@ void gr_modern_finish(Session& s, Graph& g) {
     size_legend(c, g);
     LegendPlace at;
     bool legend = !g.curves.empty() && g.grid.valid;
-    if (legend) {
+    const Viewport& chart = g.viewport;
+    const double room_right = g.absolute.width - (chart.x_offset + chart.width);
+    if (legend && g.grid.is_circular && room_right >= g.modern.legend_width + 2 * kEdge) {
+        // A chart leaves room beside it, where the legend covers nothing of it.
+        at.x = chart.x_offset + chart.width + kEdge;
+        at.y = chart.y_offset + chart.height - g.modern.legend_height;
+    } else if (legend) {
         at = place_legend(g, occupancy_of(g));
         if (at.outside) {
             make_room_right(s, g);

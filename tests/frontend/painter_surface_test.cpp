@@ -169,7 +169,7 @@ void add_noise(Session& s) {
 }
 
 // The plot command's picture of the noisy curve, with or without the per-column reduction.
-QImage plot_picture(bool reduce, const char* command) {
+QImage plot_picture(bool reduce, const char* command, const char* before = nullptr) {
     TestSession t;
     Session& s = t.session;
     add_noise(s);
@@ -181,6 +181,7 @@ QImage plot_picture(bool reduce, const char* command) {
     PainterSurface surface;
     surface.begin(&painter, w, h);
     vxg_set_surface(s, &surface);
+    if (before) cp_evloop(s, before);
     cp_evloop(s, command);
     vxg_set_surface(s, nullptr);
     EXPECT_EQ(t.sink.reports(), "");
@@ -195,6 +196,58 @@ TEST(PainterSurface, ReducedCurveIsPixelIdentical) {
         QImage every = plot_picture(false, command), reduced = plot_picture(true, command);
         EXPECT_TRUE(every == reduced);
         EXPECT_GT(count_colour(every, qRgb(0, 0, 255)), 2000);  // the curve is there
+    }
+}
+
+int channel_distance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The pixels where a and b differ other than by anti-aliasing: those with no pixel at most
+// one away that both pictures have inked. Anti-aliasing shades the pixels along a line, and
+// where many lines overlap their shades add up to full colour; lines moved by up to a pixel
+// stay next to ink of the other picture. A line missing from one picture, or one too many,
+// leaves pixels with no such neighbour.
+int pixels_differing_beyond_antialiasing(const QImage& a, const QImage& b) {
+    const QRgb white = qRgb(255, 255, 255);
+    auto inked = [&](const QImage& image, int x, int y) {
+        return channel_distance(image.pixel(x, y), white) > 24;
+    };
+    int n = 0;
+    for (int y = 1; y + 1 < a.height(); y++) {
+        for (int x = 1; x + 1 < a.width(); x++) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            bool shared = false;
+            for (int dy = -1; dy <= 1 && !shared; dy++)
+                for (int dx = -1; dx <= 1 && !shared; dx++)
+                    shared = inked(a, x + dx, y + dy) && inked(b, x + dx, y + dy);
+            if (!shared) n++;
+        }
+    }
+    return n;
+}
+
+TEST(PainterSurface, ModernReducedCurveDiffersOnlyByAntiAliasing) {
+    for (const char* command : {"plot v(x)", "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xlog",
+                                "plot v(x) xl 0.15 0.3"}) {
+        SCOPED_TRACE(command);
+        const char* modern = "set graphstyle = modern";
+        QImage every = plot_picture(false, command, modern),
+               reduced = plot_picture(true, command, modern);
+        // The curve is there, in the first curve colour.
+        int curve = 0;
+        for (int y = 0; y < every.height(); y++)
+            for (int x = 0; x < every.width(); x++)
+                if (channel_distance(every.pixel(x, y), qRgb(0x3f, 0x90, 0xda)) < 12) curve++;
+        EXPECT_GT(curve, 2000);
+        int pixels = 0;  // pixels that differ
+        for (int y = 0; y < every.height(); y++)
+            for (int x = 0; x < every.width(); x++)
+                if (every.pixel(x, y) != reduced.pixel(x, y)) pixels++;
+        int unexplained = pixels_differing_beyond_antialiasing(every, reduced);
+        EXPECT_GT(pixels, 0);  // the two differ: the comparison has something to judge
+        EXPECT_EQ(unexplained, 0);
     }
 }
 
