@@ -4,7 +4,8 @@
 // are data: doubles of any bit pattern (NaN, infinities, subnormals, the largest values) that
 // become a plot of their own (the scale sweep, the real v(d), the complex v(c) and the
 // two-dimensional v(m)), so the limits and the grid also see hostile numbers. The stored line
-// of the graph then runs again, as a window repaint runs it.
+// of the graph then runs again, as a window repaint runs it. The third byte's high bit draws
+// in the modern style, on a surface whose shape the first byte's high bits choose.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     add_data_plot(s, values);
     cp_evloop(s, string_printf(options[data[0] % 4], static_cast<int>(data[1] % 12) - 1));
     cp_evloop(s, string_printf(options[data[1] % 4], static_cast<int>(data[2] % 40) - 1));
+    if (data[2] & 0x80) {
+        cp_evloop(s, "set graphstyle = modern");
+        surface.aspect = 0.5 + (data[0] >> 5) * 0.25;
+    }
     cp_evloop(s, "plot " + std::string(rest));
     // The stored line runs again as a window repaint would run it.
     if (const Graph* g = s.gr.current_graph) cp_evloop(s, std::string(g->command_line));

@@ -74,6 +74,7 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
 void PainterSurface::set_font(const QFont& font) {
     font_ = font;
     font_.setKerning(false);
+    styled_family_ = font.family();
 }
 
 void PainterSurface::end() { painter_ = nullptr; }
@@ -263,8 +264,9 @@ void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size)
 }
 
 QFont PainterSurface::styled_font(const TextStyle& style) const {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
+    // A font the user chose sets the family of styled text too; its size follows the style.
+    QFont font(styled_family_.isEmpty() ? QStringLiteral("DejaVu Sans") : styled_family_);
+    if (styled_family_.isEmpty()) font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.size * scale_y_))));
     font.setBold(style.bold);
     return font;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QString>
 
 #include "graphics/device.h"
 
@@ -79,5 +80,6 @@ class PainterSurface : public FrameBuffer {
     double text_stretch_ = 1.0;  // horizontal scale that makes one advance a cell wide
     double descent_ = 0.0;       // device units from the cell's bottom up to the baseline
     bool styled_ = false;        // the painter holds the styled pen and anti-aliasing
+    QString styled_family_;      // styled text's family when the user chose a font
     StylePen style_pen_;
 };

@@ -142,6 +142,9 @@ TickChoice gr_log_ticks(double low, double high, bool typed) {
         low = std::pow(10.0, lo_dec);
         high = std::pow(10.0, hi_dec);
     }
+    // Limits widened past the doubles (from subnormal or the largest values) have no axis.
+    if (!(low > 0) || !std::isfinite(high) || !std::isfinite(lo_dec) || !std::isfinite(hi_dec))
+        return TickChoice();
     t.low = low;
     t.high = high;
     int first = static_cast<int>(std::ceil(lo_dec - 1e-9));

@@ -123,6 +123,20 @@ TEST(ModernTicks, LogDecadesMinorLinesAndLimits) {
     }
 }
 
+// Equal limits are widened by a decade each way: at the ends of the doubles that leaves no
+// axis (found by fuzzing: the smallest subnormal made the lowest decade minus infinity).
+TEST(ModernTicks, LogLimitsPastTheDoublesGiveNoAxis) {
+    for (double v : {4.9e-324, 1.7e308}) {
+        SCOPED_TRACE(v);
+        for (bool typed : {true, false}) {
+            TickChoice t = gr_log_ticks(v, v, typed);
+            EXPECT_FALSE(t.high > t.low);
+            EXPECT_TRUE(t.major.empty());
+        }
+    }
+    EXPECT_EQ(gr_log_ticks(1e-320, 1e-320, true).labels.front(), "10⁻³²¹");  // widened to 1e-321
+}
+
 TEST(ModernTicks, ManyDecadesAreLabelledEveryFewAndLoseTheirMinorLines) {
     TickChoice t = gr_log_ticks(1e-15, 1e15, true);
     EXPECT_LE(t.labels.size(), 11u);
