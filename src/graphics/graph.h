@@ -95,8 +95,8 @@ struct ModernRequest {
     bool x_typed = false;  // limits the user gave are kept exactly
     bool y_typed = false;
     std::string x_unit;
-    std::string y_unit;      // shared by every curve, else ""
-    std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
+    std::string y_unit;               // shared by every curve, else ""
+    std::string y_quantity;           // "voltage", "magnitude", ... shared by every curve, else ""
     std::vector<std::string> legend;  // the legend's entries, in command order
 };
 

@@ -20,8 +20,8 @@ struct Vector;
 // any common colour-vision deficiency); after ten curves the dash patterns change.
 constexpr std::uint32_t kModernPalette[10] = {0x3f90da, 0xffa90e, 0xbd1f01, 0x94a4a2, 0x832db6,
                                               0xa96b59, 0xe76300, 0xb9ac70, 0x717581, 0x92dadd};
-constexpr DashPattern kModernDashes[] = {DashPattern::Solid, DashPattern::Dash,
-                                         DashPattern::Dot, DashPattern::DashDot,
+constexpr DashPattern kModernDashes[] = {DashPattern::Solid,    DashPattern::Dash,
+                                         DashPattern::Dot,      DashPattern::DashDot,
                                          DashPattern::LongDash, DashPattern::DashDotDot};
 constexpr MarkShape kModernMarks[] = {MarkShape::Circle,  MarkShape::Square, MarkShape::Triangle,
                                       MarkShape::Diamond, MarkShape::Cross,  MarkShape::Plus};

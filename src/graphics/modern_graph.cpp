@@ -57,7 +57,8 @@ void set_viewport(Graph& g, double left, double bottom, double right, double top
     Viewport& vp = g.viewport;
     vp.x_offset = gr_clamp_int(left, 0, g.absolute.width);
     vp.y_offset = gr_clamp_int(bottom, 0, g.absolute.height);
-    vp.width = std::max(1, gr_clamp_int(g.absolute.width - right - vp.x_offset, 1, g.absolute.width));
+    vp.width =
+        std::max(1, gr_clamp_int(g.absolute.width - right - vp.x_offset, 1, g.absolute.width));
     vp.height =
         std::max(1, gr_clamp_int(g.absolute.height - top - vp.y_offset, 1, g.absolute.height));
 }
@@ -71,8 +72,10 @@ double title_band(const Graph& g) {
 class Occupancy {
   public:
     Occupancy(const Viewport& vp)
-        : left_(vp.x_offset), bottom_(vp.y_offset),
-          cols_(static_cast<int>(vp.width / kCell) + 1), rows_(static_cast<int>(vp.height / kCell) + 1),
+        : left_(vp.x_offset),
+          bottom_(vp.y_offset),
+          cols_(static_cast<int>(vp.width / kCell) + 1),
+          rows_(static_cast<int>(vp.height / kCell) + 1),
           cells_(static_cast<std::size_t>(cols_) * rows_, 0) {}
 
     void segment(double x1, double y1, double x2, double y2) {
@@ -167,7 +170,8 @@ void make_room_right(Session& s, Graph& g) {
     vp.width -= room;
     const double f = static_cast<double>(vp.width) / old_width;
     for (ModernPiece& p : g.modern.pieces)
-        for (std::size_t i = 0; i < p.xy.size(); i += 2) p.xy[i] = old_left + (p.xy[i] - old_left) * f;
+        for (std::size_t i = 0; i < p.xy.size(); i += 2)
+            p.xy[i] = old_left + (p.xy[i] - old_left) * f;
     g.aspect_x = g.data_window.width / vp.width;
     gr_publish_limits(s, g);
 }
@@ -314,7 +318,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     GridType t = g.grid.grid_type;
     g.grid.valid = false;
     g.modern.x.caption = gr_caption(g.x_label.value_or(""), g.one_value ? "" : req.x_unit);
-    g.modern.y.caption = gr_caption(g.y_label.value_or(req.y_quantity), g.one_value ? "" : req.y_unit);
+    g.modern.y.caption =
+        gr_caption(g.y_label.value_or(req.y_quantity), g.one_value ? "" : req.y_unit);
     bool finite = std::isfinite(dw.xmin) && std::isfinite(dw.xmax) && std::isfinite(dw.ymin) &&
                   std::isfinite(dw.ymax);
     const double top = title_band(g);
@@ -352,7 +357,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     double bottom = kEdge + (g.modern.x.caption.empty() ? 0 : kModernCaptionSize * 1.5) +
                     kModernLabelSize * 1.3 + kModernTickLength + kLabelGap;
     // The last x label may reach past the frame's right end by half its width.
-    double right = std::max(kEdge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + kEdge);
+    double right = std::max(
+        kEdge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + kEdge);
     set_viewport(g, left, bottom, right, top + kModernLabelSize / 2);
     g.grid.valid = true;
 }
@@ -391,7 +397,8 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
         double bx = 0, by = 0;
         data_to_device(g, 0.0, g.data_window.ymin, &bx, &by);
         if (!same) pieces.push_back({kind, curve, {}});
-        pieces.back().xy.insert(pieces.back().xy.end(), {x2, std::max(by, double(g.viewport.y_offset)), x2, y2});
+        pieces.back().xy.insert(pieces.back().xy.end(),
+                                {x2, std::max(by, double(g.viewport.y_offset)), x2, y2});
     } else {
         if (x2 != x || y2 != y) return;
         if (!same) pieces.push_back({kind, curve, {}});
@@ -431,7 +438,8 @@ void gr_modern_finish(Session& s, Graph& g) {
     }
     const Viewport& vp = g.viewport;
     if (!g.grid.is_circular)
-        c.clip_rect(vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1, vp.y_offset + vp.height + 1);
+        c.clip_rect(vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1,
+                    vp.y_offset + vp.height + 1);
     draw_pieces(c, g);
     c.no_clip();
     if (g.grid.valid && !g.grid.is_circular) draw_frame_and_labels(c, g);

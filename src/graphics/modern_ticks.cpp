@@ -94,7 +94,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed) {
     for (double k = first; k <= last; k += 1) {
         double v = k * t.step;
         if (std::fabs(v) < t.step * 1e-6) v = 0;
-        int power = beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);
+        int power =
+            beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);
         power = std::min(power, beyond ? power : kHighestPrefix);
         t.major.push_back(v);
         t.labels.push_back(gr_si_label(v, power, std::max(0, 3 * power - step_digits)));
@@ -113,7 +114,8 @@ std::string gr_si_label(double value, int power, int decimals) {
         return m + "e" + std::to_string(exp);
     }
     double scaled = value / std::pow(1000.0, power);
-    std::string text = drop_trailing_zeros(string_printf("%.*f", std::clamp(decimals, 0, 15), scaled));
+    std::string text =
+        drop_trailing_zeros(string_printf("%.*f", std::clamp(decimals, 0, 15), scaled));
     if (text == "-0") text = "0";
     return text + kPrefixes[power - kLowestPrefix];
 }

@@ -21,8 +21,7 @@ class ModernGraph : public PlotTest {
         bool seen = false;
         for (const std::string& p : surface.primitives) {
             if (p.compare(0, 5, "fill ") == 0) seen = true;
-            if (seen != before && p.compare(0, kind.size() + 1, kind + " ") == 0)
-                out.push_back(p);
+            if (seen != before && p.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(p);
         }
         return out;
     }
@@ -205,11 +204,8 @@ TEST_F(ModernGraph, LegendKeepsOffTheCurves) {
         bool outside;
     };
     const Case cases[] = {
-        {"plot up", false},
-        {"plot down", false},
-        {"plot up down", false},
-        {"plot up down hump", false},
-        {"plot noise", true},
+        {"plot up", false},           {"plot down", false}, {"plot up down", false},
+        {"plot up down hump", false}, {"plot noise", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
