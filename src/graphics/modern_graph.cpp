@@ -2,6 +2,7 @@
 // collected as pieces, and the legend placed where it covers least of them.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphics/clip.h"
 #include "graphics/curve.h"
@@ -30,8 +31,8 @@ void fill_axis(ModernAxis& a, const TickChoice& t, bool log) {
     a.minor = t.minor;
 }
 
-TickChoice ticks_for(double low, double high, bool log, bool typed) {
-    return log ? gr_log_ticks(low, high, typed) : gr_linear_ticks(low, high, typed);
+TickChoice ticks_for(double low, double high, bool log, bool typed, double delta) {
+    return log ? gr_log_ticks(low, high, typed) : gr_linear_ticks(low, high, typed, delta);
 }
 
 double widest(const ModernCanvas& c, const std::vector<std::string>& texts, const TextStyle& t) {
@@ -339,8 +340,11 @@ void gr_modern_layout(Session& s, Graph& g) {
         set_viewport(g, 60, 50, 20, top);
         return;
     }
-    TickChoice x = ticks_for(dw.xmin, dw.xmax, is_log_x(t), typed.x);
-    TickChoice y = ticks_for(dw.ymin, dw.ymax, is_log_y(t), typed.y);
+    for (auto [delta, name] : {std::pair{g.x_delta, 'x'}, std::pair{g.y_delta, 'y'}})
+        if (delta < 0)
+            out_errorf(s, s.cp.err_stream, "Warning: %cdelta is negative -- ignored\n", name);
+    TickChoice x = ticks_for(dw.xmin, dw.xmax, is_log_x(t), typed.x, g.x_delta);
+    TickChoice y = ticks_for(dw.ymin, dw.ymax, is_log_y(t), typed.y, g.y_delta);
     if (!(x.high > x.low) || !(y.high > y.low)) {
         set_viewport(g, 60, 50, 20, top);
         return;

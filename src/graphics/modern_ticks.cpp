@@ -65,7 +65,7 @@ std::string outer_function(std::string_view name) {
 
 }  // namespace
 
-TickChoice gr_linear_ticks(double low, double high, bool typed) {
+TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
     TickChoice t;
     if (low > high) std::swap(low, high);
     if (!(high > low)) {
@@ -81,6 +81,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed) {
     t.low = low;
     t.high = high;
     t.step = nice_step(high / 2 - low / 2);
+    const double divisions = (high / 2 - low / 2) / (delta / 2);
+    if (delta > 0 && divisions >= 1 && divisions <= kModernMaxDivisions) t.step = delta;
     if (!(t.step > 0) || !std::isfinite(t.step)) return t;
     double first = std::ceil(low / t.step - 1e-9);
     double last = std::floor(high / t.step + 1e-9);

@@ -154,6 +154,17 @@ TEST_F(ModernGraph, TypedLimitsAreKeptExactly) {
     EXPECT_LT(graph().data_window.ymin, -1.02);
 }
 
+TEST_F(ModernGraph, DeltasSetTheGridSteps) {
+    add_transient();
+    t.run({"plot v(in) xl 0 1m yl -1 1 xdelta 0.25m ydelta 0.5"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(joined(graph().modern.x.labels), "0 250µ 500µ 750µ 1m");
+    EXPECT_EQ(joined(graph().modern.y.labels), "-1 -500m 0 500m 1");
+    t.sink.clear();
+    t.run({"plot v(in) xl 0 1m ydelta -2"});
+    EXPECT_EQ(t.sink.reports(), "Warning: ydelta is negative -- ignored\n");
+}
+
 TEST_F(ModernGraph, CaptionsCarryTheUnits) {
     add_transient();
     add_ac();

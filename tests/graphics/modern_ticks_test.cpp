@@ -58,6 +58,28 @@ TEST(ModernTicks, LinearStepsAndLabels) {
     }
 }
 
+TEST(ModernTicks, StepTheUserGave) {
+    struct Case {
+        double low, high, delta, step;
+        const char* labels;
+    };
+    const Case cases[] = {
+        {0, 1, 0.25, 0.25, "0 250m 500m 750m 1"},
+        {0, 10, 3, 3, "0 3 6 9"},
+        {0, 1, 1, 1, "0 1"},
+        // More than a hundred divisions, or none: the 1-2-5 step stays.
+        {0, 1, 0.001, 0.2, "0 200m 400m 600m 800m 1"},
+        {0, 1, 5, 0.2, "0 200m 400m 600m 800m 1"},
+        {0, 1, -0.5, 0.2, "0 200m 400m 600m 800m 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        TickChoice t = gr_linear_ticks(c.low, c.high, true, c.delta);
+        EXPECT_DOUBLE_EQ(t.step, c.step);
+        EXPECT_EQ(labels_of(t), c.labels);
+    }
+}
+
 TEST(ModernTicks, DivisionsStayFromFourToTenOverManySpans) {
     for (double span = 1e-12; span < 1e12; span *= 1.37) {
         SCOPED_TRACE(span);
