@@ -106,6 +106,12 @@ TEST_F(ModernGraph, GoldenTraces) {
         EXPECT_EQ(t.sink.reports(), "");
         EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
     }
+    // A target twice as wide for its height (--size 2098x787): tick marks, gaps and the
+    // legend's samples keep their length on the target, so they are half as many x units.
+    surface.clear();
+    surface.aspect = 2;
+    t.run({"plot tran1.v(in) tran1.v(out) as Lag"});
+    EXPECT_EQ(golden_compare("modern/wide_target.trace", surface.trace()), "");
 }
 
 // Only "modern" itself switches the style; the classic picture is the same whatever else
