@@ -398,8 +398,11 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
         if (!same) pieces.push_back({kind, curve, {x1, y1}});
         pieces.back().xy.insert(pieces.back().xy.end(), {x2, y2});
     } else if (kind == ModernPiece::Kind::Segments) {
+        // Teeth stand on the zero line where it is in view, else on the bottom of the grid.
+        const DataWindow& dw = g.data_window;
+        double base = is_log_y(g.grid.grid_type) ? dw.ymin : std::clamp(0.0, dw.ymin, dw.ymax);
         double bx = 0, by = 0;
-        data_to_device(g, 0.0, g.data_window.ymin, &bx, &by);
+        data_to_device(g, is_log_x(g.grid.grid_type) ? dw.xmin : 0.0, base, &bx, &by);
         if (!same) pieces.push_back({kind, curve, {}});
         pieces.back().xy.insert(pieces.back().xy.end(),
                                 {x2, std::max(by, double(g.viewport.y_offset)), x2, y2});
