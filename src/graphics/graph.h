@@ -95,9 +95,8 @@ struct ModernRequest {
     bool x_typed = false;  // limits the user gave are kept exactly
     bool y_typed = false;
     std::string x_unit;
-    std::string y_unit;               // shared by every curve, else ""
-    std::string y_quantity;           // "voltage", "magnitude", ... shared by every curve, else ""
-    std::vector<std::string> legend;  // the legend's entries, in command order
+    std::string y_unit;      // shared by every curve, else ""
+    std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
 };
 
 // What a graph drawn in the modern style keeps besides the classic record. Curves are
@@ -108,12 +107,10 @@ struct ModernGraph {
     ModernAxis x;
     ModernAxis y;
     std::string title;
-    std::vector<std::string> legend;
     double legend_width = 0.0;  // logical x units, box included
     double legend_height = 0.0;
     std::vector<ModernPiece> pieces;
-    int curve = -1;  // the curve the last piece belongs to
-    const Vector* drawing = nullptr;
+    const Vector* drawing = nullptr;  // the vector the last piece belongs to
 };
 
 struct Grid {
