@@ -217,8 +217,7 @@ void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
     }
 }
 
-void PainterSurface::fill_rect(double x, double y, double width, double height,
-                               std::uint32_t rgb) {
+void PainterSurface::fill_rect(double x, double y, double width, double height, std::uint32_t rgb) {
     if (!painter_) return;
     use_styled(true);
     QRectF box(map(x, y + height), map(x + width, y));
@@ -243,13 +242,14 @@ void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size)
             painter_->drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
             break;
         case MarkShape::Triangle:
-            painter_->drawPolygon(QPolygonF({QPointF(c.x(), c.y() - r),
-                                             QPointF(c.x() + r, c.y() + r * 0.8),
-                                             QPointF(c.x() - r, c.y() + r * 0.8)}));
+            painter_->drawPolygon(
+                QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y() + r * 0.8),
+                           QPointF(c.x() - r, c.y() + r * 0.8)}));
             break;
         case MarkShape::Diamond:
-            painter_->drawPolygon(QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()),
-                                             QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y())}));
+            painter_->drawPolygon(
+                QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()),
+                           QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y())}));
             break;
         case MarkShape::Cross:
             painter_->drawLine(QLineF(c.x() - r, c.y() - r, c.x() + r, c.y() + r));

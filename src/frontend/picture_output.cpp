@@ -145,8 +145,9 @@ class PictureSurface : public PainterSurface {
                 {
                     // Ten units a millimetre make the page exactly the document width.
                     const int sw = static_cast<int>(std::lround(kDocumentWidthMm * 10));
-                    const int sh = std::max(1, static_cast<int>(std::lround(
-                                                   kDocumentWidthMm * 10 * h / static_cast<double>(w))));
+                    const int sh =
+                        std::max(1, static_cast<int>(std::lround(kDocumentWidthMm * 10 * h /
+                                                                 static_cast<double>(w))));
                     svg_->setResolution(254);
                     svg_->setSize(QSize(sw, sh));
                     svg_->setViewBox(QRect(0, 0, sw, sh));
@@ -249,8 +250,8 @@ bool PictureOutput::parse_size(const std::string& text, PictureSize* size, std::
     int w = 0, h = 0;
     char x = 0, rest = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w < kPictureMinSide || h < kPictureMinSide || w > kPictureMaxSide ||
-        h > kPictureMaxSide || static_cast<long long>(w) * h > kPictureMaxPixels) {
+        w < kPictureMinSide || h < kPictureMinSide || w > kPictureMaxSide || h > kPictureMaxSide ||
+        static_cast<long long>(w) * h > kPictureMaxPixels) {
         *error = "the picture size must be WIDTHxHEIGHT, each from " +
                  std::to_string(kPictureMinSide) + " to " + std::to_string(kPictureMaxSide) +
                  " pixels and at most " + std::to_string(kPictureMaxPixels) +

@@ -1,10 +1,9 @@
 #include "frontend/png_encoder.h"
 
-#include <cmath>
-
 #include <zlib.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {

@@ -54,8 +54,22 @@ struct DisplayDevice {
 // Coordinates are the frame buffer's logical units (1024 x 768, y upwards) in double precision;
 // pen widths and text sizes are in logical y units. Colours are 0xRRGGBB.
 
-enum class DashPattern : int { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, LongDash = 4, DashDotDot = 5 };
-enum class MarkShape : int { Circle = 0, Square = 1, Triangle = 2, Diamond = 3, Cross = 4, Plus = 5 };
+enum class DashPattern : int {
+    Solid = 0,
+    Dash = 1,
+    Dot = 2,
+    DashDot = 3,
+    LongDash = 4,
+    DashDotDot = 5
+};
+enum class MarkShape : int {
+    Circle = 0,
+    Square = 1,
+    Triangle = 2,
+    Diamond = 3,
+    Cross = 4,
+    Plus = 5
+};
 enum class TextAlignH : int { Left = 0, Center = 1, Right = 2 };
 // Baseline: the text's baseline at y; the others the box's bottom, middle or top.
 enum class TextAlignV : int { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
@@ -184,4 +198,3 @@ void vxg_arc(Session& s, int x, int y, int radius, double start, double end);
 // The surface styled drawing goes to: the VXG layer's when it is open, else null (drawing goes
 // nowhere; layout then measures text as the fallback does).
 FrameBuffer* vxg_styled_surface(Session& s);
-

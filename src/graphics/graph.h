@@ -97,7 +97,6 @@ struct ModernRequest {
     std::string x_unit;
     std::string y_unit;      // shared by every curve, else ""
     std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
-    std::vector<std::string> legend;  // the legend's entries, in command order
     // Polar grid with automatic limits: the largest magnitude of the curves' values (the
     // window's corners may lie up to a factor sqrt(2) further out); 0 when not known.
     double polar_radius = 0.0;
@@ -111,12 +110,10 @@ struct ModernGraph {
     ModernAxis x;
     ModernAxis y;
     std::string title;
-    std::vector<std::string> legend;
     double legend_width = 0.0;  // logical x units, box included
     double legend_height = 0.0;
     std::vector<ModernPiece> pieces;
-    int curve = -1;  // the curve the last piece belongs to
-    const Vector* drawing = nullptr;
+    const Vector* drawing = nullptr;  // the vector the last piece belongs to
 };
 
 struct Grid {

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 std::size_t utf8_length(std::string_view text) {
     std::size_t n = 0;
     for (char c : text)
@@ -102,8 +101,7 @@ void ModernCanvas::circle_arc(double x, double y, double r, double start, double
     ellipse_arc(x, y, r / unit_aspect(), r, start, end);
 }
 
-void ModernCanvas::ellipse_arc(double x, double y, double rx, double ry, double start,
-                               double end) {
+void ModernCanvas::ellipse_arc(double x, double y, double rx, double ry, double start, double end) {
     if (fb_ && rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry))
         fb_->draw_ellipse_arc(x, y, rx, ry, start, end);
 }
@@ -119,4 +117,3 @@ void ModernCanvas::clip_circle(double x, double y, double r) {
 void ModernCanvas::no_clip() {
     if (fb_) fb_->clear_clip();
 }
-

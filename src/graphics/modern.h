@@ -20,8 +20,8 @@ struct Vector;
 // any common colour-vision deficiency); after ten curves the dash patterns change.
 constexpr std::uint32_t kModernPalette[10] = {0x3f90da, 0xffa90e, 0xbd1f01, 0x94a4a2, 0x832db6,
                                               0xa96b59, 0xe76300, 0xb9ac70, 0x717581, 0x92dadd};
-constexpr DashPattern kModernDashes[] = {DashPattern::Solid, DashPattern::Dash,
-                                         DashPattern::Dot, DashPattern::DashDot,
+constexpr DashPattern kModernDashes[] = {DashPattern::Solid,    DashPattern::Dash,
+                                         DashPattern::Dot,      DashPattern::DashDot,
                                          DashPattern::LongDash, DashPattern::DashDotDot};
 constexpr MarkShape kModernMarks[] = {MarkShape::Circle,  MarkShape::Square, MarkShape::Triangle,
                                       MarkShape::Diamond, MarkShape::Cross,  MarkShape::Plus};
@@ -81,22 +81,18 @@ class ModernCanvas {
 TextStyle gr_text_style(double size, TextAlignH h, TextAlignV v,
                         std::uint32_t rgb = kModernTextRgb);
 
-// ---- Entry points (graph.cpp, grid.cpp, curve.cpp, plot_command.cpp call them when
-// graph.modern is set)
+// ---- Entry points (graph.cpp, curve.cpp and plot_command.cpp call them when graph.modern.on
+// is set)
 
 // Lays out the viewport (title band, tick labels, captions) and settles the grid and data
-// window of a modern graph.
+// window of a modern graph. Nothing is drawn until gr_modern_finish.
 void gr_modern_layout(Session& s, Graph& graph);
-// Clears the picture and draws title, grid, axes, tick labels and captions.
-void gr_modern_draw_axes(Session& s, Graph& graph);
-// Starts a curve: its pen from the graph's curve count; the legend is drawn at the end.
-void gr_modern_curve_begin(Session& s, Graph& graph, const Vector& v);
-// One piece of curve in device coordinates (not yet clipped): joined into polylines.
+// One piece of curve in device coordinates (not yet clipped): clipped and kept with the
+// graph's pieces, joined to the piece before it where it continues it.
 void gr_modern_segment(Session& s, Graph& graph, const Vector& v, double x, double y, double px,
                        double py, int index);
-// Draws what is pending of the current curve.
-void gr_modern_flush(Session& s);
-// After the last curve: the legend, placed where it covers least of the curves.
+// After the last curve: places the legend where it covers least of the curves, then draws
+// title, grid, curves, axes and legend, and lets the pieces go.
 void gr_modern_finish(Session& s, Graph& graph);
 
 // The polar and Smith charts of the modern style (modern_polar.cpp, modern_smith.cpp): setup

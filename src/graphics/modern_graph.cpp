@@ -2,6 +2,7 @@
 // collected as pieces, and the legend placed where it covers least of them.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphics/clip.h"
 #include "graphics/curve.h"
@@ -30,8 +31,8 @@ void fill_axis(ModernAxis& a, const TickChoice& t, bool log) {
     a.minor = t.minor;
 }
 
-TickChoice ticks_for(double low, double high, bool log, bool typed) {
-    return log ? gr_log_ticks(low, high, typed) : gr_linear_ticks(low, high, typed);
+TickChoice ticks_for(double low, double high, bool log, bool typed, double delta) {
+    return log ? gr_log_ticks(low, high, typed) : gr_linear_ticks(low, high, typed, delta);
 }
 
 double widest(const ModernCanvas& c, const std::vector<std::string>& texts, const TextStyle& t) {
@@ -57,7 +58,8 @@ void set_viewport(Graph& g, double left, double bottom, double right, double top
     Viewport& vp = g.viewport;
     vp.x_offset = gr_clamp_int(left, 0, g.absolute.width);
     vp.y_offset = gr_clamp_int(bottom, 0, g.absolute.height);
-    vp.width = std::max(1, gr_clamp_int(g.absolute.width - right - vp.x_offset, 1, g.absolute.width));
+    vp.width =
+        std::max(1, gr_clamp_int(g.absolute.width - right - vp.x_offset, 1, g.absolute.width));
     vp.height =
         std::max(1, gr_clamp_int(g.absolute.height - top - vp.y_offset, 1, g.absolute.height));
 }
@@ -71,8 +73,10 @@ double title_band(const Graph& g) {
 class Occupancy {
   public:
     Occupancy(const Viewport& vp)
-        : left_(vp.x_offset), bottom_(vp.y_offset),
-          cols_(static_cast<int>(vp.width / kCell) + 1), rows_(static_cast<int>(vp.height / kCell) + 1),
+        : left_(vp.x_offset),
+          bottom_(vp.y_offset),
+          cols_(static_cast<int>(vp.width / kCell) + 1),
+          rows_(static_cast<int>(vp.height / kCell) + 1),
           cells_(static_cast<std::size_t>(cols_) * rows_, 0) {}
 
     void segment(double x1, double y1, double x2, double y2) {
@@ -167,7 +171,8 @@ void make_room_right(Session& s, Graph& g) {
     vp.width -= room;
     const double f = static_cast<double>(vp.width) / old_width;
     for (ModernPiece& p : g.modern.pieces)
-        for (std::size_t i = 0; i < p.xy.size(); i += 2) p.xy[i] = old_left + (p.xy[i] - old_left) * f;
+        for (std::size_t i = 0; i < p.xy.size(); i += 2)
+            p.xy[i] = old_left + (p.xy[i] - old_left) * f;
     g.aspect_x = g.data_window.width / vp.width;
     gr_publish_limits(s, g);
 }
@@ -314,7 +319,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     GridType t = g.grid.grid_type;
     g.grid.valid = false;
     g.modern.x.caption = gr_caption(g.x_label.value_or(""), g.one_value ? "" : req.x_unit);
-    g.modern.y.caption = gr_caption(g.y_label.value_or(req.y_quantity), g.one_value ? "" : req.y_unit);
+    g.modern.y.caption =
+        gr_caption(g.y_label.value_or(req.y_quantity), g.one_value ? "" : req.y_unit);
     bool finite = std::isfinite(dw.xmin) && std::isfinite(dw.xmax) && std::isfinite(dw.ymin) &&
                   std::isfinite(dw.ymax);
     const double top = title_band(g);
@@ -334,8 +340,11 @@ void gr_modern_layout(Session& s, Graph& g) {
         set_viewport(g, 60, 50, 20, top);
         return;
     }
-    TickChoice x = ticks_for(dw.xmin, dw.xmax, is_log_x(t), typed.x);
-    TickChoice y = ticks_for(dw.ymin, dw.ymax, is_log_y(t), typed.y);
+    for (auto [delta, name] : {std::pair{g.x_delta, 'x'}, std::pair{g.y_delta, 'y'}})
+        if (delta < 0)
+            out_errorf(s, s.cp.err_stream, "Warning: %cdelta is negative -- ignored\n", name);
+    TickChoice x = ticks_for(dw.xmin, dw.xmax, is_log_x(t), typed.x, g.x_delta);
+    TickChoice y = ticks_for(dw.ymin, dw.ymax, is_log_y(t), typed.y, g.y_delta);
     if (!(x.high > x.low) || !(y.high > y.low)) {
         set_viewport(g, 60, 50, 20, top);
         return;
@@ -352,7 +361,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     double bottom = kEdge + (g.modern.x.caption.empty() ? 0 : kModernCaptionSize * 1.5) +
                     kModernLabelSize * 1.3 + kModernTickLength + kLabelGap;
     // The last x label may reach past the frame's right end by half its width.
-    double right = std::max(kEdge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + kEdge);
+    double right = std::max(
+        kEdge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + kEdge);
     set_viewport(g, left, bottom, right, top + kModernLabelSize / 2);
     g.grid.valid = true;
 }
@@ -388,10 +398,14 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
         if (!same) pieces.push_back({kind, curve, {x1, y1}});
         pieces.back().xy.insert(pieces.back().xy.end(), {x2, y2});
     } else if (kind == ModernPiece::Kind::Segments) {
+        // Teeth stand on the zero line where it is in view, else on the bottom of the grid.
+        const DataWindow& dw = g.data_window;
+        double base = is_log_y(g.grid.grid_type) ? dw.ymin : std::clamp(0.0, dw.ymin, dw.ymax);
         double bx = 0, by = 0;
-        data_to_device(g, 0.0, g.data_window.ymin, &bx, &by);
+        data_to_device(g, is_log_x(g.grid.grid_type) ? dw.xmin : 0.0, base, &bx, &by);
         if (!same) pieces.push_back({kind, curve, {}});
-        pieces.back().xy.insert(pieces.back().xy.end(), {x2, std::max(by, double(g.viewport.y_offset)), x2, y2});
+        pieces.back().xy.insert(pieces.back().xy.end(),
+                                {x2, std::max(by, double(g.viewport.y_offset)), x2, y2});
     } else {
         if (x2 != x || y2 != y) return;
         if (!same) pieces.push_back({kind, curve, {}});
@@ -431,7 +445,8 @@ void gr_modern_finish(Session& s, Graph& g) {
     }
     const Viewport& vp = g.viewport;
     if (!g.grid.is_circular)
-        c.clip_rect(vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1, vp.y_offset + vp.height + 1);
+        c.clip_rect(vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1,
+                    vp.y_offset + vp.height + 1);
     draw_pieces(c, g);
     c.no_clip();
     if (g.grid.valid && !g.grid.is_circular) draw_frame_and_labels(c, g);

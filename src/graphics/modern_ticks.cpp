@@ -65,7 +65,7 @@ std::string outer_function(std::string_view name) {
 
 }  // namespace
 
-TickChoice gr_linear_ticks(double low, double high, bool typed) {
+TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
     TickChoice t;
     if (low > high) std::swap(low, high);
     if (!(high > low)) {
@@ -81,6 +81,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed) {
     t.low = low;
     t.high = high;
     t.step = nice_step(high / 2 - low / 2);
+    const double divisions = (high / 2 - low / 2) / (delta / 2);
+    if (delta > 0 && divisions >= 1 && divisions <= kModernMaxDivisions) t.step = delta;
     if (!(t.step > 0) || !std::isfinite(t.step)) return t;
     double first = std::ceil(low / t.step - 1e-9);
     double last = std::floor(high / t.step + 1e-9);
@@ -94,7 +96,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed) {
     for (double k = first; k <= last; k += 1) {
         double v = k * t.step;
         if (std::fabs(v) < t.step * 1e-6) v = 0;
-        int power = beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);
+        int power =
+            beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);
         power = std::min(power, beyond ? power : kHighestPrefix);
         t.major.push_back(v);
         t.labels.push_back(gr_si_label(v, power, std::max(0, 3 * power - step_digits)));
@@ -113,7 +116,8 @@ std::string gr_si_label(double value, int power, int decimals) {
         return m + "e" + std::to_string(exp);
     }
     double scaled = value / std::pow(1000.0, power);
-    std::string text = drop_trailing_zeros(string_printf("%.*f", std::clamp(decimals, 0, 15), scaled));
+    std::string text =
+        drop_trailing_zeros(string_printf("%.*f", std::clamp(decimals, 0, 15), scaled));
     if (text == "-0") text = "0";
     return text + kPrefixes[power - kLowestPrefix];
 }

@@ -22,9 +22,11 @@ struct TickChoice {
 // The share of the data span added on each side of automatic linear limits.
 constexpr double kModernHeadroom = 0.04;
 
-// A linear axis over [low, high]: a 1-2-5 step giving 4 to 10 divisions. Typed limits are
+// A linear axis over [low, high]: a 1-2-5 step giving 4 to 10 divisions, or the step the
+// user gave (xdelta, ydelta) when it gives 1 to kModernMaxDivisions of them. Typed limits are
 // kept exactly; automatic ones get kModernHeadroom on each side.
-TickChoice gr_linear_ticks(double low, double high, bool typed);
+constexpr int kModernMaxDivisions = 100;
+TickChoice gr_linear_ticks(double low, double high, bool typed, double delta = 0.0);
 // A logarithmic axis (limits > 0): labelled decades, minor lines at 2 to 9 times each decade.
 // Typed limits are kept; automatic ones go out to whole decades.
 TickChoice gr_log_ticks(double low, double high, bool typed);

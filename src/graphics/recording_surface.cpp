@@ -82,12 +82,11 @@ void RecordingSurface::draw_mark(double x, double y, MarkShape shape, double siz
 void RecordingSurface::draw_styled_text(std::string_view text, double x, double y,
                                         const TextStyle& style) {
     if (!styled_drawing) return FrameBuffer::draw_styled_text(text, x, y, style);
-    primitives.push_back(string_printf("stext %.2f %.2f %.2f ", x, y, style.size) +
-                         rgb_text(style.rgb) +
-                         string_printf(" %d %d %d %d ", static_cast<int>(style.h),
-                                       static_cast<int>(style.v), style.bold ? 1 : 0,
-                                       style.vertical ? 1 : 0) +
-                         quoted(text));
+    primitives.push_back(
+        string_printf("stext %.2f %.2f %.2f ", x, y, style.size) + rgb_text(style.rgb) +
+        string_printf(" %d %d %d %d ", static_cast<int>(style.h), static_cast<int>(style.v),
+                      style.bold ? 1 : 0, style.vertical ? 1 : 0) +
+        quoted(text));
 }
 
 double RecordingSurface::text_width(std::string_view text, const TextStyle& style) const {

@@ -21,8 +21,7 @@ class ModernGraph : public PlotTest {
         bool seen = false;
         for (const std::string& p : surface.primitives) {
             if (p.compare(0, 5, "fill ") == 0) seen = true;
-            if (seen != before && p.compare(0, kind.size() + 1, kind + " ") == 0)
-                out.push_back(p);
+            if (seen != before && p.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(p);
         }
         return out;
     }
@@ -107,6 +106,12 @@ TEST_F(ModernGraph, GoldenTraces) {
         EXPECT_EQ(t.sink.reports(), "");
         EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
     }
+    // A target twice as wide for its height (--size 2098x787): tick marks, gaps and the
+    // legend's samples keep their length on the target, so they are half as many x units.
+    surface.clear();
+    surface.aspect = 2;
+    t.run({"plot tran1.v(in) tran1.v(out) as Lag"});
+    EXPECT_EQ(golden_compare("modern/wide_target.trace", surface.trace()), "");
 }
 
 // Only "modern" itself switches the style; the classic picture is the same whatever else
@@ -153,6 +158,17 @@ TEST_F(ModernGraph, TypedLimitsAreKeptExactly) {
     EXPECT_LT(graph().data_window.ymax, 1.1);
     EXPECT_GT(graph().data_window.ymax, 1.02);
     EXPECT_LT(graph().data_window.ymin, -1.02);
+}
+
+TEST_F(ModernGraph, DeltasSetTheGridSteps) {
+    add_transient();
+    t.run({"plot v(in) xl 0 1m yl -1 1 xdelta 0.25m ydelta 0.5"});
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(joined(graph().modern.x.labels), "0 250µ 500µ 750µ 1m");
+    EXPECT_EQ(joined(graph().modern.y.labels), "-1 -500m 0 500m 1");
+    t.sink.clear();
+    t.run({"plot v(in) xl 0 1m ydelta -2"});
+    EXPECT_EQ(t.sink.reports(), "Warning: ydelta is negative -- ignored\n");
 }
 
 TEST_F(ModernGraph, CaptionsCarryTheUnits) {
@@ -205,11 +221,8 @@ TEST_F(ModernGraph, LegendKeepsOffTheCurves) {
         bool outside;
     };
     const Case cases[] = {
-        {"plot up", false},
-        {"plot down", false},
-        {"plot up down", false},
-        {"plot up down hump", false},
-        {"plot noise", true},
+        {"plot up", false},           {"plot down", false}, {"plot up down", false},
+        {"plot up down hump", false}, {"plot noise", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

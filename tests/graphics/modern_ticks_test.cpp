@@ -58,6 +58,28 @@ TEST(ModernTicks, LinearStepsAndLabels) {
     }
 }
 
+TEST(ModernTicks, StepTheUserGave) {
+    struct Case {
+        double low, high, delta, step;
+        const char* labels;
+    };
+    const Case cases[] = {
+        {0, 1, 0.25, 0.25, "0 250m 500m 750m 1"},
+        {0, 10, 3, 3, "0 3 6 9"},
+        {0, 1, 1, 1, "0 1"},
+        // More than a hundred divisions, or none: the 1-2-5 step stays.
+        {0, 1, 0.001, 0.2, "0 200m 400m 600m 800m 1"},
+        {0, 1, 5, 0.2, "0 200m 400m 600m 800m 1"},
+        {0, 1, -0.5, 0.2, "0 200m 400m 600m 800m 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        TickChoice t = gr_linear_ticks(c.low, c.high, true, c.delta);
+        EXPECT_DOUBLE_EQ(t.step, c.step);
+        EXPECT_EQ(labels_of(t), c.labels);
+    }
+}
+
 TEST(ModernTicks, DivisionsStayFromFourToTenOverManySpans) {
     for (double span = 1e-12; span < 1e12; span *= 1.37) {
         SCOPED_TRACE(span);
@@ -78,11 +100,12 @@ TEST(ModernTicks, SiLabels) {
         const char* text;
     };
     const Case cases[] = {
-        {0.5, -1, 0, "500m"},       {2500, 1, 1, "2.5k"},      {-120, 0, 0, "-120"},
-        {0, 2, 3, "0"},             {1e-15, -5, 0, "1f"},      {4.7e-12, -4, 1, "4.7p"},
-        {3.3e-6, -2, 1, "3.3µ"},    {1e12, 4, 0, "1T"},        {2000, 1, 3, "2k"},
-        {-0.0001, -2, 0, "-100µ"},
-        {1.25e9, 3, 2, "1.25G"},    {5e18, 5, 0, "5e18"},
+        {0.5, -1, 0, "500m"},    {2500, 1, 1, "2.5k"},
+        {-120, 0, 0, "-120"},    {0, 2, 3, "0"},
+        {1e-15, -5, 0, "1f"},    {4.7e-12, -4, 1, "4.7p"},
+        {3.3e-6, -2, 1, "3.3µ"}, {1e12, 4, 0, "1T"},
+        {2000, 1, 3, "2k"},      {-0.0001, -2, 0, "-100µ"},
+        {1.25e9, 3, 2, "1.25G"}, {5e18, 5, 0, "5e18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
