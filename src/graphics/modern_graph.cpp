@@ -374,9 +374,16 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
     double x1 = px, y1 = py, x2 = x, y2 = y;
     int outside;
     if (g.grid.is_circular) {
+        // The chart is round on the target: in logical units an ellipse whose x radius is
+        // the y radius over the aspect. Clipped as a circle with x stretched by the aspect.
         const Grid& grid = g.grid;
-        outside = clip_to_circle(x1, y1, x2, y2, grid.xaxis.circular.center,
-                                 grid.yaxis.circular.center, grid.xaxis.circular.radius);
+        const double a = ModernCanvas(s).unit_aspect(), cx = grid.xaxis.circular.center;
+        x1 = cx + (x1 - cx) * a;
+        x2 = cx + (x2 - cx) * a;
+        outside = clip_to_circle(x1, y1, x2, y2, cx, grid.yaxis.circular.center,
+                                 grid.xaxis.circular.radius);
+        x1 = cx + (x1 - cx) / a;
+        x2 = cx + (x2 - cx) / a;
     } else {
         const Viewport& vp = g.viewport;
         outside = clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1,

@@ -401,6 +401,48 @@ TEST_F(ModernChartPlot, PolarOuterRingFollowsTheData) {
     }
 }
 
+// On targets of any shape the curves are cut to the round chart, not to a circle in logical
+// units: data well inside the unit circle is drawn whole (the same length in chart radii) on
+// a tall, a wide and a 4:3 target.
+TEST_F(ModernChartPlot, CurvesKeepToTheRoundChartOnAnyTarget) {
+    add_ac();
+    std::vector<double> lengths;
+    for (double aspect : {1.0, 0.5, 2.0}) {
+        SCOPED_TRACE(aspect);
+        surface.clear();
+        surface.aspect = aspect;
+        t.run({"plot 0.8*ac1.v(out) smith"});
+        const Grid& grid = graph().grid;
+        const double cx = grid.xaxis.circular.center, cy = grid.yaxis.circular.center;
+        const double radius = grid.xaxis.circular.radius;
+        double length = 0;
+        bool curve = false;
+        for (const std::string& p : surface.primitives) {
+            if (p.compare(0, 5, "fill ") == 0) break;  // the legend
+            if (p.compare(0, 4, "pen ") == 0)
+                curve = p.find(string_printf(" %.2f ", kModernCurveWidth)) != std::string::npos;
+            if (!curve || p.compare(0, 5, "poly ") != 0) continue;
+            std::istringstream in(p.substr(5));
+            std::size_t n = 0;
+            in >> n;
+            double px = 0, py = 0;
+            for (std::size_t i = 0; i < n; i++) {
+                double x = 0, y = 0;
+                in >> x >> y;
+                EXPECT_LE(std::hypot((x - cx) * aspect, y - cy), radius + 0.01);
+                if (i > 0) length += std::hypot((x - px) * aspect, y - py);
+                px = x;
+                py = y;
+            }
+        }
+        lengths.push_back(length / radius);
+    }
+    // Half a circle of diameter 0.8 (the low pass from 0.8 down to 0), 51 points of it.
+    EXPECT_NEAR(lengths[0], 0.4 * M_PI, 0.02);
+    EXPECT_NEAR(lengths[1], lengths[0], 1e-3);
+    EXPECT_NEAR(lengths[2], lengths[0], 1e-3);
+}
+
 // Whole modern chart plots, title, curves and legend included.
 TEST_F(ModernChartPlot, GoldenTraces) {
     add_ac();
