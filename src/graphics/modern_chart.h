@@ -16,8 +16,9 @@ struct Graph;
 // chart's centre and its radius in logical y units go into the circular axis records.
 void gr_modern_chart_viewport(Graph& graph, double aspect, double margin_x, double margin_y);
 
-// Data coordinates to logical units through the graph's data window and viewport; lengths
-// along the chart in logical y units.
+// Data coordinates to logical units through the graph's data window and viewport, as the
+// curves are placed (half a unit in from the viewport's corner); lengths along the chart in
+// logical y units. The chart's centre is where the window's centre maps.
 struct ChartMap {
     double x0, y0, sx, sy;
     double x(double data_x) const { return x0 + data_x * sx; }

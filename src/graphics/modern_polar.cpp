@@ -140,7 +140,8 @@ ChartMap gr_modern_chart_map(const Graph& graph) {
     const Viewport& vp = graph.viewport;
     const DataWindow& dw = graph.data_window;
     double sx = vp.width / (dw.xmax - dw.xmin), sy = vp.height / (dw.ymax - dw.ymin);
-    return {vp.x_offset - dw.xmin * sx, vp.y_offset - dw.ymin * sy, sx, sy};
+    // Curves are placed half a unit in (data_to_device), and the grid with them.
+    return {vp.x_offset + 0.5 - dw.xmin * sx, vp.y_offset + 0.5 - dw.ymin * sy, sx, sy};
 }
 
 void gr_modern_chart_arc(ModernCanvas& c, const Graph& graph, const ChartMap& m, double u, double v,
@@ -255,7 +256,8 @@ void gr_modern_polar_grid(Session& s, Graph& graph) {
     if (!graph.grid.valid) return;
     ModernCanvas c(s);
     const ChartMap m = gr_modern_chart_map(graph);
-    const double cx = graph.grid.xaxis.circular.center, cy = graph.grid.yaxis.circular.center;
+    const DataWindow& dw = graph.data_window;
+    const double cx = m.x((dw.xmin + dw.xmax) / 2), cy = m.y((dw.ymin + dw.ymax) / 2);
     const double radius = graph.grid.xaxis.circular.radius;
     const char* units = type_units(s, graph.y_units);
     std::vector<Label> labels;

@@ -99,8 +99,9 @@ void gr_modern_smith_grid(Session& s, Graph& graph) {
     ModernCanvas c(s);
     const ChartMap m = gr_modern_chart_map(graph);
     const CircularAxis& xa = graph.grid.xaxis.circular;
-    const CircularAxis& ya = graph.grid.yaxis.circular;
-    const double cx = xa.center, cy = ya.center, radius = xa.radius;
+    const DataWindow& dw = graph.data_window;
+    const double cx = m.x((dw.xmin + dw.xmax) / 2), cy = m.y((dw.ymin + dw.ymax) / 2);
+    const double radius = xa.radius;
 
     std::vector<Label> labels;
     c.clip_circle(cx, cy, radius);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -152,6 +153,13 @@ TEST_F(ModernChart, ChartIsRoundOnTargetsOfAnyShape) {
     }
 }
 
+// Where the chart's centre is drawn (and the curves' centre lies).
+std::pair<double, double> chart_centre(const Graph& g) {
+    const ChartMap m = gr_modern_chart_map(g);
+    const DataWindow& dw = g.data_window;
+    return {m.x((dw.xmin + dw.xmax) / 2), m.y((dw.ymin + dw.ymax) / 2)};
+}
+
 struct EllipseArc {
     double x, y, rx, ry, start, end;
 };
@@ -269,7 +277,7 @@ TEST_F(ModernChart, HugeChartKeepsItsSpokes) {
     gr_modern_polar_setup(s(), g);
     ASSERT_TRUE(g.grid.valid);
     gr_modern_polar_grid(s(), g);
-    const double cx = g.grid.xaxis.circular.center, cy = g.grid.yaxis.circular.center;
+    const auto [cx, cy] = chart_centre(g);
     const double radius = g.grid.xaxis.circular.radius;
     int spokes = 0;
     for (const std::string& p : surface.primitives) {
@@ -303,7 +311,7 @@ TEST_F(ModernChart, HugeRingsAreExactPolylines) {
     gr_modern_polar_setup(s(), g);
     gr_modern_polar_grid(s(), g);
     const ChartMap m = gr_modern_chart_map(g);
-    const double cx = g.grid.xaxis.circular.center, cy = g.grid.yaxis.circular.center;
+    const auto [cx, cy] = chart_centre(g);
     const double radius = g.grid.xaxis.circular.radius;
     std::vector<double> radii;
     for (const std::string& p : surface.primitives) {
@@ -413,7 +421,7 @@ TEST_F(ModernChartPlot, CurvesKeepToTheRoundChartOnAnyTarget) {
         surface.aspect = aspect;
         t.run({"plot 0.8*ac1.v(out) smith"});
         const Grid& grid = graph().grid;
-        const double cx = grid.xaxis.circular.center, cy = grid.yaxis.circular.center;
+        const auto [cx, cy] = chart_centre(graph());
         const double radius = grid.xaxis.circular.radius;
         double length = 0;
         bool curve = false;
@@ -441,6 +449,62 @@ TEST_F(ModernChartPlot, CurvesKeepToTheRoundChartOnAnyTarget) {
     EXPECT_NEAR(lengths[0], 0.4 * M_PI, 0.02);
     EXPECT_NEAR(lengths[1], lengths[0], 1e-3);
     EXPECT_NEAR(lengths[2], lengths[0], 1e-3);
+}
+
+// A dense sweep on a chart keeps only the points that move its line by a quarter of a unit or
+// more; every point of the data stays within that of what is drawn.
+TEST_F(ModernChartPlot, DenseCurvesAreThinnedWithinAQuarterUnit) {
+    const int n = 20000;
+    std::vector<double> f, zero, re, im;
+    for (int i = 0; i < n; i++) {
+        double a = 2 * M_PI * i / (n - 1);
+        f.push_back(i + 1.0);
+        zero.push_back(0);
+        re.push_back(0.3 + 0.5 * std::cos(a));
+        im.push_back(0.5 * std::sin(3 * a));
+    }
+    add_plot("AC Analysis", {{"frequency", "frequency", f, zero}, {"v(z)", "voltage", re, im}});
+    t.run({"plot v(z) polar"});
+    ASSERT_EQ(t.sink.reports(), "");
+    std::vector<double> drawn;
+    bool curve = false;
+    for (const std::string& p : surface.primitives) {
+        if (p.compare(0, 5, "fill ") == 0) break;
+        if (p.compare(0, 4, "pen ") == 0)
+            curve = p.find(string_printf(" %.2f ", kModernCurveWidth)) != std::string::npos;
+        if (!curve || p.compare(0, 5, "poly ") != 0) continue;
+        std::istringstream in(p.substr(5));
+        std::size_t k = 0;
+        in >> k;
+        for (std::size_t i = 0; i < k; i++) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            // Every segment but a line's last is at least the quarter unit long.
+            std::size_t at = drawn.size();
+            if (i > 0 && i + 1 < k)
+                EXPECT_GE(std::hypot(x - drawn[at - 2], y - drawn[at - 1]), 0.25 - 0.01);
+            drawn.push_back(x);
+            drawn.push_back(y);
+        }
+    }
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_LT(drawn.size() / 2, std::size_t(n / 2));
+    const ChartMap m = gr_modern_chart_map(graph());
+    auto distance = [&](double x, double y) {
+        double best = HUGE_VAL;
+        for (std::size_t i = 0; i + 3 < drawn.size(); i += 2) {
+            double ax = drawn[i], ay = drawn[i + 1], dx = drawn[i + 2] - ax, dy = drawn[i + 3] - ay;
+            double l2 = dx * dx + dy * dy;
+            double u = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(x - ax - u * dx, y - ay - u * dy));
+        }
+        return best;
+    };
+    for (int i = 0; i < n; i += 7) {
+        SCOPED_TRACE(i);
+        // The recorded points carry two decimals.
+        EXPECT_LE(distance(m.x(re[i]), m.y(im[i])), 0.25 + 0.01);
+    }
 }
 
 // Whole modern chart plots, title, curves and legend included.
