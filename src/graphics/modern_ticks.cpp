@@ -108,7 +108,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
 std::string gr_si_label(double value, int power, int decimals) {
     if (value == 0) return "0";
     if (power < kLowestPrefix || power > kHighestPrefix) {
-        std::string mantissa = drop_trailing_zeros(string_printf("%.*e", 3, value));
+        // Zeros are dropped from the mantissa only: those of "e+300" belong to the exponent.
+        std::string mantissa = string_printf("%.*e", 3, value);
         std::size_t e = mantissa.find('e');
         if (e == std::string::npos) return mantissa;
         std::string m = drop_trailing_zeros(mantissa.substr(0, e));

@@ -288,7 +288,10 @@ TEST_F(ModernChart, HugeChartKeepsItsSpokes) {
         EXPECT_NEAR(std::hypot(x2 - cx, y2 - cy), radius, 0.01);
     }
     EXPECT_EQ(spokes, 12);
-    EXPECT_EQ(styled_texts(surface.primitives).size(), 3 + 12u);  // rings 5e299 to 1.5e300
+    std::vector<std::string> texts = styled_texts(surface.primitives);
+    ASSERT_EQ(texts.size(), 3 + 12u);
+    // Past the prefixes the exponent form, its zeros kept.
+    EXPECT_EQ(joined({texts.begin(), texts.begin() + 3}), "5e299 1e300 1.5e300");
 }
 
 // Away from the origin: the rings that cross the chart and the spokes that pass through it,
@@ -481,8 +484,9 @@ TEST_F(ModernChartPlot, DenseCurvesAreThinnedWithinAQuarterUnit) {
             in >> x >> y;
             // Every segment but a line's last is at least the quarter unit long.
             std::size_t at = drawn.size();
-            if (i > 0 && i + 1 < k)
+            if (i > 0 && i + 1 < k) {
                 EXPECT_GE(std::hypot(x - drawn[at - 2], y - drawn[at - 1]), 0.25 - 0.01);
+            }
             drawn.push_back(x);
             drawn.push_back(y);
         }
