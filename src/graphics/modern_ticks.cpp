@@ -93,8 +93,10 @@ TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
     double magnitude = std::max(std::fabs(first), std::fabs(last)) * t.step;
     int axis_power = prefix_power_for(magnitude);
     bool beyond = axis_power > kHighestPrefix || prefix_power_for(t.step) < kLowestPrefix;
-    for (double k = first; k <= last; k += 1) {
-        double v = k * t.step;
+    // Counted, not stepped: past 2^53 adding one to k leaves it as it is.
+    const int count = static_cast<int>(last - first);
+    for (int i = 0; i <= count; i++) {
+        double v = (first + i) * t.step;
         if (std::fabs(v) < t.step * 1e-6) v = 0;
         int power =
             beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);

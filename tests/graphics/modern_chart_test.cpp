@@ -3,12 +3,16 @@
 #include "graphics/modern_chart.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "graphics/modern_ticks.h"
 #include "plot_fixture.h"
 #include "session.h"
 
@@ -53,6 +57,33 @@ TEST(ModernPolarRings, ThreeToSixRingsAcrossDecades) {
         EXPECT_LE(std::round(n), 6);
         EXPECT_GE(r.outer, largest * (1 - 1e-9));
         EXPECT_LT(r.outer - r.step, largest);
+    }
+}
+
+// The tick loop of axes whose limits lie past 2^53 steps (found by fuzzing: it never ended),
+// run under a watchdog of its own.
+TEST(ModernTicksHang, LimitsPastTheIntegerStepsEnd) {
+    const double cases[][2] = {{1e17, 1e17 + 64}, {-1e17 - 64, -1e17}, {9.1e15, 9.1e15 + 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TickChoice t = gr_linear_ticks(c[0], c[1], true);
+            _exit(t.major.size() == t.labels.size() && t.major.size() <= 101 ? 0 : 1);
+        }
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; waited < 500 && !ended; waited++) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "still running after 5 s";
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 }
 
