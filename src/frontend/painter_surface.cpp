@@ -57,6 +57,10 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     scale_y_ = static_cast<double>(height) / (logical_height_ + logical_height_ / 40);
     origin_x_ = width / 40;
     origin_y_ = height - height / 40;
+    // Styled text and pens keep their size in pixels at 96 dpi (in points on a finer device):
+    // a nominal pixel is dpi / 96 device pixels, scale_y_ device pixels a logical unit.
+    const double dpi = painter_ ? painter_->device()->logicalDpiY() : 96.0;
+    size_scale_ = scale_y_ > 0 && dpi > 0 ? dpi / 96.0 / scale_y_ : 1.0;
     if (!painter_) return;
     // A one-unit cosmetic pen is a hairline at a printer's 1200 dpi: half a point instead.
     print_pen_width_ =

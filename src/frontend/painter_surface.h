@@ -40,6 +40,7 @@ class PainterSurface : public FrameBuffer {
     // primitives stay aliased). Printing keeps the colours.
     bool styled() const override { return true; }
     double unit_aspect() const override;
+    double size_scale() const override { return size_scale_; }
     void set_pen(const StylePen& pen) override;
     void draw_polyline(const double* xy, std::size_t n) override;
     void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
@@ -73,6 +74,7 @@ class PainterSurface : public FrameBuffer {
     bool printing_ = false;
     int print_pen_width_ = 1;  // device units: about half a point on paper
     double scale_x_ = 1.0, scale_y_ = 1.0;
+    double size_scale_ = 1.0;
     double origin_x_ = 0.0, origin_y_ = 0.0;
     int slot_ = 0;
     int pen_slot_ = -1;  // the slot whose pen the painter holds; -1 none yet

@@ -115,6 +115,10 @@ class FrameBuffer {
     // the target has the logical picture's shape; a circle of radius r (y units) is an
     // ellipse of r / unit_aspect() by r logical units.
     virtual double unit_aspect() const { return 1.0; }
+    // Logical y units per nominal pixel of styled text and pens: 1 on a 787-pixel-high target
+    // at 96 dpi; more on a smaller target or a finer one (paper), so that text and lines keep
+    // their size in pixels, or in points on paper, whatever the target's size.
+    virtual double size_scale() const { return 1.0; }
     // The pen for polylines, arcs and mark outlines until the next call.
     virtual void set_pen(const StylePen& pen) { (void)pen; }
     // Connected segments through n points given as x0, y0, x1, y1, ...

@@ -105,8 +105,31 @@ struct ModernRequest {
 // What a graph drawn in the modern style keeps besides the classic record. Curves are
 // collected as pieces while they are drawn and go onto the surface with the grid and the
 // legend when the graph is finished, once the legend's place is known.
+// The modern style's pen widths, text sizes and gaps in logical y units for one graph: the
+// nominal ones (a picture 787 pixels high at 96 dpi) times the surface's size scale.
+struct ModernSizes {
+    // The nominal sizes times scale (defined with the style, modern.cpp).
+    ModernSizes() : ModernSizes(1.0) {}
+    explicit ModernSizes(double scale);
+    double scale;  // the surface's size scale they were made with
+    double curve_width;
+    double grid_width;
+    double axis_width;
+    double tick;     // tick mark length
+    double mark;     // point mark size
+    double label;    // tick labels
+    double caption;  // axis captions and legend entries
+    double title;
+    double edge;           // picture edge to the nearest text
+    double label_gap;      // tick mark to its label
+    double legend_pad;     // legend box edge to its contents
+    double legend_sample;  // length of a legend's line sample
+    double legend_inset;   // legend box to the frame
+};
+
 struct ModernGraph {
     bool on = false;  // "graphstyle" was "modern" when the graph was laid out
+    ModernSizes sz;   // set by the layout from the surface
     ModernAxis x;
     ModernAxis y;
     std::string title;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "graphics/graph.h"
 #include "interp/variables.h"
 #include "session.h"
 
@@ -19,13 +20,13 @@ std::size_t utf8_length(std::string_view text) {
 
 }  // namespace
 
-StylePen gr_modern_curve_pen(int n) {
+StylePen gr_modern_curve_pen(int n, double scale) {
     if (n < 0) n = 0;
     constexpr int kColors = static_cast<int>(std::size(kModernPalette));
     constexpr int kDashCount = static_cast<int>(std::size(kModernDashes));
     StylePen pen;
     pen.rgb = kModernPalette[n % kColors];
-    pen.width = kModernCurveWidth;
+    pen.width = kModernCurveWidth * scale;
     pen.dash = kModernDashes[(n / kColors) % kDashCount];
     return pen;
 }
@@ -52,6 +53,31 @@ TextStyle gr_text_style(double size, TextAlignH h, TextAlignV v, std::uint32_t r
 }
 
 ModernCanvas::ModernCanvas(Session& s) : fb_(vxg_styled_surface(s)) {}
+
+ModernSizes::ModernSizes(double z) {
+    if (!(z > 0) || !std::isfinite(z)) z = 1.0;
+    scale = z;
+    curve_width = kModernCurveWidth * z;
+    grid_width = kModernGridWidth * z;
+    axis_width = kModernAxisWidth * z;
+    tick = kModernTickLength * z;
+    mark = kModernMarkSize * z;
+    label = kModernLabelSize * z;
+    caption = kModernCaptionSize * z;
+    title = kModernTitleSize * z;
+    edge = kModernEdge * z;
+    label_gap = kModernLabelGap * z;
+    legend_pad = kModernLegendPad * z;
+    legend_sample = kModernLegendSample * z;
+    legend_inset = kModernLegendInset * z;
+}
+
+ModernSizes gr_modern_sizes(double scale) { return ModernSizes(scale); }
+
+double ModernCanvas::size_scale() const {
+    double z = fb_ ? fb_->size_scale() : 1.0;
+    return z > 0 && std::isfinite(z) ? z : 1.0;
+}
 
 double ModernCanvas::unit_aspect() const {
     double a = fb_ ? fb_->unit_aspect() : 1.0;

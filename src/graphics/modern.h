@@ -13,6 +13,7 @@
 struct Session;
 struct Graph;
 struct Vector;
+struct ModernSizes;
 
 // ---- Look
 
@@ -41,9 +42,18 @@ constexpr double kModernMarkSize = 6.0;
 constexpr double kModernLabelSize = 13.0;    // tick labels
 constexpr double kModernCaptionSize = 14.0;  // axis captions and legend entries
 constexpr double kModernTitleSize = 16.0;
+constexpr double kModernEdge = 10.0;          // picture edge to the nearest text
+constexpr double kModernLabelGap = 4.0;       // tick mark (or chart circle) to its label
+constexpr double kModernLegendPad = 6.0;      // legend box edge to its contents
+constexpr double kModernLegendSample = 28.0;  // length of a legend's line sample
+constexpr double kModernLegendInset = 8.0;    // legend box to the frame
 
-// The pen, dash and mark of the n-th curve of a graph (from 0).
-StylePen gr_modern_curve_pen(int n);
+// The sizes above times a surface's size scale (see FrameBuffer::size_scale).
+ModernSizes gr_modern_sizes(double scale);
+
+// The pen, dash and mark of the n-th curve of a graph (from 0); the pen's width is the nominal
+// one times scale.
+StylePen gr_modern_curve_pen(int n, double scale = 1.0);
 MarkShape gr_modern_curve_mark(int n);
 
 // True when "graphstyle" is set to "modern".
@@ -56,6 +66,7 @@ class ModernCanvas {
     explicit ModernCanvas(Session& s);
     bool drawing() const { return fb_ != nullptr; }
     double unit_aspect() const;
+    double size_scale() const;
     void pen(const StylePen& pen);
     void pen(std::uint32_t rgb, double width, DashPattern dash = DashPattern::Solid);
     void line(double x1, double y1, double x2, double y2);

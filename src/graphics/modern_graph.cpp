@@ -21,12 +21,7 @@ constexpr double kChartThinning = 0.25;
 
 namespace {
 
-constexpr double kEdge = 10.0;          // picture edge to the nearest text
-constexpr double kLabelGap = 4.0;       // tick mark to its label
-constexpr double kLegendPad = 6.0;      // legend box edge to its contents
-constexpr double kLegendSample = 28.0;  // length of a legend's line sample
-constexpr double kLegendInset = 8.0;    // legend box to the frame
-constexpr double kCell = 8.0;           // occupancy cells for placing the legend
+constexpr double kCell = 8.0;  // occupancy cells for placing the legend
 
 bool is_log_x(GridType t) { return t == GridType::LogLog || t == GridType::XLog; }
 bool is_log_y(GridType t) { return t == GridType::LogLog || t == GridType::YLog; }
@@ -72,7 +67,8 @@ void set_viewport(Graph& g, double left, double bottom, double right, double top
 }
 
 double title_band(const Graph& g) {
-    return g.modern.title.empty() ? kEdge : kEdge + kModernTitleSize * 1.6;
+    const ModernSizes& sz = g.modern.sz;
+    return g.modern.title.empty() ? sz.edge : sz.edge + sz.title * 1.6;
 }
 
 // ---- Placing the legend
@@ -145,10 +141,13 @@ struct LegendPlace {
 // nothing wins, else the box goes outside on the right when the grid keeps most of its width,
 // else into the least-covering place.
 LegendPlace place_legend(const Graph& g, const Occupancy& o) {
+    const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
     const double w = g.modern.legend_width, h = g.modern.legend_height;
-    const double l = vp.x_offset + kLegendInset, r = vp.x_offset + vp.width - kLegendInset - w;
-    const double b = vp.y_offset + kLegendInset, t = vp.y_offset + vp.height - kLegendInset - h;
+    const double l = vp.x_offset + sz.legend_inset,
+                 r = vp.x_offset + vp.width - sz.legend_inset - w;
+    const double b = vp.y_offset + sz.legend_inset,
+                 t = vp.y_offset + vp.height - sz.legend_inset - h;
     const double mid = vp.x_offset + (vp.width - w) / 2;
     // The corners first, then the middles of the edges, then places between them.
     std::vector<LegendPlace> places = {{r, t}, {l, t}, {r, b}, {l, b}, {mid, t}, {mid, b}};
@@ -165,16 +164,17 @@ LegendPlace place_legend(const Graph& g, const Occupancy& o) {
             best = p;
         }
     }
-    if (w + kEdge * 2 < vp.width * 0.35) return {0, 0, true};
+    if (w + sz.edge * 2 < vp.width * 0.35) return {0, 0, true};
     return best;
 }
 
 // Narrows the grid area to make room for the legend on its right; the pieces drawn so far
 // move with it.
 void make_room_right(Session& s, Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     Viewport& vp = g.viewport;
     const double old_left = vp.x_offset + 0.5, old_width = vp.width;
-    int room = gr_clamp_int(g.modern.legend_width + 2 * kEdge, 0, vp.width / 2);
+    int room = gr_clamp_int(g.modern.legend_width + 2 * sz.edge, 0, vp.width / 2);
     vp.width -= room;
     const double f = static_cast<double>(vp.width) / old_width;
     for (ModernPiece& p : g.modern.pieces)
@@ -201,67 +201,71 @@ double dev_y(const Graph& g, double v) {
 bool inside(double v, double low, double high) { return v >= low - 0.01 && v <= high + 0.01; }
 
 void draw_grid_lines(ModernCanvas& c, const Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
     const double l = vp.x_offset + 0.5, r = l + vp.width, b = vp.y_offset + 0.5, t = b + vp.height;
     if (g.grid.grid_type == GridType::None) return;
-    c.pen(kModernMinorRgb, kModernGridWidth);
+    c.pen(kModernMinorRgb, sz.grid_width);
     for (double v : g.modern.x.minor)
         if (double x = dev_x(g, v); inside(x, l, r)) c.line(x, b, x, t);
     for (double v : g.modern.y.minor)
         if (double y = dev_y(g, v); inside(y, b, t)) c.line(l, y, r, y);
-    c.pen(kModernGridRgb, kModernGridWidth);
+    c.pen(kModernGridRgb, sz.grid_width);
     for (double v : g.modern.x.major)
         if (double x = dev_x(g, v); inside(x, l, r)) c.line(x, b, x, t);
     for (double v : g.modern.y.major)
         if (double y = dev_y(g, v); inside(y, b, t)) c.line(l, y, r, y);
     // The zero lines, where 0 lies inside a linear range.
-    c.pen(kModernZeroRgb, kModernGridWidth);
+    c.pen(kModernZeroRgb, sz.grid_width);
     const DataWindow& dw = g.data_window;
     if (!g.modern.x.log && dw.xmin < 0 && dw.xmax > 0) c.line(dev_x(g, 0), b, dev_x(g, 0), t);
     if (!g.modern.y.log && dw.ymin < 0 && dw.ymax > 0) c.line(l, dev_y(g, 0), r, dev_y(g, 0));
 }
 
 void draw_frame_and_labels(ModernCanvas& c, const Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
     const double l = vp.x_offset + 0.5, r = l + vp.width, b = vp.y_offset + 0.5, t = b + vp.height;
     const double a = c.unit_aspect();
-    c.pen(kModernAxisRgb, kModernAxisWidth);
+    c.pen(kModernAxisRgb, sz.axis_width);
     c.frame(l, b, r - l, t - b);
-    const TextStyle xl = gr_text_style(kModernLabelSize, TextAlignH::Center, TextAlignV::Top);
-    const TextStyle yl = gr_text_style(kModernLabelSize, TextAlignH::Right, TextAlignV::Middle);
-    const double tick_x = kModernTickLength / a;  // tick marks are as long on both axes
+    const TextStyle xl = gr_text_style(sz.label, TextAlignH::Center, TextAlignV::Top);
+    const TextStyle yl = gr_text_style(sz.label, TextAlignH::Right, TextAlignV::Middle);
+    const double tick_x = sz.tick / a;  // tick marks are as long on both axes
     for (std::size_t i = 0; i < g.modern.x.major.size(); i++) {
         double x = dev_x(g, g.modern.x.major[i]);
         if (!inside(x, l, r)) continue;
-        c.line(x, b, x, b - kModernTickLength);
-        c.text(g.modern.x.labels[i], x, b - kModernTickLength - kLabelGap, xl);
+        c.line(x, b, x, b - sz.tick);
+        c.text(g.modern.x.labels[i], x, b - sz.tick - sz.label_gap, xl);
     }
     for (std::size_t i = 0; i < g.modern.y.major.size(); i++) {
         double y = dev_y(g, g.modern.y.major[i]);
         if (!inside(y, b, t)) continue;
         c.line(l, y, l - tick_x, y);
-        c.text(g.modern.y.labels[i], l - tick_x - kLabelGap / a, y, yl);
+        c.text(g.modern.y.labels[i], l - tick_x - sz.label_gap / a, y, yl);
     }
-    TextStyle cap = gr_text_style(kModernCaptionSize, TextAlignH::Center, TextAlignV::Bottom);
-    c.text(g.modern.x.caption, (l + r) / 2, kEdge, cap);
+    TextStyle cap = gr_text_style(sz.caption, TextAlignH::Center, TextAlignV::Bottom);
+    c.text(g.modern.x.caption, (l + r) / 2, sz.edge, cap);
     cap.vertical = true;
     cap.v = TextAlignV::Top;
-    c.text(g.modern.y.caption, kEdge / a, (b + t) / 2, cap);
+    c.text(g.modern.y.caption, sz.edge / a, (b + t) / 2, cap);
 }
 
 void draw_title(ModernCanvas& c, const Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     if (g.modern.title.empty()) return;
-    TextStyle t = gr_text_style(kModernTitleSize, TextAlignH::Center, TextAlignV::Top);
+    TextStyle t = gr_text_style(sz.title, TextAlignH::Center, TextAlignV::Top);
     t.bold = true;
     const Viewport& vp = g.viewport;
-    c.text(g.modern.title, vp.x_offset + vp.width / 2.0, g.absolute.height - kEdge, t);
+    c.text(g.modern.title, vp.x_offset + vp.width / 2.0, g.absolute.height - sz.edge, t);
 }
 
 void draw_pieces(ModernCanvas& c, const Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     int pen_of = -2;
     for (const ModernPiece& p : g.modern.pieces) {
         if (p.curve != pen_of) {
-            c.pen(gr_modern_curve_pen(p.curve));
+            c.pen(gr_modern_curve_pen(p.curve, sz.scale));
             pen_of = p.curve;
         }
         std::size_t n = p.xy.size() / 2;
@@ -274,43 +278,44 @@ void draw_pieces(ModernCanvas& c, const Graph& g) {
                 break;
             case ModernPiece::Kind::Marks:
                 for (std::size_t i = 0; i < n; i++)
-                    c.mark(p.xy[2 * i], p.xy[2 * i + 1], gr_modern_curve_mark(p.curve),
-                           kModernMarkSize);
+                    c.mark(p.xy[2 * i], p.xy[2 * i + 1], gr_modern_curve_mark(p.curve), sz.mark);
                 break;
         }
     }
 }
 
 void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
+    const ModernSizes& sz = g.modern.sz;
     std::vector<std::string> texts = legend_texts(g);
     if (texts.empty()) return;
     const double a = c.unit_aspect();
     const double w = g.modern.legend_width, h = g.modern.legend_height;
     c.fill(at.x, at.y, w, h, kModernBackground);
-    c.pen(kModernLegendEdgeRgb, kModernGridWidth);
+    c.pen(kModernLegendEdgeRgb, sz.grid_width);
     c.frame(at.x, at.y, w, h);
-    const double line_h = kModernCaptionSize * 1.4;
-    const TextStyle t = gr_text_style(kModernCaptionSize, TextAlignH::Left, TextAlignV::Middle);
+    const double line_h = sz.caption * 1.4;
+    const TextStyle t = gr_text_style(sz.caption, TextAlignH::Left, TextAlignV::Middle);
     const bool marks = g.plot_type == PlotType::Points;
     for (std::size_t k = 0; k < texts.size(); k++) {
-        double y = at.y + h - kLegendPad - line_h * (k + 0.5);
-        double x = at.x + kLegendPad / a;
-        c.pen(gr_modern_curve_pen(static_cast<int>(k)));
+        double y = at.y + h - sz.legend_pad - line_h * (k + 0.5);
+        double x = at.x + sz.legend_pad / a;
+        c.pen(gr_modern_curve_pen(static_cast<int>(k), sz.scale));
         if (marks)
-            c.mark(x + kLegendSample / a / 2, y, gr_modern_curve_mark(static_cast<int>(k)),
-                   kModernMarkSize);
+            c.mark(x + sz.legend_sample / a / 2, y, gr_modern_curve_mark(static_cast<int>(k)),
+                   sz.mark);
         else
-            c.line(x, y, x + kLegendSample / a, y);
-        c.text(texts[k], x + (kLegendSample + kLegendPad) / a, y, t);
+            c.line(x, y, x + sz.legend_sample / a, y);
+        c.text(texts[k], x + (sz.legend_sample + sz.legend_pad) / a, y, t);
     }
 }
 
 void size_legend(ModernCanvas& c, Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     std::vector<std::string> texts = legend_texts(g);
     const double a = c.unit_aspect();
-    const TextStyle t = gr_text_style(kModernCaptionSize, TextAlignH::Left, TextAlignV::Middle);
-    g.modern.legend_width = widest(c, texts, t) + (kLegendSample + 3 * kLegendPad) / a;
-    g.modern.legend_height = kModernCaptionSize * 1.4 * texts.size() + 2 * kLegendPad;
+    const TextStyle t = gr_text_style(sz.caption, TextAlignH::Left, TextAlignV::Middle);
+    g.modern.legend_width = widest(c, texts, t) + (sz.legend_sample + 3 * sz.legend_pad) / a;
+    g.modern.legend_height = sz.caption * 1.4 * texts.size() + 2 * sz.legend_pad;
 }
 
 }  // namespace
@@ -321,6 +326,8 @@ void gr_modern_layout(Session& s, Graph& g) {
         bool x, y;
     } typed = {req.x_typed || gr_window(s).zoomed, req.y_typed || gr_window(s).zoomed};
     ModernCanvas c(s);
+    g.modern.sz = gr_modern_sizes(c.size_scale());
+    const ModernSizes& sz = g.modern.sz;
     const double a = c.unit_aspect();
     DataWindow& dw = g.data_window;
     GridType t = g.grid.grid_type;
@@ -333,8 +340,7 @@ void gr_modern_layout(Session& s, Graph& g) {
     const double top = title_band(g);
     if (t == GridType::Polar || t == GridType::Smith) {
         g.grid.is_circular = 1;
-        set_viewport(g, kEdge * 2 + kModernCaptionSize / a, kEdge * 2 + kModernCaptionSize,
-                     kEdge * 2, top);
+        set_viewport(g, sz.edge * 2 + sz.caption / a, sz.edge * 2 + sz.caption, sz.edge * 2, top);
         if (!finite || dw.xmax < dw.xmin || dw.ymax < dw.ymin) return;
         if (t == GridType::Polar)
             gr_modern_polar_setup(s, g);
@@ -362,15 +368,15 @@ void gr_modern_layout(Session& s, Graph& g) {
     dw.xmax = x.high;
     dw.ymin = y.low;
     dw.ymax = y.high;
-    const TextStyle label = gr_text_style(kModernLabelSize, TextAlignH::Right, TextAlignV::Middle);
-    double left = kEdge / a + (g.modern.y.caption.empty() ? 0 : kModernCaptionSize * 1.5 / a) +
-                  widest(c, y.labels, label) + (kModernTickLength + 2 * kLabelGap) / a;
-    double bottom = kEdge + (g.modern.x.caption.empty() ? 0 : kModernCaptionSize * 1.5) +
-                    kModernLabelSize * 1.3 + kModernTickLength + kLabelGap;
+    const TextStyle label = gr_text_style(sz.label, TextAlignH::Right, TextAlignV::Middle);
+    double left = sz.edge / a + (g.modern.y.caption.empty() ? 0 : sz.caption * 1.5 / a) +
+                  widest(c, y.labels, label) + (sz.tick + 2 * sz.label_gap) / a;
+    double bottom = sz.edge + (g.modern.x.caption.empty() ? 0 : sz.caption * 1.5) + sz.label * 1.3 +
+                    sz.tick + sz.label_gap;
     // The last x label may reach past the frame's right end by half its width.
     double right = std::max(
-        kEdge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + kEdge);
-    set_viewport(g, left, bottom, right, top + kModernLabelSize / 2);
+        sz.edge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + sz.edge);
+    set_viewport(g, left, bottom, right, top + sz.label / 2);
     g.grid.valid = true;
 }
 
@@ -441,22 +447,23 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
 }
 
 void gr_modern_finish(Session& s, Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
     ModernCanvas c(s);
     size_legend(c, g);
     LegendPlace at;
     bool legend = !g.curves.empty() && g.grid.valid;
     const Viewport& chart = g.viewport;
     const double room_right = g.absolute.width - (chart.x_offset + chart.width);
-    if (legend && g.grid.is_circular && room_right >= g.modern.legend_width + 2 * kEdge) {
+    if (legend && g.grid.is_circular && room_right >= g.modern.legend_width + 2 * sz.edge) {
         // A chart leaves room beside it, where the legend covers nothing of it.
-        at.x = chart.x_offset + chart.width + kEdge;
+        at.x = chart.x_offset + chart.width + sz.edge;
         at.y = chart.y_offset + chart.height - g.modern.legend_height;
     } else if (legend) {
         at = place_legend(g, occupancy_of(g));
         if (at.outside) {
             make_room_right(s, g);
             const Viewport& vp = g.viewport;
-            at.x = vp.x_offset + vp.width + kEdge;
+            at.x = vp.x_offset + vp.width + sz.edge;
             at.y = vp.y_offset + vp.height - g.modern.legend_height;
         }
     }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kLabelGap = 4.0;  // logical units between the outer circle and a label
 // Past this the window's half-side would overflow (as the classic chart refuses it).
 constexpr double kMaxRadius = 1e306;
 constexpr int kMostRings = 6;
@@ -32,11 +31,11 @@ struct Label {
 };
 
 // A label just outside the chart in the direction phi, aligned so that it never reaches in.
-TextStyle outside_style(double phi) {
+TextStyle outside_style(double phi, double size) {
     double c = std::cos(phi), s = std::sin(phi);
     TextAlignH h = c > 0.3 ? TextAlignH::Left : c < -0.3 ? TextAlignH::Right : TextAlignH::Center;
     TextAlignV v = s > 0.3 ? TextAlignV::Bottom : s < -0.3 ? TextAlignV::Top : TextAlignV::Middle;
-    return gr_text_style(kModernLabelSize, h, v);
+    return gr_text_style(size, h, v);
 }
 
 // A ring's magnitude as the linear axes write their values: the prefix of its own size and
@@ -69,6 +68,7 @@ bool exit_point(const DataWindow& dw, double a, double* x, double* y) {
 
 void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string& unit,
            std::vector<Label>& labels) {
+    const ModernSizes& sz = g.modern.sz;
     const DataWindow& dw = g.data_window;
     const CircularAxis& xa = g.grid.xaxis.circular;
     const CircularAxis& ya = g.grid.yaxis.circular;
@@ -78,8 +78,7 @@ void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string
     // the first two spokes when the origin is the centre.
     double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
     double a = centred(dw) ? 15 * kPi / 180 : std::atan2(cy, cx);
-    TextStyle style =
-        gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom, kModernTextRgb);
+    TextStyle style = gr_text_style(sz.label, TextAlignH::Left, TextAlignV::Bottom, kModernTextRgb);
     // At most kMostRings + 1 rings cross the chart; far from the origin the ring radii may
     // no longer differ by a step in the last digits, and the count ends the loop.
     double first = std::max(1.0, std::ceil(xa.mrad / step - 1e-9));
@@ -97,13 +96,14 @@ void rings(ModernCanvas& c, const Graph& g, const ChartMap& m, const std::string
 }
 
 void spokes(ModernCanvas& c, const Graph& g, const ChartMap& m, std::vector<Label>& labels) {
+    const ModernSizes& sz = g.modern.sz;
     const DataWindow& dw = g.data_window;
     double cx = (dw.xmin + dw.xmax) / 2, cy = (dw.ymin + dw.ymax) / 2;
     double half = (dw.xmax - dw.xmin) / 2;
     double dist = std::hypot(cx, cy);
     double span = dist <= half ? 360 : 2 * std::asin(half / dist) * 180 / kPi;
     int step = gr_modern_spoke_step(span);
-    double gap = kLabelGap / c.unit_aspect();
+    double gap = sz.label_gap / c.unit_aspect();
     for (int deg = 0; deg < 360; deg += step) {
         double a = deg * kPi / 180, ex, ey;
         if (!exit_point(dw, a, &ex, &ey)) continue;
@@ -111,7 +111,7 @@ void spokes(ModernCanvas& c, const Graph& g, const ChartMap& m, std::vector<Labe
         // Outwards from the chart's centre at the exit point.
         double phi = std::atan2(ey - cy, ex - cx);
         labels.push_back({string_printf("%d\u00b0", deg), m.x(ex) + std::cos(phi) * gap,
-                          m.y(ey) + std::sin(phi) * kLabelGap, outside_style(phi)});
+                          m.y(ey) + std::sin(phi) * sz.label_gap, outside_style(phi, sz.label)});
     }
 }
 
@@ -203,6 +203,7 @@ int gr_modern_spoke_step(double span) {
 }
 
 void gr_modern_polar_setup(Session& s, Graph& graph) {
+    const ModernSizes& sz = graph.modern.sz;
     DataWindow& dw = graph.data_window;
     CircularAxis& xa = graph.grid.xaxis.circular;
     CircularAxis& ya = graph.grid.yaxis.circular;
@@ -245,14 +246,15 @@ void gr_modern_polar_setup(Session& s, Graph& graph) {
         ya.mrad = dist + half;
     }
     ModernCanvas c(s);
-    TextStyle label = gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Baseline);
-    double margin_x = c.text_width("330\u00b0", label) + 2 * kLabelGap;
-    double margin_y = kModernLabelSize + 2 * kLabelGap;
+    TextStyle label = gr_text_style(sz.label, TextAlignH::Left, TextAlignV::Baseline);
+    double margin_x = c.text_width("330\u00b0", label) + 2 * sz.label_gap;
+    double margin_y = sz.label + 2 * sz.label_gap;
     gr_modern_chart_viewport(graph, c.unit_aspect(), margin_x, margin_y);
     graph.grid.valid = true;
 }
 
 void gr_modern_polar_grid(Session& s, Graph& graph) {
+    const ModernSizes& sz = graph.modern.sz;
     if (!graph.grid.valid) return;
     ModernCanvas c(s);
     const ChartMap m = gr_modern_chart_map(graph);
@@ -262,11 +264,11 @@ void gr_modern_polar_grid(Session& s, Graph& graph) {
     const char* units = type_units(s, graph.y_units);
     std::vector<Label> labels;
     c.clip_circle(cx, cy, radius);
-    c.pen(kModernGridRgb, kModernGridWidth);
+    c.pen(kModernGridRgb, sz.grid_width);
     rings(c, graph, m, units ? units : "", labels);
     spokes(c, graph, m, labels);
     c.no_clip();
-    c.pen(kModernAxisRgb, kModernAxisWidth);
+    c.pen(kModernAxisRgb, sz.axis_width);
     c.circle_arc(cx, cy, radius, 0, 0);
     for (const Label& l : labels) c.text(l.text, l.x, l.y, l.style);
 }

@@ -14,14 +14,13 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kLabelGap = 4.0;  // logical units between the unit circle and a label
 
 // A label just outside the chart at angle phi, aligned so that it never reaches into it.
-TextStyle outside_style(double phi) {
+TextStyle outside_style(double phi, double size) {
     double c = std::cos(phi), s = std::sin(phi);
     TextAlignH h = c > 0.3 ? TextAlignH::Left : c < -0.3 ? TextAlignH::Right : TextAlignH::Center;
     TextAlignV v = s > 0.3 ? TextAlignV::Bottom : s < -0.3 ? TextAlignV::Top : TextAlignV::Middle;
-    return gr_text_style(kModernLabelSize, h, v);
+    return gr_text_style(size, h, v);
 }
 
 // Labels wait until the grid is drawn: the grid is cut to the chart, they are not.
@@ -41,14 +40,14 @@ bool shown(const Graph& g, double u, double v) {
 
 void resistance_circles(ModernCanvas& c, const Graph& g, const ChartMap& m,
                         std::vector<Label>& labels) {
+    const ModernSizes& sz = g.modern.sz;
     for (double r : kSmithValues) {
         // Centre r / (1 + r) on the real axis, through the point 1.
         gr_modern_chart_arc(c, g, m, r / (1 + r), 0, 1 / (1 + r), 0, 0);
         double left = (r - 1) / (r + 1);
         if (shown(g, left, 0))
-            labels.push_back(
-                {gr_modern_smith_label(r, false), m.x(left) + 3, m.y(0) + 2,
-                 gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Bottom)});
+            labels.push_back({gr_modern_smith_label(r, false), m.x(left) + 3, m.y(0) + 2,
+                              gr_text_style(sz.label, TextAlignH::Left, TextAlignV::Bottom)});
     }
 }
 
@@ -56,6 +55,7 @@ void resistance_circles(ModernCanvas& c, const Graph& g, const ChartMap& m,
 // chart's edge to the point 1, counter-clockwise.
 void reactance_arc(ModernCanvas& c, const Graph& g, const ChartMap& m, double x,
                    std::vector<Label>& labels) {
+    const ModernSizes& sz = g.modern.sz;
     double cy = 1 / x;
     double eu = (x * x - 1) / (x * x + 1), ev = 2 * x / (x * x + 1);  // where it meets |G| = 1
     double to_edge = std::atan2(ev - cy, eu - 1);
@@ -65,10 +65,10 @@ void reactance_arc(ModernCanvas& c, const Graph& g, const ChartMap& m, double x,
     gr_modern_chart_arc(c, g, m, 1, cy, std::fabs(cy), start, end);
     if (!shown(g, eu, ev)) return;
     double phi = std::atan2(ev, eu);
-    double reach = m.length(1) + kLabelGap;
+    double reach = m.length(1) + sz.label_gap;
     labels.push_back({gr_modern_smith_label(x, true),
                       m.x(0) + std::cos(phi) * reach / c.unit_aspect(),
-                      m.y(0) + std::sin(phi) * reach, outside_style(phi)});
+                      m.y(0) + std::sin(phi) * reach, outside_style(phi, sz.label)});
 }
 
 }  // namespace
@@ -82,19 +82,21 @@ std::string gr_modern_smith_label(double value, bool reactance) {
 }
 
 void gr_modern_smith_setup(Session& s, Graph& graph) {
+    const ModernSizes& sz = graph.modern.sz;
     // The window as the classic chart makes it (symmetric about the real axis, square), on a
     // round chart with room for the reactance labels around it.
     const Viewport free = graph.viewport;
     gr_smith_setup(s, graph);
     graph.viewport = free;
     ModernCanvas c(s);
-    TextStyle label = gr_text_style(kModernLabelSize, TextAlignH::Left, TextAlignV::Baseline);
-    double margin_x = c.text_width("-j0.2", label) + 2 * kLabelGap;
-    double margin_y = kModernLabelSize + 2 * kLabelGap;
+    TextStyle label = gr_text_style(sz.label, TextAlignH::Left, TextAlignV::Baseline);
+    double margin_x = c.text_width("-j0.2", label) + 2 * sz.label_gap;
+    double margin_y = sz.label + 2 * sz.label_gap;
     gr_modern_chart_viewport(graph, c.unit_aspect(), margin_x, margin_y);
 }
 
 void gr_modern_smith_grid(Session& s, Graph& graph) {
+    const ModernSizes& sz = graph.modern.sz;
     if (!graph.grid.valid) return;
     ModernCanvas c(s);
     const ChartMap m = gr_modern_chart_map(graph);
@@ -105,7 +107,7 @@ void gr_modern_smith_grid(Session& s, Graph& graph) {
 
     std::vector<Label> labels;
     c.clip_circle(cx, cy, radius);
-    c.pen(kModernGridRgb, kModernGridWidth);
+    c.pen(kModernGridRgb, sz.grid_width);
     c.line(m.x(-1), m.y(0), m.x(1), m.y(0));
     resistance_circles(c, graph, m, labels);
     for (double x : kSmithValues) {
@@ -113,7 +115,7 @@ void gr_modern_smith_grid(Session& s, Graph& graph) {
         reactance_arc(c, graph, m, -x, labels);
     }
     // The unit circle; when the window is zoomed past it the chart's own edge frames the view.
-    c.pen(kModernAxisRgb, kModernAxisWidth);
+    c.pen(kModernAxisRgb, sz.axis_width);
     const bool unit_is_edge =
         std::fabs(m.length(1) - radius) < 0.5 && std::hypot(m.x(0) - cx, m.y(0) - cy) < 0.5;
     if (!unit_is_edge) gr_modern_chart_arc(c, graph, m, 0, 0, 1, 0, 0);

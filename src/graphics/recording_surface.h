@@ -26,6 +26,7 @@ class RecordingSurface : public FrameBuffer {
 
     bool styled() const override { return styled_drawing; }
     double unit_aspect() const override { return aspect; }
+    double size_scale() const override { return sizes; }
     void set_pen(const StylePen& pen) override;
     void draw_polyline(const double* xy, std::size_t n) override;
     void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
@@ -52,4 +53,5 @@ class RecordingSurface : public FrameBuffer {
     // False: the styled calls fall back to the classic primitives (a surface without them).
     bool styled_drawing = true;
     double aspect = 1.0;
+    double sizes = 1.0;  // what size_scale() answers
 };

@@ -212,6 +212,31 @@ TEST(PainterSurface, TextWidthAndUnitAspectFollowTheTarget) {
     }
 }
 
+// Styled text and pens keep their size in pixels at 96 dpi, and in points on finer targets: the
+// size scale is logical units per nominal pixel.
+TEST(PainterSurface, SizeScaleKeepsPixelsOrPoints) {
+    struct Case {
+        int w, h, dpi;
+        double scale;
+    };
+    const Case cases[] = {{1049, 787, 96, 1.0},
+                          {1200, 500, 96, 787.0 / 500},
+                          {1049, 1574, 96, 0.5},
+                          {1049, 787, 192, 2.0},
+                          {2098, 1574, 192, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " at " << c.dpi);
+        QImage image(c.w, c.h, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(c.dpi / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(c.dpi / 0.0254)));
+        QPainter painter(&image);
+        PainterSurface surface;
+        surface.begin(&painter, c.w, c.h);
+        EXPECT_NEAR(surface.size_scale(), c.scale, 0.01 * c.scale);
+        surface.end();
+    }
+}
+
 TEST(PainterSurface, TextFillsItsCellInBlack) {
     QImage image = render([](PainterSurface& s) {
         s.set_color_slot(13);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,44 @@ TEST_F(ModernGraph, GoldenTraces) {
     surface.aspect = 2;
     t.run({"plot tran1.v(in) tran1.v(out) as Lag"});
     EXPECT_EQ(golden_compare("modern/wide_target.trace", surface.trace()), "");
+}
+
+// On a target with twice the size scale (half the pixels, or twice the dpi) every text size, pen
+// width and gap is twice as many logical units, so the grid gives up room to them.
+TEST_F(ModernGraph, SizesFollowTheSurfacesSizeScale) {
+    add_transient();
+    auto sizes = [&](const char* kind, int field) {
+        std::vector<double> out;
+        for (const std::string& p : primitives(kind)) {
+            std::istringstream words(p);
+            std::string w;
+            for (int i = 0; i <= field && words >> w; i++) {
+            }
+            out.push_back(std::stod(w));
+        }
+        return out;
+    };
+    const char* line = "plot tran1.v(in) tran1.v(out) title \"Two sines\"";
+    surface.clear();
+    t.run({line});
+    std::vector<double> text = sizes("stext", 3), pens = sizes("pen", 2);
+    const Viewport one = graph().viewport;
+    surface.clear();
+    surface.sizes = 2;
+    t.run({line});
+    EXPECT_EQ(t.sink.reports(), "");
+    std::vector<double> text2 = sizes("stext", 3), pens2 = sizes("pen", 2);
+    const Viewport two = graph().viewport;
+    ASSERT_FALSE(text.empty());
+    ASSERT_FALSE(pens.empty());
+    ASSERT_EQ(text2.size(), text.size());
+    ASSERT_EQ(pens2.size(), pens.size());
+    for (std::size_t i = 0; i < text.size(); i++) EXPECT_NEAR(text2[i], 2 * text[i], 0.016) << i;
+    for (std::size_t i = 0; i < pens.size(); i++) EXPECT_NEAR(pens2[i], 2 * pens[i], 0.016) << i;
+    EXPECT_GT(two.x_offset, one.x_offset);
+    EXPECT_GT(two.y_offset, one.y_offset);
+    EXPECT_LT(two.width, one.width);
+    EXPECT_LT(two.height, one.height);
 }
 
 // Only "modern" itself switches the style; the classic picture is the same whatever else
