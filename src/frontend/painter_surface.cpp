@@ -7,6 +7,8 @@
 #include <QString>
 #include <cmath>
 
+#include "frontend/wide_registers.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -33,6 +35,8 @@ double sweep(double start, double end) {
 }  // namespace
 
 PainterSurface::PainterSurface() : font_(default_font()) {}
+
+void PainterSurface::leave_qt() { wide_registers_clear(); }
 
 QFont PainterSurface::default_font() {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -67,6 +71,7 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     double advance = metrics.horizontalAdvance(QLatin1Char('M'));
     text_stretch_ = advance > 0 ? kVxgCharWidth * scale_x_ / advance : 1.0;
     descent_ = metrics.descent();
+    leave_qt();
 }
 
 void PainterSurface::set_font(const QFont& font) {
@@ -74,7 +79,10 @@ void PainterSurface::set_font(const QFont& font) {
     font_.setKerning(false);
 }
 
-void PainterSurface::end() { painter_ = nullptr; }
+void PainterSurface::end() {
+    painter_ = nullptr;
+    leave_qt();
+}
 
 bool PainterSurface::select_mode(int) { return true; }
 
@@ -97,6 +105,7 @@ void PainterSurface::draw_line(int x1, int y1, int x2, int y2) {
     if (!painter_) return;
     use_pen();
     painter_->drawLine(QLineF(map(x1, y1), map(x2, y2)));
+    leave_qt();
 }
 
 void PainterSurface::draw_text(std::string_view text, int x, int y) {
@@ -111,6 +120,7 @@ void PainterSurface::draw_text(std::string_view text, int x, int y) {
                        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     painter_->restore();
     pen_slot_ = -1;
+    leave_qt();
 }
 
 void PainterSurface::draw_arc(int x, int y, int radius, double start, double end) {
@@ -121,6 +131,7 @@ void PainterSurface::draw_arc(int x, int y, int radius, double start, double end
     double span = sweep(start, end);
     if (span >= 2 * kPi) {
         painter_->drawEllipse(c, rx, ry);
+        leave_qt();
         return;
     }
     // On the target y grows downwards, so Qt's counter-clockwise angles are the logical ones.
@@ -130,4 +141,5 @@ void PainterSurface::draw_arc(int x, int y, int radius, double start, double end
     path.arcMoveTo(box, from);
     path.arcTo(box, from, span * 180 / kPi);
     painter_->drawPath(path);
+    leave_qt();
 }

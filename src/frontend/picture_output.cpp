@@ -21,6 +21,7 @@
 
 #include "frontend/painter_surface.h"
 #include "frontend/png_encoder.h"
+#include "frontend/wide_registers.h"
 #include "util/memory.h"
 
 namespace {
@@ -158,6 +159,7 @@ class PictureSurface : public PainterSurface {
         pdf_.reset();
         buffer_->close();
         if (ok && format_ == Format::Png) {
+            leave_qt();
             std::string png = png_encode(
                 reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
                 image_->height(), static_cast<int>(image_->bytesPerLine() / 4));
@@ -232,6 +234,7 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(quiet_messages);
         impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
+        wide_registers_clear();
     }
     impl->surface = std::make_unique<PictureSurface>(file, format);
     // A thread reserves address space of its own (its stack, its heap arena), and the font

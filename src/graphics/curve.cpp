@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "graphics/clip.h"
+#include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
 #include "interp/variables.h"
@@ -175,27 +177,70 @@ class OutsideX {
     double left_ = -HUGE_VAL, right_ = HUGE_VAL;
 };
 
+// A curve of more points than columns through the reducer. A segment whose two ends lie on
+// the same side beyond the viewport is clipped away whole: of a run of such points (most of a
+// zoomed curve) only its first and last are drawn, the ones that join it to the rest. map
+// gives a point's device coordinates; false stops the curve.
+template <class X, class Y, class Map>
+void draw_reduced(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at, Map map) {
+    ColumnReducer reducer(s, v, g);
+    const OutsideX outside(g);
+    int side = 0, next_side = n > 0 ? outside.side(x_at(0)) : 0;
+    for (int j = 0; j < n; j++) {
+        const int previous_side = side;
+        side = next_side;
+        next_side = j + 1 < n ? outside.side(x_at(j + 1)) : 0;
+        if (side != 0 && side == previous_side && side == next_side) continue;
+        double dx = 0, dy = 0;
+        if (!map(x_at(j), y_at(j), &dx, &dy)) return;
+        reducer.add(DevicePoint{dx, dy, j});
+    }
+    reducer.finish();
+}
+
+// The mapping of data_to_device for a graph whose axes are both linear.
+struct LinearMap {
+    explicit LinearMap(const Graph& g)
+        : xmin(g.data_window.xmin),
+          ymin(g.data_window.ymin),
+          aspect_x(g.aspect_x),
+          aspect_y(g.aspect_y),
+          x_offset(g.viewport.x_offset),
+          y_offset(g.viewport.y_offset) {}
+    bool operator()(double x, double y, double* dx, double* dy) const {
+        double a = gr_linear_device(x, xmin, aspect_x, x_offset);
+        double b = gr_linear_device(y, ymin, aspect_y, y_offset);
+        *dx = std::isfinite(a) ? a : kDeviceFar;
+        *dy = std::isfinite(b) ? b : kDeviceFar;
+        return true;
+    }
+    double xmin, ymin, aspect_x, aspect_y;
+    int x_offset, y_offset;
+};
+
+bool linear_axes(const Graph& g) {
+    GridType t = g.grid.grid_type;
+    return t != GridType::LogLog && t != GridType::XLog && t != GridType::YLog;
+}
+
 // Degree 1 without resampling: a segment from each point to the next.
 void draw_straight(Session& s, const Vector& v, const Vector& xs, int n) {
     const Graph& g = *s.gr.current_graph;
     if (reducible(s, g, n)) {
-        ColumnReducer reducer(s, v, g);
-        // A segment whose two ends lie on the same side beyond the viewport is clipped away
-        // whole: of a run of such points (most of a zoomed curve) only its first and last
-        // are drawn, the ones that join it to the rest.
-        const OutsideX outside(g);
-        int side = 0, next_side = n > 0 ? outside.side(real_at(xs, 0)) : 0;
-        for (int j = 0; j < n; j++) {
-            const int previous_side = side;
-            side = next_side;
-            next_side = j + 1 < n ? outside.side(real_at(xs, j + 1)) : 0;
-            if (side != 0 && side == previous_side && side == next_side) continue;
-            DevicePoint p;
-            p.index = j;
-            if (DevDataToDevice(s, g, real_at(xs, j), real_at(v, j), &p.x, &p.y) != 0) return;
-            reducer.add(p);
+        auto on_device = [&s, &g](double x, double y, double* dx, double* dy) {
+            return DevDataToDevice(s, g, x, y, dx, dy) == 0;
+        };
+        auto real_x = [&xs](int j) { return real_at(xs, j); };
+        auto real_y = [&v](int j) { return real_at(v, j); };
+        // Most long curves are real values on linear axes: those are mapped inline.
+        if (DevMapsLikeGraph(s) && linear_axes(g) && v.is_real() && xs.is_real()) {
+            const double* x = xs.real_data.data();
+            const double* y = v.real_data.data();
+            draw_reduced(
+                s, v, g, n, [x](int j) { return x[j]; }, [y](int j) { return y[j]; }, LinearMap(g));
+        } else {
+            draw_reduced(s, v, g, n, real_x, real_y, on_device);
         }
-        reducer.finish();
         return;
     }
     for (int j = 0; j < n; j++) {
@@ -302,7 +347,7 @@ namespace {
 
 // Gives the curve just begun a copy of its scale, shared with the curve before it when that one
 // was drawn against the same values.
-void keep_scale(Graph& g, const Vector* xs) {
+void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
     if (!xs || g.curves.empty()) return;
     CurveNode& node = g.curves.front();
     if (g.curves.size() > 1) {
@@ -318,17 +363,53 @@ void keep_scale(Graph& g, const Vector* xs) {
             return;
         }
     }
-    std::unique_ptr<Vector> copy = vec_dup(xs);
+    std::shared_ptr<Vector> copy = vec_dup(xs, false);
     copy->scale = nullptr;
     copy->list_next = nullptr;
     copy->plot = nullptr;
     copy->copy_of = nullptr;
-    node.scale = std::move(copy);
+    node.scale = copy;
+    if (!copies.copy_values(*xs, *copy)) throw std::bad_alloc();
 }
+
+// A curve whose copy (or whose scale's copy) could not be had is drawn but not kept.
+void settle_copies(Session& s, CurveCopies& copies) {
+    Graph* g = s.gr.current_graph;
+    for (const Vector* v : copies.join()) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
+        if (!g) continue;
+        for (auto it = g->curves.begin(); it != g->curves.end(); ++it) {
+            if (it->vector.get() == v || it->scale.get() == v) {
+                g->curves.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+// Chooses the curve's style and keeps its copy, its values through copies.
+void curve_begin(Session& s, Vector& v, CurveCopies& copies);
+
+// plotcurve without joining the copies.
+void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies);
 
 }  // namespace
 
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
+    CurveCopies copies;
+    draw_curve(s, v, xs, copies);
+    settle_copies(s, copies);
+}
+
+void gr_curve_begin(Session& s, Vector& v) {
+    CurveCopies copies;
+    curve_begin(s, v, copies);
+    settle_copies(s, copies);
+}
+
+namespace {
+
+void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
     int degree = option_number(s, "polydegree", 1);
@@ -350,8 +431,17 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
         gridsize = 0;
     }
     std::size_t curves_before = g->curves.size();
-    gr_curve_begin(s, *v);
-    if (g->curves.size() > curves_before) keep_scale(*g, xs);
+    curve_begin(s, *v, copies);
+    if (g->curves.size() > curves_before) {
+        try {
+            keep_scale(*g, xs, copies);
+        } catch (const std::bad_alloc&) {
+            // The curve's own copy may still be under way.
+            settle_copies(s, copies);
+            out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", xs->name.c_str());
+            if (g->curves.size() > curves_before) g->curves.pop_front();
+        }
+    }
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);
@@ -374,7 +464,7 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
     DevFlush(s);
 }
 
-void gr_curve_begin(Session& s, Vector& v) {
+void curve_begin(Session& s, Vector& v, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
     const DisplayDevice* d = s.gr.current_device;
@@ -412,8 +502,10 @@ void gr_curve_begin(Session& s, Vector& v) {
         v.line_style = style;
     }
 
-    std::unique_ptr<Vector> copy = vec_dup_checked(s, &v);
-    if (!copy) return;  // reported; the curve is drawn but not kept for redrawing
+    // The curve is drawn even when its copy cannot be had; it is then not kept for redrawing.
+    const std::size_t count = v.is_real() ? v.real_data.size() : v.complex_data.size();
+    if (!vec_fits(s, count, !v.is_real(), 1, v.name)) return;
+    std::unique_ptr<Vector> copy = vec_dup(&v, false);
     copy->line_style = v.line_style;
     copy->color_index = v.color_index;
     copy->flags |= FLAG_PERMANENT;
@@ -423,9 +515,16 @@ void gr_curve_begin(Session& s, Vector& v) {
     copy->list_next = nullptr;
     copy->plot = nullptr;
     g->curves.push_front(CurveNode{std::move(copy), nullptr});
+    if (!copies.copy_values(v, *g->curves.front().vector)) {
+        g->curves.pop_front();
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v.name.c_str());
+        return;
+    }
     gr_legend_entry(s, *g, s.gr.curve_counter, v);
     s.gr.curve_counter++;
 }
+
+}  // namespace
 
 void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;

@@ -267,6 +267,8 @@ int DevDataToDevice(Session& s, const Graph& graph, double x, double y, double* 
     return d.data_to_device ? d.data_to_device(s, graph, x, y, dev_x, dev_y) : not_defined(s);
 }
 
+bool DevMapsLikeGraph(Session& s) { return current(s).data_to_device == vxg_data_to_device; }
+
 // Colours 1 to 14 take slots 14 down to 1 and colour 15 slot 15, repeating every 15 colours.
 int vxg_color_slot(int color) {
     if (color <= 0) return 0;

@@ -234,11 +234,11 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
     if (t == GridType::LogLog || t == GridType::XLog)
         dx = log_fraction(x, dw.xmin, dw.xmax) * vp.width + vp.x_offset + 0.5;
     else
-        dx = (x - dw.xmin) / graph.aspect_x + vp.x_offset + 0.5;
+        dx = gr_linear_device(x, dw.xmin, graph.aspect_x, vp.x_offset);
     if (t == GridType::LogLog || t == GridType::YLog)
         dy = log_fraction(y, dw.ymin, dw.ymax) * vp.height + vp.y_offset + 0.5;
     else
-        dy = (y - dw.ymin) / graph.aspect_y + vp.y_offset + 0.5;
+        dy = gr_linear_device(y, dw.ymin, graph.aspect_y, vp.y_offset);
     *dev_x = finite_or_far(dx);
     *dev_y = finite_or_far(dy);
 }

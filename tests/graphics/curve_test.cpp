@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "graphics/curve_copy.h"
 #include "plot_fixture.h"
 #include "session.h"
 
@@ -13,6 +14,7 @@ using CurveBegin = PlotTest;
 using Segments = PlotTest;
 using CurveModes = PlotTest;
 using Reduction = PlotTest;
+using KeptCopies = PlotTest;
 
 struct Line {
     int x1, y1, x2, y2, slot;
@@ -290,6 +292,32 @@ TEST_F(Reduction, SameColumnsAsEverySegment) {
     std::vector<Line> every = run(false), reduced = run(true);
     EXPECT_LT(reduced.size() * 5, every.size());
     EXPECT_EQ(column_spans(reduced), column_spans(every));
+}
+
+// Long curves keep their copies through a thread of their own: the graph must still hold the
+// values as they were drawn, and keep them when the vectors change afterwards.
+TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
+    for (int n : {1000, static_cast<int>(kThreadedCopyValues) + 7}) {
+        SCOPED_TRACE(n);
+        add_transient(n);
+        t.run({"plot v(in) v(out)"});
+        ASSERT_EQ(t.sink.reports(), "");
+        const Plot* p = s().vec.current_plot;
+        const Vector* in = vec_find_in_plot(s(), "v(in)", s().vec.current_plot);
+        const Vector* out = vec_find_in_plot(s(), "v(out)", s().vec.current_plot);
+        ASSERT_TRUE(in && out && p->scale);
+        const std::vector<double> in_values = in->real_data, out_values = out->real_data,
+                                  time_values = p->scale->real_data;
+        t.run({"let v(in) = 0", "let time = 0"});
+        const Graph& g = graph();
+        ASSERT_EQ(g.curves.size(), 2u);
+        EXPECT_EQ(g.curves[1].vector->real_data, in_values);
+        EXPECT_EQ(g.curves[0].vector->real_data, out_values);
+        ASSERT_NE(g.curves[0].scale, nullptr);
+        EXPECT_EQ(g.curves[0].scale, g.curves[1].scale);
+        EXPECT_EQ(g.curves[0].scale->real_data, time_values);
+        EXPECT_EQ(g.curves[0].vector->length, n);
+    }
 }
 
 }  // namespace
