@@ -116,7 +116,10 @@ AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
         if (fields[i].empty()) return AxisLimitsOutcome::Empty;
         *targets[i] = zoom_read_real(fields[i]);
     }
-    bool ordered = w.zoom_xlow < w.zoom_xhigh && w.zoom_ylow < w.zoom_yhigh;
+    // "inf" reads as a number, but no grid reaches it.
+    bool finite = std::isfinite(w.zoom_xlow) && std::isfinite(w.zoom_xhigh) &&
+                  std::isfinite(w.zoom_ylow) && std::isfinite(w.zoom_yhigh);
+    bool ordered = finite && w.zoom_xlow < w.zoom_xhigh && w.zoom_ylow < w.zoom_yhigh;
     // A logarithmic axis has no place for 0 or below.
     bool showable =
         (!zoom_x_is_log(grid) || w.zoom_xlow > 0) && (!zoom_y_is_log(grid) || w.zoom_ylow > 0);

@@ -589,7 +589,9 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
 
 void gr_poly_interval(Session& s, const Vector& v, double from, double to, const double* poly,
                       int degree, bool rotated) {
-    int steps = std::max(option_number(s, "polysteps", kDefaultPolySteps), 0);
+    // More segments than the surface has units across cannot show more of the curve; the
+    // bound keeps an absurd step count from drawing for hours.
+    int steps = std::clamp(option_number(s, "polysteps", kDefaultPolySteps), 0, kVxgWidth);
     double step = (to - from) / (steps + 1);
     auto at = [&](double t, double* x, double* y) {
         double p = poly_eval(t, poly, degree);

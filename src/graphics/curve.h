@@ -25,7 +25,7 @@ void gr_segment(Session& s, const Vector& v, double x, double y, double px, doub
 // The same for a piece already mapped to device coordinates (not yet clipped).
 void gr_segment_device(Session& s, const Vector& v, double x, double y, double px, double py,
                        int index);
-// Draws the polynomial between the abscissas from and to in "polysteps" + 1 segments; when
-// rotated, each point (t, P(t)) is drawn as (P(t), t).
+// Draws the polynomial between the abscissas from and to in "polysteps" + 1 segments (the step
+// count bounded by the surface width); when rotated, each point (t, P(t)) is drawn as (P(t), t).
 void gr_poly_interval(Session& s, const Vector& v, double from, double to, const double* poly,
                       int degree, bool rotated);

@@ -47,6 +47,10 @@ void set_captions(Graph& g, const char* xname, const char* xlabel, const char* y
 
 // The window's zoom limits replace the data window while zoomed, else they receive it.
 void apply_zoom(GraphWindow& w, DataWindow& dw) {
+    // Limits no grid can reach (a window's own arithmetic gone wrong) leave the graph unzoomed.
+    bool usable = std::isfinite(w.zoom_xlow) && std::isfinite(w.zoom_xhigh) &&
+                  std::isfinite(w.zoom_ylow) && std::isfinite(w.zoom_yhigh);
+    if (w.zoomed && !usable) w.zoomed = false;
     if (w.zoomed) {
         dw.xmin = w.zoom_xlow;
         dw.xmax = w.zoom_xhigh;

@@ -114,6 +114,7 @@ TEST(ZoomAxisLimits, ValidationAndReading) {
         {"loglog refuses either", loglog, {"1", "10", "0", "1"}, O::Invalid, 1, 10, 0, 1},
         {"loglog above 0", loglog, {"1", "10", "1e-3", "1"}, O::Accepted, 1, 10, 1e-3, 1},
         {"polar is linear", polar, {"-1", "1", "-1", "1"}, O::Accepted, -1, 1, -1, 1},
+        {"no infinity", lin, {"-inf", "inf", "0", "1"}, O::Invalid, -HUGE_VAL, HUGE_VAL, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

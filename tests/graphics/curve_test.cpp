@@ -237,6 +237,22 @@ TEST_F(CurveModes, PolynomialCurves) {
     EXPECT_EQ(t.sink.reports(), "plotcurve: Internal Error: ack...\n");
 }
 
+// Segments finer than the surface's units show nothing more: an absurd step count draws each
+// interval in at most as many segments as the surface is wide, so the plot still ends.
+class CurveModesTimed : public CurveModes {};
+
+TEST_F(CurveModesTimed, HugePolystepsAreBoundedByTheSurfaceWidth) {
+    ASSERT_EQ(init(-2, 2, 0, 4), 1);
+    set_option("polydegree", VAR_NUM, 2);
+    set_option("polysteps", VAR_NUM, 2000000000);
+    auto xs = db_real({-2, -1, 0, 1, 2});
+    auto v = db_real({4, 1, 0, 1, 4});
+    surface.clear();
+    plotcurve(s(), v.get(), xs.get());
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(lines_of(primitives("line")).size(), 1u + 4u * (kVxgWidth + 1u));
+}
+
 TEST_F(CurveModes, ComplexAgainstItself) {
     ASSERT_EQ(init_complex(-2, 2, -2, 2, GridType::Linear), 1);
     auto v = std::make_unique<Vector>();

@@ -171,6 +171,25 @@ TEST_F(GraphInit, ZoomAndShownLimits) {
     EXPECT_DOUBLE_EQ(w.x_decades, 1);
 }
 
+TEST_F(GraphInit, ZoomLimitsThatAreNotFiniteAreNotUsed) {
+    GraphWindow w;
+    s().gr.current_window = &w;
+    // Limits that are not finite are not used: the graph shows its own limits.
+    for (double bad : {HUGE_VAL, -HUGE_VAL, static_cast<double>(NAN)}) {
+        SCOPED_TRACE(bad);
+        w.zoomed = true;
+        w.zoom_xlow = 10;
+        w.zoom_xhigh = bad;
+        t.sink.clear();
+        ASSERT_EQ(init(1, 1000, 0, 5, GridType::XLog), 1);
+        EXPECT_EQ(t.sink.reports(), "");
+        EXPECT_EQ(graph().data_window.xmin, 1);
+        EXPECT_EQ(graph().data_window.xmax, 1000);
+        EXPECT_FALSE(w.zoomed);
+    }
+    s().gr.current_window = nullptr;
+}
+
 TEST_F(GraphInit, AWindowKeepsOnlyItsLastGraph) {
     GraphWindow a, b;
     s().gr.current_window = &a;
