@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -250,6 +251,26 @@ int export_csv(Session& s, const Options& options) {
     return csv_write_names(s, options.csv_file, options.csv_vectors) == 0 ? 0 : 1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MARVIK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARVIK_LEAK_CHECKED 1
+#endif
+#endif
+
+// The exit status, the run ended once everything is written out. The session is left
+// standing: giving a large data set back block by block takes longer than the rest of a short
+// run, and the system takes it back whole. Builds that check for leaks return the status, so
+// that the session is taken apart as usual.
+int end_run(int status) {
+#ifndef MARVIK_LEAK_CHECKED
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +305,5 @@ int main(int argc, char** argv) {
     bool pictures_ok = pictures.close();
     vxg_set_surface(session, nullptr);
     bool output_ok = stdout_ok(session);
-    return session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0;
+    return end_run(session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0);
 }
