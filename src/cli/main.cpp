@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/line_editor.h"
+#include "cli/pictures.h"
 #include "cli/terminal_sink.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
@@ -22,9 +23,6 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "vectors/vectors.h"
-#ifdef MARVIK_HAVE_QT
-#include "frontend/picture_output.h"
-#endif
 
 namespace {
 
@@ -176,67 +174,6 @@ bool stdout_ok(Session& s) {
     (void)s;
     return false;
 }
-
-// Where -o sends the graphs: a picture writer handed to the display device as its surface.
-class Pictures {
-  public:
-    // False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const std::string& file, FrameBuffer* fallback) {
-        fallback_ = fallback;
-        if (file.empty()) {
-            vxg_set_surface(s, fallback);
-            return true;
-        }
-#ifdef MARVIK_HAVE_QT
-        std::string error;
-        output_ = PictureOutput::open(file, &error);
-        if (!output_) {
-            std::fprintf(stderr, "marvik: %s\n", error.c_str());
-            return false;
-        }
-        vxg_set_surface(s, output_->surface());
-        session_ = &s;
-        return true;
-#else
-        (void)s;
-        std::fprintf(stderr, "marvik: this build writes no pictures (%s)\n", file.c_str());
-        return false;
-#endif
-    }
-
-    // The surface the graphs are drawn on: the picture writer's, or without one the
-    // surface given to open.
-    FrameBuffer* surface() {
-#ifdef MARVIK_HAVE_QT
-        return output_ ? output_->surface() : fallback_;
-#else
-        return fallback_;
-#endif
-    }
-
-    // Writes a picture still open and detaches the writer; false when a file failed.
-    bool close() {
-#ifdef MARVIK_HAVE_QT
-        if (!output_) return true;
-        output_->finish();
-        vxg_set_surface(*session_, nullptr);
-        for (const std::string& name : output_->failed())
-            std::fprintf(stderr, "marvik: can't write the picture %s\n", name.c_str());
-        bool ok = output_->failed().empty();
-        output_.reset();
-        return ok;
-#else
-        return true;
-#endif
-    }
-
-  private:
-    FrameBuffer* fallback_ = nullptr;
-#ifdef MARVIK_HAVE_QT
-    std::unique_ptr<PictureOutput> output_;
-    Session* session_ = nullptr;
-#endif
-};
 
 // --csv: reads the rawfile and writes the vectors asked for; 0 when the file was written.
 int export_csv(Session& s, const Options& options) {
