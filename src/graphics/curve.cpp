@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "graphics/clip.h"
@@ -87,63 +91,89 @@ struct DevicePoint {
     int index = 0;
 };
 
+// The points of one column of the viewport that a straight curve passes through in a row.
+struct ColumnGroup {
+    long column = 0;
+    DevicePoint first, low, high, last;
+};
+
+// Draws the points a column keeps, in order: its first point, its lowest and highest (by
+// index, when they are neither its first nor its last) and its last.
+template <class Emit>
+void emit_group(const ColumnGroup& g, Emit& emit) {
+    emit(g.first);
+    const DevicePoint* a = g.low.index < g.high.index ? &g.low : &g.high;
+    const DevicePoint* b = g.low.index < g.high.index ? &g.high : &g.low;
+    for (const DevicePoint* p : {a, b})
+        if (p->index != g.first.index && p->index != g.last.index) emit(*p);
+    if (g.last.index != g.first.index) emit(g.last);
+}
+
 // Draws a straight curve from fewer segments with the same picture. All points whose device
 // x lies in one column of the viewport are joined by segments that are vertical once turned
 // into integers, so together they cover that column from the lowest to the highest point;
 // the first, lowest, highest and last point of the column cover the same pixels. Segments
-// between columns, and points outside the viewport's columns, are drawn as they are.
+// between columns, and points outside the viewport's columns, are drawn as they are. Each
+// finished column goes to group(g), each point outside the columns to point(p).
+template <class Group, class Point>
 class ColumnReducer {
   public:
-    ColumnReducer(Session& s, const Vector& v, const Graph& g)
-        : s_(s),
-          v_(v),
+    ColumnReducer(const Graph& g, Group group, Point point)
+        : group_(group),
+          point_(point),
           left_(g.viewport.x_offset),
           right_(g.viewport.x_offset + g.viewport.width) {}
 
     void add(const DevicePoint& p) {
         bool in_columns = p.x >= left_ && p.x < right_;
         long column = in_columns ? static_cast<long>(p.x) : 0;
-        if (active_ && in_columns && column == column_) {
-            if (p.y < low_.y) low_ = p;
-            if (p.y > high_.y) high_ = p;
-            last_ = p;
+        if (active_ && in_columns && column == open_.column) {
+            if (p.y < open_.low.y) open_.low = p;
+            if (p.y > open_.high.y) open_.high = p;
+            open_.last = p;
             return;
         }
         finish();
         if (in_columns) {
             active_ = true;
-            column_ = column;
-            first_ = low_ = high_ = last_ = p;
+            open_ = ColumnGroup{column, p, p, p, p};
         } else {
-            emit(p);
+            point_(p);
         }
     }
 
     void finish() {
         if (!active_) return;
         active_ = false;
-        emit(first_);
-        const DevicePoint* a = low_.index < high_.index ? &low_ : &high_;
-        const DevicePoint* b = low_.index < high_.index ? &high_ : &low_;
-        for (const DevicePoint* p : {a, b})
-            if (p->index != first_.index && p->index != last_.index) emit(*p);
-        if (last_.index != first_.index) emit(last_);
+        group_(open_);
     }
 
+    // The column being gathered, not yet finished; null when none.
+    const ColumnGroup* open() const { return active_ ? &open_ : nullptr; }
+
   private:
-    void emit(const DevicePoint& p) {
+    Group group_;
+    Point point_;
+    double left_, right_;
+    bool active_ = false;
+    ColumnGroup open_;
+};
+
+// Draws the points handed to it, each as the segment from the point before it.
+class SegmentEmitter {
+  public:
+    SegmentEmitter(Session& s, const Vector& v) : s_(s), v_(v) {}
+    void operator()(const DevicePoint& p) {
         const DevicePoint& from = started_ ? previous_ : p;
         gr_segment_device(s_, v_, p.x, p.y, from.x, from.y, p.index);
         previous_ = p;
         started_ = true;
     }
 
+  private:
     Session& s_;
     const Vector& v_;
-    double left_, right_;
-    bool active_ = false;
-    long column_ = 0;
-    DevicePoint first_, low_, high_, last_, previous_;
+    DevicePoint previous_;
     bool started_ = false;
 };
 
@@ -177,25 +207,161 @@ class OutsideX {
     double left_ = -HUGE_VAL, right_ = HUGE_VAL;
 };
 
-// A curve of more points than columns through the reducer. A segment whose two ends lie on
-// the same side beyond the viewport is clipped away whole: of a run of such points (most of a
-// zoomed curve) only its first and last are drawn, the ones that join it to the rest. map
-// gives a point's device coordinates; false stops the curve.
+// Whether point j of a curve whose abscissas x_at gives goes to the reducer: a segment whose
+// two ends lie on the same side beyond the viewport is clipped away whole, so of a run of such
+// points (most of a zoomed curve) only its first and last are drawn, the ones that join it to
+// the rest. Walks j from a given point on, carrying the sides of the neighbours.
+template <class X>
+class PointFilter {
+  public:
+    PointFilter(const Graph& g, int n, X x_at, int from)
+        : outside_(g),
+          n_(n),
+          x_at_(x_at),
+          side_(from > 0 ? outside_.side(x_at(from - 1)) : 0),
+          next_side_(from < n ? outside_.side(x_at(from)) : 0) {}
+    // Point j, the one after the point asked for before.
+    bool keeps(int j) {
+        const int previous_side = side_;
+        side_ = next_side_;
+        next_side_ = j + 1 < n_ ? outside_.side(x_at_(j + 1)) : 0;
+        return !(side_ != 0 && side_ == previous_side && side_ == next_side_);
+    }
+
+  private:
+    const OutsideX outside_;
+    int n_;
+    X x_at_;
+    int side_, next_side_;
+};
+
+// A curve of more points than columns through the reducer. map gives a point's device
+// coordinates; false stops the curve.
 template <class X, class Y, class Map>
 void draw_reduced(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at, Map map) {
-    ColumnReducer reducer(s, v, g);
-    const OutsideX outside(g);
-    int side = 0, next_side = n > 0 ? outside.side(x_at(0)) : 0;
+    SegmentEmitter emit(s, v);
+    auto group = [&emit](const ColumnGroup& c) { emit_group(c, emit); };
+    ColumnReducer reducer(g, group, std::ref(emit));
+    PointFilter filter(g, n, x_at, 0);
     for (int j = 0; j < n; j++) {
-        const int previous_side = side;
-        side = next_side;
-        next_side = j + 1 < n ? outside.side(x_at(j + 1)) : 0;
-        if (side != 0 && side == previous_side && side == next_side) continue;
+        if (!filter.keeps(j)) continue;
         double dx = 0, dy = 0;
         if (!map(x_at(j), y_at(j), &dx, &dy)) return;
         reducer.add(DevicePoint{dx, dy, j});
     }
     reducer.finish();
+}
+
+// What the reducer made of one stretch of a curve, started afresh: its finished columns and
+// points in order, the column still open at its end, and the first point it was given.
+struct ReducedStretch {
+    struct Event {
+        bool is_group = false;
+        ColumnGroup group;  // when is_group
+        DevicePoint point;  // otherwise
+    };
+    std::vector<Event> events;
+    std::optional<ColumnGroup> open;
+    int first_added = -1;  // -1: no point of the stretch went to the reducer
+};
+
+// Reduces points from .. to - 1 as draw_reduced does, recording instead of drawing.
+template <class X, class Y, class Map>
+void reduce_stretch(const Graph& g, int n, X x_at, Y y_at, Map map, int from, int to,
+                    ReducedStretch& out) {
+    auto group = [&out](const ColumnGroup& c) { out.events.push_back({true, c, {}}); };
+    auto point = [&out](const DevicePoint& p) { out.events.push_back({false, {}, p}); };
+    ColumnReducer reducer(g, group, point);
+    PointFilter filter(g, n, x_at, from);
+    for (int j = from; j < to; j++) {
+        if (!filter.keeps(j)) continue;
+        double dx = 0, dy = 0;
+        map(x_at(j), y_at(j), &dx, &dy);
+        if (out.first_added < 0) out.first_added = j;
+        reducer.add(DevicePoint{dx, dy, j});
+    }
+    if (const ColumnGroup* open = reducer.open()) out.open = *open;
+}
+
+// Two stretches' shares of one column, as one reducer would have gathered them.
+ColumnGroup joined(const ColumnGroup& before, const ColumnGroup& after) {
+    ColumnGroup g = before;
+    if (after.low.y < g.low.y) g.low = after.low;
+    if (after.high.y > g.high.y) g.high = after.high;
+    g.last = after.last;
+    return g;
+}
+
+constexpr int kParallelCurvePoints = 1 << 18;
+constexpr unsigned kMaxCurveThreads = 8;
+
+// draw_reduced for a long curve whose mapping cannot fail, the points reduced on several
+// cores, a stretch each, and the stretches then drawn in order: a column that one stretch
+// leaves open and the next goes on with is joined into one. False when it could not be done
+// so (too short a curve, no threads to be had, no memory): draw_reduced then draws it.
+template <class X, class Y, class Map>
+bool draw_reduced_parallel(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at,
+                           Map map) {
+    const unsigned threads =
+        std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxCurveThreads);
+    if (!s.gr.parallel_curves || n < kParallelCurvePoints || threads < 2) return false;
+    std::vector<ReducedStretch> parts(threads);
+    std::vector<char> done(threads, 0);
+    auto work = [&](unsigned t) {
+        const int from = static_cast<int>(static_cast<long long>(n) * t / threads);
+        const int to = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+        try {
+            reduce_stretch(g, n, x_at, y_at, map, from, to, parts[t]);
+            done[t] = 1;
+        } catch (const std::bad_alloc&) {
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; t++) pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+        for (unsigned t = static_cast<unsigned>(pool.size()) + 1; t < threads; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return false;
+
+    SegmentEmitter emit(s, v);
+    std::optional<ColumnGroup> pending;
+    for (const ReducedStretch& part : parts) {
+        if (part.first_added < 0) continue;  // the open column goes on past it
+        std::size_t next = 0;
+        // The stretch's first column, when its first point began it.
+        const ColumnGroup* head = nullptr;
+        if (!part.events.empty() && part.events[0].is_group &&
+            part.events[0].group.first.index == part.first_added)
+            head = &part.events[0].group;
+        else if (part.events.empty() && part.open && part.open->first.index == part.first_added)
+            head = &*part.open;
+        if (pending && head && head->column == pending->column) {
+            ColumnGroup whole = joined(*pending, *head);
+            pending.reset();
+            if (head == &*part.open && part.events.empty()) {
+                pending = whole;
+                continue;
+            }
+            emit_group(whole, emit);
+            next = 1;
+        } else if (pending) {
+            emit_group(*pending, emit);
+            pending.reset();
+        }
+        for (std::size_t k = next; k < part.events.size(); k++) {
+            const ReducedStretch::Event& e = part.events[k];
+            if (e.is_group)
+                emit_group(e.group, emit);
+            else
+                emit(e.point);
+        }
+        pending = part.open;
+    }
+    if (pending) emit_group(*pending, emit);
+    return true;
 }
 
 // The mapping of data_to_device for a graph whose axes are both linear.
@@ -236,8 +402,10 @@ void draw_straight(Session& s, const Vector& v, const Vector& xs, int n) {
         if (DevMapsLikeGraph(s) && linear_axes(g) && v.is_real() && xs.is_real()) {
             const double* x = xs.real_data.data();
             const double* y = v.real_data.data();
-            draw_reduced(
-                s, v, g, n, [x](int j) { return x[j]; }, [y](int j) { return y[j]; }, LinearMap(g));
+            auto x_at = [x](int j) { return x[j]; };
+            auto y_at = [y](int j) { return y[j]; };
+            if (!draw_reduced_parallel(s, v, g, n, x_at, y_at, LinearMap(g)))
+                draw_reduced(s, v, g, n, x_at, y_at, LinearMap(g));
         } else {
             draw_reduced(s, v, g, n, real_x, real_y, on_device);
         }

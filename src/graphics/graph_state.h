@@ -46,4 +46,7 @@ struct GraphState {
     // Long straight curves are drawn from their per-column reduction (same picture, fewer
     // segments); tests turn it off to compare the two.
     bool curve_reduction = true;
+    // Long reduced curves are reduced on several cores (the same segments); tests turn it off
+    // to compare the two.
+    bool parallel_curves = true;
 };

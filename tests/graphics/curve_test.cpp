@@ -336,4 +336,37 @@ TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
     }
 }
 
+// A long curve is reduced on several cores, a stretch of points each: the segments drawn, and
+// their order, are those of one walk over the points, also where whole stretches fall into one
+// column or beyond the viewport.
+TEST_F(Reduction, LongCurveOnSeveralCoresDrawsTheSameSegments) {
+    const int n = 300000;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; i++) {
+        x[i] = i * 1e-5;
+        y[i] = std::sin(i * 0.0013) * 1.3 + 0.4 * std::sin(i * 1.7) + (i % 9973 == 0 ? 50 : 0);
+    }
+    struct Limits {
+        double x0, x1, y0, y1;
+    };
+    // All of it; a few columns of a wide axis; zoomed in; the last stretch past the right edge.
+    const Limits kLimits[] = {
+        {0, 3, -2, 2}, {-100, 300, -2, 2}, {0.5, 0.9, -1, 1}, {0, 2.1, -2, 2}};
+    for (const Limits& l : kLimits) {
+        SCOPED_TRACE(std::to_string(l.x0) + " to " + std::to_string(l.x1));
+        auto run = [&](bool parallel) {
+            s().gr.parallel_curves = parallel;
+            EXPECT_EQ(init(l.x0, l.x1, l.y0, l.y1), 1);
+            auto v = db_real(y);
+            auto xs = db_real(x);
+            surface.clear();
+            plotcurve(s(), v.get(), xs.get());
+            return primitives("line");
+        };
+        const std::vector<std::string> one = run(false), several = run(true);
+        EXPECT_GT(one.size(), 10u);
+        EXPECT_EQ(several, one);
+    }
+}
+
 }  // namespace
