@@ -8,16 +8,10 @@
 
 namespace {
 
-// Reserving first and then assigning writes every value once: a sized array would be
-// zero-filled first, and the fresh pages of a long copy cost more than the copying.
 template <class T>
 bool copy_array(const std::vector<T>& from, std::vector<T>& into) {
     try {
-        std::vector<T> values;
-        values.reserve(from.size());
-        mem_advise_large_pages(values.data(), from.size() * sizeof(T));
-        values.assign(from.begin(), from.end());
-        into = std::move(values);
+        mem_copy_array(from, into);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
