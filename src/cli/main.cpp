@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/leak_check.h"
 #include "cli/line_editor.h"
 #include "cli/pictures.h"
 #include "cli/terminal_sink.h"
@@ -188,24 +189,14 @@ int export_csv(Session& s, const Options& options) {
     return csv_write_names(s, options.csv_file, options.csv_vectors) == 0 ? 0 : 1;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MARVIK_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MARVIK_LEAK_CHECKED 1
-#endif
-#endif
-
 // The exit status, the run ended once everything is written out. The session is left
 // standing: giving a large data set back block by block takes longer than the rest of a short
 // run, and the system takes it back whole. Builds that check for leaks return the status, so
 // that the session is taken apart as usual.
 int end_run(int status) {
-#ifndef MARVIK_LEAK_CHECKED
+    if (kLeakChecked) return status;
     std::fflush(nullptr);
     std::_Exit(status);
-#endif
-    return status;
 }
 
 }  // namespace

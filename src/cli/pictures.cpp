@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/leak_check.h"
 #include "session.h"
 
 namespace {
@@ -55,11 +56,16 @@ bool Pictures::open(Session& s, const std::string& file, FrameBuffer* fallback) 
         std::fprintf(stderr, "marvik: this build writes no pictures (%s)\n", file.c_str());
         return false;
     }
-    try {
-        module_thread_ = std::thread(&Pictures::run_module, this, path);
-    } catch (const std::system_error&) {
-        // Without a thread the module is loaded at the first picture, on this one.
+    // Qt keeps the fonts a thread other than its own drew with until that thread ends, and
+    // this one ends with the process: builds that check for leaks set up Qt here.
+    if (kLeakChecked) {
         run_module_now(path);
+    } else {
+        try {
+            module_thread_ = std::thread(&Pictures::run_module, this, path);
+        } catch (const std::system_error&) {
+            run_module_now(path);
+        }
     }
     session_ = &s;
     file_ = file;
