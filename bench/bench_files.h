@@ -27,7 +27,6 @@ std::unique_ptr<Plot> make_plot(int points, int vectors, Sample sample) {
         v->name = k == 0 ? "time" : "v(" + std::to_string(k) + ")";
         v->type = k == 0 ? 1 : 3;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = points;
         v->real_data.resize(static_cast<std::size_t>(points));
         for (int i = 0; i < points; i++) v->real_data[i] = k == 0 ? i * 1e-9 : sample(k, i);
         v->plot = p.get();

@@ -98,7 +98,7 @@ double time_read(const std::string& path, std::string* reports) {
         QuietSink sink;
         s.out.sink = &sink;
         std::vector<std::unique_ptr<Plot>> plots = raw_read(s, path);
-        if (plots.size() != 1 || plots[0]->scale->length != kPoints) {
+        if (plots.size() != 1 || plots[0]->scale->length() != kPoints) {
             std::fprintf(stderr, "%s: did not load\n%s", path.c_str(), sink.reports.c_str());
             std::exit(1);
         }

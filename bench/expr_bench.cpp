@@ -40,7 +40,6 @@ void add_real(Session& s, const std::string& name, std::size_t n, double base) {
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(n);
     v->real_data.resize(n);
     for (std::size_t i = 0; i < n; ++i) v->real_data[i] = base + 0.001 * static_cast<double>(i);
     vec_new(s, std::move(v));
@@ -50,7 +49,6 @@ void add_complex(Session& s, const std::string& name, std::size_t n) {
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-    v->length = static_cast<int>(n);
     v->complex_data.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         v->complex_data[i] = {1.0 + 0.001 * static_cast<double>(i), 0.5};
@@ -139,7 +137,7 @@ void bench_let(Session& s, LastReportSink& sink, const LetCase& c, int runs) {
         cp_evloop(s, c.line);
         stored = vec_lookup(s, c.result);
     });
-    if (!stored || stored->length != static_cast<int>(kPoints)) {
+    if (!stored || stored->length() != static_cast<int>(kPoints)) {
         std::printf("%s: failed (%s)\n", c.line, sink.last.c_str());
         return;
     }

@@ -36,7 +36,6 @@ std::unique_ptr<Vector> real_vector(const std::string& name, Plot* plot) {
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = kPoints;
     v->real_data.resize(kPoints);
     v->plot = plot;
     return v;

@@ -47,7 +47,6 @@ void write_rawfile(const std::string& path, double phase) {
         v->name = k == 0 ? "time" : "v(" + std::to_string(k) + ")";
         v->type = k == 0 ? 1 : 3;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = kPoints;
         v->real_data.resize(kPoints);
         for (int i = 0; i < kPoints; i++)
             v->real_data[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k + phase) * k;

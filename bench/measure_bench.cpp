@@ -43,7 +43,6 @@ void add_real(Session& s, const std::string& name, std::vector<double> values) {
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     vec_new(s, std::move(v));
 }
@@ -143,7 +142,7 @@ int main() {
         double want = 0.0;
         const double plain = bench::best_of(5, [&] { want = c.plain(t, y); });
         double got = 0.0;
-        if (r && r->length > 0) {
+        if (r && r->length() > 0) {
             const std::string f = c.function;
             got = f == "integ"   ? r->real_data.back()
                   : f == "deriv" ? r->real_data[kPoints / 2]

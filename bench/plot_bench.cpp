@@ -1,5 +1,6 @@
 // Plot speed: the plot command from its command line to the finished picture in memory
-// (QPainter surface, 1049 x 787), for 1,000,000 and 10,000,000 points; then the terminal
+// (QPainter surface, 1049 x 787), for 1,000,000 and 10,000,000 points, in the classic and in
+// the modern style; then the terminal
 // program end to end (load a 1,000,000-point binary rawfile of 10 vectors, plot one vector,
 // write a PNG) against a Python peer that loads the same file with numpy and draws the same
 // vector with matplotlib, both measured in this run.
@@ -55,12 +56,13 @@ class QuietSink : public OutputSink {
     std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
 };
 
-double plot_in_memory(int points) {
+double plot_in_memory(int points, bool modern = false) {
     Session s;
     QuietSink sink;
     s.out.sink = &sink;
     s.vec.reloading = true;
     plot_register(s, bench::make_noisy_transient(points, 2));
+    if (modern) cp_evloop(s, "set graphstyle = modern");
     const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
     QImage image(w, h, QImage::Format_RGB32);
     PainterSurface surface;
@@ -90,6 +92,12 @@ int main(int argc, char** argv) {
     std::printf("  1,000,000 points   %8.1f ms   (target under 50 ms)\n", m1);
     double m10 = plot_in_memory(10000000);
     std::printf("  10,000,000 points  %8.1f ms   (target under 400 ms)\n", m10);
+    std::printf("the same in the modern style (anti-aliased, legend placed, best of %d)\n",
+                kRepeat);
+    double n1 = plot_in_memory(1000000, true);
+    std::printf("  1,000,000 points   %8.1f ms   (target under 60 ms)\n", n1);
+    double n10 = plot_in_memory(10000000, true);
+    std::printf("  10,000,000 points  %8.1f ms   (target under 450 ms)\n", n10);
 
     std::string raw = dir + "/big.raw";
     {

@@ -54,7 +54,6 @@ std::unique_ptr<Plot> make_ac() {
         v->name = k == 0 ? "frequency" : "v(" + std::to_string(k) + ")";
         v->type = k == 0 ? 2 : 3;
         v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-        v->length = kAcPoints;
         v->complex_data.resize(kAcPoints);
         for (int i = 0; i < kAcPoints; i++) {
             double f = std::pow(10.0, i * 9.0 / kAcPoints);

@@ -15,7 +15,6 @@ std::unique_ptr<Vector> make_vector(const std::string& name, bool permanent, int
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = static_cast<std::uint16_t>(FLAG_REAL | (permanent ? FLAG_PERMANENT : 0));
-    v->length = length;
     v->real_data.assign(static_cast<std::size_t>(length), 0.5);
     return v;
 }

@@ -36,7 +36,6 @@ std::unique_ptr<Vector> real_vector(const char* name, std::vector<double> values
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     return v;
 }
@@ -65,7 +64,6 @@ void add_plot(Session& s, double step, bool with_extras) {
         z->name = "z";
         z->flags = FLAG_COMPLEX | FLAG_PERMANENT;
         for (int i = 0; i < 10; ++i) z->complex_data.push_back({1.0 * i, -0.5 * i});
-        z->length = 10;
         p->vectors.push_back(std::move(z));
     }
     for (auto& v : p->vectors) v->plot = p.get();
@@ -76,7 +74,7 @@ void check_whole(Session& s) {
     for (const auto& p : s.vec.plot_list)
         for (const auto& v : p->vectors) {
             const std::size_t have = v->is_real() ? v->real_data.size() : v->complex_data.size();
-            if (v->length < 0 || have < static_cast<std::size_t>(v->length)) std::abort();
+            if (v->length() < 0 || have < static_cast<std::size_t>(v->length())) std::abort();
         }
 }
 
@@ -84,7 +82,7 @@ void check_result(const Vector* list) {
     int guard = 0;
     for (const Vector* v = list; v; v = v->list_next) {
         const std::size_t have = v->is_real() ? v->real_data.size() : v->complex_data.size();
-        if (v->length <= 0 || have < static_cast<std::size_t>(v->length)) std::abort();
+        if (v->length() <= 0 || have < static_cast<std::size_t>(v->length())) std::abort();
         if (++guard > 1000) std::abort();
     }
 }

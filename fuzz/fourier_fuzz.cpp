@@ -36,7 +36,6 @@ std::unique_ptr<Vector> real_vector(const char* name, std::vector<double> data, 
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(data.size());
     v->real_data = std::move(data);
     v->plot = plot;
     return v;

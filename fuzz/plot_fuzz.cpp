@@ -4,7 +4,8 @@
 // are data: doubles of any bit pattern (NaN, infinities, subnormals, the largest values) that
 // become a plot of their own (the scale sweep, the real v(d), the complex v(c) and the
 // two-dimensional v(m)), so the limits and the grid also see hostile numbers. The stored line
-// of the graph then runs again, as a window repaint runs it.
+// of the graph then runs again, as a window repaint runs it. The third byte's high bit draws
+// in the modern style, on a surface whose shape the first byte's high bits choose.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,8 @@ void add_plot(Session& s, const char* analysis, bool complex) {
     const char* names[] = {complex ? "frequency" : "time", "v(a)", "v(b)"};
     for (int k = 0; k < 3; k++) {
         std::unique_ptr<Vector> v = make_vector(p.get(), names[k], complex);
-        v->length = 64;
         v->grid_type = complex && k == 0 ? GridType::XLog : GridType::None;
-        for (int i = 0; i < v->length; i++) {
+        for (int i = 0; i < 64; i++) {
             double x = k == 0
                            ? (complex ? std::pow(10.0, i / 8.0) : i * 1e-6)
                            : std::sin(i * 0.3 * k) * (k == 2 ? 1e12 : 1) + (i == 7 ? 0.0 : 1e-300);
@@ -90,7 +90,6 @@ void add_data_plot(Session& s, std::string_view bytes) {
     sweep->grid_type = static_cast<GridType>(flags % 9);
     sweep->plot_type = static_cast<PlotType>((flags >> 3) % 4);
     if (flags & 0x40) c->type = type_index(s, "pole");
-    for (Vector* v : {sweep.get(), d.get(), c.get(), m.get()}) v->length = static_cast<int>(n);
     p->scale = sweep.get();
     p->vectors.push_back(std::move(sweep));
     p->vectors.push_back(std::move(d));
@@ -125,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     add_data_plot(s, values);
     cp_evloop(s, string_printf(options[data[0] % 4], static_cast<int>(data[1] % 12) - 1));
     cp_evloop(s, string_printf(options[data[1] % 4], static_cast<int>(data[2] % 40) - 1));
+    if (data[2] & 0x80) {
+        cp_evloop(s, "set graphstyle = modern");
+        surface.aspect = 0.5 + (data[0] >> 5) * 0.25;
+    }
     cp_evloop(s, "plot " + std::string(rest));
     // The stored line runs again as a window repaint would run it.
     if (const Graph* g = s.gr.current_graph) cp_evloop(s, std::string(g->command_line));

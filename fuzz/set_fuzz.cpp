@@ -41,7 +41,6 @@ void add_plot(Session& s) {
         auto v = std::make_unique<Vector>();
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = 3;
         v->real_data = {0.5, 1e-9, -3};
         v->plot = plot.get();
         if (!plot->scale) plot->scale = v.get();

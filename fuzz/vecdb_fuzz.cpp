@@ -57,7 +57,6 @@ std::unique_ptr<Vector> make_vector(std::string_view name, std::size_t length) {
     auto v = std::make_unique<Vector>();
     v->name = std::string(name);
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(length);
     v->real_data.assign(length, 1.0);
     return v;
 }
@@ -77,7 +76,6 @@ void split(Session& s, std::string_view sizes) {
     }
     // Sometimes a length that does not match the sizes.
     std::size_t length = product + (sizes.size() % 3 == 0 ? 1 : 0);
-    v->length = static_cast<int>(length);
     v->real_data.assign(length, 2.0);
     Vector* placed = vec_new(s, std::move(v));
     check_whole(s, vec_split_dims(s, placed));

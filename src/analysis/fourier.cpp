@@ -152,7 +152,7 @@ bool resample(Session& s, Run& run, const Vector& v, const Vector& scale) {
     }
     for (int k = 0; k < n; k++) run.grid[static_cast<std::size_t>(k)] = lo + k * (hi - lo) / n;
     if (!ft_interpolate(s, v.real_data.data(), run.resampled.data(), scale.real_data.data(),
-                        scale.length, run.grid.data(), n, run.degree)) {
+                        scale.length(), run.grid.data(), n, run.degree)) {
         out_errorf(s, s.cp.err_stream, "Error: can't interpolate\n");
         return false;
     }
@@ -199,9 +199,9 @@ Outcome analyse_vector(Session& s, Run& run, const Vector& v) {
         out_errorf(s, s.cp.err_stream, "Error: fourier needs real time scale\n");
         return Outcome::Stop;
     }
-    if (v.length != scale->length) {
-        out_errorf(s, s.cp.err_stream, "Error: lengths don't match: %d, %d\n", v.length,
-                   scale->length);
+    if (v.length() != scale->length()) {
+        out_errorf(s, s.cp.err_stream, "Error: lengths don't match: %d, %d\n", v.length(),
+                   scale->length());
         return Outcome::Skipped;
     }
     if (!v.is_real()) {
@@ -209,7 +209,7 @@ Outcome analyse_vector(Session& s, Run& run, const Vector& v) {
         return Outcome::Skipped;
     }
     const double* values = v.real_data.data();
-    int n = v.length;
+    int n = v.length();
     if (run.degree != 0) {
         if (!resample(s, run, v, *scale)) return Outcome::Stop;
         values = run.resampled.data();

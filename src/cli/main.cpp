@@ -16,6 +16,7 @@
 #include "cli/line_editor.h"
 #include "cli/pictures.h"
 #include "cli/terminal_sink.h"
+#include "frontend/picture_output.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
@@ -28,11 +29,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE] [RAWFILE...]\n"
+    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE [--size WxH] [--dpi N]] [RAWFILE...]\n"
     "       marvik --csv FILE RAWFILE [VECTOR...]\n"
     "  -c LINE     run one command line\n"
     "  -s SCRIPT   source a command script\n"
     "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
+    "  --size WxH  pictures W x H pixels (PNG); for SVG and PDF the shape of the page,\n"
+    "              which is 160 mm wide\n"
+    "  --dpi N     the resolution written into PNG pictures\n"
     "  --csv FILE RAWFILE [VECTOR...]\n"
     "              write the vectors named (all of the plot last read when none) and their\n"
     "              scales from RAWFILE to FILE as comma-separated values, and stop\n"
@@ -49,6 +53,8 @@ struct Options {
     std::vector<Action> actions;
     std::vector<std::string> rawfiles;
     std::string picture;
+    std::string picture_size;  // --size as given
+    int picture_dpi = 0;
     // --csv: the file to write, the rawfile to read and the vectors to write.
     std::string csv_file;
     std::string csv_rawfile;
@@ -78,6 +84,27 @@ int parse_options(int argc, char** argv, Options* options) {
                 options->picture = value;
             else
                 options->actions.push_back({arg == "-s", value});
+            continue;
+        }
+        if (arg == "--size" || arg == "--dpi") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "marvik: option %s needs an argument\n%s", arg.c_str(),
+                             kUsage);
+                return 2;
+            }
+            std::string value = argv[++i];
+            if (arg == "--size") {
+                options->picture_size = value;
+                continue;
+            }
+            char* end = nullptr;
+            long dpi = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || dpi < 1 || dpi > 10000) {
+                std::fprintf(stderr, "marvik: the resolution must be from 1 to 10000 dpi: %s\n",
+                             value.c_str());
+                return 2;
+            }
+            options->picture_dpi = static_cast<int>(dpi);
             continue;
         }
         if (arg == "--csv") {
@@ -176,6 +203,27 @@ bool stdout_ok(Session& s) {
     return false;
 }
 
+// Points the display device where -o, --size and --dpi send the graphs (fallback without -o);
+// false after a message when they cannot go there.
+bool open_pictures(Session& s, const Options& options, Pictures& pictures, FrameBuffer* fallback) {
+    PictureSize size;
+    if (options.picture.empty()) {
+        if (!options.picture_size.empty() || options.picture_dpi > 0) {
+            std::fprintf(stderr, "marvik: --size and --dpi go with -o FILE\n%s", kUsage);
+            return false;
+        }
+    } else {
+        std::string error;
+        size.dpi = options.picture_dpi;
+        if (!options.picture_size.empty() &&
+            !PictureOutput::parse_size(options.picture_size, &size, &error)) {
+            std::fprintf(stderr, "marvik: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return pictures.open(s, options.picture, size, fallback);
+}
+
 // --csv: reads the rawfile and writes the vectors asked for; 0 when the file was written.
 int export_csv(Session& s, const Options& options) {
     cp_startup(s);
@@ -214,7 +262,7 @@ int main(int argc, char** argv) {
     session.vec.name_loaded_plots = true;
     NoDisplay no_display(session);
     Pictures pictures;
-    if (!pictures.open(session, options.picture, &no_display)) return 2;
+    if (!open_pictures(session, options, pictures, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {

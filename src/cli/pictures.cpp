@@ -40,7 +40,8 @@ Pictures::Pictures() : deferred_(*this) {}
 
 Pictures::~Pictures() { close(); }
 
-bool Pictures::open(Session& s, const std::string& file, FrameBuffer* fallback) {
+bool Pictures::open(Session& s, const std::string& file, const PictureSize& size,
+                    FrameBuffer* fallback) {
     fallback_ = fallback;
     if (file.empty()) {
         vxg_set_surface(s, fallback);
@@ -69,6 +70,7 @@ bool Pictures::open(Session& s, const std::string& file, FrameBuffer* fallback) 
     }
     session_ = &s;
     file_ = file;
+    size_ = size;
     vxg_set_surface(s, &deferred_);
     return true;
 }
@@ -151,7 +153,7 @@ FrameBuffer* Pictures::target() {
         problem = problem_;
     }
     std::string error;
-    PictureWriter* writer = open ? open(file_, &error) : nullptr;
+    PictureWriter* writer = open ? open(file_, size_, &error) : nullptr;
     if (!writer) {
         std::fprintf(stderr, "marvik: %s\n", (open ? error : problem).c_str());
         writer_failed_ = true;

@@ -21,9 +21,10 @@ class Pictures {
     Pictures(const Pictures&) = delete;
     Pictures& operator=(const Pictures&) = delete;
 
-    // Points the display device at the pictures to be written to file, or at fallback when file
-    // is empty. False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const std::string& file, FrameBuffer* fallback);
+    // Points the display device at the pictures of the size to be written to file, or at
+    // fallback when file is empty. False (after a message) when no pictures can be written to
+    // the file.
+    bool open(Session& s, const std::string& file, const PictureSize& size, FrameBuffer* fallback);
     // The surface the graphs are drawn on: the pictures', or without them the fallback.
     FrameBuffer* surface();
     // Writes a picture still open and detaches the writer; false when a file failed.
@@ -57,6 +58,7 @@ class Pictures {
 
     Session* session_ = nullptr;
     std::string file_;
+    PictureSize size_;
     FrameBuffer* fallback_ = nullptr;
     Deferred deferred_;
     std::unique_ptr<PictureWriter> writer_;

@@ -42,8 +42,8 @@ std::vector<Placed> placed_points(const Graph& graph, const CurveNode& curve, co
                                   const AxisMap& my) {
     const Vector& v = *curve.vector;
     const Vector* scale = curve.scale.get();
-    int n = v.length;
-    if (!graph.one_value && scale) n = std::min(n, scale->length);
+    int n = v.length();
+    if (!graph.one_value && scale) n = std::min(n, scale->length());
     std::vector<Placed> out;
     out.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (int j = 0; j < n; j++) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QString>
 
 #include "graphics/device.h"
 
@@ -35,6 +36,23 @@ class PainterSurface : public FrameBuffer {
     void draw_text(std::string_view text, int x, int y) override;
     void draw_arc(int x, int y, int radius, double start, double end) override;
 
+    // Styled drawing: anti-aliased, in true colours, with proportional text (the classic
+    // primitives stay aliased). Printing keeps the colours.
+    bool styled() const override { return true; }
+    double unit_aspect() const override;
+    void set_pen(const StylePen& pen) override;
+    void draw_polyline(const double* xy, std::size_t n) override;
+    void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
+    void draw_mark(double x, double y, MarkShape shape, double size) override;
+    void draw_styled_text(std::string_view text, double x, double y,
+                          const TextStyle& style) override;
+    double text_width(std::string_view text, const TextStyle& style) const override;
+    void draw_ellipse_arc(double x, double y, double rx, double ry, double start,
+                          double end) override;
+    void set_clip_rect(double left, double bottom, double right, double top) override;
+    void set_clip_circle(double x, double y, double r) override;
+    void clear_clip() override;
+
     // The device position of a logical point.
     QPointF map(double x, double y) const;
     // The colour of a slot's pen.
@@ -50,6 +68,9 @@ class PainterSurface : public FrameBuffer {
 
   private:
     void use_pen();
+    // Switches the painter between the classic aliased drawing and the styled anti-aliased one.
+    void use_styled(bool styled);
+    QFont styled_font(const TextStyle& style) const;
 
     QPainter* painter_ = nullptr;
     int logical_height_ = 768;
@@ -62,4 +83,7 @@ class PainterSurface : public FrameBuffer {
     QFont font_;
     double text_stretch_ = 1.0;  // horizontal scale that makes one advance a cell wide
     double descent_ = 0.0;       // device units from the cell's bottom up to the baseline
+    bool styled_ = false;        // the painter holds the styled pen and anti-aliasing
+    QString styled_family_;      // styled text's family when the user chose a font
+    StylePen style_pen_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/picture_output.h"
+
 class FrameBuffer;
 
 // A writer of the graphs drawn on its surface to picture files (see PictureOutput).
@@ -26,7 +28,8 @@ class PictureWriter {
 using PictureModuleStart = void* (*)();
 using PictureModuleStop = void (*)(void* handle);
 // A writer for the file, after start; null with a message in *error.
-using PictureModuleOpen = PictureWriter* (*)(const std::string& file, std::string* error);
+using PictureModuleOpen = PictureWriter* (*)(const std::string& file, const PictureSize& size,
+                                             std::string* error);
 
 constexpr const char* kPictureModuleStart = "marvik_picture_module_start";
 constexpr const char* kPictureModuleStop = "marvik_picture_module_stop";

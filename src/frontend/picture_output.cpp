@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -97,7 +98,13 @@ void load_fonts() {
 // memory and replaces an old file of its name only when written whole.
 class PictureSurface : public PainterSurface {
   public:
-    PictureSurface(std::string file, Format format) : file_(std::move(file)), format_(format) {}
+    PictureSurface(std::string file, Format format, const PictureSize& size)
+        : file_(std::move(file)), format_(format), size_(size) {
+        if (size_.width <= 0 || size_.height <= 0) {
+            size_.width = kLogicalWidth;
+            size_.height = kLogicalHeight;
+        }
+    }
     ~PictureSurface() override {
         finish();
         if (fonts_.joinable()) fonts_.join();
@@ -121,7 +128,10 @@ class PictureSurface : public PainterSurface {
         finish();
         if (fonts_.joinable()) fonts_.join();
         name_ = PictureOutput::picture_name(file_, ++count_);
-        const int w = kLogicalWidth, h = kLogicalHeight;
+        const int w = size_.width, h = size_.height;
+        // Vector pictures are the document width wide; their resolution is what makes w
+        // device units that wide.
+        const double dpi = w / (kDocumentWidthMm / 25.4);
         bytes_.clear();
         buffer_ = std::make_unique<QBuffer>(&bytes_);
         buffer_->open(QIODevice::WriteOnly);
@@ -130,19 +140,33 @@ class PictureSurface : public PainterSurface {
             case Format::Png:
                 image_ = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
                 image_->fill(Qt::white);
+                if (size_.dpi > 0) {
+                    image_->setDotsPerMeterX(static_cast<int>(std::lround(size_.dpi / 0.0254)));
+                    image_->setDotsPerMeterY(static_cast<int>(std::lround(size_.dpi / 0.0254)));
+                }
                 device = image_.get();
                 break;
             case Format::Svg:
                 svg_ = std::make_unique<QSvgGenerator>();
                 svg_->setOutputDevice(buffer_.get());
-                svg_->setSize(QSize(w, h));
-                svg_->setViewBox(QRect(0, 0, w, h));
+                {
+                    // Ten units a millimetre make the page exactly the document width.
+                    const int sw = static_cast<int>(std::lround(kDocumentWidthMm * 10));
+                    const int sh =
+                        std::max(1, static_cast<int>(std::lround(kDocumentWidthMm * 10 * h /
+                                                                 static_cast<double>(w))));
+                    svg_->setResolution(254);
+                    svg_->setSize(QSize(sw, sh));
+                    svg_->setViewBox(QRect(0, 0, sw, sh));
+                }
                 device = svg_.get();
                 break;
             case Format::Pdf:
                 pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
-                pdf_->setResolution(72);
-                pdf_->setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
+                pdf_->setResolution(static_cast<int>(std::lround(dpi)));
+                pdf_->setPageSize(QPageSize(QSizeF(kDocumentWidthMm, kDocumentWidthMm * h / w),
+                                            QPageSize::Millimeter, QString(),
+                                            QPageSize::ExactMatch));
                 pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
                 device = pdf_.get();
                 break;
@@ -153,8 +177,9 @@ class PictureSurface : public PainterSurface {
             release();
             return;
         }
-        if (format_ != Format::Png) painter_->fillRect(QRect(0, 0, w, h), Qt::white);
-        begin(painter_.get(), w, h);
+        const int dw = device->width(), dh = device->height();
+        if (format_ != Format::Png) painter_->fillRect(QRect(0, 0, dw, dh), Qt::white);
+        begin(painter_.get(), dw, dh);
     }
 
     void finish() {
@@ -168,7 +193,7 @@ class PictureSurface : public PainterSurface {
             leave_qt();
             std::string png = png_encode(
                 reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
-                image_->height(), static_cast<int>(image_->bytesPerLine() / 4));
+                image_->height(), static_cast<int>(image_->bytesPerLine() / 4), size_.dpi);
             ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
         } else {
             ok = ok && write_whole_file(name_, bytes_.constData(),
@@ -192,6 +217,7 @@ class PictureSurface : public PainterSurface {
 
     std::string file_;
     Format format_;
+    PictureSize size_;
     std::string name_;
     int count_ = 0;
     std::unique_ptr<QPainter> painter_;
@@ -255,7 +281,8 @@ PictureOutput::~PictureOutput() {
     impl_->app.reset();
 }
 
-std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error) {
+std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error,
+                                                   const PictureSize& size) {
     Format format;
     if (!format_of(file, &format)) {
         *error = picture_name_problem(file);
@@ -263,7 +290,7 @@ std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std:
     }
     auto impl = std::make_unique<Impl>();
     impl->app = make_app();
-    impl->surface = std::make_unique<PictureSurface>(file, format);
+    impl->surface = std::make_unique<PictureSurface>(file, format, size);
     // A thread reserves address space of its own (its stack, its heap arena), and the font
     // set-up wants memory while the data loads; where room is short they wait for the first
     // picture instead.
@@ -303,9 +330,9 @@ extern "C" __attribute__((visibility("default"))) void marvik_picture_module_sto
 }
 
 extern "C" __attribute__((visibility("default"))) PictureWriter* marvik_picture_module_open(
-    const std::string& file, std::string* error) {
+    const std::string& file, const PictureSize& size, std::string* error) {
     try {
-        std::unique_ptr<PictureOutput> output = PictureOutput::open(file, error);
+        std::unique_ptr<PictureOutput> output = PictureOutput::open(file, error, size);
         return output ? new ModuleWriter(std::move(output)) : nullptr;
     } catch (const std::exception&) {
         *error = "can't set up the picture writer for " + file;

@@ -10,11 +10,29 @@
 
 class FrameBuffer;
 
+// The size of the pictures: PNG width x height pixels (0: the logical picture's 1049 x 787)
+// and its resolution (0: none written); SVG and PDF take the shape and are the document
+// width wide.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+    int dpi = 0;
+};
+constexpr int kPictureMinSide = 16;
+constexpr int kPictureMaxSide = 20000;
+constexpr long long kPictureMaxPixels = 100'000'000;
+constexpr int kPictureMaxDpi = 10000;
+// The physical width of SVG and PDF pictures, in millimetres.
+constexpr double kDocumentWidthMm = 160.0;
+
 class PictureOutput {
   public:
     // A writer for the file name; null with a message in *error when its extension is not
     // .png, .svg or .pdf.
-    static std::unique_ptr<PictureOutput> open(const std::string& file, std::string* error);
+    static std::unique_ptr<PictureOutput> open(const std::string& file, std::string* error,
+                                               const PictureSize& size = {});
+    // Parses "WxH" into size (within the limits above); false with a message in *error.
+    static bool parse_size(const std::string& text, PictureSize* size, std::string* error);
     ~PictureOutput();
     PictureOutput(const PictureOutput&) = delete;
     PictureOutput& operator=(const PictureOutput&) = delete;

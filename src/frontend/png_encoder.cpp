@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -109,7 +110,7 @@ bool deflate_all(const std::string& in, std::string* out) {
 
 }  // namespace
 
-std::string png_encode(const std::uint32_t* pixels, int width, int height, int stride) {
+std::string png_encode(const std::uint32_t* pixels, int width, int height, int stride, int dpi) {
     std::string rows;
     Palette palette;
     bool indexed = indexed_rows(pixels, width, height, stride, &rows, &palette);
@@ -133,6 +134,15 @@ std::string png_encode(const std::uint32_t* pixels, int width, int height, int s
             plte.push_back(static_cast<char>(c));
         }
         chunk(out, "PLTE", plte);
+    }
+    if (dpi > 0) {
+        // Pixels per metre on both axes, unit 1 (metre).
+        auto per_metre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+        std::string phys;
+        put32(phys, per_metre);
+        put32(phys, per_metre);
+        phys.push_back(1);
+        chunk(out, "pHYs", phys);
     }
     chunk(out, "IDAT", data);
     chunk(out, "IEND", "");

@@ -8,5 +8,6 @@
 #include <string>
 
 // The PNG file of a width x height picture of 0xAARRGGBB pixels (alpha ignored), rows
-// stride pixels apart. Empty when zlib fails.
-std::string png_encode(const std::uint32_t* pixels, int width, int height, int stride);
+// stride pixels apart, with its resolution in a pHYs chunk when dpi > 0. Empty when zlib
+// fails.
+std::string png_encode(const std::uint32_t* pixels, int width, int height, int stride, int dpi = 0);

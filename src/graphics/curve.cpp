@@ -15,6 +15,7 @@
 #include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
+#include "graphics/modern.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -52,9 +53,9 @@ std::vector<double> real_parts(const Vector& v, int n) {
 // Rising when the second value exceeds the first; every step must then rise (equal neighbours
 // break a rising scale), or every step must not rise.
 bool monotonic(const Vector& xs) {
-    if (xs.length < 2) return true;
+    if (xs.length() < 2) return true;
     bool rising = real_at(xs, 1) > real_at(xs, 0);
-    for (int j = 0; j + 1 < xs.length; j++)
+    for (int j = 0; j + 1 < xs.length(); j++)
         if ((real_at(xs, j) < real_at(xs, j + 1)) != rising) return false;
     return true;
 }
@@ -69,7 +70,7 @@ void draw_one_value(Session& s, const Vector& v) {
             *y = v.complex_data[j].im;
         }
     };
-    if (v.length == 1) {
+    if (v.length() == 1) {
         double x, y;
         point(0, &x, &y);
         gr_segment(s, v, x, y, x, y, 1);
@@ -77,7 +78,7 @@ void draw_one_value(Session& s, const Vector& v) {
     }
     // The first point is drawn from itself: a line has no segment there (gr_segment leaves
     // index 0 out), a point or comb plot shows its mark or tooth.
-    for (int j = 0; j < v.length; j++) {
+    for (int j = 0; j < v.length(); j++) {
         double x, y, px, py;
         point(j, &x, &y);
         point(j > 0 ? j - 1 : 0, &px, &py);
@@ -98,9 +99,15 @@ struct ColumnGroup {
 };
 
 // Draws the points a column keeps, in order: its first point, its lowest and highest (by
-// index, when they are neither its first nor its last) and its last.
+// index, when they are neither its first nor its last) and its last. With snap (the modern
+// style, drawn with fractional coordinates) the points go to the column's middle, so that its
+// segments cover it whole as the truncated ones do.
 template <class Emit>
-void emit_group(const ColumnGroup& g, Emit& emit) {
+void emit_group(ColumnGroup g, bool snap, Emit& emit) {
+    if (snap) {
+        for (DevicePoint* p : {&g.first, &g.low, &g.high, &g.last})
+            p->x = static_cast<double>(g.column) + 0.5;
+    }
     emit(g.first);
     const DevicePoint* a = g.low.index < g.high.index ? &g.low : &g.high;
     const DevicePoint* b = g.low.index < g.high.index ? &g.high : &g.low;
@@ -240,7 +247,8 @@ class PointFilter {
 template <class X, class Y, class Map>
 void draw_reduced(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at, Map map) {
     SegmentEmitter emit(s, v);
-    auto group = [&emit](const ColumnGroup& c) { emit_group(c, emit); };
+    const bool snap = g.modern.on;
+    auto group = [&emit, snap](const ColumnGroup& c) { emit_group(c, snap, emit); };
     ColumnReducer reducer(g, group, std::ref(emit));
     PointFilter filter(g, n, x_at, 0);
     for (int j = 0; j < n; j++) {
@@ -327,6 +335,7 @@ bool draw_reduced_parallel(Session& s, const Vector& v, const Graph& g, int n, X
     if (std::find(done.begin(), done.end(), 0) != done.end()) return false;
 
     SegmentEmitter emit(s, v);
+    const bool snap = g.modern.on;
     std::optional<ColumnGroup> pending;
     for (const ReducedStretch& part : parts) {
         if (part.first_added < 0) continue;  // the open column goes on past it
@@ -345,22 +354,22 @@ bool draw_reduced_parallel(Session& s, const Vector& v, const Graph& g, int n, X
                 pending = whole;
                 continue;
             }
-            emit_group(whole, emit);
+            emit_group(whole, snap, emit);
             next = 1;
         } else if (pending) {
-            emit_group(*pending, emit);
+            emit_group(*pending, snap, emit);
             pending.reset();
         }
         for (std::size_t k = next; k < part.events.size(); k++) {
             const ReducedStretch::Event& e = part.events[k];
             if (e.is_group)
-                emit_group(e.group, emit);
+                emit_group(e.group, snap, emit);
             else
                 emit(e.point);
         }
         pending = part.open;
     }
-    if (pending) emit_group(*pending, emit);
+    if (pending) emit_group(*pending, snap, emit);
     return true;
 }
 
@@ -522,7 +531,7 @@ void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
         const std::shared_ptr<const Vector>& prev = g.curves[1].scale;
         if (prev && vec_plain_name(prev.get()) == vec_plain_name(xs) &&
             prev->flags == (xs->flags & ~FLAG_PERMANENT) && prev->real_data == xs->real_data &&
-            prev->length == xs->length &&
+            prev->length() == xs->length() &&
             std::equal(
                 prev->complex_data.begin(), prev->complex_data.end(), xs->complex_data.begin(),
                 xs->complex_data.end(),
@@ -582,7 +591,7 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     if (!g || !v) return;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
-    if (v->length < degree) degree = v->length;
+    if (v->length() < degree) degree = v->length();
     // Each point costs a fit of degree + 1 equations: beyond kMaxPolyDegree a curve takes
     // minutes, and such fits fail their own check and fall back to lower degrees anyway.
     if (degree < 1 || degree > kMaxPolyDegree) {
@@ -615,7 +624,7 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
         DevFlush(s);
         return;
     }
-    int n = std::min(v->length, xs->length);
+    int n = std::min(v->length(), xs->length());
     // A window of degree + 1 points must fit in the curve.
     if (degree > 1 && degree >= n) degree = std::max(n - 1, 1);
     if (degree == 1 && gridsize == 0) {
@@ -708,6 +717,7 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
                        int index) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
+    if (g->modern.on) return gr_modern_segment(s, *g, v, x, y, px, py, index);
     const PlotType style = segment_style(s, *g);
     if (style == PlotType::Lines && index == 0) return;
     double x1 = px, y1 = py, x2 = x, y2 = y;

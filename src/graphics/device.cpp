@@ -1,5 +1,9 @@
 #include "graphics/device.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 #include "graphics/graph.h"
 #include "interp/variables.h"
 #include "session.h"
@@ -355,3 +359,6 @@ void vxg_leave_drawing(Session& s) {
 void vxg_arc(Session& s, int x, int y, int radius, double start, double end) {
     if (FrameBuffer* fb = surface(s)) fb->draw_arc(x, y, radius, start, end);
 }
+
+FrameBuffer* vxg_styled_surface(Session& s) { return surface(s); }
+

@@ -3,6 +3,8 @@
 // The frame buffer itself is a FrameBuffer supplied (and owned) by the front end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,45 @@ struct DisplayDevice {
                           double* dev_y) = nullptr;
 };
 
+// ---- Styled drawing: what the modern graph style draws with.
+// Coordinates are the frame buffer's logical units (1024 x 768, y upwards) in double precision;
+// pen widths and text sizes are in logical y units. Colours are 0xRRGGBB.
+
+enum class DashPattern : int {
+    Solid = 0,
+    Dash = 1,
+    Dot = 2,
+    DashDot = 3,
+    LongDash = 4,
+    DashDotDot = 5
+};
+enum class MarkShape : int {
+    Circle = 0,
+    Square = 1,
+    Triangle = 2,
+    Diamond = 3,
+    Cross = 4,
+    Plus = 5
+};
+enum class TextAlignH : int { Left = 0, Center = 1, Right = 2 };
+// Baseline: the text's baseline at y; the others the box's bottom, middle or top.
+enum class TextAlignV : int { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
+
+struct StylePen {
+    std::uint32_t rgb = 0x000000;
+    double width = 1.0;
+    DashPattern dash = DashPattern::Solid;
+};
+
+struct TextStyle {
+    double size = 12.0;  // the font's pixel size, in logical y units
+    std::uint32_t rgb = 0x000000;
+    TextAlignH h = TextAlignH::Left;
+    TextAlignV v = TextAlignV::Baseline;
+    bool bold = false;
+    bool vertical = false;  // turned a quarter counter-clockwise, reading upwards
+};
+
 // The frame buffer the display device draws on: a fixed 1024 x 768 surface with 16 colour
 // slots and an 8 x 12 character cell, y upwards. The front end implements it on a window, a
 // picture file or a recording; which one is in use is its business.
@@ -65,6 +106,41 @@ class FrameBuffer {
     // Arc of the circle around (x, y), counter-clockwise from start to end (radians from the
     // positive x direction; end may exceed start by up to 2 pi); equal angles: whole circle.
     virtual void draw_arc(int x, int y, int radius, double start, double end) = 0;
+
+    // Styled drawing. A surface that does not implement it draws through the primitives
+    // above: lines in the current slot with rounded ends, text in the 8 x 12 cell, no fills.
+    // True when the surface draws anti-aliased, in true colours and with proportional text.
+    virtual bool styled() const { return false; }
+    // The length on the target of one logical x unit divided by that of one y unit: 1 when
+    // the target has the logical picture's shape; a circle of radius r (y units) is an
+    // ellipse of r / unit_aspect() by r logical units.
+    virtual double unit_aspect() const { return 1.0; }
+    // The pen for polylines, arcs and mark outlines until the next call.
+    virtual void set_pen(const StylePen& pen) { (void)pen; }
+    // Connected segments through n points given as x0, y0, x1, y1, ...
+    virtual void draw_polyline(const double* xy, std::size_t n);
+    virtual void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) {
+        (void)x, (void)y, (void)width, (void)height, (void)rgb;
+    }
+    // A point mark centred on (x, y), size logical y units across, outlined with the pen and
+    // filled in its colour (Cross and Plus are strokes only).
+    virtual void draw_mark(double x, double y, MarkShape shape, double size);
+    // UTF-8 text placed by its alignment against (x, y).
+    virtual void draw_styled_text(std::string_view text, double x, double y,
+                                  const TextStyle& style);
+    // The advance of the text in logical x units.
+    virtual double text_width(std::string_view text, const TextStyle& style) const;
+    // Arc of the ellipse around (x, y) with radii rx, ry (logical units), counter-clockwise
+    // from start to end as draw_arc; equal angles: the whole ellipse.
+    virtual void draw_ellipse_arc(double x, double y, double rx, double ry, double start,
+                                  double end);
+    // Later styled drawing is cut to the rectangle (or the circle of radius r y units around
+    // the centre) until clear_clip(). A surface without clipping ignores it.
+    virtual void set_clip_rect(double left, double bottom, double right, double top) {
+        (void)left, (void)bottom, (void)right, (void)top;
+    }
+    virtual void set_clip_circle(double x, double y, double r) { (void)x, (void)y, (void)r; }
+    virtual void clear_clip() {}
 };
 
 constexpr int kVxgWidth = 1024;
@@ -122,3 +198,6 @@ void vxg_leave_drawing(Session& s);
 // The arc primitive, drawn in the selected colour slot (the polar and Smith grids use it
 // directly, not through the device table).
 void vxg_arc(Session& s, int x, int y, int radius, double start, double end);
+// The surface styled drawing goes to: the VXG layer's when it is open, else null (drawing goes
+// nowhere; layout then measures text as the fallback does).
+FrameBuffer* vxg_styled_surface(Session& s);

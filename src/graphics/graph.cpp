@@ -5,9 +5,14 @@
 
 #include "graphics/device.h"
 #include "graphics/grid.h"
+#include "graphics/modern.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
+
+namespace {
+void publish_limits_to(Session& s, const Graph& g, GraphWindow& w);
+}  // namespace
 
 namespace {
 
@@ -64,7 +69,13 @@ void apply_zoom(GraphWindow& w, DataWindow& dw) {
     }
 }
 
-void publish_limits(Session& s, const Graph& g, GraphWindow& w) {
+}  // namespace
+
+void gr_publish_limits(Session& s, const Graph& g) { publish_limits_to(s, g, gr_window(s)); }
+
+namespace {
+
+void publish_limits_to(Session& s, const Graph& g, GraphWindow& w) {
     const Viewport& vp = g.viewport;
     s.gr.viewport_bounds = {vp.x_offset, vp.y_offset, vp.x_offset + vp.width,
                             vp.y_offset + vp.height};
@@ -208,11 +219,13 @@ int gr_init(Session& s, const double* xlims, const double* ylims, const char* xn
     set_captions(*g, xname, xlabel, ylabel);
     g->plot_name = std::string(plot_type_name ? plot_type_name : "(unknown)") + ": " +
                    (title ? title : "(unknown)");
+    g->modern.on = gr_modern_wanted(s);
+    if (g->modern.on && title) g->modern.title = title;
 
     apply_zoom(w, g->data_window);
     gr_layout(s, *g);
     gr_draw_axes(s, *g);
-    publish_limits(s, *g, w);
+    publish_limits_to(s, *g, w);
     set_counters(s, *g);
     if (command_line) g->command_line = command_line;
     return 1;
@@ -220,9 +233,13 @@ int gr_init(Session& s, const double* xlims, const double* ylims, const char* xn
 
 void gr_layout(Session& s, Graph& graph) {
     Viewport& vp = graph.viewport;
-    vp.width = graph.absolute.width - 2 * vp.x_offset;
-    vp.height = graph.absolute.height - 2 * vp.y_offset;
-    gr_fixgrid(s, graph, graph.x_delta, graph.y_delta, graph.x_units, graph.y_units);
+    if (graph.modern.on) {
+        gr_modern_layout(s, graph);
+    } else {
+        vp.width = graph.absolute.width - 2 * vp.x_offset;
+        vp.height = graph.absolute.height - 2 * vp.y_offset;
+        gr_fixgrid(s, graph, graph.x_delta, graph.y_delta, graph.x_units, graph.y_units);
+    }
     DataWindow& dw = graph.data_window;
     dw.width = dw.xmax - dw.xmin;
     dw.height = dw.ymax - dw.ymin;
@@ -247,19 +264,10 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
     *dev_y = finite_or_far(dy);
 }
 
-int gr_device_int(double v) {
-    if (!std::isfinite(v) || v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(v);
-}
-
-int gr_clamp_int(double v, int low, int high) {
-    if (std::isnan(v) || v <= static_cast<double>(low)) return low;
-    if (v >= static_cast<double>(high)) return high;
-    return static_cast<int>(v);
-}
 
 void gr_draw_axes(Session& s, Graph& graph) {
+    // The modern style draws its grid with the curves, once the legend's place is known.
+    if (graph.modern.on) return;
     DevSelectColor(s, 1);
     DevSelectLinestyle(s, 1);
     GridType t = graph.grid.grid_type;
@@ -289,6 +297,7 @@ void gr_draw_axes(Session& s, Graph& graph) {
 }
 
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v) {
+    if (graph.modern.on) return;  // the modern legend is drawn after the last curve
     const Viewport& vp = graph.viewport;
     int fw = graph.font_width, fh = graph.font_height;
     int x = index % 2 == 0 ? vp.width / 2 : vp.x_offset;

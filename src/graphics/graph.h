@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/output.h"
 #include "vectors/vectors.h"
@@ -71,6 +72,47 @@ struct Axis {
     CircularAxis circular;
 };
 
+// An axis of the modern style: its lines and labels in data units, and its caption.
+struct ModernAxis {
+    bool log = false;
+    std::vector<double> major;  // labelled lines
+    std::vector<std::string> labels;
+    std::vector<double> minor;  // unlabelled lines (log axes: 2 to 9 in each decade)
+    std::string caption;        // the axis name with its unit, e.g. "time (s)"
+};
+
+// One run of a modern curve in device coordinates: a polyline, separate segments (comb
+// teeth) or point marks, in the pen of curve `curve`.
+struct ModernPiece {
+    enum class Kind { Polyline, Segments, Marks };
+    Kind kind = Kind::Polyline;
+    int curve = 0;
+    std::vector<double> xy;  // x0, y0, x1, y1, ...
+};
+
+// What the plot command tells the modern layout before the graph is set up.
+struct ModernRequest {
+    bool x_typed = false;  // limits the user gave are kept exactly
+    bool y_typed = false;
+    std::string x_unit;
+    std::string y_unit;      // shared by every curve, else ""
+    std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
+};
+
+// What a graph drawn in the modern style keeps besides the classic record. Curves are
+// collected as pieces while they are drawn and go onto the surface with the grid and the
+// legend when the graph is finished, once the legend's place is known.
+struct ModernGraph {
+    bool on = false;  // "graphstyle" was "modern" when the graph was laid out
+    ModernAxis x;
+    ModernAxis y;
+    std::string title;
+    double legend_width = 0.0;  // logical x units, box included
+    double legend_height = 0.0;
+    std::vector<ModernPiece> pieces;
+    const Vector* drawing = nullptr;  // the vector the last piece belongs to
+};
+
 struct Grid {
     GridType grid_type = GridType::None;
     int is_circular = 0;
@@ -86,6 +128,7 @@ struct CurveNode {
     // A copy of the scale it was drawn against (shared by curves on one scale), for exporting
     // the graph's data; null for a curve drawn against its point index.
     std::shared_ptr<const Vector> scale;
+    std::string label = {};  // the user's own legend text (plot ... as LABEL), or ""
 };
 
 struct KeyedText {
@@ -145,6 +188,7 @@ struct Graph {
     std::deque<KeyedText> texts;  // newest first
     std::string command_line;
     std::optional<std::string> hardcopy_file;
+    ModernGraph modern;
     std::unique_ptr<Graph> hash_next;
 };
 
@@ -224,5 +268,7 @@ int gr_clamp_int(double v, int low, int high);
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
 // The window record gr_init works with: the front end's current one, else the session's own.
 GraphWindow& gr_window(Session& s);
+// Publishes the graph's viewport edges and limits to the current window (cursor read-out, zoom).
+void gr_publish_limits(Session& s, const Graph& g);
 // A window is going away: its last graph is destroyed.
 void gr_window_closed(Session& s, GraphWindow& window);

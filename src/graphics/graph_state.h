@@ -49,4 +49,6 @@ struct GraphState {
     // Long reduced curves are reduced on several cores (the same segments); tests turn it off
     // to compare the two.
     bool parallel_curves = true;
+    // Set by the plot command for the modern layout of the next graph.
+    ModernRequest modern_request;
 };

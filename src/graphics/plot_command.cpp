@@ -10,6 +10,8 @@
 #include "graphics/curve.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
+#include "graphics/modern.h"
+#include "graphics/modern_ticks.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
@@ -216,12 +218,14 @@ Keywords take_keywords(Session& s, WordList& words) {
 
 bool is_vs(const ParseNode* n) {
     return n->is_leaf() && n->owned && n->value == n->owned.get() && n->value->name == "vs" &&
-           n->value->length == 0;
+           n->value->length() == 0;
 }
 
 // Evaluates the expressions into the list of vectors to draw, giving each the scale of the
 // "vs" that follows it. False after a message.
-bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list) {
+bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list,
+                  const std::map<const ParseNode*, std::string>& labels,
+                  std::map<const Vector*, std::string>* labelled) {
     std::size_t since_vs = 0;
     for (const ParseNode* n = roots; n; n = n->next.get()) {
         if (is_vs(n)) {
@@ -242,7 +246,11 @@ bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list
         }
         Vector* result = ft_evaluate(s, n);
         if (!result) return false;
-        for (Vector* v = result; v; v = v->list_next) list->push_back(v);
+        auto label = labels.find(n);
+        for (Vector* v = result; v; v = v->list_next) {
+            list->push_back(v);
+            if (label != labels.end()) (*labelled)[v] = label->second;
+        }
     }
     return true;
 }
@@ -251,7 +259,7 @@ bool evaluate_all(Session& s, const ParseNode* roots, std::vector<Vector*>* list
 bool check_and_split(Session& s, std::vector<Vector*>* list) {
     std::vector<Vector*> out;
     for (Vector* v : *list) {
-        if (v->length == 0) {
+        if (v->length() == 0) {
             out_errorf(s, s.cp.err_stream, "Error: %s: no such vector\n", v->name.c_str());
             return false;
         }
@@ -299,7 +307,7 @@ GridType grid_from_vectors(const std::vector<Vector*>& list) {
 void fit_lengths(Session& s, const std::vector<Vector*>& list) {
     const PlotSettings& saved = s.gr.plot_settings;
     for (Vector* v : list)
-        if (v->scale != v && v->length != v->scale->length) vec_extend(*v, v->scale->length);
+        if (v->scale != v && v->length() != v->scale->length()) vec_extend(*v, v->scale->length());
     if (!saved.xcompress && !saved.xindices) return;
     const std::vector<double>* comp = saved.xcompress ? &*saved.xcompress : nullptr;
     const std::vector<double>* ind = saved.xindices ? &*saved.xindices : nullptr;
@@ -399,7 +407,7 @@ void widen_equal(MinMax& m) {
     m.high *= m.high > 0 ? 1.1 : 0.9;
 }
 
-void tidy(MinMax& x, MinMax& y, GridType grid) {
+void tidy(MinMax& x, MinMax& y, GridType grid, bool tighten) {
     if (x.low == 0 && x.high == 0) x = {-1, 1};
     if (y.low == 0 && y.high == 0) y = {-1, 1};
     if (x.low > x.high) std::swap(x.low, x.high);
@@ -411,6 +419,8 @@ void tidy(MinMax& x, MinMax& y, GridType grid) {
         widen_equal(y);
     // The share of the distance is taken of each limit, so a distance beyond the largest
     // double does not turn the limits into infinities.
+    // The modern style keeps limits as they are: it adds headroom of its own.
+    if (!tighten) return;
     if (grid != GridType::LogLog && grid != GridType::XLog && grid != GridType::Smith) {
         double d = kTighten * x.high - kTighten * x.low;
         x = {x.low + d, x.high - d};
@@ -536,7 +546,7 @@ void smith_point(double x, double y, double* u, double* v) {
 
 MinMax smith_minmax(const Vector& v, bool imaginary) {
     MinMax m{HUGE_VAL, -HUGE_VAL};
-    for (int j = 0; j < v.length; j++) {
+    for (int j = 0; j < v.length(); j++) {
         double x = value_at(v, true, j), y = v.is_real() ? 0.0 : v.complex_data[j].im;
         double u, w;
         smith_point(x, y, &u, &w);
@@ -546,6 +556,64 @@ MinMax smith_minmax(const Vector& v, bool imaginary) {
         m.high = std::max(m.high, d);
     }
     return m;
+}
+
+// Words of the expressions with the label an unquoted "as" gives the expression before it:
+// "v(out) as Output v(in)" labels v(out). The parsed roots are chained in order and each
+// labelled root is entered in labels.
+ParseNodePtr parse_labelled(Session& s, const WordList& words,
+                            std::map<const ParseNode*, std::string>* labels) {
+    std::vector<std::pair<WordList, std::string>> groups(1);
+    for (std::size_t i = 0; i < words.size(); i++) {
+        const Word& w = words[i];
+        bool keyword = !w.null && w.text == "as" && !w.is_quoted(0) && i + 1 < words.size() &&
+                       !groups.back().first.empty();
+        if (!keyword) {
+            groups.back().first.push_back(w);
+            continue;
+        }
+        // As with captions, one pair of double quotes around the label goes.
+        groups.back().second = word_trim_dquotes(words[++i]).text;
+        groups.emplace_back();
+    }
+    if (groups.back().first.empty()) groups.pop_back();
+    if (groups.size() == 1 && groups.front().second.empty())
+        return parse_expressions(s, words, false);
+    ParseNodePtr head;
+    ParseNode* tail = nullptr;
+    for (auto& [group, label] : groups) {
+        ParseNodePtr roots = parse_expressions(s, group, false);
+        if (!roots) return nullptr;
+        ParseNode* last = roots.get();
+        while (last->next) last = last->next.get();
+        if (!label.empty()) (*labels)[last] = label;
+        if (tail)
+            tail->next = std::move(roots);
+        else
+            head = std::move(roots);
+        tail = last;
+    }
+    return head;
+}
+
+// The text every element shares, or "" when they differ.
+template <class F>
+std::string shared_text(const std::vector<Vector*>& list, F text) {
+    std::string first = list.empty() ? "" : text(*list.front());
+    for (const Vector* v : list)
+        if (text(*v) != first) return "";
+    return first;
+}
+
+void request_modern(Session& s, const std::vector<Vector*>& list, const Layout& l) {
+    ModernRequest& req = s.gr.modern_request;
+    req = ModernRequest();
+    req.x_typed = s.gr.plot_settings.xlim.has_value();
+    req.y_typed = s.gr.plot_settings.ylim.has_value();
+    if (l.one_value || list.empty()) return;
+    req.x_unit = gr_curve_unit(s, *list.front()->scale);
+    req.y_unit = shared_text(list, [&](const Vector& v) { return gr_curve_unit(s, v); });
+    req.y_quantity = shared_text(list, [&](const Vector& v) { return gr_curve_quantity(s, v); });
 }
 
 int plot_command(Session& s, const WordList& args) {
@@ -561,10 +629,13 @@ int plot_command(Session& s, const WordList& args) {
         out_errorf(s, s.cp.err_stream, "Error: no vectors given\n");
         return 0;
     }
-    ParseNodePtr roots = parse_expressions(s, words, false);
+    std::map<const ParseNode*, std::string> labels;
+    ParseNodePtr roots = parse_labelled(s, words, &labels);
     if (!roots) return 0;
     std::vector<Vector*> list;
-    if (!evaluate_all(s, roots.get(), &list) || !check_and_split(s, &list)) return 0;
+    std::map<const Vector*, std::string> labelled;
+    if (!evaluate_all(s, roots.get(), &list, labels, &labelled) || !check_and_split(s, &list))
+        return 0;
     if (list.empty()) {
         out_errorf(s, s.cp.err_stream, "Error: no vectors given\n");
         return 0;
@@ -606,7 +677,8 @@ int plot_command(Session& s, const WordList& args) {
     MinMax y = y_limits(s, list, l);
     MinMax x = x_limits(s, list, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
-    tidy(x, y, l.grid);
+    const bool modern = gr_modern_wanted(s);
+    tidy(x, y, l.grid, !modern);
     if (!settle_range(s, x, saved.xlim.has_value(), saved.xlim ? &*saved.xlim : nullptr, 'X') ||
         !settle_range(s, y, saved.ylim.has_value(), saved.ylim ? &*saved.ylim : nullptr, 'Y'))
         return 0;
@@ -626,15 +698,27 @@ int plot_command(Session& s, const WordList& args) {
     const char* title =
         saved.title ? saved.title->c_str() : (first->plot ? first->plot->title.c_str() : nullptr);
     const char* short_name = s.vec.current_plot ? s.vec.current_plot->short_name.c_str() : nullptr;
+    request_modern(s, list, l);
     int ok =
         gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
                 static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
                 saved.ydelta ? (*saved.ydelta)[0] : 0.0, l.grid, known_plot_type(*saved.plot_type),
                 text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
                 shared_type(list), short_name, command_line.c_str());
+    Graph* g = ok ? s.gr.current_graph : nullptr;
     // A grid that could not be set up (a chart too large for its rings) draws no curves.
-    if (!ok || !s.gr.current_graph || !s.gr.current_graph->grid.valid) return 0;
-    for (Vector* v : list) plotcurve(s, v, l.one_value ? nullptr : v->scale);
+    if (!g || !g->grid.valid) {
+        if (g && g->modern.on) gr_modern_finish(s, *g);
+        return 0;
+    }
+    for (Vector* v : list) {
+        std::size_t before = g->curves.size();
+        plotcurve(s, v, l.one_value ? nullptr : v->scale);
+        auto label = labelled.find(v);
+        if (label != labelled.end() && g->curves.size() > before)
+            g->curves.front().label = label->second;
+    }
+    if (g->modern.on) gr_modern_finish(s, *g);
     DevFlush(s);
     if (s.gr.current_device && s.gr.current_device->name == "VXG") vxg_leave_drawing(s);
     return 1;

@@ -265,8 +265,7 @@ bool cp_condition_true(Session& s, const WordList& condition) {
         for (; v; v = v->list_next) results.push_back(v);
     }
     for (const Vector* v : results) {
-        const std::size_t held = v->is_real() ? v->real_data.size() : v->complex_data.size();
-        const std::size_t n = std::min(static_cast<std::size_t>(std::max(v->length, 0)), held);
+        const std::size_t n = static_cast<std::size_t>(v->length());
         for (std::size_t i = 0; i < n; ++i) {
             if (v->is_real() ? v->real_data[i] != 0.0
                              : v->complex_data[i].re != 0.0 || v->complex_data[i].im != 0.0)

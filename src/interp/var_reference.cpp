@@ -219,10 +219,7 @@ const Vector* reference_vector(Session& s, std::string_view name, bool warn) {
     return v;
 }
 
-std::size_t value_count(const Vector* v) {
-    std::size_t n = static_cast<std::size_t>(std::max(0, v->length));
-    return std::min(n, v->is_real() ? v->real_data.size() : v->complex_data.size());
-}
+std::size_t value_count(const Vector* v) { return static_cast<std::size_t>(v->length()); }
 
 // Element i of the vector as $& gives it: the real part of a complex value.
 double value_at(const Vector* v, std::size_t i) {

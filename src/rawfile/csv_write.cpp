@@ -90,14 +90,14 @@ void produce(const Session& s, const std::vector<CsvSeries>& series,
     for (std::size_t i = 0; i < columns.size(); i++) {
         if (i) out += ',';
         append_field(out, header_of(s, columns[i]));
-        rows = std::max(rows, columns[i].vector->length);
+        rows = std::max(rows, columns[i].vector->length());
     }
     out += "\r\n";
     for (int j = 0; j < rows; j++) {
         for (std::size_t i = 0; i < columns.size(); i++) {
             if (i) out += ',';
             const Vector* v = columns[i].vector;
-            if (j >= v->length) continue;
+            if (j >= v->length()) continue;
             std::size_t at = static_cast<std::size_t>(j);
             if (v->is_real()) {
                 if (at < v->real_data.size()) append_number(out, v->real_data[at]);

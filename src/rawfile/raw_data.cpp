@@ -511,7 +511,6 @@ class DataReader {
                 v->real_data.resize(n);
                 if (v->real_data.capacity() > 2 * n + 1024) v->real_data.shrink_to_fit();
             }
-            v->length = static_cast<int>(n);
         }
         if (stop_.hit) {
             out_errorf(

@@ -23,8 +23,8 @@ struct RawColumn {
 // after "Error: not enough memory for %llu points of %s" when the memory cannot be had.
 bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n);
 
-// Reads the data section into the columns' vectors, which end with their arrays holding
-// `length` values: what the file held, never more than announced. Reports the first missing
+// Reads the data section into the columns' vectors, which end with their arrays holding the
+// values the file held, never more than announced. Reports the first missing
 // value and the number missing; false (after a report) when memory cannot be had. *clean, when
 // given, tells whether every value up to the section's end was read.
 bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary,

@@ -260,7 +260,6 @@ class LayoutReader {
                 v->complex_data.resize(n);
             else
                 v->real_data.resize(n);
-            v->length = static_cast<int>(n);
         }
         return true;
     }

@@ -427,7 +427,6 @@ bool Reader::variables_line(std::string_view line) {
         auto v = std::make_unique<Vector>();
         v->flags = (complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT;
         v->plot = cur_;
-        v->length = static_cast<int>(std::min<std::uint64_t>(num_points_, INT_MAX));
         std::optional<std::string> scale = raw_parse_entry(s_, entry, made, v.get(), &bad);
         if (scale) scales_.push_back(RawEntryScale{v.get(), std::move(*scale)});
         columns_.push_back(RawColumn{v.get(), num_points_, complex});

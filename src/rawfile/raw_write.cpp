@@ -354,18 +354,17 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
         auto found = values->find(v);
         return found == values->end() ? v : found->second;
     };
-    int points = scale ? scale->length : 0;
+    // A stand-in holds no values: the vector that holds them has the length.
+    int points = scale ? values_of(scale)->length() : 0;
     std::vector<Vector*> vecs;
     std::vector<const Vector*> data;
     bool real = true;
     for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend(); ++it) {
         Vector* v = it->get();
         const Vector* d = values_of(v);
-        std::size_t held = d->is_real() ? d->real_data.size() : d->complex_data.size();
-        if (v->length != points || d->is_real() != v->is_real() ||
-            held < static_cast<std::size_t>(points)) {
+        if (d->length() != points || d->is_real() != v->is_real()) {
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
-                       v->name.c_str(), v->length, points);
+                       v->name.c_str(), d->length(), points);
             continue;
         }
         if (v->flags & FLAG_COMPLEX) real = false;

@@ -29,11 +29,7 @@ struct Values {
 
 Values eval_node(Session& s, const ParseNode* node, bool check_empty = true);
 
-int data_length(const Vector* v) {
-    const std::size_t have = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    return static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(v->length, 0)), have));
-}
+int data_length(const Vector* v) { return v->length(); }
 
 // A vector's array: real or complex, allocated for n values. False when memory cannot hold it.
 bool allocate(Vector& v, bool real, std::size_t n) {
@@ -48,7 +44,6 @@ bool allocate(Vector& v, bool real, std::size_t n) {
     } catch (const std::length_error&) {
         return false;
     }
-    v.length = static_cast<int>(n);
     return true;
 }
 
@@ -186,7 +181,6 @@ Vector* selected_scale(Session& s, const Vector* scale, const std::vector<int>& 
         else
             v->complex_data.push_back(scale->complex_data[p]);
     }
-    v->length = static_cast<int>(scale->is_real() ? v->real_data.size() : v->complex_data.size());
     return vec_new(s, std::move(v));
 }
 
@@ -199,7 +193,6 @@ void gather(const Vector* src, const std::vector<int>& positions, Vector& dst) {
         dst.complex_data.reserve(positions.size());
         for (int p : positions) dst.complex_data.push_back(src->complex_data[p]);
     }
-    dst.length = static_cast<int>(positions.size());
 }
 
 int truncate_to_int(double x) {
@@ -536,11 +529,9 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     if (out.kind == KIND_COMPLEX) {
         r->flags |= FLAG_COMPLEX;
         r->complex_data = std::move(out.cx);
-        r->length = static_cast<int>(r->complex_data.size());
     } else {
         r->flags |= FLAG_REAL;
         r->real_data = std::move(out.re);
-        r->length = static_cast<int>(r->real_data.size());
     }
     const std::string_view fname = func.name;
     if (fname == "minus")
@@ -555,7 +546,7 @@ Vector* function_result(Session& s, const FunctionEntry& func, const Vector* v) 
     r->scale = fname == "interpolate" ? (s.vec.current_plot ? s.vec.current_plot->scale : nullptr)
                                       : ft_effective_scale(v);
     // Dimensions describe the layout only while the length stays.
-    if (r->length == data_length(v)) {
+    if (r->length() == data_length(v)) {
         r->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
         std::copy(v->dims, v->dims + r->num_dims, r->dims);
     }
@@ -649,7 +640,7 @@ Vector* op_ind(Session& s, const OperatorEntry&, const ParseNode* vec_node,
     }
     if (r->num_dims < 2) {
         r->num_dims = r->num_dims == 1 ? 1 : 0;
-        r->dims[0] = r->num_dims ? r->length : 0;
+        r->dims[0] = r->num_dims ? r->length() : 0;
     }
     r->name = result_name('[', v->name, ind->name);
     const Vector* scale = ft_effective_scale(v);

@@ -102,10 +102,8 @@ bool signal_of(Session& s, const std::string& text, Signal* out) {
         out_errorf(s, s.cp.err_stream, "Error: no scale for vector %s\n", v->name.c_str());
         return false;
     }
-    const std::size_t n = std::min<std::size_t>(v->real_data.size(),
-                                                static_cast<std::size_t>(std::max(v->length, 0)));
-    const std::size_t ns = scale->is_real() ? scale->real_data.size() : scale->complex_data.size();
-    if (std::min<std::size_t>(ns, static_cast<std::size_t>(std::max(scale->length, 0))) != n) {
+    const std::size_t n = v->real_data.size();
+    if (static_cast<std::size_t>(scale->length()) != n) {
         out_errorf(s, s.cp.err_stream, "Error: lengths don't match\n");
         return false;
     }
@@ -327,7 +325,6 @@ void store(Session& s, const std::string& name, double value, int type) {
     v->type = type;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
     v->real_data.assign(1, value);
-    v->length = 1;
     v->plot = s.vec.current_plot;
     if (!vec_new(s, std::move(v))) return;
     cp_addkword(s, kKeywordVectors, name);

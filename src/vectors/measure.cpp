@@ -56,10 +56,7 @@ struct IndexAbscissa {
 template <class Body>
 bool with_abscissa(Session& s, const UnaryInput& in, Body body) {
     if (!in.scale) return body(IndexAbscissa{});
-    const std::size_t n =
-        in.scale->is_real() ? in.scale->real_data.size() : in.scale->complex_data.size();
-    if (std::min<std::size_t>(n, static_cast<std::size_t>(std::max(in.scale->length, 0))) !=
-        in.length) {
+    if (static_cast<std::size_t>(in.scale->length()) != in.length) {
         out_errorf(s, s.cp.err_stream, "Error: lengths don't match\n");
         return false;
     }

@@ -417,7 +417,7 @@ bool valid_node(Session& s, const ParseNode* root) {
             ok = false;
         } else if (node->is_leaf()) {
             const Vector* v = node->value;
-            if (v->length == 0 && v->name != "list") {
+            if (v->length() == 0 && v->name != "list") {
                 expr_report_missing(s, v->name, true);
                 ok = false;
             }
@@ -579,7 +579,6 @@ ParseNodePtr make_number_node(Session& s, double value) {
     v->name = number_name(value);
     v->type = 0;
     v->flags = FLAG_REAL;
-    v->length = 1;
     v->real_data.assign(1, value);
     Vector* placed = vec_new(s, std::move(v));
     if (!placed) return nullptr;

@@ -20,10 +20,7 @@ struct Item {
     std::size_t length;
 };
 
-std::size_t length_of(const Vector* v) {
-    const std::size_t held = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    return std::min(held, static_cast<std::size_t>(std::max(v->length, 0)));
-}
+std::size_t length_of(const Vector* v) { return static_cast<std::size_t>(v->length()); }
 
 // Numbers as the number formatter writes them ("%.*le" at the numdgt precision, one digit
 // less for negative values, so that columns keep their width), without a string per value.

@@ -33,7 +33,7 @@ ParseNodePtr argument(const ParseNodePtr& args, int k) {
 }
 
 bool is_constant(const ParseNode* leaf) {
-    return leaf->value->length != 0 || leaf->value->name == "list";
+    return leaf->value->length() != 0 || leaf->value->name == "list";
 }
 
 // Gives every constant leaf of a new body a private copy of its vector, so the definition

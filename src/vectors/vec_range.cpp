@@ -64,23 +64,22 @@ MinMax minmax_of(int n, bool log, Value value) {
 MinMax vec_minmax(const Vector& v, bool real, bool log) {
     if (v.is_real()) {
         const double* data = v.real_data.data();
-        return minmax_of(v.length, log, [data](int j) { return data[j]; });
+        return minmax_of(v.length(), log, [data](int j) { return data[j]; });
     }
     const Complex* data = v.complex_data.data();
-    if (real) return minmax_of(v.length, log, [data](int j) { return data[j].re; });
-    return minmax_of(v.length, log, [data](int j) { return data[j].im; });
+    if (real) return minmax_of(v.length(), log, [data](int j) { return data[j].re; });
+    return minmax_of(v.length(), log, [data](int j) { return data[j].im; });
 }
 
 void vec_extend(Vector& v, int n) {
     if (n < 0) n = 0;
     if (v.is_real()) {
-        double last = v.length > 0 ? v.real_data[v.length - 1] : 0.0;
+        double last = v.real_data.empty() ? 0.0 : v.real_data.back();
         v.real_data.resize(static_cast<std::size_t>(n), last);
     } else {
-        Complex last = v.length > 0 ? v.complex_data[v.length - 1] : Complex{};
+        Complex last = v.complex_data.empty() ? Complex{} : v.complex_data.back();
         v.complex_data.resize(static_cast<std::size_t>(n), last);
     }
-    v.length = n;
     if (v.num_dims <= 1) v.dims[0] = n;
 }
 
@@ -91,19 +90,21 @@ void vec_compress(Vector& v, const std::vector<double>* compression,
             std::size_t out = 0;
             for (long long j = first; j < first + count; j += step) data[out++] = data[j];
             data.resize(out);
-            return static_cast<int>(out);
         };
-        v.length = v.is_real() ? pick(v.real_data) : pick(v.complex_data);
-        if (v.num_dims <= 1) v.dims[0] = v.length;
+        if (v.is_real())
+            pick(v.real_data);
+        else
+            pick(v.complex_data);
+        if (v.num_dims <= 1) v.dims[0] = v.length();
     };
     long long f, l;
     if (indices && indices->size() == 2 && safe_int((*indices)[0], &f) &&
         safe_int((*indices)[1], &l)) {
         // A range may start at index 0.
-        if (f <= l && f >= 0 && f < v.length && l > 1 && l <= v.length) keep(f, l - f, 1);
+        if (f <= l && f >= 0 && f < v.length() && l > 1 && l <= v.length()) keep(f, l - f, 1);
     }
     long long n;
     if (compression && compression->size() == 1 && safe_int((*compression)[0], &n)) {
-        if (n > 1 && n < v.length) keep(0, v.length, n);
+        if (n > 1 && n < v.length()) keep(0, v.length(), n);
     }
 }

@@ -23,10 +23,7 @@ namespace {
 
 bool is_permanent(const Vector* v) { return (v->flags & FLAG_PERMANENT) != 0; }
 
-std::size_t data_size(const Vector* v) {
-    const std::size_t have = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    return std::min(have, static_cast<std::size_t>(std::max(v->length, 0)));
-}
+std::size_t data_size(const Vector* v) { return static_cast<std::size_t>(v->length()); }
 
 // True when the plot's own list holds v (so v is not a definition's or a tree's vector).
 bool placed_in_plot(const Vector* v) {
@@ -232,22 +229,18 @@ void cmd_let(Session& s, const WordList& args) {
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->type = result->type;
-    v->length = static_cast<int>(data_size(result));
     // The bounds flags vouch for values that are not taken over.
     v->flags = static_cast<std::uint16_t>((result->flags | FLAG_PERMANENT) &
                                           ~(FLAG_MIN_SET | FLAG_MAX_SET));
     v->plot = plot;
     if (result->is_real()) {
         v->real_data = take ? std::move(result->real_data) : result->real_data;
-        v->real_data.resize(static_cast<std::size_t>(v->length));
     } else {
         v->complex_data = take ? std::move(result->complex_data) : result->complex_data;
-        v->complex_data.resize(static_cast<std::size_t>(v->length));
     }
     vec_release(s, name);
     Vector* effective =
         result->scale ? result->scale : (result->plot ? result->plot->scale : nullptr);
-    if (take) result->length = 0;
     Vector* placed = vec_new(s, std::move(v));
     if (!placed) return;
     cp_addkword(s, kKeywordVectors, name);
@@ -261,7 +254,7 @@ void cmd_let(Session& s, const WordList& args) {
     if (effective == plot->scale) effective = nullptr;
     // One point has no abscissa worth keeping (let tcross = time[k]); the <name>_scale of an
     // earlier value of the name goes with that value.
-    if (placed->length <= 1) {
+    if (placed->length() <= 1) {
         if (old && old->scale && old->scale->name == name + "_scale" && is_permanent(old->scale))
             vec_release(s, old->scale->name);
         return;
@@ -276,7 +269,7 @@ namespace {
 void status_line(Session& s, const Vector* v) {
     const char* type = type_name(s, v->type);
     out_pagef(s, "    %-20s: %s, %s, %d long", v->name.c_str(), type ? type : "",
-              v->is_real() ? "real" : "complex", v->length);
+              v->is_real() ? "real" : "complex", v->length());
     if (v->flags & FLAG_MIN_SET) out_pagef(s, ", min = %lg", v->min_value);
     if (v->flags & FLAG_MAX_SET) out_pagef(s, ", max = %lg", v->max_value);
     switch (v->grid_type) {
@@ -440,10 +433,6 @@ Vector* put_at_head(Plot& t, const Vector* v, RawValues& values) {
     return t.vectors.back().get();
 }
 
-std::size_t held_values(const Vector* v) {
-    return v->is_real() ? v->real_data.size() : v->complex_data.size();
-}
-
 // The vectors of one plot that go into one written plot: those on one abscissa, and that
 // abscissa (the plot's scale, or an own scale they share).
 struct WriteGroup {
@@ -504,14 +493,14 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group
     t->commands = p->commands;
     t->options = p->options;
     t->written = p->written;
-    const int points = group.scale ? group.scale->length : -1;
+    const int points = group.scale ? group.scale->length() : -1;
     for (Vector* v : group.members) {
         const bool is_scale = group.scale && vec_identical(v, group.scale);
-        if (points >= 0 && !is_scale &&
-            (v->length != points || held_values(v) < static_cast<std::size_t>(points))) {
+        if (points >= 0 && !is_scale && v->length() != points) {
             auto as = written_as.find(v);
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
-                       (as == written_as.end() ? v->name : as->second).c_str(), v->length, points);
+                       (as == written_as.end() ? v->name : as->second).c_str(), v->length(),
+                       points);
             continue;
         }
         std::unique_ptr<Vector> copy = stand_in(v, values);

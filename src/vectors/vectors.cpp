@@ -77,10 +77,9 @@ bool split_sizes(const Vector* v, std::size_t* members, std::size_t* member_leng
     for (int d = 0; d < v->num_dims; d++) {
         if (v->dims[d] <= 0) return false;
         product *= static_cast<std::uint64_t>(v->dims[d]);
-        if (product > static_cast<std::uint64_t>(v->length)) return false;
+        if (product > static_cast<std::uint64_t>(v->length())) return false;
     }
-    std::size_t stored = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    if (product != static_cast<std::uint64_t>(v->length) || stored < product) return false;
+    if (product != static_cast<std::uint64_t>(v->length())) return false;
     *member_length = static_cast<std::size_t>(v->dims[v->num_dims - 1]);
     *members = static_cast<std::size_t>(product) / *member_length;
     return true;
@@ -99,7 +98,6 @@ Vector* scale_slice(Session& s, const Vector* scale, std::size_t start, std::siz
     slice->plot_type = scale->plot_type;
     slice->num_dims = 1;
     slice->dims[0] = static_cast<int>(count);
-    slice->length = static_cast<int>(count);
     copy_values(scale, slice.get(), start, count);
     return vec_new(s, std::move(slice));
 }
@@ -192,7 +190,6 @@ std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     d->name = v->name;
     d->type = v->type;
     d->flags = static_cast<std::uint16_t>(v->flags & ~FLAG_PERMANENT);
-    d->length = v->length;
     d->plot = v->plot;
     d->min_value = v->min_value;
     d->max_value = v->max_value;
@@ -301,10 +298,7 @@ Vector* vec_split_dims(Session& s, Vector* v) {
     // A scale as long as the whole vector runs along with it: each member gets its own run
     // of the scale, not the scale's first run with the rest cut off.
     const Vector* scale = v->scale ? v->scale : (v->plot ? v->plot->scale : nullptr);
-    std::size_t scale_stored =
-        scale ? (scale->is_real() ? scale->real_data.size() : scale->complex_data.size()) : 0;
-    bool slice_scale = scale && scale != v && scale->length == v->length &&
-                       scale_stored >= static_cast<std::size_t>(v->length);
+    bool slice_scale = scale && scale != v && scale->length() == v->length();
     Vector* head = nullptr;
     Vector* tail = nullptr;
     for (std::size_t k = 0; k < members; k++) {
@@ -320,7 +314,6 @@ Vector* vec_split_dims(Session& s, Vector* v) {
         m->scale = v->scale;
         m->num_dims = 1;
         m->dims[0] = static_cast<int>(length);
-        m->length = static_cast<int>(length);
         copy_values(v, m.get(), k * length, length);
         if (slice_scale) m->scale = scale_slice(s, scale, k * length, length);
         Vector* placed = vec_new(s, std::move(m));

@@ -35,13 +35,12 @@ struct Vector {
     std::string name;
     int type = 0;  // index into the vector type table
     std::uint16_t flags = 0;
-    std::vector<double> real_data;      // length values when FLAG_REAL is set
-    std::vector<Complex> complex_data;  // length values otherwise
+    std::vector<double> real_data;      // the values when FLAG_REAL is set
+    std::vector<Complex> complex_data;  // the values otherwise
     double min_value = 0.0;
     double max_value = 0.0;
     GridType grid_type = GridType::None;
     PlotType plot_type = PlotType::Lines;
-    int length = 0;
     int line_style = 0;
     int color_index = 0;
     std::string default_color;  // empty when the file gave none
@@ -59,6 +58,11 @@ struct Vector {
     const Vector* copy_of = nullptr;
 
     bool is_real() const { return (flags & FLAG_REAL) != 0; }
+    // How many values the vector holds: the size of the data FLAG_REAL selects, so that no
+    // count can promise values that are not there.
+    int length() const {
+        return static_cast<int>(is_real() ? real_data.size() : complex_data.size());
+    }
 };
 
 struct Plot {
@@ -89,8 +93,8 @@ Vector* vec_lookup(Session& s, std::string_view name);
 // The permanent vector of one plot that the name denotes (or, for "all", all of them).
 Vector* vec_find_in_plot(Session& s, std::string_view name, Plot* plot);
 // A temporary copy, placed in nothing yet (its plot field still names the original's plot).
-// Without with_values it has every field but no values (its length still says how many the
-// original holds).
+// Without with_values it has every field but no values, so its length is 0: a caller that
+// needs the original's count takes it from the original.
 std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values = true);
 // vec_dup for copies sized by the data: null after "Error: not enough memory for <name>" when
 // the memory available cannot hold the copy.

@@ -506,7 +506,6 @@ TEST_F(FourierCommand, PlotWithoutScaleUsesTheCurrentOne) {
     auto x = std::make_unique<Vector>();
     x->name = "x";
     x->flags = FLAG_REAL | FLAG_PERMANENT;
-    x->length = 601;
     x->real_data = std::vector<double>(601, 0.5);
     x->plot = plot.get();
     plot->vectors.push_back(std::move(x));

@@ -14,7 +14,6 @@ std::unique_ptr<Vector> real_vector(const std::string& name, std::vector<double>
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_REAL;
-    v->length = int(values.size());
     v->real_data = std::move(values);
     return v;
 }
@@ -23,7 +22,6 @@ std::unique_ptr<Vector> complex_vector(const std::string& name, std::vector<Comp
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = FLAG_COMPLEX;
-    v->length = int(values.size());
     v->complex_data = std::move(values);
     return v;
 }

@@ -125,6 +125,93 @@ TEST(PainterSurface, ArcsRunCounterClockwise) {
         EXPECT_GT(count_colour(whole, red, q), 100);
 }
 
+TEST(PainterSurface, StyledLinesAreAntiAliasedInTrueColour) {
+    const QRgb colour = qRgb(0x3f, 0x90, 0xda);
+    QImage image = render([](PainterSurface& s) {
+        s.set_pen(StylePen{0x3f90da, 2.0, DashPattern::Solid});
+        const double xy[] = {100.3, 100.2, 600.7, 400.9};
+        s.draw_polyline(xy, 2);
+        // The classic primitives stay aliased: one pen colour, no shades.
+        s.set_color_slot(2);
+        s.draw_line(100, 600, 700, 650);
+    });
+    int full = count_colour(image, colour), shades = 0, classic = 0;
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            QRgb p = image.pixel(x, y);
+            if (p == qRgb(0, 0, 255)) classic++;
+            if (p == colour || p == qRgb(255, 255, 255) || p == qRgb(0, 0, 255)) continue;
+            // Between the line's colour and white: an anti-aliased edge.
+            EXPECT_GE(qRed(p), qRed(colour) - 1) << x << "," << y;
+            EXPECT_GE(qGreen(p), qGreen(colour) - 1) << x << "," << y;
+            shades++;
+        }
+    }
+    EXPECT_GT(full, 300);
+    EXPECT_GT(shades, 300);
+    EXPECT_EQ(classic, 601);
+}
+
+TEST(PainterSurface, StyledFillsMarksAndText) {
+    const QRgb orange = qRgb(0xff, 0xa9, 0x0e);
+    QImage image = render([](PainterSurface& s) {
+        s.fill_rect(100, 100, 50, 20, 0xffa90e);
+        s.set_pen(StylePen{0xbd1f01, 1.0, DashPattern::Solid});
+        s.draw_mark(400, 400, MarkShape::Square, 10);
+        TextStyle t;
+        t.size = 20;
+        t.h = TextAlignH::Right;
+        t.v = TextAlignV::Top;
+        s.draw_styled_text("Right", 800, 700, t);
+    });
+    // The box: lower left corner at logical (100, 100), 50 x 20.
+    EXPECT_EQ(count_colour(image, orange, QRect(127, 768 - 120 + 1, 48, 18)), 48 * 18);
+    EXPECT_EQ(count_colour(image, orange, QRect(0, 0, 1049, 768 - 121)), 0);
+    // The mark is filled in the pen's colour around its centre.
+    EXPECT_GT(count_colour(image, qRgb(0xbd, 0x1f, 0x01), QRect(426 - 3, 368 - 3, 7, 7)), 40);
+    // Right aligned below (800, 700): ink left of x 826 and below y 68 only.
+    int ink = 0, astray = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 600; x < 1049; x++) {
+            if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+            (x <= 827 && y >= 67 ? ink : astray)++;
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(astray, 0);
+}
+
+TEST(PainterSurface, TextWidthAndUnitAspectFollowTheTarget) {
+    struct Case {
+        int w, h;
+        double aspect;
+    };
+    const Case cases[] = {{1049, 787, 1.0}, {2098, 787, 2.0}, {1049, 1574, 0.5}};
+    TextStyle t;
+    t.size = 14;
+    double base = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        QImage image(c.w, c.h, QImage::Format_RGB32);
+        QPainter painter(&image);
+        PainterSurface surface;
+        surface.begin(&painter, c.w, c.h);
+        EXPECT_NEAR(surface.unit_aspect(), c.aspect, 0.01);
+        double one = surface.text_width("M", t), four = surface.text_width("MMMM", t);
+        EXPECT_GT(one, 5 / c.aspect);
+        EXPECT_NEAR(four, 4 * one, 0.5);
+        // On the target the text is as wide as its size (which follows the height) makes it,
+        // whatever the width: in logical x units it is narrower where those are longer.
+        double on_target = one * c.w / PainterSurface::kLogicalWidth;
+        double per_height = on_target / (static_cast<double>(c.h) / PainterSurface::kLogicalHeight);
+        if (base < 0) base = per_height;
+        EXPECT_NEAR(per_height, base, 0.05 * base);
+        TextStyle turned = t;
+        turned.vertical = true;
+        EXPECT_NEAR(surface.text_width("MMMM", turned), four * c.aspect, 0.6);
+        surface.end();
+    }
+}
+
 TEST(PainterSurface, TextFillsItsCellInBlack) {
     QImage image = render([](PainterSurface& s) {
         s.set_color_slot(13);
@@ -157,9 +244,8 @@ void add_noise(Session& s, int n = 200000) {
         auto v = std::make_unique<Vector>();
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->length = n;
         v->plot = p.get();
-        for (int i = 0; i < v->length; i++)
+        for (int i = 0; i < n; i++)
             v->real_data.push_back(name[0] == 't' ? i * 1e-6
                                                   : std::sin(i * 3e-4) + 0.3 * std::sin(i * 0.77) +
                                                         (i % 4999 == 0 ? 9 : 0));
@@ -170,7 +256,8 @@ void add_noise(Session& s, int n = 200000) {
 }
 
 // The plot command's picture of the noisy curve, with or without the per-column reduction.
-QImage plot_picture(bool reduce, const char* command, int points = 200000) {
+QImage plot_picture(bool reduce, const char* command, const char* before = nullptr,
+                    int points = 200000) {
     TestSession t;
     Session& s = t.session;
     add_noise(s, points);
@@ -182,6 +269,7 @@ QImage plot_picture(bool reduce, const char* command, int points = 200000) {
     PainterSurface surface;
     surface.begin(&painter, w, h);
     vxg_set_surface(s, &surface);
+    if (before) cp_evloop(s, before);
     cp_evloop(s, command);
     vxg_set_surface(s, nullptr);
     EXPECT_EQ(t.sink.reports(), "");
@@ -206,10 +294,62 @@ TEST(PainterSurface, LongReducedCurveIsPixelIdentical) {
     for (const char* command : {"plot v(x)", "plot v(x) xl -10 30",
                                 "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xl 0.29 0.5"}) {
         SCOPED_TRACE(command);
-        QImage every = plot_picture(false, command, 400000),
-               reduced = plot_picture(true, command, 400000);
+        QImage every = plot_picture(false, command, nullptr, 400000),
+               reduced = plot_picture(true, command, nullptr, 400000);
         EXPECT_TRUE(every == reduced);
         EXPECT_GT(count_colour(every, qRgb(0, 0, 255)), 100);
+    }
+}
+
+int channel_distance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The pixels where a and b differ other than by anti-aliasing: those with no pixel at most
+// one away that both pictures have inked. Anti-aliasing shades the pixels along a line, and
+// where many lines overlap their shades add up to full colour; lines moved by up to a pixel
+// stay next to ink of the other picture. A line missing from one picture, or one too many,
+// leaves pixels with no such neighbour.
+int pixels_differing_beyond_antialiasing(const QImage& a, const QImage& b) {
+    const QRgb white = qRgb(255, 255, 255);
+    auto inked = [&](const QImage& image, int x, int y) {
+        return channel_distance(image.pixel(x, y), white) > 24;
+    };
+    int n = 0;
+    for (int y = 1; y + 1 < a.height(); y++) {
+        for (int x = 1; x + 1 < a.width(); x++) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            bool shared = false;
+            for (int dy = -1; dy <= 1 && !shared; dy++)
+                for (int dx = -1; dx <= 1 && !shared; dx++)
+                    shared = inked(a, x + dx, y + dy) && inked(b, x + dx, y + dy);
+            if (!shared) n++;
+        }
+    }
+    return n;
+}
+
+TEST(PainterSurface, ModernReducedCurveDiffersOnlyByAntiAliasing) {
+    for (const char* command : {"plot v(x)", "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xlog",
+                                "plot v(x) xl 0.15 0.3"}) {
+        SCOPED_TRACE(command);
+        const char* modern = "set graphstyle = modern";
+        QImage every = plot_picture(false, command, modern),
+               reduced = plot_picture(true, command, modern);
+        // The curve is there, in the first curve colour.
+        int curve = 0;
+        for (int y = 0; y < every.height(); y++)
+            for (int x = 0; x < every.width(); x++)
+                if (channel_distance(every.pixel(x, y), qRgb(0x3f, 0x90, 0xda)) < 12) curve++;
+        EXPECT_GT(curve, 2000);
+        int pixels = 0;  // pixels that differ
+        for (int y = 0; y < every.height(); y++)
+            for (int x = 0; x < every.width(); x++)
+                if (every.pixel(x, y) != reduced.pixel(x, y)) pixels++;
+        int unexplained = pixels_differing_beyond_antialiasing(every, reduced);
+        EXPECT_GT(pixels, 0);  // the two differ: the comparison has something to judge
+        EXPECT_EQ(unexplained, 0);
     }
 }
 
@@ -226,7 +366,6 @@ std::vector<std::string> write_pictures(const std::string& file,
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->real_data = {0, 1, 2, 3};
-        v->length = 4;
         v->plot = p.get();
         if (!p->scale) p->scale = v.get();
         p->vectors.push_back(std::move(v));

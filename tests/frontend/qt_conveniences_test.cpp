@@ -296,7 +296,7 @@ void write_by_rename(const QString& path, int n, double freq) {
 
 int points_of_current(Session& s) {
     Plot* p = s.vec.current_plot;
-    return p && p->scale ? p->scale->length : -1;
+    return p && p->scale ? p->scale->length() : -1;
 }
 
 }  // namespace

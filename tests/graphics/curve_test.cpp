@@ -259,7 +259,6 @@ TEST_F(CurveModes, ComplexAgainstItself) {
     v->name = "z";
     v->flags = FLAG_COMPLEX;
     v->complex_data = {{0, 0}, {1, 1}, {1, -1}};
-    v->length = 3;
     surface.clear();
     plotcurve(s(), v.get(), nullptr);
     std::vector<Line> lines = lines_of(primitives("line"));
@@ -332,7 +331,7 @@ TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
         ASSERT_NE(g.curves[0].scale, nullptr);
         EXPECT_EQ(g.curves[0].scale, g.curves[1].scale);
         EXPECT_EQ(g.curves[0].scale->real_data, time_values);
-        EXPECT_EQ(g.curves[0].vector->length, n);
+        EXPECT_EQ(g.curves[0].vector->length(), n);
     }
 }
 

@@ -26,7 +26,6 @@ inline std::unique_ptr<Vector> db_real(std::vector<double> values) {
     auto v = std::make_unique<Vector>();
     v->name = "v";
     v->flags = FLAG_REAL;
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     return v;
 }
@@ -44,7 +43,6 @@ class PlotTest : public GraphicsTest {
             v->name = c.name;
             v->type = type_index(s(), c.type);
             v->grid_type = c.grid_type;
-            v->length = static_cast<int>(c.re.size());
             if (c.im.empty()) {
                 v->flags = FLAG_REAL | FLAG_PERMANENT;
                 v->real_data = c.re;

@@ -531,7 +531,7 @@ TEST_F(PlotMarks, MembersOfAMultiDimensionalVectorRunAlongTheirScale) {
     t.run({"plot v(o)"});
     EXPECT_EQ(t.sink.reports(), "");
     ASSERT_EQ(graph().curves.size(), 2u);
-    for (const CurveNode& c : graph().curves) EXPECT_EQ(c.vector->length, 3) << c.vector->name;
+    for (const CurveNode& c : graph().curves) EXPECT_EQ(c.vector->length(), 3) << c.vector->name;
     // The second member starts at (3, 10): its first segment leaves that point (point 0 of a
     // line has no segment of its own). Against the scale's first run it started at (0, 10).
     double x, y;

@@ -328,7 +328,6 @@ TEST(Expandvars, PlotVariables) {
     auto complex = std::make_unique<Vector>();
     complex->name = "z";
     complex->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-    complex->length = 2;
     complex->complex_data = {{1.5, 9}, {-2, 9}};
     vec_new(s, std::move(complex));
     db_test::add_vector(s, "one", nullptr, {4.25});

@@ -44,8 +44,8 @@ std::vector<CsvRecord> parse_or_fail(const std::string& text) {
 // Checks one column of the records against the values, point by point.
 void expect_column(const std::vector<CsvRecord>& records, std::size_t column, const Vector& v,
                    bool imag) {
-    ASSERT_GE(records.size(), static_cast<std::size_t>(v.length) + 1);
-    for (int j = 0; j < v.length; j++) {
+    ASSERT_GE(records.size(), static_cast<std::size_t>(v.length()) + 1);
+    for (int j = 0; j < v.length(); j++) {
         const CsvRecord& row = records[static_cast<std::size_t>(j) + 1];
         ASSERT_LT(column, row.size());
         std::optional<double> got = number(row[column]);
@@ -79,7 +79,7 @@ TEST(CsvExport, EveryPlotOfEveryRealFileRoundTrips) {
             std::size_t column = 0;
             int rows = 0;
             for (Vector* v : list_order(*p)) {
-                rows = std::max(rows, v->length);
+                rows = std::max(rows, v->length());
                 const char* units = type_units(t.session, v->type);
                 std::string suffix = units && *units ? std::string(" [") + units + "]" : "";
                 if (v->is_real()) {
@@ -108,7 +108,6 @@ std::unique_ptr<Vector> make_vector(const std::string& name, std::vector<double>
     v->name = name;
     v->type = type;
     v->flags = FLAG_REAL;
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     return v;
 }

@@ -292,8 +292,8 @@ TEST(RawDialect, TextPointsOtherThanAnnounced) {
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), c.plots);
         EXPECT_EQ(reals(*l.plots[0], 0), c.v);
-        EXPECT_EQ(list_order(*l.plots[0])[0]->length, static_cast<int>(c.v.size()));
-        EXPECT_EQ(list_order(*l.plots[0])[1]->length, static_cast<int>(c.v.size()));
+        EXPECT_EQ(list_order(*l.plots[0])[0]->length(), static_cast<int>(c.v.size()));
+        EXPECT_EQ(list_order(*l.plots[0])[1]->length(), static_cast<int>(c.v.size()));
         if (c.plots == 2) {
             EXPECT_EQ(reals(*l.plots[1], 0), std::vector<double>{7});
         }

@@ -74,8 +74,8 @@ TEST(HostileRawfile, TextCutAnywhereKeepsThePlotsRead) {
         ASSERT_EQ(l.plots.size(), 2u) << l.reports;
         const Plot& whole = *l.plots[1];
         EXPECT_EQ(whole.analysis_name, "Operating Point");
-        for (Vector* v : list_order(whole)) EXPECT_EQ(v->length, 3);
-        for (Vector* v : list_order(*l.plots[0])) EXPECT_LE(v->length, 6);
+        for (Vector* v : list_order(whole)) EXPECT_EQ(v->length(), 3);
+        for (Vector* v : list_order(*l.plots[0])) EXPECT_LE(v->length(), 6);
     }
 }
 
@@ -97,8 +97,8 @@ TEST(HostileRawfile, CutFragmentIsTheMissingValue) {
         Loaded l = load_text(head + c.tail);
         ASSERT_EQ(l.plots.size(), 1u) << l.reports;
         std::vector<Vector*> v = list_order(*l.plots[0]);
-        EXPECT_EQ(v[0]->length, c.points);
-        EXPECT_EQ(v[1]->length, c.points);
+        EXPECT_EQ(v[0]->length(), c.points);
+        EXPECT_EQ(v[1]->length(), c.points);
         if (c.points == 2) {
             EXPECT_EQ(v[0]->real_data[1], 2.5e-3);
         }

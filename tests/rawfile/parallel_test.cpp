@@ -102,7 +102,7 @@ void expect_same(const Loaded& a, const Loaded& b) {
         ASSERT_EQ(va.size(), vb.size());
         for (std::size_t k = 0; k < va.size(); k++) {
             SCOPED_TRACE(va[k]->name);
-            ASSERT_EQ(va[k]->length, vb[k]->length);
+            ASSERT_EQ(va[k]->length(), vb[k]->length());
             ASSERT_EQ(va[k]->real_data.size(), vb[k]->real_data.size());
             ASSERT_EQ(va[k]->complex_data.size(), vb[k]->complex_data.size());
             // Bit for bit: the same bytes, so a sign of zero or a last digit counts.
@@ -168,7 +168,7 @@ TEST(ParallelText, LoadsAsTheOneThreadLoop) {
         EXPECT_NE(parallel.reports.find(c.must_report), std::string::npos)
             << parallel.reports.substr(0, 400);
         ASSERT_FALSE(parallel.plots.empty());
-        int n = list_order(*parallel.plots.back())[0]->length;
+        int n = list_order(*parallel.plots.back())[0]->length();
         if (c.points > 0) {
             EXPECT_EQ(n, c.points);
         } else if (c.points == 0) {

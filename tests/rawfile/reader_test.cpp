@@ -70,7 +70,7 @@ TEST(RawRead, HeaderEntriesAndTextValues) {
         EXPECT_EQ(v[i]->type, kTypes[i]);
         EXPECT_EQ(v[i]->flags & (FLAG_REAL | FLAG_COMPLEX | FLAG_PERMANENT),
                   FLAG_REAL | FLAG_PERMANENT);
-        EXPECT_EQ(v[i]->length, 2);
+        EXPECT_EQ(v[i]->length(), 2);
         EXPECT_EQ(v[i]->real_data, kValues[i]);
         EXPECT_EQ(v[i]->plot, &p);
     }
@@ -383,9 +383,9 @@ TEST(RawRead, AnnouncedPointsBeyondTheFile) {
                                  " values missing\n");
         ASSERT_EQ(l.plots.size(), 1u);
         std::vector<Vector*> v = list_order(*l.plots[0]);
-        EXPECT_EQ(v[0]->length, 3);
+        EXPECT_EQ(v[0]->length(), 3);
         EXPECT_EQ(v[0]->real_data, (std::vector<double>{1, 3, 5}));
-        EXPECT_EQ(v[1]->length, 3);
+        EXPECT_EQ(v[1]->length(), 3);
         EXPECT_EQ(v[1]->real_data, (std::vector<double>{2, 4, 0}));
         EXPECT_LT(v[0]->real_data.capacity(), 4096u);
     }
@@ -411,12 +411,12 @@ TEST(RawRead, EachVectorKeepsItsOwnLayout) {
         std::vector<Vector*> v = list_order(*l.plots[0]);
         ASSERT_EQ(v.size(), 2u);
         EXPECT_FALSE(v[0]->is_real());
-        EXPECT_EQ(v[0]->length, 2);
+        EXPECT_EQ(v[0]->length(), 2);
         ASSERT_EQ(v[0]->complex_data.size(), 2u);
         EXPECT_EQ(v[0]->complex_data[1].re, 4);
         EXPECT_EQ(v[0]->complex_data[1].im, 5);
         EXPECT_TRUE(v[1]->is_real());
-        EXPECT_EQ(v[1]->length, 3);
+        EXPECT_EQ(v[1]->length(), 3);
         EXPECT_EQ(v[1]->real_data, (std::vector<double>{3, 6, 7}));
         EXPECT_EQ(l.plots[0]->scale, v[1]);  // the first entry of the latest section
     }
@@ -547,7 +547,7 @@ TEST(RawRead, StreamOfUnknownSize) {
         EXPECT_EQ(t.sink.reports(), "");
         ASSERT_EQ(plots.size(), 1u);
         std::vector<Vector*> v = list_order(*plots[0]);
-        ASSERT_EQ(v[1]->length, kPoints);
+        ASSERT_EQ(v[1]->length(), kPoints);
         ASSERT_EQ(v[1]->real_data.size(), std::size_t{kPoints});
         EXPECT_EQ(v[0]->real_data[kPoints - 1], kPoints - 1);
         EXPECT_EQ(v[1]->real_data[kPoints - 1], 1 - kPoints);
@@ -583,7 +583,7 @@ TEST(RawRead, BigSectionsSizedSideBySide) {
         std::vector<Vector*> v = list_order(*l.plots[0]);
         ASSERT_EQ(v.size(), std::size_t{kVectors});
         for (int k = 0; k < kVectors; k++) {
-            ASSERT_EQ(v[k]->length, kPoints);
+            ASSERT_EQ(v[k]->length(), kPoints);
             for (int i : {0, 1, kPoints / 2, kPoints - 2})
                 EXPECT_EQ(v[k]->real_data[i], i * 10.0 + k);
         }

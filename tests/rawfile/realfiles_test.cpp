@@ -286,7 +286,7 @@ TEST(RealFiles, EveryFileLoadsAsItsWriterMeant) {
             EXPECT_EQ(v[0]->name, want.scale_name);
             EXPECT_EQ(v[0]->type, want.scale_type);
             for (Vector* x : v) {
-                EXPECT_EQ(x->length, want.length) << x->name;
+                EXPECT_EQ(x->length(), want.length) << x->name;
                 EXPECT_EQ(x->is_real(), want.real) << x->name;
             }
             for (const Probe& pr : want.probes) {
@@ -382,8 +382,8 @@ TEST(RealFiles, BinaryTwinsMatchTheirText) {
             std::vector<Vector*> va = list_order(*a[i]), vb = list_order(*b[i]);
             ASSERT_EQ(va.size(), vb.size());
             for (std::size_t k = 0; k < va.size(); k++) {
-                ASSERT_EQ(va[k]->length, vb[k]->length);
-                for (int j = 0; j < va[k]->length; j++) {
+                ASSERT_EQ(va[k]->length(), vb[k]->length());
+                for (int j = 0; j < va[k]->length(); j++) {
                     Complex x = value_at(va[k], j), y = value_at(vb[k], j);
                     double scale = std::max(std::abs(x.re), std::abs(x.im));
                     EXPECT_NEAR(x.re, y.re, scale * tw.tolerance + 1e-300) << va[k]->name << j;

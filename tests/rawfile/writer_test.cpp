@@ -17,7 +17,6 @@ std::unique_ptr<Vector> real_vector(const char* name, int type, std::vector<doub
     v->name = name;
     v->type = type;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     return v;
 }
@@ -27,7 +26,6 @@ std::unique_ptr<Vector> complex_vector(const char* name, int type, std::vector<C
     v->name = name;
     v->type = type;
     v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-    v->length = static_cast<int>(values.size());
     v->complex_data = std::move(values);
     return v;
 }
@@ -359,8 +357,8 @@ TEST(RawWrite, RoundTrips) {
                 EXPECT_EQ(vb[i]->num_dims, va[i]->num_dims);
                 EXPECT_EQ(std::vector<int>(vb[i]->dims, vb[i]->dims + kMaxDims),
                           std::vector<int>(va[i]->dims, va[i]->dims + kMaxDims));
-                ASSERT_EQ(vb[i]->length, va[i]->length);
-                for (int j = 0; j < va[i]->length; j++) {
+                ASSERT_EQ(vb[i]->length(), va[i]->length());
+                for (int j = 0; j < va[i]->length(); j++) {
                     double re = va[i]->is_real() ? va[i]->real_data[j] : va[i]->complex_data[j].re;
                     double im = va[i]->is_real() ? 0.0 : va[i]->complex_data[j].im;
                     double rb = vb[i]->is_real() ? vb[i]->real_data[j] : vb[i]->complex_data[j].re;

@@ -105,7 +105,7 @@ TEST_F(VecCommands, LetAcceptsEverySplitOfTheAssignment) {
         Vector* a = find("a");
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->flags & FLAG_PERMANENT);
-        EXPECT_EQ(a->length, 4);
+        EXPECT_EQ(a->length(), 4);
         EXPECT_EQ(reports(), "");
     }
 }
@@ -247,7 +247,7 @@ TEST_F(VecCommands, LetOfOnePointKeepsNoScale) {
     for (const char* name : {"tcross", "one", "q"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(find(name), nullptr) << reports();
-        EXPECT_EQ(find(name)->length, 1);
+        EXPECT_EQ(find(name)->length(), 1);
         EXPECT_EQ(find(name)->scale, nullptr);
         EXPECT_EQ(count_named(std::string(name) + "_scale"), 0);
     }
@@ -268,7 +268,7 @@ TEST_F(VecCommands, LetExtraWildcardValuesAreIgnored) {
     commands({"let m = mag(all)"});
     EXPECT_EQ(reports(), "Warning: extra wildcard values ignored\n");
     ASSERT_NE(find("m"), nullptr);
-    EXPECT_EQ(find("m")->length, 4);
+    EXPECT_EQ(find("m")->length(), 4);
 }
 
 TEST_F(VecCommands, LetIndexedTargetStoresOneValue) {

@@ -17,7 +17,6 @@ inline std::unique_ptr<Vector> real_vector(const std::string& name, std::vector<
     auto v = std::make_unique<Vector>();
     v->name = name;
     v->flags = static_cast<std::uint16_t>(FLAG_REAL | (permanent ? FLAG_PERMANENT : 0));
-    v->length = static_cast<int>(values.size());
     v->real_data = std::move(values);
     return v;
 }

@@ -24,7 +24,6 @@ class ExprTest : public ::testing::Test {
         auto v = std::make_unique<Vector>();
         v->name = name;
         v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-        v->length = static_cast<int>(values.size());
         v->complex_data = std::move(values);
         v->plot = plot_;
         return vec_new(s_, std::move(v));
@@ -32,7 +31,6 @@ class ExprTest : public ::testing::Test {
     // Sets the transient plot's scale values.
     void set_time(std::vector<double> values) {
         Vector* time = plot_->scale;
-        time->length = static_cast<int>(values.size());
         time->real_data = std::move(values);
     }
     // The first expression's result, or null.
@@ -48,7 +46,7 @@ class ExprTest : public ::testing::Test {
         return ft_evaluate(s_, roots.get());
     }
     static std::vector<double> reals(const Vector* v) {
-        return std::vector<double>(v->real_data.begin(), v->real_data.begin() + v->length);
+        return std::vector<double>(v->real_data.begin(), v->real_data.begin() + v->length());
     }
     std::string reports() const { return t_.sink.reports(); }
 

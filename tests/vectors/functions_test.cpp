@@ -433,7 +433,6 @@ struct ScalePlot {
     explicit ScalePlot(std::vector<double> values, bool complex = false) {
         scale = std::make_unique<Vector>();
         scale->name = "x";
-        scale->length = static_cast<int>(values.size());
         if (complex) {
             scale->flags = FLAG_COMPLEX;
             for (double v : values) scale->complex_data.push_back({v, 0});

@@ -181,7 +181,7 @@ TEST_F(MeasCommand, FormsAndResults) {
         EXPECT_EQ(reports(), "");
         const Vector* m = vec_lookup(s_, "m");
         ASSERT_NE(m, nullptr);
-        ASSERT_EQ(m->length, 1);
+        ASSERT_EQ(m->length(), 1);
         EXPECT_TRUE(m->flags & FLAG_PERMANENT);
         EXPECT_NEAR(m->real_data[0], c.want, 1e-12);
         EXPECT_EQ(t_.sink.output(), "m = " + cp_printnum(s_, c.want) + "\n");

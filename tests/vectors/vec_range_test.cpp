@@ -89,14 +89,14 @@ TEST(VecRange, CompressAndExtend) {
         vec_compress(*v, c.compression.empty() ? nullptr : &c.compression,
                      c.indices.empty() ? nullptr : &c.indices);
         EXPECT_EQ(v->real_data, c.result);
-        EXPECT_EQ(v->length, static_cast<int>(c.result.size()));
+        EXPECT_EQ(v->length(), static_cast<int>(c.result.size()));
     }
     auto v = db_real({1, 2});
     vec_extend(*v, 4);
     EXPECT_EQ(v->real_data, (std::vector<double>{1, 2, 2, 2}));
     vec_extend(*v, 1);
     EXPECT_EQ(v->real_data, (std::vector<double>{1}));
-    EXPECT_EQ(v->length, 1);
+    EXPECT_EQ(v->length(), 1);
 }
 
 }  // namespace

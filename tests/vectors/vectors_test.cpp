@@ -161,7 +161,6 @@ TEST(VecDup, CopiesAllButPermanenceAndDrawingState) {
     src->type = 3;
     src->flags = FLAG_COMPLEX | FLAG_PERMANENT | FLAG_MIN_SET;
     src->complex_data = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}};
-    src->length = 6;
     src->min_value = -1;
     src->max_value = 5;
     src->grid_type = GridType::Polar;
@@ -182,7 +181,7 @@ TEST(VecDup, CopiesAllButPermanenceAndDrawingState) {
     EXPECT_EQ(d->name, "c");
     EXPECT_EQ(d->type, 3);
     EXPECT_EQ(d->flags, FLAG_COMPLEX | FLAG_MIN_SET);
-    EXPECT_EQ(d->length, 6);
+    EXPECT_EQ(d->length(), 6);
     ASSERT_EQ(d->complex_data.size(), 6u);
     EXPECT_EQ(d->complex_data[5].re, 11);
     EXPECT_EQ(d->complex_data[5].im, 12);
@@ -357,7 +356,7 @@ TEST(VecSplitDims, MembersTakeConsecutiveRuns) {
     for (Vector* m = list; m; m = m->list_next, k++) {
         SCOPED_TRACE(m->name);
         names.push_back(m->name);
-        EXPECT_EQ(m->length, 5);
+        EXPECT_EQ(m->length(), 5);
         EXPECT_EQ(m->num_dims, 1);
         EXPECT_EQ(m->type, 3);
         EXPECT_EQ(m->grid_type, GridType::LogLog);
@@ -399,7 +398,7 @@ TEST(VecSplitDims, MembersRunAlongAScaleOfTheWholeLength) {
         ASSERT_NE(m->scale, nullptr);
         ASSERT_NE(m->scale, sweep);
         EXPECT_EQ(m->scale->name, "v-sweep");
-        EXPECT_EQ(m->scale->length, 3);
+        EXPECT_EQ(m->scale->length(), 3);
         EXPECT_EQ(m->scale->grid_type, GridType::XLog);
         EXPECT_FALSE(permanent(m->scale));
         EXPECT_EQ(m->scale->real_data, (std::vector<double>{3.0 * k, 3.0 * k + 1, 3.0 * k + 2}));
