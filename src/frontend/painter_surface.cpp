@@ -212,6 +212,7 @@ void PainterSurface::set_pen(const StylePen& pen) {
     painter_->setPen(p);
     painter_->setBrush(Qt::NoBrush);
     pen_slot_ = -1;
+    leave_qt();
 }
 
 void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
@@ -227,6 +228,7 @@ void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
         painter_->drawLine(QLineF(from, to));
         from = to;
     }
+    leave_qt();
 }
 
 void PainterSurface::fill_rect(double x, double y, double width, double height, std::uint32_t rgb) {
@@ -234,6 +236,7 @@ void PainterSurface::fill_rect(double x, double y, double width, double height, 
     use_styled(true);
     QRectF box(map(x, y + height), map(x + width, y));
     painter_->fillRect(box.normalized(), rgb_color(rgb));
+    leave_qt();
 }
 
 void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size) {
@@ -273,6 +276,7 @@ void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size)
             break;
     }
     painter_->restore();
+    leave_qt();
 }
 
 QFont PainterSurface::styled_font(const TextStyle& style) const {
@@ -289,6 +293,7 @@ double PainterSurface::text_width(std::string_view text, const TextStyle& style)
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     double advance = painter_ ? QFontMetricsF(font, painter_->device()).horizontalAdvance(s)
                               : QFontMetricsF(font).horizontalAdvance(s);
+    wide_registers_clear();
     // Along a turned text the advance runs in y.
     double per_unit = style.vertical ? scale_y_ : scale_x_;
     return per_unit > 0 ? advance / per_unit : 0.0;
@@ -325,6 +330,7 @@ void PainterSurface::draw_styled_text(std::string_view text, double x, double y,
     if (style.vertical) painter_->rotate(-90);
     painter_->drawText(QPointF(dx, dy), s);
     painter_->restore();
+    leave_qt();
 }
 
 void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, double start,
@@ -336,6 +342,7 @@ void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, 
     double span = sweep(start, end);
     if (span >= 2 * kPi) {
         painter_->drawEllipse(c, dx, dy);
+        leave_qt();
         return;
     }
     QRectF box(c.x() - dx, c.y() - dy, 2 * dx, 2 * dy);
@@ -343,6 +350,7 @@ void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, 
     path.arcMoveTo(box, start * 180 / kPi);
     path.arcTo(box, start * 180 / kPi, span * 180 / kPi);
     painter_->drawPath(path);
+    leave_qt();
 }
 
 void PainterSurface::set_clip_rect(double left, double bottom, double right, double top) {
