@@ -549,8 +549,9 @@ void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
     if (!copies.copy_values(*xs, *copy)) throw std::bad_alloc();
 }
 
-// A curve whose copy (or whose scale's copy) could not be had is drawn but not kept.
-void settle_copies(Session& s, CurveCopies& copies) {
+}  // namespace
+
+void gr_settle_copies(Session& s, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     for (const Vector* v : copies.join()) {
         out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
@@ -564,6 +565,8 @@ void settle_copies(Session& s, CurveCopies& copies) {
     }
 }
 
+namespace {
+
 // Chooses the curve's style and keeps its copy, its values through copies.
 void curve_begin(Session& s, Vector& v, CurveCopies& copies);
 
@@ -573,15 +576,19 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies);
 }  // namespace
 
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
+    if (s.gr.copies) {
+        draw_curve(s, v, xs, *s.gr.copies);
+        return;
+    }
     CurveCopies copies;
     draw_curve(s, v, xs, copies);
-    settle_copies(s, copies);
+    gr_settle_copies(s, copies);
 }
 
 void gr_curve_begin(Session& s, Vector& v) {
     CurveCopies copies;
     curve_begin(s, v, copies);
-    settle_copies(s, copies);
+    gr_settle_copies(s, copies);
 }
 
 namespace {
@@ -589,6 +596,9 @@ namespace {
 void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
+    // A curve compares its scale with the copy of the one before it: that copy must be whole.
+    gr_settle_copies(s, copies);
+    g = s.gr.current_graph;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
     if (v->length() < degree) degree = v->length();
@@ -614,7 +624,7 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
             keep_scale(*g, xs, copies);
         } catch (const std::bad_alloc&) {
             // The curve's own copy may still be under way.
-            settle_copies(s, copies);
+            gr_settle_copies(s, copies);
             out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", xs->name.c_str());
             if (g->curves.size() > curves_before) g->curves.pop_front();
         }
