@@ -1,11 +1,15 @@
 #!/bin/sh
-# Regenerates the README's pictures in docs/: a transient and a polar AC plot that
-# `marvik -o` draws from a small demonstration rawfile made here (an RC filter driven by a
-# square wave, and a resonant low pass swept from 10 Hz to 10 MHz).
+# Regenerates the README's pictures in docs/: a transient, a polar AC plot and a Smith chart
+# that `marvik -o` draws in the classic and in the modern style (set graphstyle = modern) from
+# the demonstration rawfile examples/rc-filter.raw (an RC filter driven by a square wave, and
+# a resonant low pass swept from 10 Hz to 10 MHz), which this script also writes.
 #
-# usage: tools/make-docs-pictures.sh [--all DIR | --rawfile FILE]
+# usage: tools/make-docs-pictures.sh [--all DIR | --peers DIR | --rawfile FILE]
 #   MARVIK=path/to/marvik picks the program (default: build/marvik of this tree).
-#   --all DIR      also draws the xlog dB, Smith, comb and point graphs: six graphs into DIR.
+#   --all DIR      also draws the xlog dB, Smith, comb and point graphs: six graphs into DIR in
+#                  each style (NAME.png classic, NAME-modern.png modern).
+#   --peers DIR    as --all, and matplotlib draws the linear, xlog dB, polar and Smith graphs
+#                  of the same data beside them (NAME-peer.png, bench/peers/plot_styles_peer.py).
 #   --rawfile FILE only writes the demonstration rawfile to FILE.
 set -eu
 
@@ -13,10 +17,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 marvik=${MARVIK:-$root/build/marvik}
 all_dir=
 raw_only=
+peers=
 case "${1:-}" in
-    --all)
-        all_dir=${2:?"--all needs a folder"}
+    --all | --peers)
+        all_dir=${2:?"$1 needs a folder"}
         mkdir -p "$all_dir"
+        [ "$1" = --peers ] && peers=1
         ;;
     --rawfile)
         raw_only=${2:?"--rawfile needs a file name"}
@@ -81,19 +87,41 @@ if [ -n "$raw_only" ]; then
     exit 0
 fi
 
-draw() {  # draw FILE COMMAND
-    "$marvik" "$raw" -c "$2" -o "$1" > /dev/null
+# The pictures are drawn from the bundled copy; a changed generator shows up as a changed file.
+cp "$raw" "$root/examples/rc-filter.raw"
+raw=$root/examples/rc-filter.raw
+
+modern() {  # modern FILE COMMAND: the modern picture FILE-modern.png
+    "$marvik" "$raw" -c "set graphstyle = modern" -c "$2" -o "$1-modern.png" > /dev/null
+}
+
+draw() {  # draw FILE COMMAND: the classic picture FILE.png and the modern one FILE-modern.png
+    "$marvik" "$raw" -c "$2" -o "$1.png" > /dev/null
+    modern "$1" "$2"
+}
+
+peer() {  # peer FILE KIND PLOTNAME VECTOR...: the same data drawn by matplotlib
+    out=$1
+    shift
+    "${PYTHON:-/usr/bin/python3}" "$root/bench/peers/plot_styles_peer.py" "$raw" "$@" "$out-peer.png"
 }
 
 mkdir -p "$root/docs"
-draw "$root/docs/transient.png" "plot tran1.v(in) tran1.v(out) title 'RC filter, square wave in'"
-draw "$root/docs/ac-polar.png" "plot ac1.v(out) polar title 'Resonant low pass'"
+draw "$root/docs/transient" "plot tran1.v(in) tran1.v(out) title 'RC filter, square wave in'"
+draw "$root/docs/ac-polar" "plot ac1.v(out) polar title 'Resonant low pass'"
+modern "$root/docs/ac-smith" "plot ac1.s11 smith title 'Input reflection'"
 if [ -n "$all_dir" ]; then
-    draw "$all_dir/linear-transient.png" "plot tran1.v(in) tran1.v(out)"
-    draw "$all_dir/xlog-db-ac.png" "plot db(ac1.v(out)) xlog"
-    draw "$all_dir/polar.png" "plot ac1.v(out) polar"
-    draw "$all_dir/smith.png" "plot ac1.s11 smith"
-    draw "$all_dir/comb.png" "plot tran1.v(out) xind 0 200 xcomp 5 combplot"
-    draw "$all_dir/points.png" "plot tran1.v(in) tran1.v(out) xcomp 40 pointplot"
+    draw "$all_dir/linear-transient" "plot tran1.v(in) tran1.v(out)"
+    draw "$all_dir/xlog-db-ac" "plot db(ac1.v(out)) xlog"
+    draw "$all_dir/polar" "plot ac1.v(out) polar"
+    draw "$all_dir/smith" "plot ac1.s11 smith"
+    draw "$all_dir/comb" "plot tran1.v(out) xind 0 200 xcomp 5 combplot"
+    draw "$all_dir/points" "plot tran1.v(in) tran1.v(out) xcomp 40 pointplot"
 fi
-echo "make-docs-pictures: docs/transient.png and docs/ac-polar.png written"
+if [ -n "$peers" ]; then
+    peer "$all_dir/linear-transient" linear "Transient Analysis" "v(in)" "v(out)"
+    peer "$all_dir/xlog-db-ac" xlog-db "AC Analysis" "v(out)"
+    peer "$all_dir/polar" polar "AC Analysis" "v(out)"
+    peer "$all_dir/smith" smith "AC Analysis" s11
+fi
+echo "make-docs-pictures: docs/transient, docs/ac-polar (each -modern too), docs/ac-smith-modern written"

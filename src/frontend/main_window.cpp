@@ -24,6 +24,7 @@
 #include "frontend/plot_window.h"
 #include "frontend/tool_bar.h"
 #include "graphics/graph.h"
+#include "graphics/modern.h"
 #include "interp/startup.h"
 #include "session.h"
 #include "vectors/vectors.h"
@@ -129,6 +130,7 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     setCentralWidget(view_);
     build_menus();
     build_extra_items();
+    build_style_item();
     fit_client_size();
 }
 
@@ -263,6 +265,7 @@ void MainWindow::command(int id) {
         case 102: action_about_box(*this); break;
         case 4003: action_export_picture(*this); break;
         case 4004: action_export_csv(*this); break;
+        case kModernGraphStyle: set_modern_style(!modern_style()); break;
         default: break;  // items and buttons without an action
     }
     // clang-format on
@@ -326,6 +329,35 @@ QString MainWindow::help_path_in(const QString& dir) {
 void MainWindow::show_help(int context) {
     if (!help_) help_ = new HelpWindow(help_path(), this);
     help_->show_context(context);
+}
+
+void MainWindow::build_style_item() {
+    QMenu* options = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("&Options")) options = a->menu();
+    QAction* a = options->addAction(QStringLiteral("&Modern Graph Style"));
+    a->setData(kModernGraphStyle);
+    a->setObjectName(QStringLiteral("action-%1").arg(kModernGraphStyle));
+    a->setCheckable(true);
+    // The mark Qt toggled stays only if the style changed (not in help mode, say).
+    connect(a, &QAction::triggered, this, [this, a] {
+        command(kModernGraphStyle);
+        a->setChecked(modern_style());
+    });
+    actions_[kModernGraphStyle] = a;
+    // The variable may have been set or unset on a command line since: the mark follows it.
+    connect(options, &QMenu::aboutToShow, this, [this, a] { a->setChecked(modern_style()); });
+}
+
+bool MainWindow::modern_style() const { return gr_modern_wanted(session_); }
+
+void MainWindow::set_modern_style(bool on) {
+    if (on != modern_style()) run_line_now(on ? "set graphstyle = modern" : "unset graphstyle");
+    action(kModernGraphStyle)->setChecked(modern_style());
+    if (remember_) save_settings();
+    // A graph is never kept as a picture: every window draws its line again in the new style.
+    repaint(main_record_);
+    for (PlotWindow* w : plot_windows()) repaint(w->record());
 }
 
 void MainWindow::toggle_toolbar() {

@@ -40,6 +40,8 @@ class MainWindow : public QMainWindow, public AppContext {
   public:
     // The program's name, shown as the caption and as the title of plain boxes.
     static constexpr const char* kProgramName = "MARVIK32";
+    // Options, Modern Graph Style (an item beside the menu's own).
+    static constexpr int kModernGraphStyle = 4005;
 
     MainWindow(Session& session, Interaction& interaction);
     ~MainWindow() override;
@@ -84,6 +86,10 @@ class MainWindow : public QMainWindow, public AppContext {
     QString help_path() const;
     // The same for a program in the folder dir.
     static QString help_path_in(const QString& dir);
+    // True when graphs are drawn in the modern style (the variable graphstyle is "modern").
+    bool modern_style() const;
+    // Sets or unsets graphstyle through a command line and draws every window again.
+    void set_modern_style(bool on);
     // Lines run onto a picture so far (the benchmarks count them).
     long picture_runs() const { return picture_runs_; }
 
@@ -140,6 +146,8 @@ class MainWindow : public QMainWindow, public AppContext {
     // The items beside the menu's own table: Recent Databases, Export Picture, Export CSV, Reload
     // automatically.
     void build_extra_items();
+    // Options, Modern Graph Style: checked while graphstyle is "modern".
+    void build_style_item();
     // Gives the window its default client size, as far as the screen allows.
     void fit_client_size();
     QSize client_room() const;

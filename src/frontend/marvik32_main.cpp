@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/main_window.h"
 #include "frontend/qt_interaction.h"
@@ -18,8 +19,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: marvik32 [-c LINE] [RAWFILE] [Qt options]\n"
-    "  -c LINE     the main window's command line (e.g. 'plot v(out)'), run once loaded\n"
+    "Usage: marvik32 [-c LINE ...] [RAWFILE] [Qt options]\n"
+    "  -c LINE     the main window's command line (e.g. 'plot v(out)'), run once loaded;\n"
+    "              with several, the others run first, in order (e.g. 'set graphstyle = modern')\n"
     "  RAWFILE     loaded as Load Database does\n"
     "  --help      show this text\n"
     "  --version   show the program's version\n"
@@ -65,8 +67,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    std::string line;
-    bool have_line = false;
+    std::vector<std::string> lines;
     QString rawfile;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); i++) {
@@ -75,8 +76,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "marvik32: option -c needs an argument\n%s", kUsage);
                 return 2;
             }
-            line = args[++i].toStdString();
-            have_line = true;
+            lines.push_back(args[++i].toStdString());
         } else if (args[i].startsWith('-')) {
             std::fprintf(stderr, "marvik32: unknown option %s\n%s", qPrintable(args[i]), kUsage);
             return 2;
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     window.show();
     window.start_interpreter();
     if (!rawfile.isEmpty()) window.load_database(rawfile);
-    if (have_line) window.store_command(window.main_record(), line);
+    // Every line but the last runs once, as typed; the last is the main window's own.
+    for (std::size_t i = 0; i + 1 < lines.size(); i++) window.run_line_now(lines[i]);
+    if (!lines.empty()) window.store_command(window.main_record(), lines.back());
     int status = app.exec();
     // The terminal program's goodbye line has no place here: after the last window it would
     // come up as a box of its own.

@@ -20,6 +20,7 @@
 #include "frontend/reload_watcher.h"
 #include "frontend/tool_bar.h"
 #include "frontend/zoom_history.h"
+#include "interp/variables.h"
 #include "session.h"
 
 namespace {
@@ -183,6 +184,10 @@ void MainWindow::remember_settings() {
     }
     action(kReloadAutomatically)
         ->setChecked(s->value(QStringLiteral("reloadAutomatically"), false).toBool());
+    // Before start-up: a korva.rc that sets or unsets graphstyle has the last word.
+    if (s->value(QStringLiteral("modernGraphStyle"), false).toBool())
+        cp_vset(session_, "graphstyle", Variable::make_string("modern"));
+    action(kModernGraphStyle)->setChecked(modern_style());
 }
 
 void MainWindow::save_settings() {
@@ -195,6 +200,7 @@ void MainWindow::save_settings() {
     else
         s->remove(QStringLiteral("font"));
     s->setValue(QStringLiteral("reloadAutomatically"), action(kReloadAutomatically)->isChecked());
+    s->setValue(QStringLiteral("modernGraphStyle"), modern_style());
 }
 
 void MainWindow::database_changed() {

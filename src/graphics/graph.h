@@ -97,6 +97,9 @@ struct ModernRequest {
     std::string x_unit;
     std::string y_unit;      // shared by every curve, else ""
     std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
+    // Polar grid with automatic limits: the largest magnitude of the curves' values (the
+    // window's corners may lie up to a factor sqrt(2) further out); 0 when not known.
+    double polar_radius = 0.0;
 };
 
 // What a graph drawn in the modern style keeps besides the classic record. Curves are

@@ -14,6 +14,13 @@
 
 namespace {
 
+// Logical units: on charts consecutive curve points closer than this are merged.
+constexpr double kChartThinning = 0.25;
+
+}  // namespace
+
+namespace {
+
 constexpr double kEdge = 10.0;          // picture edge to the nearest text
 constexpr double kLabelGap = 4.0;       // tick mark to its label
 constexpr double kLegendPad = 6.0;      // legend box edge to its contents
@@ -374,9 +381,17 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
     double x1 = px, y1 = py, x2 = x, y2 = y;
     int outside;
     if (g.grid.is_circular) {
+        // The chart is round on the target: in logical units an ellipse whose x radius is
+        // the y radius over the aspect. Clipped as a circle with x stretched by the aspect.
         const Grid& grid = g.grid;
-        outside = clip_to_circle(x1, y1, x2, y2, grid.xaxis.circular.center,
-                                 grid.yaxis.circular.center, grid.xaxis.circular.radius);
+        // Its centre lies half a unit in, where data_to_device puts the window's centre.
+        const double a = ModernCanvas(s).unit_aspect(), cx = grid.xaxis.circular.center + 0.5;
+        x1 = cx + (x1 - cx) * a;
+        x2 = cx + (x2 - cx) * a;
+        outside = clip_to_circle(x1, y1, x2, y2, cx, grid.yaxis.circular.center + 0.5,
+                                 grid.xaxis.circular.radius);
+        x1 = cx + (x1 - cx) / a;
+        x2 = cx + (x2 - cx) / a;
     } else {
         const Viewport& vp = g.viewport;
         outside = clip_to_rect(x1, y1, x2, y2, vp.x_offset, vp.y_offset, vp.x_offset + vp.width + 1,
@@ -396,7 +411,18 @@ void gr_modern_segment(Session& s, Graph& g, const Vector& v, double x, double y
             same = xy[xy.size() - 2] == x1 && xy[xy.size() - 1] == y1;
         }
         if (!same) pieces.push_back({kind, curve, {x1, y1}});
-        pieces.back().xy.insert(pieces.back().xy.end(), {x2, y2});
+        std::vector<double>& xy = pieces.back().xy;
+        const std::size_t n = xy.size();
+        // On a chart no per-column reduction applies (x runs back and forth): a point that
+        // lies closer than kChartThinning to the one before it gives way to the next one,
+        // which moves the line by less than that; dense sweeps keep a few thousand segments.
+        if (same && g.grid.is_circular && n >= 4 &&
+            std::hypot(xy[n - 2] - xy[n - 4], xy[n - 1] - xy[n - 3]) < kChartThinning) {
+            xy[n - 2] = x2;
+            xy[n - 1] = y2;
+        } else {
+            xy.insert(xy.end(), {x2, y2});
+        }
     } else if (kind == ModernPiece::Kind::Segments) {
         // Teeth stand on the zero line where it is in view, else on the bottom of the grid.
         const DataWindow& dw = g.data_window;

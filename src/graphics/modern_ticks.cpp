@@ -93,8 +93,10 @@ TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
     double magnitude = std::max(std::fabs(first), std::fabs(last)) * t.step;
     int axis_power = prefix_power_for(magnitude);
     bool beyond = axis_power > kHighestPrefix || prefix_power_for(t.step) < kLowestPrefix;
-    for (double k = first; k <= last; k += 1) {
-        double v = k * t.step;
+    // Counted, not stepped: past 2^53 adding one to k leaves it as it is.
+    const int count = static_cast<int>(last - first);
+    for (int i = 0; i <= count; i++) {
+        double v = (first + i) * t.step;
         if (std::fabs(v) < t.step * 1e-6) v = 0;
         int power =
             beyond ? kHighestPrefix + 1 : std::max(prefix_power_for(std::fabs(v)), kLowestPrefix);
@@ -108,7 +110,8 @@ TickChoice gr_linear_ticks(double low, double high, bool typed, double delta) {
 std::string gr_si_label(double value, int power, int decimals) {
     if (value == 0) return "0";
     if (power < kLowestPrefix || power > kHighestPrefix) {
-        std::string mantissa = drop_trailing_zeros(string_printf("%.*e", 3, value));
+        // Zeros are dropped from the mantissa only: those of "e+300" belong to the exponent.
+        std::string mantissa = string_printf("%.*e", 3, value);
         std::size_t e = mantissa.find('e');
         if (e == std::string::npos) return mantissa;
         std::string m = drop_trailing_zeros(mantissa.substr(0, e));

@@ -611,6 +611,17 @@ void request_modern(Session& s, const std::vector<Vector*>& list, const Layout& 
     req = ModernRequest();
     req.x_typed = s.gr.plot_settings.xlim.has_value();
     req.y_typed = s.gr.plot_settings.ylim.has_value();
+    if (l.grid == GridType::Polar && !req.x_typed && !req.y_typed && gr_modern_wanted(s)) {
+        auto take = [&req](double r) {
+            if (std::isfinite(r)) req.polar_radius = std::max(req.polar_radius, r);
+        };
+        for (const Vector* v : list) {
+            if (v->is_real())
+                for (double x : v->real_data) take(std::fabs(x));
+            else
+                for (const Complex& z : v->complex_data) take(std::hypot(z.re, z.im));
+        }
+    }
     if (l.one_value || list.empty()) return;
     req.x_unit = gr_curve_unit(s, *list.front()->scale);
     req.y_unit = shared_text(list, [&](const Vector& v) { return gr_curve_unit(s, v); });

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -59,6 +61,7 @@ const Item kItems[] = {
     {160, "&Options", "&Toggle Toolbar", "", true},
     {124, "&Options", "&Choose Color...", "", false},
     {4002, "&Options", "Reload &automatically", "", true},
+    {4005, "&Options", "&Modern Graph Style", "", true},
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
     {120, "&Window", "New Plot &Window", "", true},
@@ -98,6 +101,8 @@ class MainWindowTest : public QObject {
     void readOutFollowsTheWindowsOwnFlags();
     void axisLimitsZoomTheCurrentWindow();
     void quitAndHelpCommands();
+    void modernGraphStyleItem();
+    void modernGraphStyleBetweenRuns();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -775,6 +780,107 @@ void MainWindowTest::quitAndHelpCommands() {
     QTest::qWait(1);
     QCOMPARE(ui_->questions_shown.size(), qsizetype(2));
     QVERIFY(!main_->isVisible());
+}
+
+namespace {
+
+QMenu* options_menu(MainWindow& m) {
+    for (QAction* a : m.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Options")) return a->menu();
+    return nullptr;
+}
+
+std::string graphstyle(Session& s) {
+    std::string style;
+    return cp_getvar(s, "graphstyle", VAR_STRING, &style) ? style : std::string("(unset)");
+}
+
+}  // namespace
+
+void MainWindowTest::modernGraphStyleItem() {
+    QAction* item = main_->action(MainWindow::kModernGraphStyle);
+    QVERIFY(item && item->isCheckable());
+    QVERIFY(!item->isChecked());
+    load();
+    main_->store_command(main_->main_record(), "plot v(out)");
+    PlotWindow* w = plot_window_with("plot db(v(out))");
+    QVERIFY(ui_->box_texts().isEmpty());
+    const long runs = main_->picture_runs();
+    const QImage classic_main = main_->main_view()->picture();
+    const QImage classic_plot = w->view()->picture();
+    // Choosing the item sets the variable and draws every window's line again, in the other
+    // style.
+    item->trigger();
+    QCOMPARE(graphstyle(*session_), std::string("modern"));
+    QVERIFY(item->isChecked());
+    QCOMPARE(main_->picture_runs(), runs + 2);
+    QVERIFY(main_->main_view()->picture() != classic_main);
+    QVERIFY(w->view()->picture() != classic_plot);
+    QCOMPARE(w->record().command, std::string("plot db(v(out))"));
+    QVERIFY(ui_->box_texts().isEmpty());
+    // Lines typed in the Command dialog change the variable; the mark follows when the menu
+    // is next shown.
+    struct Typed {
+        const char* line;
+        bool checked;
+    };
+    const Typed kTyped[] = {
+        {"unset graphstyle", false},
+        {"set graphstyle = modern", true},
+        {"set graphstyle = classic", false},
+        {"set graphstyle = \"modern\"", true},
+    };
+    QMenu* options = options_menu(*main_);
+    QVERIFY(options);
+    for (const Typed& t : kTyped) {
+        main_->run_line_now(t.line);
+        emit options->aboutToShow();
+        QVERIFY2(item->isChecked() == t.checked, t.line);
+    }
+    // Unchecking removes the variable, whatever value made the mark, and the classic pictures
+    // come back as they were.
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QCOMPARE(graphstyle(*session_), std::string("(unset)"));
+    QCOMPARE(main_->main_view()->picture(), classic_main);
+    QCOMPARE(w->view()->picture(), classic_plot);
+    main_->run_line_now("set graphstyle = classic");
+    emit options->aboutToShow();
+    item->trigger();
+    QCOMPARE(graphstyle(*session_), std::string("modern"));
+    // In help mode the item does not run, and its mark stays as the style is.
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
+    ui_->clear_shown();
+    item->trigger();
+    QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
+    QCOMPARE(graphstyle(*session_), std::string("modern"));
+    QVERIFY(item->isChecked());
+}
+
+void MainWindowTest::modernGraphStyleBetweenRuns() {
+    QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
+    for (bool modern : {true, false}) {
+        main_.reset();
+        session_ = std::make_unique<Session>();
+        main_ = std::make_unique<MainWindow>(*session_, *ui_);
+        main_->remember_settings();
+        main_->start_interpreter();
+        if (main_->action(MainWindow::kModernGraphStyle)->isChecked() != modern)
+            main_->action(MainWindow::kModernGraphStyle)->trigger();
+        QVERIFY2((graphstyle(*session_) == "modern") == modern, modern ? "modern" : "classic");
+        main_->close();
+        // The next run starts in the style the last one ended with.
+        main_.reset();
+        session_ = std::make_unique<Session>();
+        main_ = std::make_unique<MainWindow>(*session_, *ui_);
+        main_->remember_settings();
+        main_->start_interpreter();
+        QVERIFY2(main_->action(MainWindow::kModernGraphStyle)->isChecked() == modern,
+                 modern ? "modern" : "classic");
+        QVERIFY2((graphstyle(*session_) == "modern") == modern, modern ? "modern" : "classic");
+        main_->close();
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

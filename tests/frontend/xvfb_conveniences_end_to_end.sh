@@ -83,4 +83,14 @@ picture_after "$n" "a rewrite in place with Reload automatically"
 xdotool key --clearmodifiers ctrl+q
 wait_for 50 sh -c "! kill -0 $app 2>/dev/null" || fail "Ctrl+Q did not leave the program"
 app=
+
+# Several -c lines: the others run first, in order; the last is the main window's line.
+rm -f "$work/limits"
+"$prog" -c 'let k = 1000' -c 'plot v(out)*k' "$raw_in" 2>"$work/err" &
+app=$!
+wait_loaded "$raw_in"
+wait_for 100 test -s "$work/limits" || fail "no picture with two -c lines"
+awk -v y="$(last 5)" 'BEGIN { exit !(y > 100) }' || fail "the first -c line did not run (y to $(last 5))"
+kill $app
+app=
 echo "PASS"

@@ -29,11 +29,15 @@ std::string slurp(const fs::path& p) {
 class KorvaProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("korva_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // A folder of its own each run: two builds' tests may run side by side.
+        std::string name =
+            (fs::path(::testing::TempDir()) /
+             ("korva_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "_XXXXXX"))
+                .string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
