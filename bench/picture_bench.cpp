@@ -3,8 +3,10 @@
 // matplotlib peer (bench/peers/plot_peer.py) drawing the same vector from the same file. Both
 // programs run in alternating pairs, so that a busy machine slows both alike; the figures are
 // the medians of the pairs. Then the parts of each: marvik's start-up (process and libraries,
-// `marvik --version`), Qt's set-up, font set-up, load, draw and encode (PNG and file), each
-// measured in a process of its own, and the peer's as it reports them.
+// `marvik --version`), the start-up of its picture writer (the module with Qt, Qt's application
+// and fonts, which a run with -o does on a thread beside the loading of the data: `marvik -o
+// FILE -c version`, less the start-up), Qt's set-up, font set-up, load, draw and encode (PNG and
+// file), each measured in a process of its own, and the peer's as it reports them.
 //
 // usage: picture_bench [DIR] [PAIRS]   (DIR for the files; default a fresh folder in /tmp)
 //        picture_bench --parts RAW PNG (internal: one pass, prints the parts in ms)
@@ -198,10 +200,11 @@ int main(int argc, char** argv) {
         median(theirs) / median(ours), median(ratios));
 
     std::vector<std::vector<double>> our_parts, peer_parts;
-    std::vector<double> startup;
+    std::vector<double> startup, writer;
     for (int i = 0; i < kPartRuns; i++) {
         int st = 0;
         startup.push_back(timed({marvik, "--version"}, &st));
+        writer.push_back(timed({marvik, "-o", dir + "/probe.png", "-c", "version"}, &st));
         std::string text;
         if (run({self, "--parts", raw, ours_png}, &text) == 0) our_parts.push_back(numbers(text));
         if (run({python, peer, "--parts", raw, "v(1)", peer_png}, &text) == 0)
@@ -211,9 +214,11 @@ int main(int argc, char** argv) {
     std::vector<double> p = part_medians(peer_parts, 4);
     std::printf("parts, medians of %d runs (ms)\n", kPartRuns);
     std::printf(
-        "  marvik: start-up %.1f (process and libraries), Qt set-up %.1f, fonts %.1f, "
-        "load %.1f, draw %.1f, encode %.1f (PNG and file)\n",
-        median(startup), m[0], m[1], m[2], m[3], m[4]);
+        "  marvik: start-up %.1f (process and libraries), picture writer %.1f (module, Qt and "
+        "fonts, beside the load), Qt set-up %.1f, fonts %.1f, load %.1f, draw %.1f, "
+        "encode %.1f (PNG and file)\n",
+        median(startup), std::max(0.0, median(writer) - median(startup)), m[0], m[1], m[2], m[3],
+        m[4]);
     std::printf(
         "  peer:   start-up %.1f (after the interpreter's own: imports), load %.1f, "
         "draw %.1f (figure set-up), encode %.1f (rendering and PNG)\n",

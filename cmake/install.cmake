@@ -3,6 +3,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS marvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET marvik_pictures)
+    install(TARGETS marvik_pictures LIBRARY DESTINATION ${MARVIK_PICTURE_MODULE_INSTALL_DIR})
+endif()
 if(TARGET marvik32)
     install(TARGETS marvik32 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/leak_check.h"
 #include "cli/line_editor.h"
+#include "cli/pictures.h"
 #include "cli/terminal_sink.h"
+#include "frontend/picture_output.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
@@ -22,9 +25,6 @@
 #include "util/memory.h"
 #include "util/output.h"
 #include "vectors/vectors.h"
-#ifdef MARVIK_HAVE_QT
-#include "frontend/picture_output.h"
-#endif
 
 namespace {
 
@@ -203,78 +203,26 @@ bool stdout_ok(Session& s) {
     return false;
 }
 
-// Where -o sends the graphs: a picture writer handed to the display device as its surface.
-class Pictures {
-  public:
-    // False (after a message) when no pictures can be written to the file.
-    bool open(Session& s, const Options& options, FrameBuffer* fallback) {
-        const std::string& file = options.picture;
-        fallback_ = fallback;
-        if (file.empty()) {
-            if (!options.picture_size.empty() || options.picture_dpi > 0) {
-                std::fprintf(stderr, "marvik: --size and --dpi go with -o FILE\n%s", kUsage);
-                return false;
-            }
-            vxg_set_surface(s, fallback);
-            return true;
+// Points the display device where -o, --size and --dpi send the graphs (fallback without -o);
+// false after a message when they cannot go there.
+bool open_pictures(Session& s, const Options& options, Pictures& pictures, FrameBuffer* fallback) {
+    PictureSize size;
+    if (options.picture.empty()) {
+        if (!options.picture_size.empty() || options.picture_dpi > 0) {
+            std::fprintf(stderr, "marvik: --size and --dpi go with -o FILE\n%s", kUsage);
+            return false;
         }
-#ifdef MARVIK_HAVE_QT
+    } else {
         std::string error;
-        PictureSize size;
         size.dpi = options.picture_dpi;
         if (!options.picture_size.empty() &&
             !PictureOutput::parse_size(options.picture_size, &size, &error)) {
             std::fprintf(stderr, "marvik: %s\n", error.c_str());
             return false;
         }
-        output_ = PictureOutput::open(file, &error, size);
-        if (!output_) {
-            std::fprintf(stderr, "marvik: %s\n", error.c_str());
-            return false;
-        }
-        vxg_set_surface(s, output_->surface());
-        session_ = &s;
-        return true;
-#else
-        (void)s;
-        std::fprintf(stderr, "marvik: this build writes no pictures (%s)\n", file.c_str());
-        return false;
-#endif
     }
-
-    // The surface the graphs are drawn on: the picture writer's, or without one the
-    // surface given to open.
-    FrameBuffer* surface() {
-#ifdef MARVIK_HAVE_QT
-        return output_ ? output_->surface() : fallback_;
-#else
-        return fallback_;
-#endif
-    }
-
-    // Writes a picture still open and detaches the writer; false when a file failed.
-    bool close() {
-#ifdef MARVIK_HAVE_QT
-        if (!output_) return true;
-        output_->finish();
-        vxg_set_surface(*session_, nullptr);
-        for (const std::string& name : output_->failed())
-            std::fprintf(stderr, "marvik: can't write the picture %s\n", name.c_str());
-        bool ok = output_->failed().empty();
-        output_.reset();
-        return ok;
-#else
-        return true;
-#endif
-    }
-
-  private:
-    FrameBuffer* fallback_ = nullptr;
-#ifdef MARVIK_HAVE_QT
-    std::unique_ptr<PictureOutput> output_;
-    Session* session_ = nullptr;
-#endif
-};
+    return pictures.open(s, options.picture, size, fallback);
+}
 
 // --csv: reads the rawfile and writes the vectors asked for; 0 when the file was written.
 int export_csv(Session& s, const Options& options) {
@@ -287,6 +235,16 @@ int export_csv(Session& s, const Options& options) {
     s.vec.reloading = false;
     if (s.vec.plot_list.size() == before) return 1;
     return csv_write_names(s, options.csv_file, options.csv_vectors) == 0 ? 0 : 1;
+}
+
+// The exit status, the run ended once everything is written out. The session is left
+// standing: giving a large data set back block by block takes longer than the rest of a short
+// run, and the system takes it back whole. Builds that check for leaks return the status, so
+// that the session is taken apart as usual.
+int end_run(int status) {
+    if (kLeakChecked) return status;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace
@@ -304,7 +262,7 @@ int main(int argc, char** argv) {
     session.vec.name_loaded_plots = true;
     NoDisplay no_display(session);
     Pictures pictures;
-    if (!pictures.open(session, options, &no_display)) return 2;
+    if (!open_pictures(session, options, pictures, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);
     for (const Action& action : options.actions) {
@@ -323,5 +281,5 @@ int main(int argc, char** argv) {
     bool pictures_ok = pictures.close();
     vxg_set_surface(session, nullptr);
     bool output_ok = stdout_ok(session);
-    return session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0;
+    return end_run(session.out.failures > 0 || !pictures_ok || !output_ok ? 1 : 0);
 }

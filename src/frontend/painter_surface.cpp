@@ -8,6 +8,8 @@
 #include <QString>
 #include <cmath>
 
+#include "frontend/wide_registers.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -34,6 +36,8 @@ double sweep(double start, double end) {
 }  // namespace
 
 PainterSurface::PainterSurface() : font_(default_font()) {}
+
+void PainterSurface::leave_qt() { wide_registers_clear(); }
 
 QFont PainterSurface::default_font() {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -73,6 +77,7 @@ void PainterSurface::begin(QPainter* painter, int width, int height) {
     double advance = metrics.horizontalAdvance(QLatin1Char('M'));
     text_stretch_ = advance > 0 ? kVxgCharWidth * scale_x_ / advance : 1.0;
     descent_ = metrics.descent();
+    leave_qt();
 }
 
 void PainterSurface::set_font(const QFont& font) {
@@ -81,7 +86,10 @@ void PainterSurface::set_font(const QFont& font) {
     styled_family_ = font.family();
 }
 
-void PainterSurface::end() { painter_ = nullptr; }
+void PainterSurface::end() {
+    painter_ = nullptr;
+    leave_qt();
+}
 
 bool PainterSurface::select_mode(int) { return true; }
 
@@ -105,6 +113,7 @@ void PainterSurface::draw_line(int x1, int y1, int x2, int y2) {
     if (!painter_) return;
     use_pen();
     painter_->drawLine(QLineF(map(x1, y1), map(x2, y2)));
+    leave_qt();
 }
 
 void PainterSurface::draw_text(std::string_view text, int x, int y) {
@@ -120,6 +129,7 @@ void PainterSurface::draw_text(std::string_view text, int x, int y) {
                        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     painter_->restore();
     pen_slot_ = -1;
+    leave_qt();
 }
 
 void PainterSurface::draw_arc(int x, int y, int radius, double start, double end) {
@@ -130,6 +140,7 @@ void PainterSurface::draw_arc(int x, int y, int radius, double start, double end
     double span = sweep(start, end);
     if (span >= 2 * kPi) {
         painter_->drawEllipse(c, rx, ry);
+        leave_qt();
         return;
     }
     // On the target y grows downwards, so Qt's counter-clockwise angles are the logical ones.
@@ -139,6 +150,7 @@ void PainterSurface::draw_arc(int x, int y, int radius, double start, double end
     path.arcMoveTo(box, from);
     path.arcTo(box, from, span * 180 / kPi);
     painter_->drawPath(path);
+    leave_qt();
 }
 
 // ---- Styled drawing
@@ -204,6 +216,7 @@ void PainterSurface::set_pen(const StylePen& pen) {
     painter_->setPen(p);
     painter_->setBrush(Qt::NoBrush);
     pen_slot_ = -1;
+    leave_qt();
 }
 
 void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
@@ -219,6 +232,7 @@ void PainterSurface::draw_polyline(const double* xy, std::size_t n) {
         painter_->drawLine(QLineF(from, to));
         from = to;
     }
+    leave_qt();
 }
 
 void PainterSurface::fill_rect(double x, double y, double width, double height, std::uint32_t rgb) {
@@ -226,6 +240,7 @@ void PainterSurface::fill_rect(double x, double y, double width, double height, 
     use_styled(true);
     QRectF box(map(x, y + height), map(x + width, y));
     painter_->fillRect(box.normalized(), rgb_color(rgb));
+    leave_qt();
 }
 
 void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size) {
@@ -265,6 +280,7 @@ void PainterSurface::draw_mark(double x, double y, MarkShape shape, double size)
             break;
     }
     painter_->restore();
+    leave_qt();
 }
 
 QFont PainterSurface::styled_font(const TextStyle& style) const {
@@ -281,6 +297,7 @@ double PainterSurface::text_width(std::string_view text, const TextStyle& style)
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     double advance = painter_ ? QFontMetricsF(font, painter_->device()).horizontalAdvance(s)
                               : QFontMetricsF(font).horizontalAdvance(s);
+    wide_registers_clear();
     // Along a turned text the advance runs in y.
     double per_unit = style.vertical ? scale_y_ : scale_x_;
     return per_unit > 0 ? advance / per_unit : 0.0;
@@ -317,6 +334,7 @@ void PainterSurface::draw_styled_text(std::string_view text, double x, double y,
     if (style.vertical) painter_->rotate(-90);
     painter_->drawText(QPointF(dx, dy), s);
     painter_->restore();
+    leave_qt();
 }
 
 void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, double start,
@@ -328,6 +346,7 @@ void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, 
     double span = sweep(start, end);
     if (span >= 2 * kPi) {
         painter_->drawEllipse(c, dx, dy);
+        leave_qt();
         return;
     }
     QRectF box(c.x() - dx, c.y() - dy, 2 * dx, 2 * dy);
@@ -335,6 +354,7 @@ void PainterSurface::draw_ellipse_arc(double x, double y, double rx, double ry, 
     path.arcMoveTo(box, start * 180 / kPi);
     path.arcTo(box, start * 180 / kPi, span * 180 / kPi);
     painter_->drawPath(path);
+    leave_qt();
 }
 
 void PainterSurface::set_clip_rect(double left, double bottom, double right, double top) {

@@ -63,6 +63,10 @@ class PainterSurface : public FrameBuffer {
     static constexpr int kLogicalWidth = 1024 + 1024 / 40;
     static constexpr int kLogicalHeight = 768 + 768 / 40;
 
+  protected:
+    // After each call into Qt's painting: see wide_registers.h.
+    void leave_qt();
+
   private:
     void use_pen();
     // Switches the painter between the classic aliased drawing and the styled anti-aliased one.

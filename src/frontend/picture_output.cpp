@@ -21,7 +21,9 @@
 #include <thread>
 
 #include "frontend/painter_surface.h"
+#include "frontend/picture_module.h"
 #include "frontend/png_encoder.h"
+#include "frontend/wide_registers.h"
 #include "util/memory.h"
 
 namespace {
@@ -82,6 +84,16 @@ bool format_of(const std::string& file, Format* format) {
     return true;
 }
 
+// Qt reads the system's font set-up on the first use of a font, which takes as long as
+// drawing a graph.
+void load_fonts() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(kVxgCharHeight);
+    QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+    wide_registers_clear();
+}
+
 // Draws one graph into a picture, writing it when the graph is finished. A picture is made in
 // memory and replaces an old file of its name only when written whole.
 class PictureSurface : public PainterSurface {
@@ -103,12 +115,7 @@ class PictureSurface : public PainterSurface {
     // picture (loading the data). Joined before any drawing.
     void set_up_fonts() {
         try {
-            fonts_ = std::thread([] {
-                QFont font(QStringLiteral("DejaVu Sans Mono"));
-                font.setStyleHint(QFont::Monospace);
-                font.setPixelSize(kVxgCharHeight);
-                QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-            });
+            fonts_ = std::thread(load_fonts);
         } catch (const std::system_error&) {
             // No thread to be had: the fonts are set up with the first picture.
         }
@@ -183,6 +190,7 @@ class PictureSurface : public PainterSurface {
         pdf_.reset();
         buffer_->close();
         if (ok && format_ == Format::Png) {
+            leave_qt();
             std::string png = png_encode(
                 reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
                 image_->height(), static_cast<int>(image_->bytesPerLine() / 4), size_.dpi);
@@ -228,14 +236,41 @@ void quiet_messages(QtMsgType type, const QMessageLogContext&, const QString& te
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-}  // namespace
-
-struct PictureOutput::Impl {
-    // The application Qt's fonts and painting need, when the program has none of its own.
+// The application Qt's fonts and painting need, made when the program has none of its own.
+struct PictureApp {
     int argc = 1;
     char name[8] = "marvik";
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QGuiApplication> app;
+};
+
+std::unique_ptr<PictureApp> make_app() {
+    auto a = std::make_unique<PictureApp>();
+    if (QGuiApplication::instance()) return a;
+    // No display is needed to paint into files.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_messages);
+    a->app = std::make_unique<QGuiApplication>(a->argc, a->argv);
+    wide_registers_clear();
+    return a;
+}
+
+// A picture output behind the module's interface.
+class ModuleWriter : public PictureWriter {
+  public:
+    explicit ModuleWriter(std::unique_ptr<PictureOutput> output) : output_(std::move(output)) {}
+    FrameBuffer* surface() override { return output_->surface(); }
+    void finish() override { output_->finish(); }
+    const std::vector<std::string>& failed() const override { return output_->failed(); }
+
+  private:
+    std::unique_ptr<PictureOutput> output_;
+};
+
+}  // namespace
+
+struct PictureOutput::Impl {
+    std::unique_ptr<PictureApp> app;
     std::unique_ptr<PictureSurface> surface;
 };
 
@@ -246,37 +281,15 @@ PictureOutput::~PictureOutput() {
     impl_->app.reset();
 }
 
-bool PictureOutput::parse_size(const std::string& text, PictureSize* size, std::string* error) {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w < kPictureMinSide || h < kPictureMinSide || w > kPictureMaxSide || h > kPictureMaxSide ||
-        static_cast<long long>(w) * h > kPictureMaxPixels) {
-        *error = "the picture size must be WIDTHxHEIGHT, each from " +
-                 std::to_string(kPictureMinSide) + " to " + std::to_string(kPictureMaxSide) +
-                 " pixels and at most " + std::to_string(kPictureMaxPixels) +
-                 " pixels in all: " + text;
-        return false;
-    }
-    size->width = w;
-    size->height = h;
-    return true;
-}
-
 std::unique_ptr<PictureOutput> PictureOutput::open(const std::string& file, std::string* error,
                                                    const PictureSize& size) {
     Format format;
     if (!format_of(file, &format)) {
-        *error = "the picture file's name must end in .png, .svg or .pdf: " + file;
+        *error = picture_name_problem(file);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    if (!QGuiApplication::instance()) {
-        // No display is needed to paint into files.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(quiet_messages);
-        impl->app = std::make_unique<QGuiApplication>(impl->argc, impl->argv);
-    }
+    impl->app = make_app();
     impl->surface = std::make_unique<PictureSurface>(file, format, size);
     // A thread reserves address space of its own (its stack, its heap arena), and the font
     // set-up wants memory while the data loads; where room is short they wait for the first
@@ -299,4 +312,30 @@ std::string PictureOutput::picture_name(const std::string& file, int n) {
     std::string suffix = "-" + std::to_string(n);
     if (dot == std::string::npos) return file + suffix;
     return file.substr(0, dot) + suffix + file.substr(dot);
+}
+
+// The module's entries (see picture_module.h).
+extern "C" __attribute__((visibility("default"))) void* marvik_picture_module_start() {
+    try {
+        std::unique_ptr<PictureApp> app = make_app();
+        load_fonts();
+        return app.release();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void marvik_picture_module_stop(void* handle) {
+    delete static_cast<PictureApp*>(handle);
+}
+
+extern "C" __attribute__((visibility("default"))) PictureWriter* marvik_picture_module_open(
+    const std::string& file, const PictureSize& size, std::string* error) {
+    try {
+        std::unique_ptr<PictureOutput> output = PictureOutput::open(file, error, size);
+        return output ? new ModuleWriter(std::move(output)) : nullptr;
+    } catch (const std::exception&) {
+        *error = "can't set up the picture writer for " + file;
+        return nullptr;
+    }
 }

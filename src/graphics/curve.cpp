@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "graphics/clip.h"
+#include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
 #include "graphics/modern.h"
@@ -86,72 +92,96 @@ struct DevicePoint {
     int index = 0;
 };
 
+// The points of one column of the viewport that a straight curve passes through in a row.
+struct ColumnGroup {
+    long column = 0;
+    DevicePoint first, low, high, last;
+};
+
+// Draws the points a column keeps, in order: its first point, its lowest and highest (by
+// index, when they are neither its first nor its last) and its last. With snap (the modern
+// style, drawn with fractional coordinates) the points go to the column's middle, so that its
+// segments cover it whole as the truncated ones do.
+template <class Emit>
+void emit_group(ColumnGroup g, bool snap, Emit& emit) {
+    if (snap) {
+        for (DevicePoint* p : {&g.first, &g.low, &g.high, &g.last})
+            p->x = static_cast<double>(g.column) + 0.5;
+    }
+    emit(g.first);
+    const DevicePoint* a = g.low.index < g.high.index ? &g.low : &g.high;
+    const DevicePoint* b = g.low.index < g.high.index ? &g.high : &g.low;
+    for (const DevicePoint* p : {a, b})
+        if (p->index != g.first.index && p->index != g.last.index) emit(*p);
+    if (g.last.index != g.first.index) emit(g.last);
+}
+
 // Draws a straight curve from fewer segments with the same picture. All points whose device
 // x lies in one column of the viewport are joined by segments that are vertical once turned
 // into integers, so together they cover that column from the lowest to the highest point;
 // the first, lowest, highest and last point of the column cover the same pixels. Segments
-// between columns, and points outside the viewport's columns, are drawn as they are.
+// between columns, and points outside the viewport's columns, are drawn as they are. Each
+// finished column goes to group(g), each point outside the columns to point(p).
+template <class Group, class Point>
 class ColumnReducer {
   public:
-    ColumnReducer(Session& s, const Vector& v, const Graph& g)
-        : s_(s),
-          v_(v),
+    ColumnReducer(const Graph& g, Group group, Point point)
+        : group_(group),
+          point_(point),
           left_(g.viewport.x_offset),
-          right_(g.viewport.x_offset + g.viewport.width),
-          snap_(g.modern.on) {}
+          right_(g.viewport.x_offset + g.viewport.width) {}
 
     void add(const DevicePoint& p) {
         bool in_columns = p.x >= left_ && p.x < right_;
         long column = in_columns ? static_cast<long>(p.x) : 0;
-        if (active_ && in_columns && column == column_) {
-            if (p.y < low_.y) low_ = p;
-            if (p.y > high_.y) high_ = p;
-            last_ = p;
+        if (active_ && in_columns && column == open_.column) {
+            if (p.y < open_.low.y) open_.low = p;
+            if (p.y > open_.high.y) open_.high = p;
+            open_.last = p;
             return;
         }
         finish();
         if (in_columns) {
             active_ = true;
-            column_ = column;
-            first_ = low_ = high_ = last_ = p;
+            open_ = ColumnGroup{column, p, p, p, p};
         } else {
-            emit(p);
+            point_(p);
         }
     }
 
     void finish() {
         if (!active_) return;
         active_ = false;
-        // Drawn with fractional coordinates (the modern style), the column's points go to its
-        // middle, so that its segments cover it whole as the truncated ones do.
-        if (snap_) {
-            for (DevicePoint* p : {&first_, &low_, &high_, &last_})
-                p->x = static_cast<double>(column_) + 0.5;
-        }
-        emit(first_);
-        const DevicePoint* a = low_.index < high_.index ? &low_ : &high_;
-        const DevicePoint* b = low_.index < high_.index ? &high_ : &low_;
-        for (const DevicePoint* p : {a, b})
-            if (p->index != first_.index && p->index != last_.index) emit(*p);
-        if (last_.index != first_.index) emit(last_);
+        group_(open_);
     }
 
+    // The column being gathered, not yet finished; null when none.
+    const ColumnGroup* open() const { return active_ ? &open_ : nullptr; }
+
   private:
-    void emit(const DevicePoint& p) {
+    Group group_;
+    Point point_;
+    double left_, right_;
+    bool active_ = false;
+    ColumnGroup open_;
+};
+
+// Draws the points handed to it, each as the segment from the point before it.
+class SegmentEmitter {
+  public:
+    SegmentEmitter(Session& s, const Vector& v) : s_(s), v_(v) {}
+    void operator()(const DevicePoint& p) {
         const DevicePoint& from = started_ ? previous_ : p;
         gr_segment_device(s_, v_, p.x, p.y, from.x, from.y, p.index);
         previous_ = p;
         started_ = true;
     }
 
+  private:
     Session& s_;
     const Vector& v_;
-    double left_, right_;
-    bool active_ = false;
-    long column_ = 0;
-    DevicePoint first_, low_, high_, last_, previous_;
+    DevicePoint previous_;
     bool started_ = false;
-    bool snap_;
 };
 
 // Advances the colour counter for a new curve; the colour to draw it in. Colour 1 is the
@@ -184,27 +214,210 @@ class OutsideX {
     double left_ = -HUGE_VAL, right_ = HUGE_VAL;
 };
 
+// Whether point j of a curve whose abscissas x_at gives goes to the reducer: a segment whose
+// two ends lie on the same side beyond the viewport is clipped away whole, so of a run of such
+// points (most of a zoomed curve) only its first and last are drawn, the ones that join it to
+// the rest. Walks j from a given point on, carrying the sides of the neighbours.
+template <class X>
+class PointFilter {
+  public:
+    PointFilter(const Graph& g, int n, X x_at, int from)
+        : outside_(g),
+          n_(n),
+          x_at_(x_at),
+          side_(from > 0 ? outside_.side(x_at(from - 1)) : 0),
+          next_side_(from < n ? outside_.side(x_at(from)) : 0) {}
+    // Point j, the one after the point asked for before.
+    bool keeps(int j) {
+        const int previous_side = side_;
+        side_ = next_side_;
+        next_side_ = j + 1 < n_ ? outside_.side(x_at_(j + 1)) : 0;
+        return !(side_ != 0 && side_ == previous_side && side_ == next_side_);
+    }
+
+  private:
+    const OutsideX outside_;
+    int n_;
+    X x_at_;
+    int side_, next_side_;
+};
+
+// A curve of more points than columns through the reducer. map gives a point's device
+// coordinates; false stops the curve.
+template <class X, class Y, class Map>
+void draw_reduced(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at, Map map) {
+    SegmentEmitter emit(s, v);
+    const bool snap = g.modern.on;
+    auto group = [&emit, snap](const ColumnGroup& c) { emit_group(c, snap, emit); };
+    ColumnReducer reducer(g, group, std::ref(emit));
+    PointFilter filter(g, n, x_at, 0);
+    for (int j = 0; j < n; j++) {
+        if (!filter.keeps(j)) continue;
+        double dx = 0, dy = 0;
+        if (!map(x_at(j), y_at(j), &dx, &dy)) return;
+        reducer.add(DevicePoint{dx, dy, j});
+    }
+    reducer.finish();
+}
+
+// What the reducer made of one stretch of a curve, started afresh: its finished columns and
+// points in order, the column still open at its end, and the first point it was given.
+struct ReducedStretch {
+    struct Event {
+        bool is_group = false;
+        ColumnGroup group;  // when is_group
+        DevicePoint point;  // otherwise
+    };
+    std::vector<Event> events;
+    std::optional<ColumnGroup> open;
+    int first_added = -1;  // -1: no point of the stretch went to the reducer
+};
+
+// Reduces points from .. to - 1 as draw_reduced does, recording instead of drawing.
+template <class X, class Y, class Map>
+void reduce_stretch(const Graph& g, int n, X x_at, Y y_at, Map map, int from, int to,
+                    ReducedStretch& out) {
+    auto group = [&out](const ColumnGroup& c) { out.events.push_back({true, c, {}}); };
+    auto point = [&out](const DevicePoint& p) { out.events.push_back({false, {}, p}); };
+    ColumnReducer reducer(g, group, point);
+    PointFilter filter(g, n, x_at, from);
+    for (int j = from; j < to; j++) {
+        if (!filter.keeps(j)) continue;
+        double dx = 0, dy = 0;
+        map(x_at(j), y_at(j), &dx, &dy);
+        if (out.first_added < 0) out.first_added = j;
+        reducer.add(DevicePoint{dx, dy, j});
+    }
+    if (const ColumnGroup* open = reducer.open()) out.open = *open;
+}
+
+// Two stretches' shares of one column, as one reducer would have gathered them.
+ColumnGroup joined(const ColumnGroup& before, const ColumnGroup& after) {
+    ColumnGroup g = before;
+    if (after.low.y < g.low.y) g.low = after.low;
+    if (after.high.y > g.high.y) g.high = after.high;
+    g.last = after.last;
+    return g;
+}
+
+constexpr int kParallelCurvePoints = 1 << 18;
+constexpr unsigned kMaxCurveThreads = 8;
+
+// draw_reduced for a long curve whose mapping cannot fail, the points reduced on several
+// cores, a stretch each, and the stretches then drawn in order: a column that one stretch
+// leaves open and the next goes on with is joined into one. False when it could not be done
+// so (too short a curve, no threads to be had, no memory): draw_reduced then draws it.
+template <class X, class Y, class Map>
+bool draw_reduced_parallel(Session& s, const Vector& v, const Graph& g, int n, X x_at, Y y_at,
+                           Map map) {
+    const unsigned threads =
+        std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxCurveThreads);
+    if (!s.gr.parallel_curves || n < kParallelCurvePoints || threads < 2) return false;
+    std::vector<ReducedStretch> parts(threads);
+    std::vector<char> done(threads, 0);
+    auto work = [&](unsigned t) {
+        const int from = static_cast<int>(static_cast<long long>(n) * t / threads);
+        const int to = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+        try {
+            reduce_stretch(g, n, x_at, y_at, map, from, to, parts[t]);
+            done[t] = 1;
+        } catch (const std::bad_alloc&) {
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; t++) pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+        for (unsigned t = static_cast<unsigned>(pool.size()) + 1; t < threads; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return false;
+
+    SegmentEmitter emit(s, v);
+    const bool snap = g.modern.on;
+    std::optional<ColumnGroup> pending;
+    for (const ReducedStretch& part : parts) {
+        if (part.first_added < 0) continue;  // the open column goes on past it
+        std::size_t next = 0;
+        // The stretch's first column, when its first point began it.
+        const ColumnGroup* head = nullptr;
+        if (!part.events.empty() && part.events[0].is_group &&
+            part.events[0].group.first.index == part.first_added)
+            head = &part.events[0].group;
+        else if (part.events.empty() && part.open && part.open->first.index == part.first_added)
+            head = &*part.open;
+        if (pending && head && head->column == pending->column) {
+            ColumnGroup whole = joined(*pending, *head);
+            pending.reset();
+            if (head == &*part.open && part.events.empty()) {
+                pending = whole;
+                continue;
+            }
+            emit_group(whole, snap, emit);
+            next = 1;
+        } else if (pending) {
+            emit_group(*pending, snap, emit);
+            pending.reset();
+        }
+        for (std::size_t k = next; k < part.events.size(); k++) {
+            const ReducedStretch::Event& e = part.events[k];
+            if (e.is_group)
+                emit_group(e.group, snap, emit);
+            else
+                emit(e.point);
+        }
+        pending = part.open;
+    }
+    if (pending) emit_group(*pending, snap, emit);
+    return true;
+}
+
+// The mapping of data_to_device for a graph whose axes are both linear.
+struct LinearMap {
+    explicit LinearMap(const Graph& g)
+        : xmin(g.data_window.xmin),
+          ymin(g.data_window.ymin),
+          aspect_x(g.aspect_x),
+          aspect_y(g.aspect_y),
+          x_offset(g.viewport.x_offset),
+          y_offset(g.viewport.y_offset) {}
+    bool operator()(double x, double y, double* dx, double* dy) const {
+        double a = gr_linear_device(x, xmin, aspect_x, x_offset);
+        double b = gr_linear_device(y, ymin, aspect_y, y_offset);
+        *dx = std::isfinite(a) ? a : kDeviceFar;
+        *dy = std::isfinite(b) ? b : kDeviceFar;
+        return true;
+    }
+    double xmin, ymin, aspect_x, aspect_y;
+    int x_offset, y_offset;
+};
+
+bool linear_axes(const Graph& g) {
+    GridType t = g.grid.grid_type;
+    return t != GridType::LogLog && t != GridType::XLog && t != GridType::YLog;
+}
+
 // Degree 1 without resampling: a segment from each point to the next.
 void draw_straight(Session& s, const Vector& v, const Vector& xs, int n) {
     const Graph& g = *s.gr.current_graph;
     if (reducible(s, g, n)) {
-        ColumnReducer reducer(s, v, g);
-        // A segment whose two ends lie on the same side beyond the viewport is clipped away
-        // whole: of a run of such points (most of a zoomed curve) only its first and last
-        // are drawn, the ones that join it to the rest.
-        const OutsideX outside(g);
-        int side = 0, next_side = n > 0 ? outside.side(real_at(xs, 0)) : 0;
-        for (int j = 0; j < n; j++) {
-            const int previous_side = side;
-            side = next_side;
-            next_side = j + 1 < n ? outside.side(real_at(xs, j + 1)) : 0;
-            if (side != 0 && side == previous_side && side == next_side) continue;
-            DevicePoint p;
-            p.index = j;
-            if (DevDataToDevice(s, g, real_at(xs, j), real_at(v, j), &p.x, &p.y) != 0) return;
-            reducer.add(p);
+        auto on_device = [&s, &g](double x, double y, double* dx, double* dy) {
+            return DevDataToDevice(s, g, x, y, dx, dy) == 0;
+        };
+        auto real_x = [&xs](int j) { return real_at(xs, j); };
+        auto real_y = [&v](int j) { return real_at(v, j); };
+        // Most long curves are real values on linear axes: those are mapped inline.
+        if (DevMapsLikeGraph(s) && linear_axes(g) && v.is_real() && xs.is_real()) {
+            const double* x = xs.real_data.data();
+            const double* y = v.real_data.data();
+            auto x_at = [x](int j) { return x[j]; };
+            auto y_at = [y](int j) { return y[j]; };
+            if (!draw_reduced_parallel(s, v, g, n, x_at, y_at, LinearMap(g)))
+                draw_reduced(s, v, g, n, x_at, y_at, LinearMap(g));
+        } else {
+            draw_reduced(s, v, g, n, real_x, real_y, on_device);
         }
-        reducer.finish();
         return;
     }
     for (int j = 0; j < n; j++) {
@@ -311,7 +524,7 @@ namespace {
 
 // Gives the curve just begun a copy of its scale, shared with the curve before it when that one
 // was drawn against the same values.
-void keep_scale(Graph& g, const Vector* xs) {
+void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
     if (!xs || g.curves.empty()) return;
     CurveNode& node = g.curves.front();
     if (g.curves.size() > 1) {
@@ -327,19 +540,65 @@ void keep_scale(Graph& g, const Vector* xs) {
             return;
         }
     }
-    std::unique_ptr<Vector> copy = vec_dup(xs);
+    std::shared_ptr<Vector> copy = vec_dup(xs, false);
     copy->scale = nullptr;
     copy->list_next = nullptr;
     copy->plot = nullptr;
     copy->copy_of = nullptr;
-    node.scale = std::move(copy);
+    node.scale = copy;
+    if (!copies.copy_values(*xs, *copy)) throw std::bad_alloc();
 }
 
 }  // namespace
 
+void gr_settle_copies(Session& s, CurveCopies& copies) {
+    Graph* g = s.gr.current_graph;
+    for (const Vector* v : copies.join()) {
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
+        if (!g) continue;
+        for (auto it = g->curves.begin(); it != g->curves.end(); ++it) {
+            if (it->vector.get() == v || it->scale.get() == v) {
+                g->curves.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Chooses the curve's style and keeps its copy, its values through copies.
+void curve_begin(Session& s, Vector& v, CurveCopies& copies);
+
+// plotcurve without joining the copies.
+void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies);
+
+}  // namespace
+
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
+    if (s.gr.copies) {
+        draw_curve(s, v, xs, *s.gr.copies);
+        return;
+    }
+    CurveCopies copies;
+    draw_curve(s, v, xs, copies);
+    gr_settle_copies(s, copies);
+}
+
+void gr_curve_begin(Session& s, Vector& v) {
+    CurveCopies copies;
+    curve_begin(s, v, copies);
+    gr_settle_copies(s, copies);
+}
+
+namespace {
+
+void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
+    // A curve compares its scale with the copy of the one before it: that copy must be whole.
+    gr_settle_copies(s, copies);
+    g = s.gr.current_graph;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
     if (v->length() < degree) degree = v->length();
@@ -359,8 +618,17 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
         gridsize = 0;
     }
     std::size_t curves_before = g->curves.size();
-    gr_curve_begin(s, *v);
-    if (g->curves.size() > curves_before) keep_scale(*g, xs);
+    curve_begin(s, *v, copies);
+    if (g->curves.size() > curves_before) {
+        try {
+            keep_scale(*g, xs, copies);
+        } catch (const std::bad_alloc&) {
+            // The curve's own copy may still be under way.
+            gr_settle_copies(s, copies);
+            out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", xs->name.c_str());
+            if (g->curves.size() > curves_before) g->curves.pop_front();
+        }
+    }
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);
@@ -383,7 +651,7 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
     DevFlush(s);
 }
 
-void gr_curve_begin(Session& s, Vector& v) {
+void curve_begin(Session& s, Vector& v, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
     const DisplayDevice* d = s.gr.current_device;
@@ -421,8 +689,10 @@ void gr_curve_begin(Session& s, Vector& v) {
         v.line_style = style;
     }
 
-    std::unique_ptr<Vector> copy = vec_dup_checked(s, &v);
-    if (!copy) return;  // reported; the curve is drawn but not kept for redrawing
+    // The curve is drawn even when its copy cannot be had; it is then not kept for redrawing.
+    const std::size_t count = v.is_real() ? v.real_data.size() : v.complex_data.size();
+    if (!vec_fits(s, count, !v.is_real(), 1, v.name)) return;
+    std::unique_ptr<Vector> copy = vec_dup(&v, false);
     copy->line_style = v.line_style;
     copy->color_index = v.color_index;
     copy->flags |= FLAG_PERMANENT;
@@ -432,9 +702,16 @@ void gr_curve_begin(Session& s, Vector& v) {
     copy->list_next = nullptr;
     copy->plot = nullptr;
     g->curves.push_front(CurveNode{std::move(copy), nullptr});
+    if (!copies.copy_values(v, *g->curves.front().vector)) {
+        g->curves.pop_front();
+        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v.name.c_str());
+        return;
+    }
     gr_legend_entry(s, *g, s.gr.curve_counter, v);
     s.gr.curve_counter++;
 }
+
+}  // namespace
 
 void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;

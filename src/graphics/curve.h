@@ -12,6 +12,12 @@ struct Vector;
 // zeros.
 PlotType segment_style(const Session& s, const Graph& g);
 
+class CurveCopies;
+
+// Waits for the copies the graph keeps of its curves; a curve whose copy could not be had is
+// reported and dropped from the current graph (it stays drawn).
+void gr_settle_copies(Session& s, CurveCopies& copies);
+
 // Draws v into the current graph against the scale xs, or, with xs null, as its real part
 // against its imaginary part. Reads "polydegree", "gridsize" and "polysteps".
 void plotcurve(Session& s, Vector* v, const Vector* xs);

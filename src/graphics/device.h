@@ -183,6 +183,9 @@ int DevFlush(Session& s);
 int DevReadInput(Session& s, const DevInput& request, DevInput* response);
 int DevDataToDevice(Session& s, const Graph& graph, double x, double y, double* dev_x,
                     double* dev_y);
+// True when DevDataToDevice on the current device is the graph's own data_to_device, so
+// that a long curve may map its points without a call through the device table.
+bool DevMapsLikeGraph(Session& s);
 
 // Points the VXG layer at another surface (or none); it is opened afresh at the next DevStart.
 void vxg_set_surface(Session& s, FrameBuffer* surface);

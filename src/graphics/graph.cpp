@@ -255,26 +255,15 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
     if (t == GridType::LogLog || t == GridType::XLog)
         dx = log_fraction(x, dw.xmin, dw.xmax) * vp.width + vp.x_offset + 0.5;
     else
-        dx = (x - dw.xmin) / graph.aspect_x + vp.x_offset + 0.5;
+        dx = gr_linear_device(x, dw.xmin, graph.aspect_x, vp.x_offset);
     if (t == GridType::LogLog || t == GridType::YLog)
         dy = log_fraction(y, dw.ymin, dw.ymax) * vp.height + vp.y_offset + 0.5;
     else
-        dy = (y - dw.ymin) / graph.aspect_y + vp.y_offset + 0.5;
+        dy = gr_linear_device(y, dw.ymin, graph.aspect_y, vp.y_offset);
     *dev_x = finite_or_far(dx);
     *dev_y = finite_or_far(dy);
 }
 
-int gr_device_int(double v) {
-    if (!std::isfinite(v) || v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(v);
-}
-
-int gr_clamp_int(double v, int low, int high) {
-    if (std::isnan(v) || v <= static_cast<double>(low)) return low;
-    if (v >= static_cast<double>(high)) return high;
-    return static_cast<int>(v);
-}
 
 void gr_draw_axes(Session& s, Graph& graph) {
     // The modern style draws its grid with the curves, once the legend's place is known.

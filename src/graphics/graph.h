@@ -278,6 +278,11 @@ void gr_draw_axes(Session& s, Graph& graph);
 // Device coordinates of a data point, in double precision and not yet clipped; a point with no
 // place on a logarithmic axis (or not finite) gets kDeviceFar.
 void data_to_device(const Graph& graph, double x, double y, double* dev_x, double* dev_y);
+// The device coordinate of a value on a linear axis that starts at low in data units and at
+// offset on the device, aspect data units to a device unit (not yet checked for finiteness).
+inline double gr_linear_device(double v, double low, double aspect, int offset) {
+    return (v - low) / aspect + offset + 0.5;
+}
 // A device coordinate as an integer: truncated toward zero, kept within int, kDeviceFar for a
 // value that is not finite. Convert only after clipping.
 int gr_device_int(double v);

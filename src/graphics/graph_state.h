@@ -11,6 +11,8 @@
 #include "graphics/graph.h"
 #include "graphics/plot_settings.h"
 
+class CurveCopies;
+
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart
     ~GraphState();
@@ -46,6 +48,12 @@ struct GraphState {
     // Long straight curves are drawn from their per-column reduction (same picture, fewer
     // segments); tests turn it off to compare the two.
     bool curve_reduction = true;
+    // Long reduced curves are reduced on several cores (the same segments); tests turn it off
+    // to compare the two.
+    bool parallel_curves = true;
+    // The copies of the curves the plot command is drawing, made beside the drawing and joined
+    // once its picture is finished; null: each curve joins its own.
+    CurveCopies* copies = nullptr;
     // Set by the plot command for the modern layout of the next graph.
     ModernRequest modern_request;
 };

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "graphics/curve.h"
+#include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
 #include "graphics/modern.h"
@@ -722,6 +723,18 @@ int plot_command(Session& s, const WordList& args) {
         if (g && g->modern.on) gr_modern_finish(s, *g);
         return 0;
     }
+    // The copies the graph keeps are made while the curves are drawn and the picture is
+    // finished, and joined before the command ends: nothing can change the vectors before.
+    CurveCopies copies;
+    struct Join {
+        Session& s;
+        CurveCopies& copies;
+        ~Join() {
+            s.gr.copies = nullptr;
+            gr_settle_copies(s, copies);
+        }
+    } join{s, copies};
+    s.gr.copies = &copies;
     for (Vector* v : list) {
         std::size_t before = g->curves.size();
         plotcurve(s, v, l.one_value ? nullptr : v->scale);

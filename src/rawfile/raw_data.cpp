@@ -83,7 +83,7 @@ bool size_column(RawColumn& c, std::uint64_t n) {
 // above it, side by side: the cost is the system's zero-filling of fresh pages, which then
 // runs on several cores.
 constexpr std::uint64_t kSideBySideBytes = std::uint64_t{32} << 20;
-constexpr unsigned kMaxSizingThreads = 8;
+constexpr unsigned kMaxSizingThreads = 16;
 
 // Sizes every column to its entry of sizes, as raw_resize_column does, several at a time when
 // they are big; false after reporting the first column that cannot be had.
@@ -168,32 +168,13 @@ std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p
 // ones take the plain loop, which starts no threads.
 constexpr std::uint64_t kParallelTextBytes = std::uint64_t{8} << 20;
 constexpr std::size_t kChunkBytes = std::size_t{4} << 20;  // text one thread parses at a time
+// Binary sections of at least this many bytes still to read are read on several cores, each
+// thread a block at a time.
+constexpr std::uint64_t kParallelBinaryBytes = std::uint64_t{8} << 20;
+constexpr std::size_t kReadBlockBytes = std::size_t{256} << 10;
+constexpr unsigned kMaxReadThreads = 8;
 // Points read by the plain loop first, to measure the bytes a point takes.
 constexpr std::uint64_t kLeadPoints = 4096;
-
-unsigned usable_cores() {
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int allowed = CPU_COUNT(&set);
-        if (allowed > 0) n = std::min(n, static_cast<unsigned>(allowed));
-    }
-    return n;
-}
-
-// Runs work(0) .. work(n - 1), each on a thread of its own where threads can be had.
-template <class Work>
-void run_parallel(unsigned n, Work work) {
-    std::vector<std::thread> pool;
-    unsigned started = 1;
-    try {
-        for (; started < n; started++) pool.emplace_back(work, started);
-    } catch (const std::system_error&) {
-        for (unsigned t = started; t < n; t++) work(t);
-    }
-    work(0);
-    for (std::thread& t : pool) t.join();
-}
 
 // One stretch of a text section parsed away from the reader: the values of whole points in
 // file order (a complex value as two), from a point start on.
@@ -248,7 +229,7 @@ class DataReader {
         if (!allocate(false)) return false;
         std::optional<std::uint64_t> left = in_.remaining();
         parallel_ =
-            uniform && !extended_ && left && *left >= kParallelTextBytes && usable_cores() > 1;
+            uniform && !extended_ && left && *left >= kParallelTextBytes && raw_usable_cores() > 1;
         section_start_ = in_.offset();
         std::uint64_t p = 0;
         while (!stop_.hit) {
@@ -351,7 +332,7 @@ class DataReader {
     // cursor for the plain loop. Clears parallel_ when the plain loop should take the rest.
     // False after a report when memory cannot be had.
     bool parallel_points(std::uint64_t* pp) {
-        const unsigned cores = usable_cores();
+        const unsigned cores = raw_usable_cores();
         std::optional<std::uint64_t> left = in_.remaining();
         // The rest of the section as its first points measure it: what follows the section
         // (more plots) is not parsed ahead, and a small section is left to the plain loop.
@@ -396,7 +377,7 @@ class DataReader {
             }
             chunks[i].begin = found;
         }
-        run_parallel(n, [&](unsigned i) {
+        raw_run_parallel(n, [&](unsigned i) {
             const char* stop = i + 1 < n ? chunks[i + 1].begin : lim;
             if (chunks[i].begin < lim)
                 parse_chunk(chunks[i], stop, lim);
@@ -430,7 +411,7 @@ class DataReader {
         bool room = true;
         while (room && room_ < p) room = make_room(room_);
         const std::uint64_t stored = std::min(p, room_);
-        run_parallel(kept, [&](unsigned i) {
+        raw_run_parallel(kept, [&](unsigned i) {
             const double* v = chunks[i].values.data();
             std::uint64_t last = std::min(first[i] + chunks[i].points, stored);
             for (std::uint64_t q = first[i]; q < last; q++) {
@@ -706,27 +687,85 @@ class DataReader {
             dst.push_back(c.complex ? reinterpret_cast<char*>(c.vector->complex_data.data())
                                     : reinterpret_cast<char*>(c.vector->real_data.data()));
         }
-        std::uint64_t p = 0;
+        std::uint64_t p = binary_parallel(dst, point_bytes, room);
         while (p < room) {
             std::size_t n = std::min<std::uint64_t>(in_.fill(point_bytes) / point_bytes, room - p);
             if (n == 0) break;
-            const char* q = in_.cursor();
-            for (std::size_t i = 0; i < n; i++, p++) {
-                for (std::size_t k = 0; k < cols_.size(); k++) {
-                    if (cols_[k].complex) {
-                        Complex z{decode(q), decode(q + 8)};
-                        std::memcpy(dst[k] + p * 16, &z, 16);
-                        q += 16;
-                    } else {
-                        double d = decode(q);
-                        std::memcpy(dst[k] + p * 8, &d, 8);
-                        q += 8;
-                    }
-                }
-            }
+            scatter(dst, in_.cursor(), p, n);
+            p += n;
             in_.advance(n * point_bytes);
         }
         return p;
+    }
+
+    // Points p to p + n - 1 from their bytes in the file's order into the columns' arrays.
+    void scatter(const std::vector<char*>& dst, const char* q, std::uint64_t p,
+                 std::size_t n) const {
+        for (std::size_t i = 0; i < n; i++, p++) {
+            for (std::size_t k = 0; k < cols_.size(); k++) {
+                if (cols_[k].complex) {
+                    Complex z{decode(q), decode(q + 8)};
+                    std::memcpy(dst[k] + p * 16, &z, 16);
+                    q += 16;
+                } else {
+                    double d = decode(q);
+                    std::memcpy(dst[k] + p * 8, &d, 8);
+                    q += 8;
+                }
+            }
+        }
+    }
+
+    // A large section of a regular file: the whole points of the first `room` are read on
+    // several cores, each its own stretch of the file with pread, which leaves the stream
+    // alone; the cursor is then moved past them. Yields the points read (0 when the section
+    // is small or the file cannot be read so), the ones after the first a thread could not
+    // read being left to the plain loop.
+    std::uint64_t binary_parallel(const std::vector<char*>& dst, std::size_t point_bytes,
+                                  std::uint64_t room) {
+        std::optional<std::uint64_t> left = in_.remaining();
+        if (!left || *left < kParallelBinaryBytes) return 0;
+        const unsigned cores = std::min(raw_usable_cores(), kMaxReadThreads);
+        if (cores < 2) return 0;
+        const std::uint64_t points = std::min<std::uint64_t>(room, *left / point_bytes);
+        const std::uint64_t start = in_.offset();
+        const int fd = fileno(in_.stream());
+        const std::size_t block_points = std::max<std::size_t>(1, kReadBlockBytes / point_bytes);
+        std::vector<std::uint64_t> done(cores, 0);  // each thread's first point not read
+        raw_run_parallel(cores, [&](unsigned t) {
+            const std::uint64_t from = points / cores * t;
+            const std::uint64_t to = t + 1 == cores ? points : points / cores * (t + 1);
+            done[t] = from;
+            std::vector<char> block;
+            try {
+                block.resize(block_points * point_bytes);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+            for (std::uint64_t p = from; p < to;) {
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(block_points, to - p));
+                const std::size_t want = n * point_bytes;
+                std::size_t got = 0;
+                while (got < want) {
+                    ssize_t r = pread(fd, block.data() + got, want - got,
+                                      static_cast<off_t>(start + p * point_bytes + got));
+                    if (r <= 0) return;
+                    got += static_cast<std::size_t>(r);
+                }
+                scatter(dst, block.data(), p, n);
+                p += n;
+                done[t] = p;
+            }
+        });
+        // The points before the first one some thread did not read are all in place.
+        std::uint64_t whole = points;
+        for (unsigned t = 0; t < cores; t++) {
+            const std::uint64_t to = t + 1 == cores ? points : points / cores * (t + 1);
+            if (done[t] < to) whole = std::min(whole, done[t]);
+        }
+        if (!in_.skip(whole * point_bytes)) return 0;
+        return whole;
     }
 
     // The point that the file cuts off: values one by one up to the first one missing.
@@ -773,6 +812,16 @@ class DataReader {
 };
 
 }  // namespace
+
+unsigned raw_usable_cores() {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int allowed = CPU_COUNT(&set);
+        if (allowed > 0) n = std::min(n, static_cast<unsigned>(allowed));
+    }
+    return n;
+}
 
 bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n) {
     // Growing keeps the old array beside the new one for the copy.

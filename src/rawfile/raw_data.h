@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "rawfile/raw_input.h"
@@ -27,3 +29,21 @@ bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n);
 // given, tells whether every value up to the section's end was read.
 bool raw_read_data(Session& s, RawInput& in, std::vector<RawColumn>& columns, bool binary,
                    bool* clean = nullptr);
+
+// The cores this process may run on (at least 1).
+unsigned raw_usable_cores();
+
+// Runs work(0) .. work(n - 1), each on a thread of its own where threads can be had (this one
+// takes work(0) and whatever no thread could be started for).
+template <class Work>
+void raw_run_parallel(unsigned n, Work work) {
+    std::vector<std::thread> pool;
+    unsigned started = 1;
+    try {
+        for (; started < n; started++) pool.emplace_back(work, started);
+    } catch (const std::system_error&) {
+        for (unsigned t = started; t < n; t++) work(t);
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+}

@@ -399,40 +399,78 @@ bool all_sound(const double* d, std::size_t n) {
     return true;
 }
 
-bool scale_monotonic(const RawColumn& scale) {
+// What raw_plausible asks of points from .. to - 1 (the scale's order from the point before
+// from on): whether the scale rises, falls, and every value is sound.
+struct Plausibility {
+    bool up = true;
+    bool down = true;
+    bool sound = true;
+    bool holds() const { return (up || down) && sound; }
+};
+
+Plausibility check_points(const std::vector<RawColumn>& columns, const RawLayout& layout,
+                          std::size_t from, std::size_t to) {
+    Plausibility r;
+    const RawColumn& scale = columns.front();
     auto at = [&scale](std::size_t i) {
         return scale.complex ? scale.vector->complex_data[i].re : scale.vector->real_data[i];
     };
-    std::size_t n = held(scale);
-    bool up = true, down = true;
-    for (std::size_t i = 1; i < n && (up || down); i++) {
-        up = up && at(i) >= at(i - 1);
-        down = down && at(i) <= at(i - 1);
+    const std::size_t scale_end = std::min(to, static_cast<std::size_t>(held(scale)));
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < scale_end && (r.up || r.down); i++) {
+        r.up = r.up && at(i) >= at(i - 1);
+        r.down = r.down && at(i) <= at(i - 1);
     }
-    return up || down;
-}
-
-}  // namespace
-
-bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
-    if (columns.empty()) return true;
-    if (!scale_monotonic(columns.front())) return false;
-    for (std::size_t k = 0; k < columns.size(); k++) {
+    if (!r.holds()) return r;
+    for (std::size_t k = 0; k < columns.size() && r.sound; k++) {
         const RawColumn& c = columns[k];
+        const std::size_t end = std::min(to, static_cast<std::size_t>(held(c)));
+        if (from >= end) continue;
         // korva leaves tiny garbage in the imaginary parts of a complex scale.
         if (k == 0 && c.complex) {
-            for (const Complex& z : c.vector->complex_data) {
-                if (!sound64(z.re)) return false;
-            }
+            for (std::size_t i = from; i < end && r.sound; i++)
+                r.sound = sound64(c.vector->complex_data[i].re);
             continue;
         }
         bool f32 = layout.float32 && k > 0 && !c.complex;
         const double* d = c.complex ? reinterpret_cast<const double*>(c.vector->complex_data.data())
                                     : c.vector->real_data.data();
-        std::size_t n = c.complex ? 2 * c.vector->complex_data.size() : c.vector->real_data.size();
-        if (!(f32 ? all_sound<true>(d, n) : all_sound<false>(d, n))) return false;
+        const std::size_t per = c.complex ? 2 : 1;
+        d += per * from;
+        const std::size_t n = per * (end - from);
+        r.sound = f32 ? all_sound<true>(d, n) : all_sound<false>(d, n);
     }
-    return true;
+    return r;
+}
+
+// Sections of at least this many bytes are checked on several cores, a stretch of points each.
+constexpr std::uint64_t kParallelCheckBytes = std::uint64_t{8} << 20;
+constexpr unsigned kMaxCheckThreads = 8;
+
+}  // namespace
+
+bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
+    if (columns.empty()) return true;
+    std::uint64_t points = 0, bytes = 0;
+    for (const RawColumn& c : columns) {
+        points = std::max(points, held(c));
+        bytes += held(c) * (c.complex ? 16 : 8);
+    }
+    const unsigned threads =
+        bytes < kParallelCheckBytes ? 1 : std::min(raw_usable_cores(), kMaxCheckThreads);
+    if (threads < 2) return check_points(columns, layout, 0, points).holds();
+    std::vector<Plausibility> parts(threads);
+    raw_run_parallel(threads, [&](unsigned t) {
+        const std::uint64_t from = points / threads * t;
+        const std::uint64_t to = t + 1 == threads ? points : points / threads * (t + 1);
+        parts[t] = check_points(columns, layout, from, to);
+    });
+    Plausibility all;
+    for (const Plausibility& p : parts) {
+        all.up = all.up && p.up;
+        all.down = all.down && p.down;
+        all.sound = all.sound && p.sound;
+    }
+    return all.holds();
 }
 
 void raw_swap_bytes(std::vector<RawColumn>& columns, const RawLayout& layout) {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -99,6 +100,24 @@ std::size_t RawInput::fill_parallel(std::size_t want, unsigned threads) {
     end_ += n;
     read_total_ += n;
     return fill(want);
+}
+
+bool RawInput::skip(std::uint64_t n) {
+    if (n <= available()) {
+        pos_ += static_cast<std::size_t>(n);
+        return true;
+    }
+    if (!size_) return false;
+    off_t at = ftello(stream_);
+    if (at < 0 || static_cast<std::uint64_t>(at) != read_total_) return false;
+    const std::uint64_t beyond = n - available();
+    if (beyond > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - read_total_ ||
+        fseeko(stream_, static_cast<off_t>(read_total_ + beyond), SEEK_SET) != 0)
+        return false;
+    read_total_ += beyond;
+    pos_ = end_ = 0;
+    eof_ = false;
+    return true;
 }
 
 bool RawInput::read_line(std::string_view* line) {

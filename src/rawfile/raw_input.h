@@ -24,6 +24,9 @@ class RawInput {
     // As fill, for a regular file read by several threads at once (the stream is moved past
     // what they read); falls back to fill wherever that cannot be done.
     std::size_t fill_parallel(std::size_t want, unsigned threads);
+    // For a regular file read elsewhere (pread): moves the cursor n bytes on, past what is
+    // buffered by seeking the stream. False (nothing moved) when that cannot be done.
+    bool skip(std::uint64_t n);
     std::size_t available() const { return end_ - pos_; }
     const char* cursor() const { return buf_.data() + pos_; }
     const char* limit() const { return buf_.data() + end_; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 // A zero-filled block of count bytes, or null for 0.
@@ -44,4 +45,16 @@ void ft_size_array(std::vector<T>& a, std::size_t n) {
     a.reserve(n);
     mem_advise_large_pages(a.data(), n * sizeof(T));
     a.resize(n);
+}
+
+// Makes into a copy of from, asking for large pages when it is big. Each value is written once:
+// the fresh pages of a copy of millions of values cost more than the copying. Throws
+// std::bad_alloc like assignment.
+template <class T>
+void mem_copy_array(const std::vector<T>& from, std::vector<T>& into) {
+    std::vector<T> values;
+    values.reserve(from.size());
+    mem_advise_large_pages(values.data(), from.size() * sizeof(T));
+    values.assign(from.begin(), from.end());
+    into = std::move(values);
 }

@@ -2,6 +2,7 @@
 // before drawing.
 #include "vectors/vec_range.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vectors/vectors.h"
@@ -14,31 +15,60 @@ bool safe_int(double v, long long* out) {
     return true;
 }
 
+// The smallest and largest of n values that are finite (and, for a logarithmic axis,
+// positive); HUGE_VAL and -HUGE_VAL when none is. Plots of millions of points scan their data
+// here twice: the values are taken four at a time into four running limits without branches,
+// which the processor overlaps. A value left out (NaN, an infinity, one at or below the floor)
+// stands in as the limit's neutral value.
+template <class Value>
+MinMax minmax_of(int n, bool log, Value value) {
+    const double floor = log ? 0.0 : -HUGE_VAL;
+    auto low_of = [floor](double d) { return d > floor ? d : HUGE_VAL; };
+    auto high_of = [floor](double d) { return d > floor && d < HUGE_VAL ? d : -HUGE_VAL; };
+    double l0 = HUGE_VAL, l1 = HUGE_VAL, l2 = HUGE_VAL, l3 = HUGE_VAL;
+    double h0 = -HUGE_VAL, h1 = -HUGE_VAL, h2 = -HUGE_VAL, h3 = -HUGE_VAL;
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const double a = value(j), b = value(j + 1), c = value(j + 2), d = value(j + 3);
+        l0 = std::min(l0, low_of(a));
+        l1 = std::min(l1, low_of(b));
+        l2 = std::min(l2, low_of(c));
+        l3 = std::min(l3, low_of(d));
+        h0 = std::max(h0, high_of(a));
+        h1 = std::max(h1, high_of(b));
+        h2 = std::max(h2, high_of(c));
+        h3 = std::max(h3, high_of(d));
+    }
+    for (; j < n; j++) {
+        l0 = std::min(l0, low_of(value(j)));
+        h0 = std::max(h0, high_of(value(j)));
+    }
+    MinMax m{std::min({l0, l1, l2, l3}), std::max({h0, h1, h2, h3})};
+    // Among equal values the first one met counts, as in a plain walk: that decides the sign
+    // of a zero limit.
+    for (double* limit : {&m.low, &m.high}) {
+        if (*limit != 0.0) continue;
+        for (int i = 0; i < n; i++) {
+            const double d = value(i);
+            if (d == 0.0 && d > floor) {
+                *limit = d;
+                break;
+            }
+        }
+    }
+    return m;
+}
+
 }  // namespace
 
 MinMax vec_minmax(const Vector& v, bool real, bool log) {
-    // Plots of millions of points scan their data here twice, so the loops are kept tight:
-    // a value beats the limit found so far only when it is finite (NaN fails every test).
-    MinMax m{HUGE_VAL, -HUGE_VAL};
-    const double floor = log ? 0.0 : -HUGE_VAL;
-    auto scan = [&](auto value) {
-        for (int j = 0; j < v.length(); j++) {
-            double d = value(j);
-            if (d < m.low && d > floor) m.low = d;
-            if (d > m.high && d < HUGE_VAL && d > floor) m.high = d;
-        }
-    };
     if (v.is_real()) {
         const double* data = v.real_data.data();
-        scan([data](int j) { return data[j]; });
-    } else {
-        const Complex* data = v.complex_data.data();
-        if (real)
-            scan([data](int j) { return data[j].re; });
-        else
-            scan([data](int j) { return data[j].im; });
+        return minmax_of(v.length(), log, [data](int j) { return data[j]; });
     }
-    return m;
+    const Complex* data = v.complex_data.data();
+    if (real) return minmax_of(v.length(), log, [data](int j) { return data[j].re; });
+    return minmax_of(v.length(), log, [data](int j) { return data[j].im; });
 }
 
 void vec_extend(Vector& v, int n) {

@@ -202,9 +202,9 @@ std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
     if (!with_values) return d;
     if (v->is_real())
-        d->real_data = v->real_data;
+        mem_copy_array(v->real_data, d->real_data);
     else
-        d->complex_data = v->complex_data;
+        mem_copy_array(v->complex_data, d->complex_data);
     return d;
 }
 

@@ -68,6 +68,25 @@ TEST_F(PictureOption, BadNamesAndUnwritableFiles) {
     EXPECT_EQ(r.status, 1);
 }
 
+// The picture writer is a module beside the program (or in the installed tree's library
+// folder): a program without it says so before it runs anything, and writes nothing.
+TEST_F(PictureOption, ProgramWithoutItsPictureWriter) {
+    const std::string alone = dir_ + "/marvik";
+    fs::copy_file(MARVIK_BINARY, alone);
+    RunPlaces places;
+    places.program = alone;
+    const std::string file = dir_ + "/graph.png";
+    ProgramResult r = run_marvik_in({dir_ + "/ramp.raw", "-c", "plot v(a)", "-o", file}, places);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "marvik: this build writes no pictures (" + file + ")\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(file));
+    // Runs that write no pictures do not need it.
+    ProgramResult plain = run_marvik_in({dir_ + "/ramp.raw", "-c", "print v(a)[2]"}, places);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_NE(plain.out.find("v(a)[2] = 1"), std::string::npos) << plain.out;
+}
+
 // The bytes of a file.
 std::string file_bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

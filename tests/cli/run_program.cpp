@@ -60,7 +60,7 @@ ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlace
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
         std::vector<char*> argv;
-        std::string program = MARVIK_BINARY;
+        std::string program = places.program.empty() ? MARVIK_BINARY : places.program;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());

@@ -23,5 +23,6 @@ struct RunPlaces {
     std::string stdout_file;        // a file to write standard output to (out stays empty)
     std::string directory;          // the working directory
     std::size_t address_limit = 0;  // bytes of address space the program may have; 0: any
+    std::string program;            // the program to run; empty: the built marvik
 };
 ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places);

@@ -260,8 +260,8 @@ TEST(PainterSurface, TextFillsItsCellInBlack) {
     EXPECT_EQ(outside, 0);
 }
 
-// A session holding a transient of a long noisy curve v(x).
-void add_noise(Session& s) {
+// A session holding a transient of a long noisy curve v(x) of n points.
+void add_noise(Session& s, int n = 200000) {
     auto p = std::make_unique<Plot>();
     p->title = "noise";
     p->analysis_name = "Transient Analysis";
@@ -270,7 +270,7 @@ void add_noise(Session& s) {
         v->name = name;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->plot = p.get();
-        for (int i = 0; i < 200000; i++)
+        for (int i = 0; i < n; i++)
             v->real_data.push_back(name[0] == 't' ? i * 1e-6
                                                   : std::sin(i * 3e-4) + 0.3 * std::sin(i * 0.77) +
                                                         (i % 4999 == 0 ? 9 : 0));
@@ -281,10 +281,11 @@ void add_noise(Session& s) {
 }
 
 // The plot command's picture of the noisy curve, with or without the per-column reduction.
-QImage plot_picture(bool reduce, const char* command, const char* before = nullptr) {
+QImage plot_picture(bool reduce, const char* command, const char* before = nullptr,
+                    int points = 200000) {
     TestSession t;
     Session& s = t.session;
-    add_noise(s);
+    add_noise(s, points);
     s.gr.curve_reduction = reduce;
     const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
     QImage image(w, h, QImage::Format_RGB32);
@@ -308,6 +309,20 @@ TEST(PainterSurface, ReducedCurveIsPixelIdentical) {
         QImage every = plot_picture(false, command), reduced = plot_picture(true, command);
         EXPECT_TRUE(every == reduced);
         EXPECT_GT(count_colour(every, qRgb(0, 0, 255)), 2000);  // the curve is there
+    }
+}
+
+// A curve this long is reduced on several cores, a stretch of points each, and the stretches
+// joined: the picture must still be the one every segment draws, also where whole stretches
+// fall into one column (the data in a few columns of a wide axis) or beyond the viewport.
+TEST(PainterSurface, LongReducedCurveIsPixelIdentical) {
+    for (const char* command : {"plot v(x)", "plot v(x) xl -10 30",
+                                "plot v(x) xl 0.05 0.09 yl -1 1", "plot v(x) xl 0.29 0.5"}) {
+        SCOPED_TRACE(command);
+        QImage every = plot_picture(false, command, nullptr, 400000),
+               reduced = plot_picture(true, command, nullptr, 400000);
+        EXPECT_TRUE(every == reduced);
+        EXPECT_GT(count_colour(every, qRgb(0, 0, 255)), 100);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "graphics/curve_copy.h"
 #include "plot_fixture.h"
 #include "session.h"
 
@@ -13,6 +14,7 @@ using CurveBegin = PlotTest;
 using Segments = PlotTest;
 using CurveModes = PlotTest;
 using Reduction = PlotTest;
+using KeptCopies = PlotTest;
 
 struct Line {
     int x1, y1, x2, y2, slot;
@@ -305,6 +307,65 @@ TEST_F(Reduction, SameColumnsAsEverySegment) {
     std::vector<Line> every = run(false), reduced = run(true);
     EXPECT_LT(reduced.size() * 5, every.size());
     EXPECT_EQ(column_spans(reduced), column_spans(every));
+}
+
+// Long curves keep their copies through a thread of their own: the graph must still hold the
+// values as they were drawn, and keep them when the vectors change afterwards.
+TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
+    for (int n : {1000, static_cast<int>(kThreadedCopyValues) + 7}) {
+        SCOPED_TRACE(n);
+        add_transient(n);
+        t.run({"plot v(in) v(out)"});
+        ASSERT_EQ(t.sink.reports(), "");
+        const Plot* p = s().vec.current_plot;
+        const Vector* in = vec_find_in_plot(s(), "v(in)", s().vec.current_plot);
+        const Vector* out = vec_find_in_plot(s(), "v(out)", s().vec.current_plot);
+        ASSERT_TRUE(in && out && p->scale);
+        const std::vector<double> in_values = in->real_data, out_values = out->real_data,
+                                  time_values = p->scale->real_data;
+        t.run({"let v(in) = 0", "let time = 0"});
+        const Graph& g = graph();
+        ASSERT_EQ(g.curves.size(), 2u);
+        EXPECT_EQ(g.curves[1].vector->real_data, in_values);
+        EXPECT_EQ(g.curves[0].vector->real_data, out_values);
+        ASSERT_NE(g.curves[0].scale, nullptr);
+        EXPECT_EQ(g.curves[0].scale, g.curves[1].scale);
+        EXPECT_EQ(g.curves[0].scale->real_data, time_values);
+        EXPECT_EQ(g.curves[0].vector->length(), n);
+    }
+}
+
+// A long curve is reduced on several cores, a stretch of points each: the segments drawn, and
+// their order, are those of one walk over the points, also where whole stretches fall into one
+// column or beyond the viewport.
+TEST_F(Reduction, LongCurveOnSeveralCoresDrawsTheSameSegments) {
+    const int n = 300000;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; i++) {
+        x[i] = i * 1e-5;
+        y[i] = std::sin(i * 0.0013) * 1.3 + 0.4 * std::sin(i * 1.7) + (i % 9973 == 0 ? 50 : 0);
+    }
+    struct Limits {
+        double x0, x1, y0, y1;
+    };
+    // All of it; a few columns of a wide axis; zoomed in; the last stretch past the right edge.
+    const Limits kLimits[] = {
+        {0, 3, -2, 2}, {-100, 300, -2, 2}, {0.5, 0.9, -1, 1}, {0, 2.1, -2, 2}};
+    for (const Limits& l : kLimits) {
+        SCOPED_TRACE(std::to_string(l.x0) + " to " + std::to_string(l.x1));
+        auto run = [&](bool parallel) {
+            s().gr.parallel_curves = parallel;
+            EXPECT_EQ(init(l.x0, l.x1, l.y0, l.y1), 1);
+            auto v = db_real(y);
+            auto xs = db_real(x);
+            surface.clear();
+            plotcurve(s(), v.get(), xs.get());
+            return primitives("line");
+        };
+        const std::vector<std::string> one = run(false), several = run(true);
+        EXPECT_GT(one.size(), 10u);
+        EXPECT_EQ(several, one);
+    }
 }
 
 }  // namespace

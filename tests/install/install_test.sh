@@ -30,6 +30,14 @@ for p in marvik32 korva32; do
     fi
 done
 [ "$("$prefix/bin/marvik" --version)" = "marvik 3e2" ] || fail "installed marvik does not run"
+# The installed program finds its picture writer in the installed tree.
+if [ -f "$build/marvik_pictures.so" ]; then
+    printf 'Title: t\nDate: d\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 2\nNo. Points: 2\nVariables:\n\t0\ttime\ttime\n\t1\tv(a)\tvoltage\nValues:\n0\t0\n\t0\n1\t1\n\t1\n' >"$prefix/ramp.raw"
+    "$prefix/bin/marvik" "$prefix/ramp.raw" -c 'plot v(a)' -o "$prefix/ramp.png" >/dev/null 2>&1 ||
+        fail "installed marvik writes no pictures"
+    [ "$(od -An -c -j1 -N3 "$prefix/ramp.png" 2>/dev/null | tr -d ' ')" = "PNG" ] ||
+        fail "installed marvik wrote no PNG"
+fi
 
 desktop=$prefix/share/applications/marvik32.desktop
 if need desktop-file-validate; then

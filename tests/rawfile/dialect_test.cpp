@@ -63,6 +63,17 @@ std::string big_endian(std::initializer_list<double> values) {
     return out;
 }
 
+std::string big_endian(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        b = __builtin_bswap64(b);
+        out.append(reinterpret_cast<const char*>(&b), 8);
+    }
+    return out;
+}
+
 std::vector<double> reals(const Plot& p, int k) { return list_order(p)[k]->real_data; }
 
 const std::string kTran =
@@ -378,6 +389,45 @@ TEST(RawDialect, ByteOrder) {
         EXPECT_EQ(l.reports, "");
         ASSERT_EQ(l.plots.size(), 1u);
         EXPECT_EQ(reals(*l.plots[0], 0)[1], 2);
+    }
+}
+
+// Sections of many megabytes are judged on several cores, a stretch of points each: the
+// order is decided by every value, wherever it lies, the scale's steps between two stretches
+// included.
+TEST(RawDialect, ByteOrderOfALargeSection) {
+    constexpr int kPoints = 1 << 20;  // 16 MB of values
+    const std::string head =
+        "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: " + std::to_string(kPoints) +
+        "\nVariables: 0 v voltage\n1 i current\nBinary:\n";
+    struct Case {
+        const char* name;
+        int bad_at;        // the point whose current is denormal; -1 none
+        int step_down_at;  // the point at which the scale falls back; -1 none
+        bool big;          // read big-endian
+    };
+    const Case kCases[] = {
+        {"sound", -1, -1, true},
+        {"denormal at the end", kPoints - 1, -1, false},
+        {"denormal in the middle", kPoints / 2, -1, false},
+        {"scale falls at the middle", -1, kPoints / 2, false},
+        {"scale falls at the end", -1, kPoints - 1, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> values;
+        values.reserve(2 * kPoints);
+        for (int i = 0; i < kPoints; i++) {
+            values.push_back(i == c.step_down_at ? 0.5 : 1.0 + i);
+            values.push_back(i == c.bad_at ? 1e-310 : 1e-3 * (i % 1000 + 1));
+        }
+        Loaded l = load(head + big_endian(values));
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(l.reports, c.big ? "Warning: plot DC read as big-endian data\n" : "");
+        const std::vector<double> v = reals(*l.plots[0], 0);
+        ASSERT_EQ(v.size(), std::size_t{kPoints});
+        EXPECT_EQ(v[kPoints - 2] == kPoints - 1.0, c.big);
+        EXPECT_EQ(reals(*l.plots[0], 1)[7] == 8e-3, c.big);
     }
 }
 

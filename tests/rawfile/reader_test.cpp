@@ -590,3 +590,33 @@ TEST(RawRead, BigSectionsSizedSideBySide) {
         EXPECT_EQ(v[3]->real_data[kPoints - 1], cut == 0 ? (kPoints - 1) * 10.0 + 3 : 0.0);
     }
 }
+
+// A large binary section is read on several cores past the stream's own position: whatever
+// follows it in the file is read from where the section ends.
+TEST(RawRead, PlotAfterALargeBinarySection) {
+    constexpr int kPoints = 1 << 20;  // 16 MB of values
+    std::string text =
+        "Plotname: First\nFlags: real\nNo. Variables: 2\nNo. Points: " + std::to_string(kPoints) +
+        "\nVariables:\n 0 a voltage\n 1 b voltage\nBinary:\n";
+    std::string values(static_cast<std::size_t>(kPoints) * 16, '\0');
+    for (int i = 0; i < kPoints; i++) {
+        double a = i, b = -0.5 * i;
+        std::memcpy(&values[static_cast<std::size_t>(i) * 16], &a, 8);
+        std::memcpy(&values[static_cast<std::size_t>(i) * 16 + 8], &b, 8);
+    }
+    text += values;
+    text +=
+        "Plotname: Second\nFlags: real\nNo. Variables: 1\nNo. Points: 2\nVariables:\n"
+        " 0 c voltage\nValues:\n0 7\n1 9\n";
+    Loaded l = load(text);
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 2u);
+    std::vector<Vector*> first = list_order(*l.plots[1]), second = list_order(*l.plots[0]);
+    ASSERT_EQ(first.size(), 2u);
+    for (int i : {0, 1, kPoints / 3, kPoints / 2 + 1, kPoints - 1}) {
+        EXPECT_EQ(first[0]->real_data[i], i);
+        EXPECT_EQ(first[1]->real_data[i], -0.5 * i);
+    }
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0]->real_data, (std::vector<double>{7, 9}));
+}

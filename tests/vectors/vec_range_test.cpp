@@ -27,6 +27,47 @@ TEST(VecRange, MinMax) {
     EXPECT_EQ(vec_minmax(*empty, true).high, -HUGE_VAL);
 }
 
+// The limits are gathered several values at a time: where the limits lie among the values,
+// lengths that leave a tail, and which of two equal zeros comes first must not change them.
+TEST(VecRange, MinMaxWhereverTheLimitsLie) {
+    for (int n : {2, 3, 4, 5, 7, 8, 9, 13}) {
+        for (int low_at = 0; low_at < n; low_at++) {
+            const int high_at = (low_at + 1) % n;
+            SCOPED_TRACE(std::to_string(n) + " values, low at " + std::to_string(low_at));
+            std::vector<double> values(n, 0.5);
+            values[low_at] = -7;
+            values[high_at] = 9;
+            // Values left out, where there is room for them.
+            if (n > 3) values[(low_at + 2) % n] = NAN;
+            if (n > 4) values[(low_at + 3) % n] = INFINITY;
+            auto v = db_real(values);
+            MinMax m = vec_minmax(*v, true), log = vec_minmax(*v, true, true);
+            EXPECT_EQ(m.low, -7);
+            EXPECT_EQ(m.high, 9);
+            EXPECT_EQ(log.low, n > 2 + (n > 3) + (n > 4) ? 0.5 : 9);
+            EXPECT_EQ(log.high, 9);
+        }
+    }
+    // The first zero met gives the limit its sign, as a walk from the first value would.
+    struct Zeros {
+        std::vector<double> values;
+        bool negative;
+    };
+    const Zeros kZeros[] = {
+        {{1, -0.0, 2, 3, 0.0, 4, 5}, true},
+        {{1, 0.0, 2, 3, -0.0, 4, 5}, false},
+        {{-1, -0.0, -2, -3, 0.0, -4}, true},
+        {{-1, 0.0, -2, -3, -0.0, -4}, false},
+    };
+    for (const Zeros& z : kZeros) {
+        auto v = db_real(z.values);
+        MinMax m = vec_minmax(*v, true);
+        const double zero = m.low == 0 ? m.low : m.high;
+        ASSERT_EQ(zero, 0);
+        EXPECT_EQ(std::signbit(zero), z.negative);
+    }
+}
+
 TEST(VecRange, CompressAndExtend) {
     struct Case {
         std::vector<double> compression, indices;
