@@ -195,3 +195,62 @@ void Pictures::Deferred::draw_text(std::string_view text, int x, int y) {
 void Pictures::Deferred::draw_arc(int x, int y, int radius, double start, double end) {
     if (FrameBuffer* t = owner_.target()) t->draw_arc(x, y, radius, start, end);
 }
+
+bool Pictures::Deferred::styled() const {
+    FrameBuffer* t = owner_.target();
+    return t ? t->styled() : FrameBuffer::styled();
+}
+
+double Pictures::Deferred::unit_aspect() const {
+    FrameBuffer* t = owner_.target();
+    return t ? t->unit_aspect() : FrameBuffer::unit_aspect();
+}
+
+double Pictures::Deferred::size_scale() const {
+    FrameBuffer* t = owner_.target();
+    return t ? t->size_scale() : FrameBuffer::size_scale();
+}
+
+void Pictures::Deferred::set_pen(const StylePen& pen) {
+    if (FrameBuffer* t = owner_.target()) t->set_pen(pen);
+}
+
+void Pictures::Deferred::draw_polyline(const double* xy, std::size_t n) {
+    if (FrameBuffer* t = owner_.target()) t->draw_polyline(xy, n);
+}
+
+void Pictures::Deferred::fill_rect(double x, double y, double width, double height,
+                                   std::uint32_t rgb) {
+    if (FrameBuffer* t = owner_.target()) t->fill_rect(x, y, width, height, rgb);
+}
+
+void Pictures::Deferred::draw_mark(double x, double y, MarkShape shape, double size) {
+    if (FrameBuffer* t = owner_.target()) t->draw_mark(x, y, shape, size);
+}
+
+void Pictures::Deferred::draw_styled_text(std::string_view text, double x, double y,
+                                          const TextStyle& style) {
+    if (FrameBuffer* t = owner_.target()) t->draw_styled_text(text, x, y, style);
+}
+
+double Pictures::Deferred::text_width(std::string_view text, const TextStyle& style) const {
+    FrameBuffer* t = owner_.target();
+    return t ? t->text_width(text, style) : FrameBuffer::text_width(text, style);
+}
+
+void Pictures::Deferred::draw_ellipse_arc(double x, double y, double rx, double ry, double start,
+                                          double end) {
+    if (FrameBuffer* t = owner_.target()) t->draw_ellipse_arc(x, y, rx, ry, start, end);
+}
+
+void Pictures::Deferred::set_clip_rect(double left, double bottom, double right, double top) {
+    if (FrameBuffer* t = owner_.target()) t->set_clip_rect(left, bottom, right, top);
+}
+
+void Pictures::Deferred::set_clip_circle(double x, double y, double r) {
+    if (FrameBuffer* t = owner_.target()) t->set_clip_circle(x, y, r);
+}
+
+void Pictures::Deferred::clear_clip() {
+    if (FrameBuffer* t = owner_.target()) t->clear_clip();
+}

@@ -42,6 +42,23 @@ class Pictures {
         void draw_line(int x1, int y1, int x2, int y2) override;
         void draw_text(std::string_view text, int x, int y) override;
         void draw_arc(int x, int y, int radius, double start, double end) override;
+        // The styled drawing goes to the writer's surface as well (the queries open it).
+        bool styled() const override;
+        double unit_aspect() const override;
+        double size_scale() const override;
+        void set_pen(const StylePen& pen) override;
+        void draw_polyline(const double* xy, std::size_t n) override;
+        void fill_rect(double x, double y, double width, double height,
+                       std::uint32_t rgb) override;
+        void draw_mark(double x, double y, MarkShape shape, double size) override;
+        void draw_styled_text(std::string_view text, double x, double y,
+                              const TextStyle& style) override;
+        double text_width(std::string_view text, const TextStyle& style) const override;
+        void draw_ellipse_arc(double x, double y, double rx, double ry, double start,
+                              double end) override;
+        void set_clip_rect(double left, double bottom, double right, double top) override;
+        void set_clip_circle(double x, double y, double r) override;
+        void clear_clip() override;
 
       private:
         Pictures& owner_;

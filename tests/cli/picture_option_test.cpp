@@ -99,6 +99,31 @@ std::uint32_t be32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
+// The modern style reaches the picture files drawn in its own colours (the first curve's is
+// 3f90da), whatever the format; the classic picture has none of them.
+TEST_F(PictureOption, ModernStyleReachesThePictures) {
+    for (const char* format : {"svg", "png"}) {
+        SCOPED_TRACE(format);
+        for (bool modern : {false, true}) {
+            std::string file = dir_ + "/styled." + format;
+            std::vector<std::string> args = {dir_ + "/ramp.raw", "-o", file};
+            if (modern) args.insert(args.end(), {"-c", "set graphstyle = modern"});
+            args.insert(args.end(), {"-c", "plot v(a)"});
+            ProgramResult r = run_marvik(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::string bytes = file_bytes(file);
+            ASSERT_FALSE(bytes.empty());
+            if (std::string(format) == "svg") {
+                EXPECT_EQ(bytes.find("#3f90da") != std::string::npos, modern);
+            } else {
+                // Anti-aliased curves in true colour take more colours than a palette holds:
+                // the classic picture is a palette image (colour type 3), the modern one not.
+                EXPECT_EQ(bytes[25] != 3, modern) << static_cast<int>(bytes[25]);
+            }
+        }
+    }
+}
+
 TEST_F(PictureOption, SizeAndResolution) {
     struct Case {
         std::vector<std::string> options;
