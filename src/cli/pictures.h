@@ -48,8 +48,7 @@ class Pictures {
         double size_scale() const override;
         void set_pen(const StylePen& pen) override;
         void draw_polyline(const double* xy, std::size_t n) override;
-        void fill_rect(double x, double y, double width, double height,
-                       std::uint32_t rgb) override;
+        void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
         void draw_mark(double x, double y, MarkShape shape, double size) override;
         void draw_styled_text(std::string_view text, double x, double y,
                               const TextStyle& style) override;
