@@ -361,4 +361,3 @@ void vxg_arc(Session& s, int x, int y, int radius, double start, double end) {
 }
 
 FrameBuffer* vxg_styled_surface(Session& s) { return surface(s); }
-

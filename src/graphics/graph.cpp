@@ -264,7 +264,6 @@ void data_to_device(const Graph& graph, double x, double y, double* dev_x, doubl
     *dev_y = finite_or_far(dy);
 }
 
-
 void gr_draw_axes(Session& s, Graph& graph) {
     // The modern style draws its grid with the curves, once the legend's place is known.
     if (graph.modern.on) return;
