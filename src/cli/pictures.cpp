@@ -8,6 +8,7 @@
 
 #include "cli/leak_check.h"
 #include "session.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ std::string module_path() {
 
 Pictures::Pictures() : deferred_(*this) {}
 
+// Memory that must be free at the start of a run for Qt to come up beside the load.
+constexpr std::size_t kEarlyModuleMemory = std::size_t{512} << 20;
+
 Pictures::~Pictures() { close(); }
 
 bool Pictures::open(Session& s, const std::string& file, const PictureSize& size,
@@ -58,8 +62,12 @@ bool Pictures::open(Session& s, const std::string& file, const PictureSize& size
         return false;
     }
     // Qt keeps the fonts a thread other than its own drew with until that thread ends, and
-    // this one ends with the process: builds that check for leaks set up Qt here.
-    if (kLeakChecked) {
+    // this one ends with the process: builds that check for leaks set up Qt here. With little
+    // memory to spare Qt comes up only for the first picture, once the data and the graph have
+    // had theirs: its font set-up does not survive running out beside the load.
+    if (mem_available() < kEarlyModuleMemory) {
+        late_module_ = path;
+    } else if (kLeakChecked) {
         run_module_now(path);
     } else {
         try {
@@ -146,6 +154,10 @@ FrameBuffer* Pictures::target() {
     if (writer_failed_ || !session_) return nullptr;
     PictureModuleOpen open = nullptr;
     std::string problem;
+    if (!late_module_.empty()) {
+        run_module_now(late_module_);
+        late_module_.clear();
+    }
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return module_ready_; });

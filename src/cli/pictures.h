@@ -85,6 +85,7 @@ class Pictures {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool module_ready_ = false;  // the thread has done what it could: see open_ and problem_
+    std::string late_module_;    // the module to load at the first picture, when not yet
     bool module_stop_ = false;
     PictureModuleOpen open_ = nullptr;  // the module's entries, once it is loaded
     PictureModuleStop stop_ = nullptr;
