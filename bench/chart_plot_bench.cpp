@@ -30,6 +30,7 @@
 extern char** environ;
 
 #include "bench_files.h"
+#include "bench_sink.h"
 #include "bench_spawn.h"
 #include "bench_timing.h"
 
@@ -38,16 +39,6 @@ using bench::best_of;
 namespace {
 
 constexpr int kRepeat = 5;
-
-class QuietSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
-};
 
 // An AC sweep of `points` points from 10 Hz to 10 MHz: v(1) a resonant low pass (a loop that
 // reaches magnitude 2), v(2) a reflection coefficient on the circle of resistance 0.4.
@@ -81,7 +72,7 @@ std::unique_ptr<Plot> make_sweep(int points) {
 
 double chart_in_memory(int points, const char* line, bool modern) {
     Session s;
-    QuietSink sink;
+    bench::StderrSink sink;
     s.out.sink = &sink;
     s.vec.reloading = true;
     plot_register(s, make_sweep(points));
@@ -121,7 +112,7 @@ int main(int argc, char** argv) {
     std::string raw = dir + "/sweep.raw";
     {
         Session s;
-        QuietSink sink;
+        bench::StderrSink sink;
         s.out.sink = &sink;
         std::unique_ptr<Plot> p = make_sweep(n);
         raw_write(s, raw, p.get(), false, true);

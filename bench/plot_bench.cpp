@@ -35,6 +35,7 @@
 extern char** environ;
 
 #include "bench_files.h"
+#include "bench_sink.h"
 #include "bench_spawn.h"
 #include "bench_timing.h"
 
@@ -45,20 +46,9 @@ namespace {
 
 constexpr int kRepeat = 5;
 
-// Drops every message (the plot command says nothing when all goes well).
-class QuietSink : public OutputSink {
-  public:
-    void report(OutKind, std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
-    void message_box(std::string_view) override {}
-    void show_listing(std::string_view, bool) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override { return {}; }
-};
-
 double plot_in_memory(int points, bool modern = false) {
     Session s;
-    QuietSink sink;
+    bench::StderrSink sink;
     s.out.sink = &sink;
     s.vec.reloading = true;
     plot_register(s, bench::make_noisy_transient(points, 2));
@@ -102,7 +92,7 @@ int main(int argc, char** argv) {
     std::string raw = dir + "/big.raw";
     {
         Session s;
-        QuietSink sink;
+        bench::StderrSink sink;
         s.out.sink = &sink;
         std::unique_ptr<Plot> p = bench::make_noisy_transient(1000000, 10);
         raw_write(s, raw, p.get(), false, true);
