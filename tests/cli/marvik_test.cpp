@@ -4,6 +4,7 @@
 
 #include "cli/run_program.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
         if (std::getenv("CI")) FAIL() << "the shared test data is missing";
         GTEST_SKIP() << "no shared test data";
     }
-    std::string written = ::testing::TempDir() + "/marvik-g.raw";
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    std::string written = temp.path() + "/marvik-g.raw";
     ProgramResult r =
         run_marvik({data + "/k-rc-ac-dc-tran.ascii.raw", "-c", "set curplot = ac1", "-c",
                     "let g = db(v(o))", "-c", "display g", "-c", "write " + written + " g"});
@@ -114,7 +117,6 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
     // The written file holds the scale and g, and loads back; the plot is complex because its
     // scale is, so g comes back complex with zero imaginary parts.
     ProgramResult back = run_marvik({written, "-c", "display"});
-    std::remove(written.c_str());
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_NE(back.out.find("frequency           : frequency, complex, 181 long, grid = xlog "
                             "[default scale]"),

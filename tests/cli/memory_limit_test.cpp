@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/run_program.h"
+#include "support/temp_dir.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -21,10 +22,10 @@ namespace {
 
 constexpr int kPoints = 4000000;  // two vectors of 32 MB
 
-// A binary rawfile of time and v(1), written once for the whole suite.
-[[maybe_unused]] std::string big_rawfile() {
-    static const std::string path = [] {
-        std::string p = ::testing::TempDir() + "/marvik-memory-limit.raw";
+// A binary rawfile of time and v(1) in the folder; its path, or "" when it cannot be written.
+[[maybe_unused]] std::string big_rawfile(const std::string& dir) {
+    const std::string path = [&] {
+        std::string p = dir + "/memory-limit.raw";
         std::FILE* f = std::fopen(p.c_str(), "wb");
         if (!f) return std::string();
         std::fprintf(f,
@@ -55,10 +56,12 @@ TEST(MemoryLimit, CommandsFailAndTheDataStays) {
 #ifdef MARVIK_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #else
-    const std::string file = big_rawfile();
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string file = big_rawfile(temp.path());
     ASSERT_FALSE(file.empty());
-    const std::string picture = ::testing::TempDir() + "/marvik-memory-limit.png";
-    const std::string written = ::testing::TempDir() + "/marvik-memory-limit-w.raw";
+    const std::string picture = temp.path() + "/memory-limit.png";
+    const std::string written = temp.path() + "/memory-limit-w.raw";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -97,9 +100,6 @@ TEST(MemoryLimit, CommandsFailAndTheDataStays) {
     }
     // The sweep reaches the limits where loading works and the copies do not.
     EXPECT_GE(reported, 3);
-    std::remove(picture.c_str());
-    std::remove(written.c_str());
-    std::remove(big_rawfile().c_str());
 #endif
 }
 

@@ -7,6 +7,7 @@
 
 #include "sim/number.h"
 #include "sim_helpers.h"
+#include "support/temp_dir.h"
 
 namespace korva {
 namespace {
@@ -151,11 +152,11 @@ TEST(SimNetlist, SourcesAndAnalyses) {
 }
 
 TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {
-    std::string dir = ::testing::TempDir() + "korva_inc";
-    std::remove((dir + "/sub/parts.inc").c_str());
-    ASSERT_EQ(std::system(("mkdir -p " + dir + "/sub").c_str()), 0);
-    std::ofstream(dir + "/sub/parts.inc") << "R2 a 0 2k\n.model dd D IS=2e-14\n";
-    std::ofstream(dir + "/top.cir") << "top\nR1 a 0 1k\n.include \"sub/parts.inc\"\n.op\n";
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& dir = temp.path();
+    temp.file("sub/parts.inc", "R2 a 0 2k\n.model dd D IS=2e-14\n");
+    temp.file("top.cir", "top\nR1 a 0 1k\n.include \"sub/parts.inc\"\n.op\n");
     Netlist n;
     std::string err;
     ASSERT_TRUE(netlist_read(dir + "/top.cir", &n, &err)) << err;
