@@ -30,6 +30,7 @@
 extern char** environ;
 
 #include "bench_files.h"
+#include "bench_picture.h"
 #include "bench_sink.h"
 #include "bench_spawn.h"
 #include "bench_timing.h"
@@ -71,25 +72,7 @@ std::unique_ptr<Plot> make_sweep(int points) {
 }
 
 double chart_in_memory(int points, const char* line, bool modern) {
-    Session s;
-    bench::StderrSink sink;
-    s.out.sink = &sink;
-    s.vec.reloading = true;
-    plot_register(s, make_sweep(points));
-    if (modern) cp_evloop(s, "set graphstyle = modern");
-    const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
-    QImage image(w, h, QImage::Format_RGB32);
-    PainterSurface surface;
-    vxg_set_surface(s, &surface);
-    double best = best_of(kRepeat, [&] {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        surface.begin(&painter, w, h);
-        cp_evloop(s, line);
-        surface.end();
-    });
-    vxg_set_surface(s, nullptr);
-    return best;
+    return bench::line_in_memory(make_sweep(points), line, modern, kRepeat);
 }
 
 }  // namespace

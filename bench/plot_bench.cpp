@@ -35,6 +35,7 @@
 extern char** environ;
 
 #include "bench_files.h"
+#include "bench_picture.h"
 #include "bench_sink.h"
 #include "bench_spawn.h"
 #include "bench_timing.h"
@@ -47,25 +48,8 @@ namespace {
 constexpr int kRepeat = 5;
 
 double plot_in_memory(int points, bool modern = false) {
-    Session s;
-    bench::StderrSink sink;
-    s.out.sink = &sink;
-    s.vec.reloading = true;
-    plot_register(s, bench::make_noisy_transient(points, 2));
-    if (modern) cp_evloop(s, "set graphstyle = modern");
-    const int w = PainterSurface::kLogicalWidth, h = PainterSurface::kLogicalHeight;
-    QImage image(w, h, QImage::Format_RGB32);
-    PainterSurface surface;
-    vxg_set_surface(s, &surface);
-    double best = best_of(kRepeat, [&] {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        surface.begin(&painter, w, h);
-        cp_evloop(s, "plot v(1)");
-        surface.end();
-    });
-    vxg_set_surface(s, nullptr);
-    return best;
+    return bench::line_in_memory(bench::make_noisy_transient(points, 2), "plot v(1)", modern,
+                                 kRepeat);
 }
 
 }  // namespace

@@ -553,14 +553,7 @@ TEST_F(ModernChartPlot, GoldenTraces) {
         {"modern/polar_chart.trace", "plot ac1.v(out) polar title \"Low pass\""},
         {"modern/smith_chart.trace", "plot ac1.v(out) 0.5*ac1.v(out) smith"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        surface.clear();
-        t.sink.clear();
-        t.run({c.line});
-        EXPECT_EQ(t.sink.reports(), "");
-        EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
-    }
+    for (const Case& c : cases) expect_golden(c.name, c.line);
 }
 
 }  // namespace

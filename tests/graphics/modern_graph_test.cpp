@@ -99,14 +99,7 @@ TEST_F(ModernGraph, GoldenTraces) {
          "plot tran1.v(in) as \"Input\" tran1.v(out) as Output xcomp 10 pointplot"},
         {"modern/comb.trace", "plot tran1.v(out) xind 0 40 combplot"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        surface.clear();
-        t.sink.clear();
-        t.run({c.line});
-        EXPECT_EQ(t.sink.reports(), "");
-        EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
-    }
+    for (const Case& c : cases) expect_golden(c.name, c.line);
     // A target twice as wide for its height (--size 2098x787): tick marks, gaps and the
     // legend's samples keep their length on the target, so they are half as many x units.
     surface.clear();

@@ -100,4 +100,15 @@ class PlotTest : public GraphicsTest {
         for (std::size_t i = 0; i < 4; i++)
             EXPECT_NEAR(got[i], want[i], 1e-9 * std::fabs(want[i]) + 1e-12) << "limit " << i;
     }
+
+    // Runs the plot line on a clear surface: it says nothing, and what it draws is the golden
+    // trace of that name.
+    void expect_golden(const char* name, const char* line) {
+        SCOPED_TRACE(name);
+        surface.clear();
+        t.sink.clear();
+        t.run({line});
+        EXPECT_EQ(t.sink.reports(), "");
+        EXPECT_EQ(golden_compare(name, surface.trace()), "");
+    }
 };

@@ -565,14 +565,7 @@ TEST_F(PlotGraphs, GoldenTraces) {
         {"graphs/comb.trace", "plot tran1.v(out) xind 0 40 combplot"},
         {"graphs/points.trace", "plot tran1.v(in) tran1.v(out) xcomp 8 pointplot"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        surface.clear();
-        t.sink.clear();
-        t.run({c.line});
-        EXPECT_EQ(t.sink.reports(), "");
-        EXPECT_EQ(golden_compare(c.name, surface.trace()), "");
-    }
+    for (const Case& c : cases) expect_golden(c.name, c.line);
 }
 
 }  // namespace
