@@ -28,6 +28,10 @@ packages=(
     poppler-utils
     libedit-dev
     desktop-file-utils
+    groff-base
+    man-db
+    bash
+    python3
     libxml2-utils
 )
 missing=()
