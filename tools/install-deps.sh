@@ -32,6 +32,8 @@ packages=(
     man-db
     bash
     python3
+    dpkg-dev
+    lintian
     libxml2-utils
 )
 missing=()
