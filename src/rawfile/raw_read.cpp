@@ -325,7 +325,8 @@ void Reader::offset_line(std::string_view line) {
     double value = 0.0;
     const char* end = v.data() + v.size();
     const char* q = v.empty() ? nullptr : raw_scan_double(v.data(), end, &value);
-    if (!q || (q < end && !string_is_space(*q))) {
+    // A non-finite offset would turn the whole scale into NaN or infinity.
+    if (!q || (q < end && !string_is_space(*q)) || !std::isfinite(value)) {
         report("Warning: bad offset %.*s\n", static_cast<int>(v.size()), v.data());
         return;
     }

@@ -47,11 +47,8 @@ std::string field_name(const std::string& name) {
     return out;
 }
 
-int precision(Session& s) {
-    int prec = 0;
-    if (cp_getvar(s, "rawfileprec", VAR_NUM, &prec) && prec >= 0) return prec;
-    return 15;
-}
+// The option's value as the option handler took it (limited to what a double can tell).
+int precision(const Session& s) { return s.var.rawfileprec >= 0 ? s.var.rawfileprec : 15; }
 
 // Collects the data section and hands it to the file in large writes. Every piece put in is
 // small: room for it is made before it is formatted straight into the buffer.

@@ -122,11 +122,15 @@ TEST(RawDialect, OffsetAndMarkedTimes) {
     EXPECT_EQ(v[0]->complex_data[0].im, 2);
     EXPECT_EQ(v[1]->complex_data[0].re, -3);
 
-    l = load(kTran + "Offset: x1\nValues:\n0 1 2\n1 3 4\n");
-    EXPECT_EQ(l.reports,
-              "Warning: bad offset x1\nNote: rawfile dialect of another writer: Offset: lines\n");
-    ASSERT_EQ(l.plots.size(), 1u);
-    EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+    // Offsets that would make every scale value NaN or infinite are as bad as a word.
+    for (const char* bad : {"x1", "nan", "1e309", "-inf"}) {
+        SCOPED_TRACE(bad);
+        l = load(kTran + "Offset: " + bad + "\nValues:\n0 1 2\n1 3 4\n");
+        EXPECT_EQ(l.reports, std::string("Warning: bad offset ") + bad +
+                                 "\nNote: rawfile dialect of another writer: Offset: lines\n");
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+    }
 }
 
 std::string utf16_head(const char* flags, const char* points, const std::string& variables) {

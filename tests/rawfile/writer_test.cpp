@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -171,7 +172,8 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         std::string text = write_text(t, p.get());
         std::string expected = "Values:\n";
         for (std::size_t i = 0; i < values.size(); i++) {
-            std::string number = string_printf("%.*e", prec, values[i]);
+            // Precisions past 17 digits are taken as 17.
+            std::string number = string_printf("%.*e", std::min(prec, 17), values[i]);
             // Digits that would read back as infinity give way to the 17 that stay finite.
             if (std::isfinite(values[i]) && std::isinf(std::strtod(number.c_str(), nullptr)))
                 number = string_printf("%.16e", values[i]);
@@ -179,6 +181,8 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         }
         SCOPED_TRACE(prec);
         EXPECT_EQ(text.substr(text.find("Values:\n")), expected);
+        EXPECT_EQ(t.sink.reports(),
+                  prec > 17 ? "Warning: rawfileprec is limited to 17 digits\n" : "");
     }
 }
 
