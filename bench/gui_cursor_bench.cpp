@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_timing.h"
-#include "frontend/cursors.h"
-#include "frontend/lock_to_plot.h"
+#include "frontend/records/cursors.h"
+#include "frontend/records/lock_to_plot.h"
 #include "session.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "frontend/cursors.h"
+#include "frontend/records/cursors.h"
 
 namespace {
 

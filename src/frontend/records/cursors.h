@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/zoom_math.h"
+#include "frontend/records/zoom_math.h"
 #include "graphics/graph.h"
 
 struct Session;

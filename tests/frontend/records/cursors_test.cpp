@@ -1,4 +1,4 @@
-#include "frontend/cursors.h"
+#include "frontend/records/cursors.h"
 
 #include <gtest/gtest.h>
 
