@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console_history.h"
-#include "frontend/message_log.h"
+#include "frontend/records/console_history.h"
+#include "frontend/records/message_log.h"
 
 namespace {
 

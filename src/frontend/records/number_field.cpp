@@ -1,4 +1,4 @@
-#include "frontend/number_field.h"
+#include "frontend/records/number_field.h"
 
 #include <cmath>
 

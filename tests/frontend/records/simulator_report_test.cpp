@@ -1,4 +1,4 @@
-#include "frontend/simulator_report.h"
+#include "frontend/records/simulator_report.h"
 
 #include <gtest/gtest.h>
 

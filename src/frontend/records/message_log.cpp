@@ -1,4 +1,4 @@
-#include "frontend/message_log.h"
+#include "frontend/records/message_log.h"
 
 MessageKind message_kind_of(std::string_view text) {
     if (text.starts_with("Error") || text.starts_with("Syntax")) return MessageKind::Error;

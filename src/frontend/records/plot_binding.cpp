@@ -1,4 +1,4 @@
-#include "frontend/plot_binding.h"
+#include "frontend/records/plot_binding.h"
 
 #include "session.h"
 #include "vectors/vectors.h"

@@ -1,4 +1,4 @@
-#include "frontend/console_history.h"
+#include "frontend/records/console_history.h"
 
 ConsoleHistory::ConsoleHistory(std::vector<std::string> lines) : lines_(std::move(lines)) {
     if (lines_.size() > kMaxLines)
