@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/main_window.h"
-#include "frontend/qt_interaction.h"
+#include "frontend/routing/qt_interaction.h"
+#include "frontend/windows/main_window.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
