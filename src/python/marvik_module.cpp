@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/picture_output.h"
 #include "graphics/device.h"
 #include "interp/startup.h"
+#include "pictures/picture_output.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"
@@ -100,8 +100,8 @@ py::array view_values(const Vector& v, const std::shared_ptr<Core>& owner) {
     py::capsule base(keep, [](void* p) { delete static_cast<std::shared_ptr<Core>*>(p); });
     py::array array;
     if (v.is_real()) {
-        array = py::array_t<double>({v.real_data.size()}, {sizeof(double)}, v.real_data.data(),
-                                    base);
+        array =
+            py::array_t<double>({v.real_data.size()}, {sizeof(double)}, v.real_data.data(), base);
     } else {
         const auto* data = reinterpret_cast<const std::complex<double>*>(v.complex_data.data());
         array = py::array_t<std::complex<double>>({v.complex_data.size()},
@@ -148,12 +148,12 @@ PyPlot make_plot(const Plot& plot, const std::shared_ptr<Core>& owner, bool copy
 }
 
 // The plots registered in core since the first `before` were there, oldest first.
-std::vector<PyPlot> plots_since(const std::shared_ptr<Core>& core, std::size_t before,
-                                bool copy) {
+std::vector<PyPlot> plots_since(const std::shared_ptr<Core>& core, std::size_t before, bool copy) {
     std::vector<PyPlot> out;
     const auto& list = core->session.vec.plot_list;
     // The newest plot is at the front of the list.
-    for (std::size_t i = list.size() - before; i-- > 0;) out.push_back(make_plot(*list[i], core, copy));
+    for (std::size_t i = list.size() - before; i-- > 0;)
+        out.push_back(make_plot(*list[i], core, copy));
     return out;
 }
 
@@ -225,8 +225,8 @@ void write_plot(const std::string& path, const PyPlot& p, bool binary) {
     std::vector<std::unique_ptr<Vector>> vecs;
     for (auto item : p.vectors) {
         std::string name = py::str(item.first);
-        std::string type =
-            p.types.contains(item.first) ? std::string(py::str(p.types[item.first])) : guessed_type(name);
+        std::string type = p.types.contains(item.first) ? std::string(py::str(p.types[item.first]))
+                                                        : guessed_type(name);
         auto v = vector_from(s, name, item.second, type);
         if (!vecs.empty() && v->length() != vecs.front()->length())
             raise_error("Error: vector " + name + " has " + std::to_string(v->length()) +
