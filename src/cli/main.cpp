@@ -16,10 +16,11 @@
 #include "cli/line_editor.h"
 #include "cli/pictures.h"
 #include "cli/terminal_sink.h"
-#include "frontend/picture_output.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
+#include "marvik_usage.h"
+#include "pictures/picture_output.h"
 #include "rawfile/csv_write.h"
 #include "session.h"
 #include "util/memory.h"
@@ -28,21 +29,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE [--size WxH] [--dpi N]] [RAWFILE...]\n"
-    "       marvik --csv FILE RAWFILE [VECTOR...]\n"
-    "  -c LINE     run one command line\n"
-    "  -s SCRIPT   source a command script\n"
-    "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
-    "  --size WxH  pictures W x H pixels (PNG); for SVG and PDF the shape of the page,\n"
-    "              which is 160 mm wide\n"
-    "  --dpi N     the resolution written into PNG pictures\n"
-    "  --csv FILE RAWFILE [VECTOR...]\n"
-    "              write the vectors named (all of the plot last read when none) and their\n"
-    "              scales from RAWFILE to FILE as comma-separated values, and stop\n"
-    "  --help      show this text\n"
-    "  --version   show the program's version\n"
-    "Without -c or -s, command lines are read from standard input.\n";
+constexpr const char* kUsage = kMarvikUsage;
 
 struct Action {
     bool is_script;
