@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interp/variables.h"
+#include "rawfile/raw_dialect.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"
@@ -116,6 +117,7 @@ class DataBuffer {
 
 void write_options(Session& s, std::FILE* f, const Plot* plot) {
     for (const Variable& v : plot->options) {
+        if (string_eq_nocase(v.name, kByteOrderOption)) continue;  // the writer's own
         if (v.type == VAR_BOOL) {
             out_fprintf(s, f, "Option: %s\n", v.name.c_str());
             continue;
@@ -330,6 +332,8 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
     out_fprintf(s, f, "No. Points: %d\n", points);
     for (const Word& w : plot->commands) out_fprintf(s, f, "Command: %s\n", w.text.c_str());
     write_options(s, f, plot);
+    // Values go out little-endian on every machine (see write_data).
+    if (binary) out_fprintf(s, f, "Option: %s = little\n", kByteOrderOption);
     // The first entry shares the keyword's line; without entries the line still ends, or the
     // data keyword would be lost on it.
     out_fprintf(s, f, vecs.empty() ? "Variables:\n" : "Variables:");
