@@ -25,40 +25,13 @@
 #include "pictures/png_encoder.h"
 #include "pictures/wide_registers.h"
 #include "util/memory.h"
+#include "util/safe_file.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
 
 constexpr std::size_t kFontThreadRoom = std::size_t{512} << 20;  // bytes
-
-// Writes the bytes to a temporary file beside the name and renames it over the name only
-// once every byte is on the disk: a full disk or any other failure leaves an old file as it
-// was, and no partial file. (Qt's own save file reports success after a short write.)
-bool write_whole_file(const std::string& name, const char* bytes, std::size_t size) {
-    std::string temp = name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    const char* p = bytes;
-    std::size_t left = size;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), name.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
 
 // The extension's position, or npos when the last path component has none.
 std::size_t extension_at(const std::string& file) {
@@ -194,10 +167,10 @@ class PictureSurface : public PainterSurface {
             std::string png = png_encode(
                 reinterpret_cast<const std::uint32_t*>(image_->constBits()), image_->width(),
                 image_->height(), static_cast<int>(image_->bytesPerLine() / 4), size_.dpi);
-            ok = !png.empty() && write_whole_file(name_, png.data(), png.size());
+            ok = !png.empty() && file_write_whole(name_, {png.data(), png.size()});
         } else {
-            ok = ok && write_whole_file(name_, bytes_.constData(),
-                                        static_cast<std::size_t>(bytes_.size()));
+            ok = ok && file_write_whole(
+                           name_, {bytes_.constData(), static_cast<std::size_t>(bytes_.size())});
         }
         (ok ? written_ : failed_).push_back(name_);
         release();

@@ -45,7 +45,7 @@ bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     NewtonResult r = newton_op(c, ctx, x, true);
     if (r.status != SolveStatus::Ok) {
         *error = failure(c, a, r, " at the operating point");
@@ -58,13 +58,10 @@ bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
 
 bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
     out->name = "DC transfer characteristic";
-    std::vector<Dev*> src;
+    std::vector<IndepSource*> src;
     std::vector<std::vector<double>> values;
     for (const DcSweepSpec& s : a.dc) {
-        Dev* found = nullptr;
-        for (Dev& d : c.devs) {
-            if (d.name == s.source && (d.type == 'v' || d.type == 'i')) found = &d;
-        }
+        IndepSource* found = circuit_source(c, s.source);
         if (!found) {
             *error = detail::where(a.at) + "unknown source '" + s.source + "' in '.dc'";
             return false;
@@ -79,11 +76,11 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         *error = detail::where(a.at) + "'.dc' sweeps '" + src[0]->name + "' twice";
         return false;
     }
-    out->vars.push_back({src[0]->name, src[0]->type == 'v' ? "voltage" : "current", 0});
+    out->vars.push_back({src[0]->name, src[0]->current ? "current" : "voltage", 0});
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     size_t outer = src.size() == 2 ? values[1].size() : 1;
     bool first = true;
     bool ok = true;
@@ -114,7 +111,7 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
             ++out->points;
         }
     }
-    for (Dev* d : src) d->swept = false;
+    for (IndepSource* d : src) d->swept = false;
     return ok;
 }
 
@@ -125,7 +122,7 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     NewtonResult r = newton_op(c, ctx, x, true);
     if (r.status != SolveStatus::Ok) {
         *error = failure(c, a, r, " at the operating point of '.ac'");

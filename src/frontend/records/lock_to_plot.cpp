@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "frontend/records/cursors.h"
+
 namespace {
 
 // One axis from data values to viewport units.
@@ -85,6 +87,11 @@ std::string trimmed(const std::string& name) {
 
 std::optional<LockedPoint> lock_to_plot(const Graph& graph, const ShownGraph& g, DataPoint mouse) {
     if (g.grid_type == GridType::Polar || g.grid_type == GridType::Smith) return std::nullopt;
+    if (!graph.one_value) {
+        const std::optional<CurveAtX> at = cursor_lock_at_x(graph, g, mouse);
+        if (!at) return std::nullopt;
+        return LockedPoint{at->point, at->curve, at->index};
+    }
     const ViewportBounds& vp = g.viewport;
     if (vp.right <= vp.left || vp.top <= vp.bottom) return std::nullopt;
     if (!(g.xmax > g.xmin) || !(g.ymax > g.ymin)) return std::nullopt;

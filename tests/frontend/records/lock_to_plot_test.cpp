@@ -52,7 +52,7 @@ ShownGraph shown(double xmin, double xmax, double ymin, double ymax, GridType gr
 
 const std::vector<double> kTens = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-TEST(LockToPlot, NearestCurveThenItsNearestPoint) {
+TEST(LockToPlot, NearestCurveAtTheMouseAbscissa) {
     struct Case {
         const char* name;
         Graph graph;
@@ -73,39 +73,40 @@ TEST(LockToPlot, NearestCurveThenItsNearestPoint) {
                      {3.2, 2},
                      "a",
                      3,
-                     {3, 0}});
+                     {3.2, 0}});
     cases.push_back({"the upper, its name trimmed",
                      graph_of({flat("a", 0), flat(" b\t", 10)}),
                      lin,
                      {6.6, 9},
                      "b",
-                     7,
-                     {7, 10}});
-    // Distances count viewport units: x has 80 a unit, y 60. From (5, 5.5) the point (5, 8)
-    // lies 150 units up, the diagonal's end (10, 10) 482 away and (0, 0) 518.
+                     6,
+                     {6.6, 10}});
+    // At x = 5 the diagonal reads 5 (30 viewport units below the mouse), the flat line 8 (150
+    // above); in two dimensions the flat line's sample (5, 8) would have been nearer than any
+    // sample of the diagonal.
     const CurveSpec diagonal{"diag", {0, 10}, {0, 10}};
     const CurveSpec high = flat("high", 8);
-    cases.push_back({"a line passing under the mouse wins",
+    cases.push_back({"the value at x, not the nearest sample",
                      graph_of({high, diagonal}),
                      lin,
                      {5, 5.5},
                      "diag",
-                     1,
-                     {10, 10}});
-    cases.push_back({"points count by their points",
+                     0,
+                     {5, 5}});
+    cases.push_back({"points follow x as lines do",
                      graph_of({high, diagonal}, PlotType::Points),
                      lin,
                      {5, 5.5},
-                     "high",
-                     5,
-                     {5, 8}});
+                     "diag",
+                     0,
+                     {5, 5}});
     cases.push_back({"against the point index",
                      graph_of({{"idx", {}, {1, 1, 1, 1}}}),
                      lin,
                      {1.9, 1.4},
                      "idx",
-                     2,
-                     {2, 1}});
+                     1,
+                     {1.9, 1}});
     cases.push_back({"of two alike the first drawn",
                      graph_of({flat("first", 5), flat("then", 5)}),
                      lin,
@@ -113,13 +114,9 @@ TEST(LockToPlot, NearestCurveThenItsNearestPoint) {
                      "first",
                      4,
                      {4, 5}});
-    // Log x over 1..1e4: 40 is 0.40 decades from 100 and 0.60 from 10; 0 has no place there.
     const CurveSpec decades{"dec", {0, 10, 100, 1000, 10000}, {5, 5, 5, 5, 5}};
     const ShownGraph xlog = shown(1, 1e4, 0, 10, GridType::XLog);
-    cases.push_back(
-        {"log x by logarithms", graph_of({decades}), xlog, {40, 5}, "dec", 2, {100, 5}});
-    cases.push_back(
-        {"log x passes over 0", graph_of({decades}), xlog, {1.1, 5}, "dec", 1, {10, 5}});
+    cases.push_back({"log x by logarithms", graph_of({decades}), xlog, {40, 5}, "dec", 1, {40, 5}});
     // Log y over 1..1e3: 30 is 0.82 decades from 200 and 1.18 from 2.
     const ShownGraph ylog = shown(0, 10, 1, 1e3, GridType::YLog);
     cases.push_back({"log y by logarithms",
@@ -135,7 +132,7 @@ TEST(LockToPlot, NearestCurveThenItsNearestPoint) {
                      {3000, 4},
                      "dec",
                      3,
-                     {1000, 5}});
+                     {3000, 5}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<LockedPoint> got = lock_to_plot(c.graph, c.shown, c.mouse);
@@ -167,14 +164,14 @@ TEST(LockToPlot, ValuesAgainstThemselvesAndComplexScales) {
     mag.scale = complex_vector("frequency", {{10, 0}, {100, 0}, {1000, 0}});
     ac.curves.push_front(std::move(mag));
     const ShownGraph xlog = shown(10, 1e4, -60, 0, GridType::XLog);
+    // 900 Hz lies 0.954 decades on from 100 Hz: -3 + 0.954 * (-17) dB.
     const std::optional<LockedPoint> b = lock_to_plot(ac, xlog, {900, -10});
     ASSERT_TRUE(b.has_value());
-    EXPECT_EQ(b->index, 2);
-    EXPECT_DOUBLE_EQ(b->point.x, 1000);
-    EXPECT_DOUBLE_EQ(b->point.y, -20);
-    const std::optional<LockedPoint> c = lock_to_plot(ac, xlog, {9000, -40});
-    ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->index, 2);
+    EXPECT_EQ(b->index, 1);
+    EXPECT_DOUBLE_EQ(b->point.x, 900);
+    EXPECT_NEAR(b->point.y, -3 - 17 * std::log10(9.0), 1e-12);
+    // Beyond the scale's last point the curve ends.
+    EXPECT_FALSE(lock_to_plot(ac, xlog, {9000, -40}).has_value());
 }
 
 TEST(LockToPlot, NothingToLockTo) {
@@ -198,6 +195,10 @@ TEST(LockToPlot, NothingToLockTo) {
                      graph_of({{"a", {0, 1}, {0, 1}}}),
                      ShownGraph{0, 1, 0, 1, ViewportBounds{}, GridType::Linear},
                      {0.5, 0.5}});
+    cases.push_back({"log x between 0 and a positive sample",
+                     graph_of({{"dec", {0, 10}, {5, 5}}}),
+                     shown(1, 1e4, 0, 10, GridType::XLog),
+                     {1.1, 5}});
     cases.push_back({"no point a log axis shows",
                      graph_of({{"neg", {1, 2}, {-1, -2}}}),
                      shown(1, 10, 1, 10, GridType::LogLog),
