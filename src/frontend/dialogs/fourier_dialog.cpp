@@ -12,9 +12,8 @@
 #include <cmath>
 #include <optional>
 
-#include "frontend/records/number_field.h"
-
 #include "frontend/dialogs/control_ids.h"
+#include "frontend/records/number_field.h"
 
 namespace {
 
