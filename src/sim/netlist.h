@@ -2,16 +2,27 @@
 // parameters and subcircuits) into one flat list of element, model and analysis cards.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korva {
 
-// Where a card came from, for messages.
+// Where a card came from, for messages. Every card of one file shares its name.
 struct Origin {
-    std::string file;
+    std::shared_ptr<const std::string> file;
     int line = 0;
+    const std::string& file_name() const;  // empty when the card came from nowhere
+};
+
+// A file the netlist was read from, by device and inode.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
 };
 
 enum class Wave { None, Sin, Pulse, Pwl, Exp };
@@ -88,6 +99,7 @@ struct Netlist {
     std::vector<AnalysisCard> analyses;
     SimOptions options;
     std::vector<std::string> warnings;  // "Warning: FILE:LINE: ..." lines, no newline
+    std::vector<FileId> inputs;         // the circuit file and every file it included
 };
 
 // Reads the circuit file at path. On failure returns false and sets *error to one message
