@@ -315,10 +315,12 @@ void CardReader::options_card(const Card& c) {
             o.gmin = v;
         } else if (key == "trtol" && v > 0) {
             o.trtol = v;
+        } else if (key == "maxvalues" && v >= 1) {
+            o.maxvalues = std::floor(v);
         } else if ((key == "itl1" || key == "itl4") && v >= 1 && v <= 10000) {
             (key == "itl1" ? o.itl1 : o.itl4) = static_cast<int>(v);
         } else if (key == "reltol" || key == "abstol" || key == "vntol" || key == "gmin" ||
-                   key == "trtol" || key == "itl1" || key == "itl4") {
+                   key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues") {
             fail(c.at, "bad value '" + val + "' for option '" + key + "'");
         } else {
             fail(c.at, "unknown option '" + key + "'");

@@ -79,6 +79,9 @@ struct AnalysisCard {
     Origin at;
 };
 
+// The most values a run writes by default (4 GB of doubles).
+constexpr double kMaxResultValues = 500'000'000;
+
 struct SimOptions {
     bool gear = false;  // Gear 2 in place of the trapezoidal rule
     double reltol = 1e-3;
@@ -88,8 +91,9 @@ struct SimOptions {
     // The step's error allowance over the Newton tolerance; the error is judged on node voltages
     // and inductor currents, which 1 keeps within a few millivolts at a rectifier's turn-on.
     double trtol = 1.0;
-    int itl1 = 100;  // Newton iterations at an operating point
-    int itl4 = 20;   // Newton iterations at a time point
+    int itl1 = 100;                       // Newton iterations at an operating point
+    int itl4 = 20;                        // Newton iterations at a time point
+    double maxvalues = kMaxResultValues;  // values a result may hold, each analysis alone
 };
 
 struct Netlist {
