@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "frontend/interaction.h"
+#include "frontend/routing/interaction.h"
 
 namespace bench {
 

@@ -8,9 +8,9 @@
 
 #include "bench_sink.h"
 #include "bench_timing.h"
-#include "frontend/painter_surface.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
+#include "pictures/painter_surface.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "vectors/vectors.h"

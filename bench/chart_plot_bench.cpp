@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/painter_surface.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
+#include "pictures/painter_surface.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"

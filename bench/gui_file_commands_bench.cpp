@@ -19,10 +19,10 @@
 #include <deque>
 
 #include "bench_timing.h"
-#include "frontend/dialog_actions.h"
-#include "frontend/graph_view.h"
-#include "frontend/interaction.h"
-#include "frontend/main_window.h"
+#include "frontend/actions/dialog_actions.h"
+#include "frontend/routing/interaction.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/main_window.h"
 #include "session.h"
 
 namespace {

@@ -13,6 +13,18 @@ if(TARGET korva32)
     install(TARGETS korva32 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/marvik32)
+foreach(program ${MARVIK_MANUALS})
+    if(TARGET ${program})
+        install(FILES ${MARVIK_MAN_DIR}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
+# bash-completion looks a completion up by the command's name: the one file serves both.
+set(MARVIK_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/data/completion/marvik DESTINATION ${MARVIK_COMPLETION_DIR})
+if(TARGET korva32)
+    install(FILES ${CMAKE_SOURCE_DIR}/data/completion/marvik DESTINATION ${MARVIK_COMPLETION_DIR}
+        RENAME korva32)
+endif()
 
 set(MARVIK_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/data/desktop)
 install(FILES ${MARVIK_DESKTOP_DIR}/marvik32.desktop
@@ -49,4 +61,13 @@ if(MARVIK_TESTS)
         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
             ${CMAKE_COMMAND} "${icon_sizes}")
     set_tests_properties(install_tree PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C")
+    add_test(NAME manual_pages
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/install/manual_test.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_BINARY_DIR})
+    set_tests_properties(manual_pages PROPERTIES TIMEOUT 60)
+    add_test(NAME deb_package
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/install/deb_test.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    set_tests_properties(deb_package PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+        ENVIRONMENT "LC_ALL=C")
 endif()

@@ -53,7 +53,7 @@ const Command cp_coms[] = {
     {"linearize",  nullptr,      false,  true,   0,  kAnyArgs,  nullptr,             0,  " [ vec ... ] : Convert plot into one with linear scale."},
     // The shell's and the measurements' commands, beyond the simulator's own set.
     {"print",      cmd_print,    false,  false,  1,  kAnyArgs,  cp_prompt_vector,    1,  "[col | line] expr ... : Print vector values."},
-    {"meas",       cmd_meas,     false,  false,  3,  kAnyArgs,  nullptr,             2,  "name max|min|pp|avg|rms|integ|find|when|trig expr ... : Measure a value and store it."},
+    {"meas",       cmd_meas,     false,  false,  3,  kAnyArgs,  nullptr,             2,  "[tran|ac|dc|noise|sp] name max|min|pp|avg|rms|integ|find|when|trig expr ... : Measure a value and store it."},
     {"echo",       cmd_echo,     false,  false,  0,  kAnyArgs,  nullptr,             0,  "[-n] [stuff ...] : Print stuff."},
     {"help",       cmd_help,     false,  false,  0,  kAnyArgs,  nullptr,             1,  "[command ...] : Print the usage of commands."},
     {"unset",      cmd_unset,    false,  false,  1,  kAnyArgs,  nullptr,             1,  "varname ... : Unset a variable."},

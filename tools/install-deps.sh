@@ -28,6 +28,12 @@ packages=(
     poppler-utils
     libedit-dev
     desktop-file-utils
+    groff-base
+    man-db
+    bash
+    python3
+    dpkg-dev
+    lintian
     libxml2-utils
 )
 missing=()

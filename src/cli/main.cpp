@@ -16,33 +16,21 @@
 #include "cli/line_editor.h"
 #include "cli/pictures.h"
 #include "cli/terminal_sink.h"
-#include "frontend/picture_output.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
+#include "marvik_usage.h"
+#include "pictures/picture_output.h"
 #include "rawfile/csv_write.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
+#include "util/safe_file.h"
 #include "vectors/vectors.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: marvik [-c LINE]... [-s SCRIPT]... [-o FILE [--size WxH] [--dpi N]] [RAWFILE...]\n"
-    "       marvik --csv FILE RAWFILE [VECTOR...]\n"
-    "  -c LINE     run one command line\n"
-    "  -s SCRIPT   source a command script\n"
-    "  -o FILE     write the graph of every plot command to FILE (.png, .svg or .pdf)\n"
-    "  --size WxH  pictures W x H pixels (PNG); for SVG and PDF the shape of the page,\n"
-    "              which is 160 mm wide\n"
-    "  --dpi N     the resolution written into PNG pictures\n"
-    "  --csv FILE RAWFILE [VECTOR...]\n"
-    "              write the vectors named (all of the plot last read when none) and their\n"
-    "              scales from RAWFILE to FILE as comma-separated values, and stop\n"
-    "  --help      show this text\n"
-    "  --version   show the program's version\n"
-    "Without -c or -s, command lines are read from standard input.\n";
+constexpr const char* kUsage = kMarvikUsage;
 
 struct Action {
     bool is_script;
@@ -224,8 +212,21 @@ bool open_pictures(Session& s, const Options& options, Pictures& pictures, Frame
     return pictures.open(s, options.picture, size, fallback);
 }
 
+// True, with the message, when the output file is one of the inputs (the same file under any
+// name): writing it would replace the data the run reads.
+bool is_input(const std::string& output, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        if (file_is_same(output, input)) {
+            std::fprintf(stderr, "Error: %s is an input of this run\n", output.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 // --csv: reads the rawfile and writes the vectors asked for; 0 when the file was written.
 int export_csv(Session& s, const Options& options) {
+    if (is_input(options.csv_file, {options.csv_rawfile})) return 1;
     cp_startup(s);
     std::size_t before = s.vec.plot_list.size();
     // Standard output may be where the text goes (--csv /dev/stdout): the plots are read
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
     session.vec.name_loaded_plots = true;
     NoDisplay no_display(session);
     Pictures pictures;
+    if (!options.picture.empty() && is_input(options.picture, options.rawfiles)) return 1;
     if (!open_pictures(session, options, pictures, &no_display)) return 2;
     cp_startup(session);
     for (const std::string& file : options.rawfiles) load_rawfile(session, file);

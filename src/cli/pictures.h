@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "frontend/picture_module.h"
 #include "graphics/device.h"
+#include "pictures/picture_module.h"
 
 struct Session;
 

@@ -8,24 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "frontend/main_window.h"
-#include "frontend/qt_interaction.h"
+#include "frontend/routing/qt_interaction.h"
+#include "frontend/windows/main_window.h"
 #include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/startup.h"
+#include "marvik32_usage.h"
 #include "session.h"
 #include "util/memory.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: marvik32 [-c LINE ...] [RAWFILE] [Qt options]\n"
-    "  -c LINE     the main window's command line (e.g. 'plot v(out)'), run once loaded;\n"
-    "              with several, the others run first, in order (e.g. 'set graphstyle = modern')\n"
-    "  RAWFILE     loaded as Load Database does\n"
-    "  --help      show this text\n"
-    "  --version   show the program's version\n"
-    "Qt's own options (-platform offscreen, -display :1, ...) are passed on.\n";
+constexpr const char* kUsage = kMarvik32Usage;
 
 bool has_arg(int argc, char** argv, const char* a) {
     for (int i = 1; i < argc; i++)

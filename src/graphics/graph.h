@@ -133,6 +133,12 @@ struct ModernGraph {
     ModernAxis x;
     ModernAxis y;
     std::string title;
+    // Curves of a second unit are drawn against a y axis of their own on the right: a value
+    // r of theirs stands where the left axis has (r - y2_offset) / y2_scale.
+    bool two_axes = false;
+    ModernAxis y2;
+    double y2_scale = 1.0;
+    double y2_offset = 0.0;
     double legend_width = 0.0;  // logical x units, box included
     double legend_height = 0.0;
     std::vector<ModernPiece> pieces;
@@ -155,6 +161,7 @@ struct CurveNode {
     // the graph's data; null for a curve drawn against its point index.
     std::shared_ptr<const Vector> scale;
     std::string label = {};  // the user's own legend text (plot ... as LABEL), or ""
+    int y_axis = 0;          // 0: the left y axis; 1: the right one (modern style, two units)
 };
 
 struct KeyedText {

@@ -125,6 +125,36 @@ std::string gr_si_label(double value, int power, int decimals) {
     return text + kPrefixes[power - kLowestPrefix];
 }
 
+std::string gr_si_value(double value, std::string_view unit, int digits) {
+    digits = std::clamp(digits, 1, 17);
+    const std::string tail = unit.empty() ? std::string() : " " + std::string(unit);
+    if (!std::isfinite(value)) return string_printf("%g", value) + tail;
+    if (value == 0) return string_printf("%.*f", digits - 1, 0.0) + tail;
+    // Rounded to the digits first: 999.96 becomes 1000 and takes the next prefix.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const double unit_of_last = std::pow(10.0, exponent - digits + 1);
+    double rounded = std::round(value / unit_of_last) * unit_of_last;
+    if (!std::isfinite(rounded) || rounded == 0) rounded = value;
+    auto fixed = [digits](double v) {
+        int whole = static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-12));
+        return string_printf("%.*f", std::clamp(digits - 1 - whole, 0, 17), v);
+    };
+    const bool prefixed = unit != "dB" && unit != "deg" && unit != "rad";
+    const int power = static_cast<int>(std::floor((std::log10(std::fabs(rounded)) + 1e-12) / 3));
+    if (!prefixed) {
+        if (power < kLowestPrefix || power > kHighestPrefix)
+            return string_printf("%.*e", digits - 1, value) + tail;
+        return fixed(rounded) + tail;
+    }
+    if (power < kLowestPrefix || power > kHighestPrefix)
+        return string_printf("%.*e", digits - 1, value) + tail;
+    const std::string scaled = fixed(rounded / std::pow(1000.0, power));
+    const std::string prefix = kPrefixes[power - kLowestPrefix];
+    // Without a unit a prefix goes on the number as on the axis labels: "123.5k".
+    if (unit.empty()) return scaled + prefix;
+    return scaled + " " + prefix + std::string(unit);
+}
+
 std::string gr_decade_label(int decade, bool powers) {
     if (powers) return "10" + superscript(decade);
     int power = static_cast<int>(std::floor(decade / 3.0));

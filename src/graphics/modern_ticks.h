@@ -33,6 +33,11 @@ TickChoice gr_log_ticks(double low, double high, bool typed);
 // A value in SI form with the prefix given as a power of a thousand (-5 "f" to 4 "T") and as
 // many decimals as needed, trailing zeros dropped: 0.5 with -1 -> "500m", 2500 with 1 -> "2.5k".
 std::string gr_si_label(double value, int prefix_power, int decimals);
+// A read-out value with digits significant digits and its unit, SI-prefixed: 11100 "Hz" ->
+// "11.10 kHz", 0.5 "V" -> "500.0 mV". Units of a logarithm or an angle ("dB", "deg", "rad")
+// take no prefix ("-13.73 dB"); a value beyond the prefixes, or without a unit, keeps its
+// exponent ("1.000e-18 s"); not finite: "nan", "inf" with the unit.
+std::string gr_si_value(double value, std::string_view unit, int digits = 4);
 // A decade's label: "1", "10", "100", "1k", ... within the prefixes, else "10⁻¹⁸"-style.
 std::string gr_decade_label(int decade, bool powers);
 

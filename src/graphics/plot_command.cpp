@@ -628,6 +628,19 @@ void request_modern(Session& s, const std::vector<Vector*>& list, const Layout& 
     req.y_quantity = shared_text(list, [&](const Vector& v) { return gr_curve_quantity(s, v); });
 }
 
+namespace {
+
+// The plot a curve's data come from: the plot of a loaded or assigned vector; for a result
+// computed in the command (placed in the current plot while it lives), the plot of its scale,
+// which the computation carries over from its operands.
+const Plot* source_plot(Session& s, const Vector& v) {
+    if (v.flags & FLAG_PERMANENT || !v.scale) return v.plot ? v.plot : s.vec.current_plot;
+    if (v.scale->plot && v.scale->plot != s.vec.constants_plot) return v.scale->plot;
+    return v.plot ? v.plot : s.vec.current_plot;
+}
+
+}  // namespace
+
 int plot_command(Session& s, const WordList& args) {
     PlotSettings& saved = s.gr.plot_settings;
     std::string command_line = stored_command_line(s, args);
@@ -707,9 +720,11 @@ int plot_command(Session& s, const WordList& args) {
 
     const Vector* first = list.front();
     double xl[2] = {x.low, x.high}, yl[2] = {y.low, y.high};
+    // The graph is captioned with the plot its data come from, whichever plot is current.
+    const Plot* source = source_plot(s, *first);
     const char* title =
-        saved.title ? saved.title->c_str() : (first->plot ? first->plot->title.c_str() : nullptr);
-    const char* short_name = s.vec.current_plot ? s.vec.current_plot->short_name.c_str() : nullptr;
+        saved.title ? saved.title->c_str() : (source ? source->title.c_str() : nullptr);
+    const char* short_name = source ? source->short_name.c_str() : nullptr;
     request_modern(s, list, l);
     int ok =
         gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,

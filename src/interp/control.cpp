@@ -185,10 +185,10 @@ void place_else(Session& s, ControlBlock* b) {
     b->parent->else_block = b;
 }
 
-// Spends one unit of the run budget; false when it is used up, or once quit has run (every
-// running structure then stops).
+// Spends one unit of the run budget; false when it is used up, once quit has run or while the
+// line is to stop (every running structure then stops).
 bool spend(Session& s) {
-    if (s.cp.quit_done) return false;
+    if (s.cp.quit_done || cp_stopping(s)) return false;
     if (s.cp.run_budget < 0) return true;
     if (s.cp.run_budget == 0) return false;
     s.cp.run_budget--;
@@ -483,6 +483,7 @@ std::string cp_nesting_prompt(Session& s) {
 bool cp_pushlevel(Session& s) {
     if (s.cp.level >= kMaxLevels - 1) {
         out_errorf(s, s.cp.err_stream, "Error: stack overflow -- max depth = %d\n", kMaxLevels);
+        s.cp.abandon_scripts = true;
         return false;
     }
     s.cp.level++;

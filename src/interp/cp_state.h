@@ -1,6 +1,7 @@
 // State of the command lexer, the dispatcher and the control structures.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ struct CpState {
     // must not hang (a fuzzer) sets it; when it runs out every running structure stops.
     long run_budget = -1;
     int run_depth = 0;  // doblock calls in progress
+    // Set to stop the line that runs, from any thread (the window program's Stop): loops and
+    // scripts end at their next command or pass. Cleared when the line given at the top level
+    // is over, so it never stops the next one.
+    std::atomic<bool> interrupt{false};
+    // A script went past the stack limit: every script being run stops, back to the top level
+    // (a chain of scripts that source each other would otherwise go on overflowing for ever).
+    bool abandon_scripts = false;
     // The cd command may change the process's directory. A harness that must stay in its own
     // directory (a fuzzer, which removes what is in it after each run) clears it.
     bool cd_allowed = true;

@@ -198,7 +198,17 @@ const Command* cp_find_command(std::string_view name) {
     return nullptr;
 }
 
+bool cp_stopping(const Session& s) { return s.cp.interrupt.load() || s.cp.abandon_scripts; }
+
+bool cp_at_outermost(const Session& s) { return s.cp.level == 0 && s.cp.run_depth == 0; }
+
+void cp_end_line(Session& s) {
+    if (s.cp.interrupt.exchange(false)) out_errorf(s, s.cp.err_stream, "Interrupted\n");
+    s.cp.abandon_scripts = false;
+}
+
 int cp_evloop(Session& s, std::string_view line) {
+    CpOutermostScope outermost(s);
     // The interactive flag stays as the caller set it: a script's "#" lines are comments, a
     // typed line's "#" is an ordinary character.
     std::optional<WordList> words = cp_readcommand(s, line);
@@ -245,7 +255,7 @@ void cp_runcommand(Session& s, WordList words) {
             WordList command(std::make_move_iterator(words.begin() + static_cast<long>(start)),
                              std::make_move_iterator(words.begin() + static_cast<long>(stop)));
             run_one(s, command);
-            if (s.cp.quit_done) return;  // nothing runs after quit
+            if (s.cp.quit_done || cp_stopping(s)) return;  // nothing runs after quit
         }
         start = stop + 1;
     }

@@ -56,8 +56,31 @@ void cmd_version(Session& s, const WordList& args);
 
 // The words of one line, or nothing for a comment line. An empty line yields one null word.
 std::optional<WordList> cp_lexline(Session& s, std::string_view line);
-// Runs one command line; 0 when no word list could be read at all, else 1.
+// Runs one command line; 0 when no word list could be read at all, else 1. A line given at the
+// top level (no script or block running) ends with cp_end_line.
 int cp_evloop(Session& s, std::string_view line);
+// True while what runs is to stop: the session's interrupt flag is set, or a script went past
+// the stack limit. Checked between commands, between script lines and at every loop pass.
+bool cp_stopping(const Session& s);
+// True when nothing runs: no script level is open and no block is being run.
+bool cp_at_outermost(const Session& s);
+// Ends a line or script given at the top level: clears the stop flags, saying "Interrupted"
+// when the interrupt flag stopped it.
+void cp_end_line(Session& s);
+// Runs cp_end_line on leaving the scope when the scope began with nothing running.
+class CpOutermostScope {
+  public:
+    explicit CpOutermostScope(Session& s) : s_(s), outermost_(cp_at_outermost(s)) {}
+    ~CpOutermostScope() {
+        if (outermost_) cp_end_line(s_);
+    }
+    CpOutermostScope(const CpOutermostScope&) = delete;
+    CpOutermostScope& operator=(const CpOutermostScope&) = delete;
+
+  private:
+    Session& s_;
+    bool outermost_;
+};
 // The lexed, history- and alias-substituted words of a line; nothing on failure.
 std::optional<WordList> cp_readcommand(Session& s, std::string_view line);
 // Runs the ;-separated commands of a word list.

@@ -156,6 +156,7 @@ const char* path_open_error(int error) {
 }
 
 void cp_source(Session& s, const std::string& file_name) {
+    CpOutermostScope outermost(s);
     bool was_interactive = s.cp.interactive;
     s.cp.interactive = false;
     std::FILE* f = path_open(s, file_name, "r");
@@ -174,7 +175,7 @@ void cp_source(Session& s, const std::string& file_name) {
         return;
     }
     for (Card& card : deck) {
-        if (s.cp.quit_done) break;  // the script said quit
+        if (s.cp.quit_done || cp_stopping(s)) break;  // the script said quit, or it stops
         // A continuation error is not shown for a script: its line runs unchanged.
         if (std::optional<std::string_view> command = script_command(card.line))
             cp_evloop(s, *command);

@@ -14,6 +14,7 @@
 #include "graphics/graph.h"
 #include "session.h"
 #include "util/output.h"
+#include "util/safe_file.h"
 #include "vectors/types.h"
 
 namespace {
@@ -117,17 +118,6 @@ const Vector* scale_of(const Vector* v) {
     return v->plot ? v->plot->scale : nullptr;
 }
 
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string csv_text(const Session& s, const std::vector<CsvSeries>& series) {
@@ -142,50 +132,28 @@ std::string csv_text(const Session& s, const std::vector<CsvSeries>& series) {
 int csv_write_series(Session& s, const std::string& path, const std::vector<CsvSeries>& series) {
     // A new or ordinary file gets the text through a new file beside it, which replaces it only
     // when all of it is written: a failed export leaves an earlier file of that name as it was.
-    // Anything else (a link, a device such as /dev/stdout, a pipe) is written in place.
-    struct stat st;
-    bool replace = lstat(path.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
-    std::string temp;
-    int fd = -1;
-    if (replace) {
-        std::size_t slash = path.rfind('/');
-        std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-        temp = dir + "/.csv-export-XXXXXX";
-        fd = mkstemp(temp.data());
-        if (fd >= 0) {
-            mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
-        }
-    } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
-    if (fd < 0) {
+    // A device such as /dev/stdout or a pipe is written in place; a link, through to its file.
+    ReplaceFile out;
+    if (!file_replace_open(out, path)) {
         out_errorf(s, s.cp.err_stream, "Error: can't write %s: %s\n", path.c_str(),
                    std::strerror(errno));
         return 1;
     }
+    const int fd = out.fd;
     bool ok = true;
     int error = 0;
     produce(s, series, [&](std::string& part) {
-        if (ok && !write_all(fd, part)) {
+        if (ok && !file_write_all(fd, part)) {
             ok = false;
             error = errno;
         }
         part.clear();
     });
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && replace && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !file_replace_commit(out)) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        if (replace) std::remove(temp.c_str());
         out_errorf(s, s.cp.err_stream, "Error: can't write %s: %s\n", path.c_str(),
                    std::strerror(error ? error : EIO));
         return 1;

@@ -16,6 +16,7 @@
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"
+#include "util/safe_file.h"
 #include "util/strings.h"
 #include "vectors/types.h"
 
@@ -245,51 +246,6 @@ void write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points
 }
 
 // The folder part of a path, "." for a bare name.
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file creation mask, read without changing it (umask() can only be read by setting it).
-mode_t creation_mask() {
-    std::FILE* f = std::fopen("/proc/self/status", "re");
-    unsigned mask = 022;
-    if (f) {
-        char line[128];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-        std::fclose(f);
-    }
-    return static_cast<mode_t>(mask);
-}
-
-// Opens a temporary file beside the target, with the target's permissions (or those a new
-// file would get); false when the folder cannot take one.
-bool open_temporary(RawOutput& out, const struct stat* existing) {
-    const std::string folder = folder_of(out.target);
-    std::string base = out.target.substr(out.target.rfind('/') + 1);
-    std::string name = folder + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    if (existing) {
-        if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-            // Not the owner: the new file is this user's, as a file written anew would be.
-        }
-        fchmod(fd, existing->st_mode & 07777);
-    } else {
-        fchmod(fd, 0666 & ~creation_mask());
-    }
-    out.file = fdopen(fd, "wb");
-    if (!out.file) {
-        close(fd);
-        unlink(name.c_str());
-        return false;
-    }
-    out.temporary = std::move(name);
-    return true;
-}
-
 void report_failure(Session& s, const RawOutput& out, int err) {
     out_errorf(s, s.cp.err_stream, "%s: %s\n", out.path.c_str(), std::strerror(err));
     out_command_failed(s);
@@ -303,34 +259,31 @@ void check_stream(RawOutput& out) {
 }  // namespace
 
 RawOutput::~RawOutput() {
-    if (file) std::fclose(file);
-    if (!temporary.empty()) unlink(temporary.c_str());
+    if (file) {
+        std::fclose(file);
+        replace.fd = -1;  // closed with the stream; replace removes the temporary file
+    }
 }
 
 std::unique_ptr<RawOutput> raw_open(Session& s, const std::string& path, bool append) {
     auto out = std::make_unique<RawOutput>();
     out->path = path;
-    out->target = path;
     out->append = append;
-    struct stat st {};
-    bool exists = lstat(path.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        // The link stays; the file it names is replaced.
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            out->target = real;
-            std::free(real);
-        }
-        exists = stat(out->target.c_str(), &st) == 0;
-    }
-    const bool regular = !exists || S_ISREG(st.st_mode);
-    if (!append && regular && open_temporary(*out, exists ? &st : nullptr)) return out;
     errno = 0;
-    out->file = std::fopen(out->target.c_str(), append ? "ab" : "wb");
+    if (append) {
+        // Appending goes to the end of the file itself; a failure cuts it back to its old length.
+        out->replace.target = file_link_target(path);
+        struct stat st {};
+        if (stat(out->replace.target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            out->old_length = st.st_size;
+        out->file = std::fopen(out->replace.target.c_str(), "ab");
+    } else if (file_replace_open(out->replace, path)) {
+        out->file = fdopen(out->replace.fd, "wb");
+    }
     if (!out->file) {
-        report_failure(s, *out, errno);
+        report_failure(s, *out, errno ? errno : EIO);
         return nullptr;
     }
-    if (append && exists && S_ISREG(st.st_mode)) out->old_length = st.st_size;
     return out;
 }
 
@@ -394,17 +347,14 @@ bool raw_close(Session& s, std::unique_ptr<RawOutput> out) {
     errno = 0;
     if (std::fflush(out->file) != 0) check_stream(*out);
     if (out->error == 0 && std::ferror(out->file)) out->error = errno ? errno : EIO;
+    // The stream owns the descriptor: closing it is the first half of the commit.
     std::FILE* f = out->file;
     out->file = nullptr;
+    out->replace.fd = -1;
     if (std::fclose(f) != 0 && out->error == 0) out->error = errno ? errno : EIO;
-    if (out->error == 0 && !out->temporary.empty()) {
-        if (std::rename(out->temporary.c_str(), out->target.c_str()) != 0)
-            out->error = errno;
-        else
-            out->temporary.clear();
-    }
+    if (out->error == 0 && !file_replace_commit(out->replace)) out->error = errno ? errno : EIO;
     if (out->error == 0) return true;
-    if (out->old_length >= 0 && truncate(out->target.c_str(), out->old_length) != 0) {
+    if (out->old_length >= 0 && truncate(out->replace.target.c_str(), out->old_length) != 0) {
         // The appended part stays; the report below still says the write failed.
     }
     report_failure(s, *out, out->error);

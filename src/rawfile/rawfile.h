@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/safe_file.h"
 #include "vectors/vectors.h"
 
 struct Session;
@@ -22,9 +23,8 @@ std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path)
 // target that is no regular file (a device), write to the target itself; an appended file is
 // cut back to its old length when the write fails.
 struct RawOutput {
-    std::string path;       // the target as given, for messages
-    std::string target;     // the file that the temporary file replaces
-    std::string temporary;  // empty when writing to the target itself
+    std::string path;     // the target as given, for messages
+    ReplaceFile replace;  // the file written whole (its descriptor is owned by file)
     std::FILE* file = nullptr;
     bool append = false;
     long long old_length = -1;  // of an appended regular file

@@ -79,7 +79,7 @@ bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     NewtonResult r = newton_op(c, ctx, x, true);
     if (r.status != SolveStatus::Ok) {
         *error = failure(c, a, r, " at the operating point");
@@ -97,13 +97,10 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
                  const Progress& progress) {
     out->name = "DC transfer characteristic";
     out->max_values = c.options.maxvalues;
-    std::vector<Dev*> src;
+    std::vector<IndepSource*> src;
     std::vector<std::vector<double>> values;
     for (const DcSweepSpec& s : a.dc) {
-        Dev* found = nullptr;
-        for (Dev& d : c.devs) {
-            if (d.name == s.source && (d.type == 'v' || d.type == 'i')) found = &d;
-        }
+        IndepSource* found = circuit_source(c, s.source);
         if (!found) {
             *error = detail::where(a.at) + "unknown source '" + s.source + "' in '.dc'";
             return false;
@@ -118,11 +115,11 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         *error = detail::where(a.at) + "'.dc' sweeps '" + src[0]->name + "' twice";
         return false;
     }
-    out->vars.push_back({src[0]->name, src[0]->type == 'v' ? "voltage" : "current", 0});
+    out->vars.push_back({src[0]->name, src[0]->current ? "current" : "voltage", 0});
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     size_t outer = src.size() == 2 ? values[1].size() : 1;
     const size_t total = outer * values[0].size();
     if (!analysis_fits(".dc", double(total), *out, error)) return false;
@@ -154,7 +151,7 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
             if (progress) progress(double(out->points) / double(total));
         }
     }
-    for (Dev* d : src) d->swept = false;
+    for (IndepSource* d : src) d->swept = false;
     return ok;
 }
 
@@ -167,7 +164,7 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     NewtonResult r = newton_op(c, ctx, x, true);
     if (r.status != SolveStatus::Ok) {
         *error = failure(c, a, r, " at the operating point of '.ac'");

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "korva32_usage.h"
 #include "sim/rawwrite.h"
 #include "sim/simulate.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: korva32 CIRCUIT [-r RESULT] [-a]\n"
-    "Simulates the circuit file CIRCUIT and writes its results as a rawfile.\n"
-    "  -r RESULT   the rawfile to write (default: CIRCUIT with the extension .raw)\n"
-    "  -a          write the rawfile as text (default: binary)\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n";
+constexpr const char* kUsage = kKorva32Usage;
 
 }  // namespace
 

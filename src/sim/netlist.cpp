@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "sim/device.h"
 #include "sim/netlist_internal.h"
 #include "sim/number.h"
 
@@ -32,6 +33,7 @@ class CardReader {
     void run(std::vector<Card>& cards);
 
   private:
+    class Args;
     [[noreturn]] void fail(const Origin& at, const std::string& what) {
         throw SimError{where(at) + what};
     }
@@ -167,10 +169,6 @@ double CardReader::number(const Card& c, size_t i, const Scope& scope, const std
     return value_of(c.tok[i], scope, c.at, what);
 }
 
-const std::set<std::string> kDiodeParams = {"is", "n",  "rs", "cjo", "cj0", "vj",
-                                            "m",  "tt", "bv", "ibv", "fc"};
-const std::set<std::string> kMosParams = {"vto", "kp", "lambda", "gamma", "phi", "level"};
-
 void CardReader::model_card(const Card& c) {
     const auto& t = c.tok;
     if (t.size() < 2) fail(c.at, "missing model name in '.model'");
@@ -179,20 +177,14 @@ void CardReader::model_card(const Card& c) {
     m.name = t[1];
     m.kind = t[2];
     m.at = c.at;
-    const std::set<std::string>* known = nullptr;
-    if (m.kind == "d") {
-        known = &kDiodeParams;
-    } else if (m.kind == "nmos" || m.kind == "pmos") {
-        known = &kMosParams;
-    } else {
-        fail(c.at, "unknown model type '" + m.kind + "' in '.model " + m.name + "'");
-    }
+    const DeviceRow* row = device_row_for_model(m.kind);
+    if (!row) fail(c.at, "unknown model type '" + m.kind + "' in '.model " + m.name + "'");
     size_t k = 3;
     bool paren = k < t.size() && t[k] == "(";
     if (paren) ++k;
     for (; k < t.size(); k += 3) {
         if (t[k] == ")" && paren && k + 1 == t.size()) break;
-        if (!known->count(t[k])) {
+        if (!device_knows_param(*row, t[k])) {
             fail(c.at, "unknown model parameter '" + t[k] + "' in '.model " + m.name + "'");
         }
         if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
@@ -328,29 +320,6 @@ void CardReader::options_card(const Card& c) {
     }
 }
 
-// Number of nodes each element letter takes; -1 for letters that are no element.
-int node_count(char type) {
-    switch (type) {
-        case 'r':
-        case 'c':
-        case 'l':
-        case 'v':
-        case 'i':
-        case 'f':
-        case 'h':
-        case 'd':
-            return 2;
-        case 'e':
-        case 'g':
-        case 'm':
-            return 4;
-        case 'k':
-            return 0;
-        default:
-            return -1;
-    }
-}
-
 bool is_number_like(const std::string& tok, const Scope& scope) {
     double v = 0;
     return (!tok.empty() && tok[0] == '{') || sim_parse_number(tok, &v) || scope.find(tok);
@@ -428,6 +397,45 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
     return i;
 }
 
+// The words of an element card after its nodes, as its kind's card reader sees them.
+class CardReader::Args : public CardArgs {
+  public:
+    Args(CardReader& r, const Card& c, const Scope& scope, const std::string& prefix,
+         const Subckt* inside, size_t first)
+        : r_(r), c_(c), t_(c.tok), scope_(scope), prefix_(prefix), inside_(inside), i_(first) {}
+    bool done() const override { return i_ >= t_.size(); }
+    const std::string& peek() const override { return t_[i_]; }
+    const std::string& next() override { return t_[i_++]; }
+    const std::string& need(const char* what) override {
+        if (done()) fail(std::string("missing ") + what + " in '" + own() + "'");
+        return next();
+    }
+    double value(const std::string& tok) override { return r_.value_of(tok, scope_, c_.at, own()); }
+    bool number_like(const std::string& tok) const override { return is_number_like(tok, scope_); }
+    double keyval(const std::string& key) override {
+        if (i_ + 1 >= t_.size() || t_[i_] != "=")
+            fail("missing value for '" + key + "' in '" + own() + "'");
+        double v = value(t_[i_ + 1]);
+        i_ += 2;
+        return v;
+    }
+    std::string local(const std::string& ref) const override {
+        return inside_ && inside_->members.count(ref) ? prefix_ + ref : ref;
+    }
+    void source(ElementCard& e) override { i_ = r_.source_spec(t_, i_, scope_, c_, e); }
+    [[noreturn]] void fail(const std::string& what) const override { r_.fail(c_.at, what); }
+    const std::string& own() const override { return t_[0]; }
+
+  private:
+    CardReader& r_;
+    const Card& c_;
+    const std::vector<std::string>& t_;
+    const Scope& scope_;
+    const std::string& prefix_;
+    const Subckt* inside_;
+    size_t i_;
+};
+
 void CardReader::expand(const Card& c, const Scope& scope, const std::string& prefix,
                         const std::map<std::string, std::string>& pins, const Subckt* inside,
                         std::vector<std::string>& stack) {
@@ -438,8 +446,9 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
         instance(t, c, scope, prefix, pins, stack);
         return;
     }
-    int nn = node_count(type);
-    if (nn < 0) fail(c.at, "unknown element '" + own + "'");
+    const DeviceRow* row = device_row(type);
+    if (!row) fail(c.at, "unknown element '" + own + "'");
+    const int nn = row->nodes;
     if (out_->elements.size() >= kMaxElements) fail(c.at, "circuit too large");
     ElementCard e;
     e.type = type;
@@ -456,70 +465,9 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
         if (n == "(" || n == ")" || n == "=") fail(c.at, "missing node in '" + own + "'");
         e.nodes.push_back(map_node(n));
     }
-    auto local = [&](const std::string& ref) {
-        return inside && inside->members.count(ref) ? prefix + ref : ref;
-    };
-    size_t i = 1 + nn;
-    auto need = [&](const char* what) -> const std::string& {
-        if (i >= t.size()) fail(c.at, std::string("missing ") + what + " in '" + own + "'");
-        return t[i++];
-    };
-    auto keyval = [&](const std::string& key) {
-        if (i + 1 >= t.size() || t[i] != "=")
-            fail(c.at, "missing value for '" + key + "' in '" + own + "'");
-        double v = value_of(t[i + 1], scope, c.at, own);
-        i += 2;
-        return v;
-    };
-    switch (type) {
-        case 'r':
-        case 'c':
-        case 'l':
-        case 'e':
-        case 'g':
-            e.value = value_of(need("value"), scope, c.at, own);
-            if ((type == 'c' || type == 'l') && i < t.size() && t[i] == "ic") {
-                ++i;
-                e.has_ic = true;
-                e.ic = keyval("ic");
-            }
-            break;
-        case 'f':
-        case 'h':
-            e.refs.push_back(local(need("controlling source")));
-            e.value = value_of(need("value"), scope, c.at, own);
-            break;
-        case 'k':
-            e.refs.push_back(local(need("inductor")));
-            e.refs.push_back(local(need("inductor")));
-            e.value = value_of(need("value"), scope, c.at, own);
-            if (!(e.value > 0.0 && e.value <= 1.0))
-                fail(c.at, "coupling of '" + own + "' must lie in (0, 1]");
-            break;
-        case 'v':
-        case 'i':
-            i = source_spec(t, i, scope, c, e);
-            break;
-        case 'd':
-            e.model = need("model");
-            if (i < t.size()) e.area = value_of(t[i++], scope, c.at, own);
-            if (e.area <= 0) fail(c.at, "area of '" + own + "' must be positive");
-            break;
-        case 'm':
-            e.model = need("model");
-            while (i < t.size()) {
-                std::string key = t[i++];
-                if (key != "w" && key != "l")
-                    fail(c.at, "unknown parameter '" + key + "' in '" + own + "'");
-                double v = keyval(key);
-                if (v <= 0) fail(c.at, "'" + key + "' of '" + own + "' must be positive");
-                (key == "w" ? e.w : e.l) = v;
-            }
-            break;
-        default:
-            break;
-    }
-    if (i < t.size()) fail(c.at, "extra value '" + t[i] + "' in '" + own + "'");
+    Args args(*this, c, scope, prefix, inside, 1 + nn);
+    row->read(args, e);
+    if (!args.done()) fail(c.at, "extra value '" + args.peek() + "' in '" + own + "'");
     out_->elements.push_back(std::move(e));
 }
 

@@ -9,9 +9,7 @@ std::string unknown_name(const Circuit& c, int k) {
     const std::string& n = c.names[k];
     if (k <= c.num_user_nodes) return "node '" + n.substr(2, n.size() - 3) + "'";
     if (k <= c.num_nodes) return "an internal node";
-    for (const Dev& d : c.devs) {
-        if (d.br == k) return "the current of '" + d.name + "'";
-    }
+    if (n.size() > 3) return "the current of '" + n.substr(2, n.size() - 3) + "'";
     return "an unknown";
 }
 
@@ -77,7 +75,7 @@ NewtonResult newton_op(Circuit& c, LoadCtx& ctx, std::vector<double>& x, bool fr
 
     // Source stepping: the independent sources ramp up from zero, the step shrinking on failure.
     std::fill(x.begin(), x.end(), 0.0);
-    for (Dev& d : c.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c);
     double done = 0.0, step = 0.1;
     std::vector<double> good = x;
     ctx.srcfact = 0.0;

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <set>
 
+#include "util/safe_file.h"
+
 namespace korva {
 namespace {
 
@@ -80,21 +82,6 @@ std::string random_suffix() {
     return s;
 }
 
-// The path with its symbolic links followed to the last one, which may name no file yet.
-std::string link_target(const std::string& path) {
-    std::string cur = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cur;
-        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t n = readlink(cur.c_str(), to.data(), to.size());
-        if (n < 0 || static_cast<size_t>(n) >= to.size()) return cur;
-        to.resize(static_cast<size_t>(n));
-        cur = to[0] == '/' || cur.find('/') == std::string::npos ? to : dir_of(cur) + "/" + to;
-    }
-    return cur;
-}
-
 }  // namespace
 
 std::vector<std::string> raw_header_names(const RawPlot& p, bool* shortened) {
@@ -139,7 +126,7 @@ bool RawFileWriter::fail(const std::string& what, int err) {
 }
 
 bool RawFileWriter::open() {
-    target_ = link_target(path_);
+    target_ = file_link_target(path_);
     struct stat st {};
     in_place_ = stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
     if (in_place_ && S_ISDIR(st.st_mode)) return fail("", EISDIR);

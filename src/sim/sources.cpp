@@ -13,7 +13,7 @@ double arg(const std::vector<double>& a, size_t i, double fallback) {
 
 }  // namespace
 
-double source_value(const Dev& d, bool tran, double t, double tstep, double tstop) {
+double source_value(const IndepSource& d, bool tran, double t, double tstep, double tstop) {
     if (d.swept) return d.sweep_value;
     const SourceSpec& s = d.src;
     if (!tran && (s.has_dc || s.wave == Wave::None)) return s.dc;
@@ -76,10 +76,11 @@ std::vector<double> source_breakpoints(const Circuit& c, double tstep, double ts
     auto add = [&](double t) {
         if (t > 0 && t <= tstop) bp.push_back(t);
     };
-    for (const Dev& d : c.devs) {
-        if (d.type != 'v' && d.type != 'i') continue;
-        const std::vector<double>& a = d.src.args;
-        switch (d.src.wave) {
+    for (const std::unique_ptr<Element>& e : c.devs) {
+        if (!e->row->source) continue;
+        const SourceSpec& src = as<IndepSource>(*e).src;
+        const std::vector<double>& a = src.args;
+        switch (src.wave) {
             case Wave::Sin:
                 add(arg(a, 3, 0));
                 break;

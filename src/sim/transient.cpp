@@ -110,7 +110,7 @@ bool Transient::fits(double tmax, const std::vector<double>& bps, std::string* e
 
 bool Transient::initial(std::string* error) {
     std::vector<double> x(c_.size + 1, 0.0);
-    for (Dev& d : c_.devs) d.v1 = d.v2 = d.v3 = 0.0;
+    circuit_reset(c_);
     ctx_.tran = false;
     if (!a_.uic) {
         NewtonResult r = newton_op(c_, ctx_, x, true);
@@ -123,9 +123,7 @@ bool Transient::initial(std::string* error) {
             return false;
         }
     } else {
-        for (const Dev& d : c_.devs) {
-            if (d.type == 'l' && d.has_ic) x[d.br] = d.ic;
-        }
+        circuit_uic(c_, x.data(), q_[1].data());
     }
     ctx_.x = x.data();
     ctx_.q = q_[1].data();
@@ -133,11 +131,8 @@ bool Transient::initial(std::string* error) {
     ctx_.ag0 = 0.0;
     ctx_.hist = nullptr;
     circuit_states(c_, ctx_);
-    if (a_.uic) {
-        for (const Dev& d : c_.devs) {
-            if (d.type == 'c' && d.has_ic) q_[1][d.st] = d.value * d.ic;
-        }
-    }
+    // The states just computed from x hold no initial charges: put them back.
+    if (a_.uic) circuit_uic(c_, x.data(), q_[1].data());
     std::fill(dq_[1].begin(), dq_[1].end(), 0.0);
     q_[2] = q_[1];
     dq_[2] = dq_[1];
@@ -152,10 +147,7 @@ bool Transient::run(std::string* error) {
     out_->vars.push_back({"time", "time", 0});
     for (int k : c_.outputs)
         out_->vars.push_back({c_.names[k], c_.is_voltage[k] ? "voltage" : "current", 0});
-    watched_ = c_.is_voltage;
-    for (const Dev& d : c_.devs) {
-        if (d.type == 'l') watched_[d.br] = true;
-    }
+    watched_ = circuit_watched(c_);
     const int ns = c_.num_states;
     for (int i = 0; i < 3; ++i) q_[i].assign(ns, 0.0), dq_[i].assign(ns, 0.0);
     hist_.assign(ns, 0.0);

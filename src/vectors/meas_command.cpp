@@ -331,9 +331,39 @@ void store(Session& s, const std::string& name, double value, int type) {
     out_fprintf(s, s.cp.out_stream, "%s = %s\n", name.c_str(), cp_printnum(s, value).c_str());
 }
 
+// The analysis words a measurement may begin with, as other simulators' measurement lines do.
+const char* const kAnalysisWords[] = {"tran", "ac", "dc", "noise", "sp"};
+
+bool is_measurement_kind(const std::string& word) {
+    return stat_of(word) || word == "find" || word == "when" || word == "trig";
+}
+
+// With an analysis word first (and a measurement kind after the name that follows it) the
+// word is checked against the current plot's analysis and dropped; false when it does not
+// match. "meas tran max v(1)" names a value "tran": the word is then the name.
+bool take_analysis_word(Session& s, WordList& args) {
+    const std::string word = args[0].text;
+    bool analysis = false;
+    for (const char* w : kAnalysisWords) analysis |= word == w;
+    if (!analysis || args.size() < 4 || is_measurement_kind(args[1].text)) return true;
+    // The plot's kind is its short name without the number (tran1, ac2), as the user sees it.
+    const Plot* p = s.vec.current_plot;
+    std::string kind = p ? p->short_name : "";
+    kind.erase(kind.find_last_not_of("0123456789") + 1);
+    if (kind != word) {
+        out_errorf(s, s.cp.err_stream, "Error: meas %s: plot %s holds no %s analysis\n",
+                   word.c_str(), p ? p->short_name.c_str() : "(none)", word.c_str());
+        return false;
+    }
+    args.erase(args.begin());
+    return true;
+}
+
 }  // namespace
 
-void cmd_meas(Session& s, const WordList& args) {
+void cmd_meas(Session& s, const WordList& given) {
+    WordList args = given;
+    if (!take_analysis_word(s, args)) return;
     const std::string& name = args[0].text;
     if (name == "all" || name.find('@') != std::string::npos ||
         name.find('[') != std::string::npos) {

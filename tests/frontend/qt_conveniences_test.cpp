@@ -19,17 +19,17 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "frontend/coordinates_dialog.h"
-#include "frontend/export_picture.h"
-#include "frontend/file_actions.h"
-#include "frontend/graph_view.h"
-#include "frontend/help_window.h"
-#include "frontend/main_window.h"
-#include "frontend/plot_window.h"
-#include "frontend/reload_watcher.h"
+#include "frontend/actions/export_picture.h"
+#include "frontend/actions/file_actions.h"
+#include "frontend/actions/reload_watcher.h"
+#include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/records/zoom_history.h"
 #include "frontend/support/app_fixture.h"
-#include "frontend/tool_bar.h"
-#include "frontend/zoom_history.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/help_window.h"
+#include "frontend/windows/main_window.h"
+#include "frontend/windows/plot_window.h"
+#include "frontend/windows/tool_bar.h"
 #include "session.h"
 #include "vectors/vectors.h"
 

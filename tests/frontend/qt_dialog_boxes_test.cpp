@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "frontend/common_dialog_error.h"
-#include "frontend/dialog_memory.h"
-#include "frontend/fourier_dialog.h"
-#include "frontend/plot_dialog.h"
+#include "frontend/dialogs/common_dialog_error.h"
+#include "frontend/dialogs/dialog_memory.h"
+#include "frontend/dialogs/fourier_dialog.h"
+#include "frontend/dialogs/plot_dialog.h"
 #include "frontend/support/app_fixture.h"
 #include "support/capture_sink.h"
 

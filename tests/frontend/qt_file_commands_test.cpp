@@ -22,15 +22,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "frontend/dialog_actions.h"
-#include "frontend/file_actions.h"
-#include "frontend/graph_view.h"
-#include "frontend/painter_surface.h"
-#include "frontend/plot_window.h"
-#include "frontend/qt_interaction.h"
-#include "frontend/simulator.h"
+#include "frontend/actions/dialog_actions.h"
+#include "frontend/actions/file_actions.h"
+#include "frontend/routing/qt_interaction.h"
+#include "frontend/routing/simulator.h"
 #include "frontend/support/app_fixture.h"
 #include "frontend/support/modal_watch.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/plot_window.h"
+#include "pictures/painter_surface.h"
 #include "vectors/vectors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "frontend/main_window.h"
+#include "frontend/windows/main_window.h"
 
 class HelpPathTest : public QObject {
     Q_OBJECT

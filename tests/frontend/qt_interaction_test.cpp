@@ -1,6 +1,6 @@
 // The two Interactions: the real one opens Qt's boxes and the prompt box (closed here by
 // timers), the scripted one answers from its queues and fails on what nobody scripted.
-#include "frontend/qt_interaction.h"
+#include "frontend/routing/qt_interaction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "frontend/prompt_dialog.h"
+#include "frontend/dialogs/prompt_dialog.h"
 #include "frontend/support/modal_watch.h"
 #include "frontend/support/scripted_interaction.h"
 

@@ -14,14 +14,14 @@
 #include <QTest>
 #include <cmath>
 
-#include "frontend/axis_limits_dialog.h"
-#include "frontend/coordinates_dialog.h"
-#include "frontend/graph_view.h"
-#include "frontend/help_window.h"
-#include "frontend/main_window.h"
-#include "frontend/plot_window.h"
+#include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
-#include "frontend/tool_bar.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/help_window.h"
+#include "frontend/windows/main_window.h"
+#include "frontend/windows/plot_window.h"
+#include "frontend/windows/tool_bar.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "session.h"

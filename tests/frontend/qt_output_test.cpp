@@ -8,9 +8,9 @@
 #include <QTest>
 #include <memory>
 
-#include "frontend/listing_window.h"
+#include "frontend/routing/listing_window.h"
+#include "frontend/routing/window_sink.h"
 #include "frontend/support/scripted_interaction.h"
-#include "frontend/window_sink.h"
 #include "interp/interp.h"
 #include "session.h"
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "frontend/axis_limits_dialog.h"
-#include "frontend/coordinates_dialog.h"
+#include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
 
 class ZoomDialogsTest : public QObject {

@@ -113,6 +113,27 @@ TEST(ModernTicks, SiLabels) {
     }
 }
 
+TEST(ModernTicks, ReadOutValuesWithUnits) {
+    struct Case {
+        double value;
+        const char* unit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {11100, "Hz", "11.10 kHz"},      {-13.7312, "dB", "-13.73 dB"},
+        {0.5, "V", "500.0 mV"},          {-2.5e-6, "A", "-2.500 µA"},
+        {999.96, "V", "1.000 kV"},       {0, "s", "0.000 s"},
+        {-123.456, "deg", "-123.5 deg"}, {1e-18, "s", "1.000e-18 s"},
+        {2.5e15, "Hz", "2.500e+15 Hz"},  {42.25, "", "42.25"},
+        {123456, "", "123.5k"},          {0.012345, "", "12.35m"},
+        {-0.0, "V", "0.000 V"},          {1.0 / 0.0, "V", "inf V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(gr_si_value(c.value, c.unit), c.text);
+    }
+}
+
 TEST(ModernTicks, LogDecadesMinorLinesAndLimits) {
     struct Case {
         double low, high;

@@ -131,6 +131,41 @@ TEST_F(PlotKeywords, StoredLineKeepsItsQuotingAndRunsAgain) {
     EXPECT_EQ(graph().plot_name, "tran1: f*x $y");
 }
 
+TEST_F(PlotGraphs, TitleIsThatOfThePlotTheDataComeFrom) {
+    // A transient plotted while an AC plot was current was captioned with the AC plot.
+    Plot* tran = add_transient();
+    tran->title = "pulse response";
+    Plot* ac = add_ac();
+    ac->title = "filter sweep";
+    struct Case {
+        const char* line;
+        const char* plot_name;
+    };
+    const Case cases[] = {
+        {"plot tran1.v(out)", "tran1: pulse response"},
+        {"plot tran1.v(out) * 2 - tran1.v(in)", "tran1: pulse response"},
+        {"plot tran1.v(in) v(out)", "tran1: pulse response"},
+        {"plot mag(v(out))", "ac1: filter sweep"},
+        {"plot tran1.v(in) title mine", "tran1: mine"},
+    };
+    for (const char* style : {"unset graphstyle", "set graphstyle = modern"}) {
+        t.run({style});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(style) + ": " + c.line);
+            t.sink.clear();
+            t.run({c.line});
+            EXPECT_EQ(t.sink.reports(), "");
+            ASSERT_NE(s().gr.current_graph, nullptr);
+            EXPECT_EQ(s().vec.current_plot, ac);
+            EXPECT_EQ(graph().plot_name, c.plot_name);
+            const bool modern = std::string(style) != "unset graphstyle";
+            const std::string name = c.plot_name;
+            const std::string title = name.substr(name.find(": ") + 2);
+            EXPECT_EQ(graph().modern.title, modern ? title : "");
+        }
+    }
+}
+
 TEST_F(PlotKeywords, SamepKeepsTheSavedSettings) {
     add_transient();
     t.run({"plot v(out) xl 0 1m title First xlabel seconds xdel 0.25m nointerp"});

@@ -237,6 +237,30 @@ TEST_F(MeasCommand, ANewValueReplacesTheOld) {
     EXPECT_EQ(vec_lookup(s_, "m")->real_data[0], 0.0);
 }
 
+TEST_F(MeasCommand, AnAnalysisWordChecksTheCurrentPlot) {
+    // Plots as a simulator names them: tran1 (time and w = 0, 1), then ac1.
+    db_test::add_plot(s_, "Transient Analysis", {"time", "w"});
+    run("meas tran m max w");
+    EXPECT_EQ(reports(), "");
+    ASSERT_NE(vec_lookup(s_, "m"), nullptr);
+    EXPECT_EQ(vec_lookup(s_, "m")->real_data[0], 1.0);
+    run("meas ac bw when w=0.5");
+    EXPECT_EQ(reports(), "Error: meas ac: plot tran1 holds no ac analysis\n");
+    EXPECT_EQ(vec_lookup(s_, "bw"), nullptr);
+    // Followed by a measurement kind, the word is the value's name.
+    run("meas tran max w");
+    EXPECT_EQ(reports(), "");
+    ASSERT_NE(vec_lookup(s_, "tran"), nullptr);
+    EXPECT_EQ(vec_lookup(s_, "tran")->real_data[0], 1.0);
+    db_test::add_plot(s_, "AC Analysis", {"frequency", "g"});
+    run("meas tran m2 max g");
+    EXPECT_EQ(reports(), "Error: meas tran: plot ac1 holds no tran analysis\n");
+    EXPECT_EQ(vec_lookup(s_, "m2"), nullptr);
+    run("meas ac m2 max g");
+    EXPECT_EQ(reports(), "");
+    EXPECT_NE(vec_lookup(s_, "m2"), nullptr);
+}
+
 TEST(MeasCrossing, LevelRunsAndDirections) {
     const double x[] = {0, 1, 2, 3, 4, 5, 6};
     const double y[] = {0, 1, 1, 1, 2, 1, 0};

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "frontend/main_window.h"
 #include "frontend/support/scripted_interaction.h"
+#include "frontend/windows/main_window.h"
 #include "session.h"
 
 struct AppFixture {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/interaction.h"
+#include "frontend/routing/interaction.h"
 
 class ScriptedInteraction : public Interaction {
   public:

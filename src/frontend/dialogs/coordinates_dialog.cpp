@@ -1,0 +1,91 @@
+#include "frontend/dialogs/coordinates_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "frontend/routing/interaction.h"
+
+CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ShowCoordinatesBox"));
+    setWindowTitle(QStringLiteral("Show Coordinates"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    struct Row {
+        const char* label;
+        const char* id;
+        QLineEdit** field;
+    };
+    const Row rows[] = {
+        {"X", "222", &x_},   {"Y", "226", &y_},         {"dX", "248", &dx_},
+        {"dY", "246", &dy_}, {"Slope", "235", &slope_}, {"Freq", "237", &freq_},
+    };
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const Row& r : rows) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QString::fromLatin1(r.id));
+        field->setReadOnly(true);
+        field->setMinimumWidth(
+            field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000e+000")) + 12);
+        auto* label = new QLabel(QString::fromLatin1(r.label), this);
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        *r.field = field;
+        row++;
+    }
+    lock_ = new QCheckBox(QStringLiteral("Lock to plot"), this);
+    lock_->setObjectName(QStringLiteral("228"));
+    curve_ = new QLabel(this);
+    curve_->setObjectName(QStringLiteral("LockedCurve"));
+    curve_->setTextFormat(Qt::PlainText);
+    connect(lock_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) curve_->clear();
+    });
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    // Wide enough for the caption, which window managers otherwise cut in the middle.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
+    layout->addWidget(lock_);
+    layout->addWidget(curve_);
+    layout->addWidget(cancel);
+}
+
+void CoordinatesDialog::show_fields(const ReadoutFields& f) {
+    const std::pair<const std::string*, QLineEdit*> pairs[] = {
+        {&f.x, x_}, {&f.y, y_}, {&f.dx, dx_}, {&f.dy, dy_}, {&f.slope, slope_}, {&f.freq, freq_},
+    };
+    for (const auto& [text, field] : pairs)
+        if (!text->empty()) field->setText(QString::fromStdString(*text));
+}
+
+void CoordinatesDialog::show_move(DataPoint p) { show_fields(readout_move(p)); }
+
+void CoordinatesDialog::show_press(ReadoutState& state, DataPoint p) {
+    show_fields(readout_press(state, p));
+}
+
+bool CoordinatesDialog::locked() const { return lock_->isChecked(); }
+
+void CoordinatesDialog::show_curve(const QString& name) { curve_->setText(name); }
+
+CoordinatesDialog* open_coordinates_box(QWidget* parent, Interaction& interaction,
+                                        QPointer<CoordinatesDialog>& box) {
+    if (box) {
+        interaction.message(parent, BoxIcon::Warning, QString(),
+                            QStringLiteral("The X/Y Cursor Dialog Box Exists."));
+        return box;
+    }
+    box = new CoordinatesDialog(parent);
+    box->show();
+    return box;
+}

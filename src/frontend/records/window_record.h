@@ -1,0 +1,48 @@
+// The record of a window that can show a graph: the main window has one, each plot window one.
+// Holds the window's command line, the graph part the graph code reads and writes (zoom and
+// shown limits, viewport, grid type, paint flags) and the dialogs' last choices. No Qt types.
+#pragma once
+
+#include <string>
+
+#include "frontend/records/zoom_history.h"
+#include "graphics/graph.h"
+#include "winlist/winlist.h"
+
+// The Analysis dialog's radio buttons; the record keeps the one last chosen.
+enum class AnalysisChoice : int {
+    Transient = 205,
+    Ac = 233,
+    Dc = 236,
+    PoleZero = 243,
+    Noise = 106,
+    Distortion = 244,
+};
+
+// The Plot dialog's radio buttons.
+enum class PlotStyleChoice : int { Linear = 270, XLog = 271, YLog = 272, Polar = 273 };
+
+// The longest command line a window stores: the lexer's line limit.
+constexpr std::size_t kMaxCommandLine = 511;
+
+// The window list (window handle, link) is the base; the main record heads it.
+struct WindowRecord : WinListNode {
+    std::string command;  // the window's current command line; empty: nothing runs
+    GraphWindow graph;    // zoom, shown limits, viewport, grid type, paint flags
+    AnalysisChoice analysis_choice = AnalysisChoice::Transient;
+    PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
+    // A line that is not all plot commands runs once, at the next paint, and is not kept.
+    std::string run_once;
+    // The views the window has shown for its line, for stepping back and forward.
+    ZoomHistory zoom_history;
+};
+
+// The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).
+const char* analysis_plot_name(AnalysisChoice choice);
+// The choice that follows a plot's short name (tran1 -> Transient); Transient when unknown.
+AnalysisChoice analysis_choice_for_plot(const std::string& plot_name);
+// True when line calls db or log (any case, optional blanks, then "("): the db check refuses
+// such a line outside AC analysis.
+bool line_calls_db_or_log(const std::string& line);
+// True when every command of the line is a plot command: only such lines run again at paint.
+bool line_is_plot_only(const std::string& line);

@@ -1,0 +1,132 @@
+#include "frontend/routing/simulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString simulator_replace_extension(const QString& path, const QString& extension) {
+    // Only the last component's dot counts: "run.v2/results" has no extension.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash) return path.left(dot) + extension;
+    return path + extension;
+}
+
+QString simulator_program() {
+    QString name = qEnvironmentVariable("KORVA_SIMULATOR");
+    if (name.isEmpty()) name = QStringLiteral("korva32");
+    if (name.contains(QLatin1Char('/'))) {
+        QFileInfo info(name);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty()) return found;
+    if (QCoreApplication::instance())
+        return QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+    return QString();
+}
+
+QStringList simulator_arguments(const QString& circuit, const QString& result) {
+    return {circuit, QStringLiteral("-r"), result};
+}
+
+bool simulator_start_detached(const QString& circuit, const QString& result) {
+    const QString program = simulator_program();
+    if (program.isEmpty()) return false;
+    return QProcess::startDetached(program, simulator_arguments(circuit, result));
+}
+
+SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
+                                 const QStringList& arguments)
+    : QDialog(parent), program_(program), arguments_(arguments), output_(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("SimulatorBox"));
+    setWindowTitle(QStringLiteral("Creating korva database"));
+    auto* label = new QLabel(
+        QStringLiteral("%1 %2").arg(QFileInfo(program).fileName(), arguments.join(' ')), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    output_->setObjectName(QStringLiteral("output"));
+    output_->setReadOnly(true);
+    output_->setMaximumBlockCount(2000);
+    output_->setMinimumSize(480, 160);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    connect(cancel, &QPushButton::clicked, this, &SimulatorDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(output_);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setInputChannelMode(QProcess::ForwardedInputChannel);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &SimulatorDialog::read_output);
+    connect(&process_, &QProcess::finished, this, &SimulatorDialog::finished);
+}
+
+SimulatorDialog::~SimulatorDialog() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+bool SimulatorDialog::start() {
+    if (program_.isEmpty()) return false;
+    process_.start(program_, arguments_, QIODevice::ReadOnly);
+    return process_.waitForStarted(5000);
+}
+
+QString SimulatorDialog::output() const { return output_->toPlainText(); }
+
+void SimulatorDialog::read_output() {
+    const QByteArray bytes = process_.readAllStandardOutput();
+    output_->moveCursor(QTextCursor::End);
+    output_->insertPlainText(QString::fromLocal8Bit(bytes));
+    output_->moveCursor(QTextCursor::End);
+}
+
+void SimulatorDialog::finished(int code, QProcess::ExitStatus status) {
+    read_output();
+    ended_ = true;
+    exit_code_ = code;
+    exit_status_ = status;
+    if (cancelled_) return;
+    // Closing from inside the signal would end the modal loop before Qt has finished with
+    // the process's notifier; the next turn of the loop does it.
+    QTimer::singleShot(0, this, &QDialog::accept);
+}
+
+void SimulatorDialog::reject() {
+    if (!ended_) {
+        cancelled_ = true;
+        process_.terminate();
+        if (!process_.waitForFinished(1000)) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    QDialog::reject();
+}
+
+FileStamp file_stamp(const QString& path) {
+    FileStamp s;
+    std::error_code ec;
+    const std::filesystem::path p(path.toStdString());
+    s.exists = std::filesystem::is_regular_file(p, ec);
+    if (!s.exists) return s;
+    s.time = std::filesystem::last_write_time(p, ec);
+    s.size = std::filesystem::file_size(p, ec);
+    return s;
+}
+
+bool file_rewritten(const FileStamp& before, const QString& path) {
+    FileStamp now = file_stamp(path);
+    if (!now.exists) return false;
+    return !before.exists || now.time != before.time || now.size != before.size;
+}

@@ -1,0 +1,66 @@
+// The device table: one row per element letter. A new element kind is one file under devices/
+// with its columns and one row here; nothing else looks at the element letter.
+#include <cstring>
+
+#include "sim/devices/devices.h"
+
+namespace korva {
+namespace {
+
+using namespace dev;
+
+constexpr const char* kDiodeParams = "is n rs cjo cj0 vj m tt bv ibv fc";
+constexpr const char* kMosParams = "vto kp lambda gamma phi level";
+
+// clang-format off
+constexpr DeviceRow kDevices[] = {
+//   letter what            nodes models        params        read            make           model         inner        unknowns           link         connect           pattern           load           load_ac           states           uic           truncation           reset         noise           source
+    {'r', "resistor",          2, "",           "",           read_value,     resistor_make,  nullptr,      nullptr,     nullptr,           nullptr,     resistor_connect, resistor_pattern, resistor_load, resistor_load_ac, nullptr,         nullptr,      nullptr,             nullptr,      resistor_noise, false},
+    {'c', "capacitor",         2, "",           "",           read_value_ic,  capacitor_make, nullptr,      nullptr,     capacitor_unknowns, nullptr,    nullptr,          capacitor_pattern, capacitor_load, capacitor_load_ac, capacitor_states, capacitor_uic, nullptr,         nullptr,      nullptr,        false},
+    {'l', "inductor",          2, "",           "",           read_value_ic,  inductor_make,  nullptr,      nullptr,     inductor_unknowns, nullptr,     inductor_connect, inductor_pattern, inductor_load, inductor_load_ac, inductor_states, inductor_uic, inductor_truncation, nullptr,      nullptr,        false},
+    {'k', "coupling",          0, "",           "",           coupling_read,  coupling_make,  nullptr,      nullptr,     nullptr,           coupling_link, nullptr,        nullptr,          nullptr,       nullptr,          nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        false},
+    {'v', "voltage source",    2, "",           "",           read_source,    vsource_make,   nullptr,      nullptr,     vsource_unknowns,  nullptr,     vsource_connect,  vsource_pattern,  vsource_load,  vsource_load_ac,  nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        true},
+    {'i', "current source",    2, "",           "",           read_source,    isource_make,   nullptr,      nullptr,     nullptr,           nullptr,     nullptr,          nullptr,          isource_load,  isource_load_ac,  nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        true},
+    {'e', "VCVS",              4, "",           "",           read_value,     vcvs_make,      nullptr,      nullptr,     vcvs_unknowns,     nullptr,     vcvs_connect,     vcvs_pattern,     vcvs_load,     vcvs_load_ac,     nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        false},
+    {'g', "VCCS",              4, "",           "",           read_value,     vccs_make,      nullptr,      nullptr,     nullptr,           nullptr,     nullptr,          vccs_pattern,     vccs_load,     vccs_load_ac,     nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        false},
+    {'f', "CCCS",              2, "",           "",           read_ref_value, cccs_make,      nullptr,      nullptr,     nullptr,           cccs_link,   nullptr,          cccs_pattern,     cccs_load,     cccs_load_ac,     nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        false},
+    {'h', "CCVS",              2, "",           "",           read_ref_value, ccvs_make,      nullptr,      nullptr,     ccvs_unknowns,     ccvs_link,   ccvs_connect,     ccvs_pattern,     ccvs_load,     ccvs_load_ac,     nullptr,         nullptr,      nullptr,             nullptr,      nullptr,        false},
+    {'d', "diode",             2, "d",          kDiodeParams, diode_read,     diode_make,     diode_model,  diode_inner, diode_unknowns,    nullptr,     diode_connect,    diode_pattern,    diode_load,    diode_load_ac,    diode_states,    nullptr,      nullptr,             diode_reset,  diode_noise,    false},
+    {'m', "MOSFET",            4, "nmos pmos",  kMosParams,   mosfet_read,    mosfet_make,    mosfet_model, nullptr,     nullptr,           nullptr,     mosfet_connect,   mosfet_pattern,   mosfet_load,   mosfet_load_ac,   nullptr,         nullptr,      nullptr,             mosfet_reset, mosfet_noise,   false},
+};
+// clang-format on
+
+// Whether the blank-separated list holds word.
+bool listed(const char* list, const std::string& word) {
+    const size_t n = word.size();
+    for (const char* p = list; *p;) {
+        while (*p == ' ') ++p;
+        const char* end = std::strchr(p, ' ');
+        size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (len == n && n > 0 && std::strncmp(p, word.data(), n) == 0) return true;
+        p += len;
+    }
+    return false;
+}
+
+}  // namespace
+
+const DeviceRow* device_row(char letter) {
+    for (const DeviceRow& r : kDevices) {
+        if (r.letter == letter) return &r;
+    }
+    return nullptr;
+}
+
+const DeviceRow* device_row_for_model(const std::string& type) {
+    for (const DeviceRow& r : kDevices) {
+        if (listed(r.models, type)) return &r;
+    }
+    return nullptr;
+}
+
+bool device_knows_param(const DeviceRow& row, const std::string& param) {
+    return listed(row.params, param);
+}
+
+}  // namespace korva

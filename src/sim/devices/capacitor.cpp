@@ -1,0 +1,68 @@
+// Capacitor C: a charge C * v between two nodes, integrated by the transient; open at DC.
+#include "sim/devices/devices.h"
+
+namespace korva::dev {
+namespace {
+
+struct Capacitor : Element {
+    int pos = 0, neg = 0, st = -1;
+    double c = 0.0;
+    bool has_ic = false;
+    double ic = 0.0;
+    int s[4] = {};
+};
+
+}  // namespace
+
+void read_value_ic(CardArgs& a, ElementCard& e) {
+    e.value = a.value(a.need("value"));
+    if (!a.done() && a.peek() == "ic") {
+        a.next();
+        e.has_ic = true;
+        e.ic = a.keyval("ic");
+    }
+}
+
+std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b) {
+    if (!(e.value > 0.0)) b.fail(e.at, "value of '" + e.name + "' must be positive");
+    auto c = std::make_unique<Capacitor>();
+    c->pos = b.node(e.nodes[0]), c->neg = b.node(e.nodes[1]);
+    c->c = e.value;
+    c->has_ic = e.has_ic, c->ic = e.ic;
+    return c;
+}
+
+void capacitor_unknowns(Element& e, BuildCtx& b) { as<Capacitor>(e).st = b.state(); }
+
+void capacitor_pattern(Element& e, SparseSystem& s) {
+    Capacitor& c = as<Capacitor>(e);
+    pattern_g(s, c.s, c.pos, c.neg);
+}
+
+void capacitor_load(Element& e, LoadCtx& ctx) {
+    if (!ctx.tran) return;
+    Capacitor& c = as<Capacitor>(e);
+    double q = c.c * (ctx.x[c.pos] - ctx.x[c.neg]);
+    ctx.q[c.st] = q;
+    ctx.dq[c.st] = ctx.ag0 * q + ctx.hist[c.st];
+    stamp_g(ctx.a, c.s, ctx.ag0 * c.c);
+    ctx.rhs[c.pos] -= ctx.hist[c.st];
+    ctx.rhs[c.neg] += ctx.hist[c.st];
+}
+
+void capacitor_load_ac(const Element& e, AcCtx& ctx) {
+    const Capacitor& c = as<Capacitor>(e);
+    stamp_g_ac(ctx.z, c.s, ctx.omega * c.c, true);
+}
+
+void capacitor_states(const Element& e, LoadCtx& ctx) {
+    const Capacitor& c = as<Capacitor>(e);
+    ctx.q[c.st] = c.c * (ctx.x[c.pos] - ctx.x[c.neg]);
+}
+
+void capacitor_uic(const Element& e, double*, double* q) {
+    const Capacitor& c = as<Capacitor>(e);
+    if (c.has_ic) q[c.st] = c.c * c.ic;
+}
+
+}  // namespace korva::dev

@@ -1,0 +1,186 @@
+// The element kinds' columns, one group per file of this folder, and the stamp helpers they
+// share. Only the device table and the kinds themselves include this.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "sim/device.h"
+#include "sim/sparse.h"
+
+namespace korva::dev {
+
+// Adds conductance g between the rows and columns of slots s[0..3] (pp, pq, qp, qq).
+inline void stamp_g(double* a, const int* s, double g) {
+    a[s[0]] += g, a[s[1]] -= g, a[s[2]] -= g, a[s[3]] += g;
+}
+
+// The same, into the real or imaginary part of the small-signal matrix.
+inline void stamp_g_ac(double* z, const int* s, double g, bool imag) {
+    int part = imag ? 1 : 0;
+    z[2 * s[0] + part] += g, z[2 * s[1] + part] -= g;
+    z[2 * s[2] + part] -= g, z[2 * s[3] + part] += g;
+}
+
+// Registers the four slots of a conductance between p and q.
+inline void pattern_g(SparseSystem& sys, int* s, int p, int q) {
+    s[0] = sys.reg(p, p), s[1] = sys.reg(p, q), s[2] = sys.reg(q, p), s[3] = sys.reg(q, q);
+}
+
+// A branch current between nodes a and b: the current leaves a, enters b, and the branch row
+// reads v(a) - v(b). Slots (a,br), (b,br), (br,a), (br,b).
+inline void pattern_branch(SparseSystem& sys, int* s, int a, int b, int br) {
+    s[0] = sys.reg(a, br), s[1] = sys.reg(b, br), s[2] = sys.reg(br, a), s[3] = sys.reg(br, b);
+}
+inline void stamp_branch(double* a, const int* s) {
+    a[s[0]] += 1.0, a[s[1]] -= 1.0, a[s[2]] += 1.0, a[s[3]] -= 1.0;
+}
+inline void stamp_branch_ac(double* z, const int* s) {
+    z[2 * s[0]] += 1.0, z[2 * s[1]] -= 1.0, z[2 * s[2]] += 1.0, z[2 * s[3]] -= 1.0;
+}
+
+// Limits the step of a junction voltage so the exponential cannot overflow from one Newton
+// iteration to the next: beyond the critical voltage the new value moves logarithmically.
+inline double pn_limit(double vnew, double vold, double vt, double vcrit, bool* limited) {
+    if (vnew > vcrit && std::fabs(vnew - vold) > 2 * vt) {
+        if (vold > 0) {
+            double arg = 1 + (vnew - vold) / vt;
+            vnew = arg > 0 ? vold + vt * std::log(arg) : vcrit;
+        } else {
+            vnew = vt * std::log(vnew / vt);
+        }
+        *limited = true;
+    }
+    return vnew;
+}
+
+// Keeps a field-effect transistor's terminal voltages from leaping across the curve in one
+// iteration.
+inline double fet_limit(double vnew, double vold, bool* limited) {
+    double step = std::max(0.5, 0.5 * std::fabs(vold));
+    if (vnew > vold + step) {
+        *limited = true;
+        return vold + step;
+    }
+    if (vnew < vold - step) {
+        *limited = true;
+        return vold - step;
+    }
+    return vnew;
+}
+
+// Card readers shared by several kinds.
+void read_value(CardArgs& a, ElementCard& e);      // one value (R, E, G)
+void read_value_ic(CardArgs& a, ElementCard& e);   // a value and an optional IC= (C, L)
+void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source and a gain (F, H)
+void read_source(CardArgs& a, ElementCard& e);     // V, I
+// The branch of the voltage source a current-controlled source's card names.
+int controlling_branch(const Element& e, const ElementCard& card, BuildCtx& b);
+
+// An inductor, whose branch and inductance the coupling K reaches.
+struct Inductor : Element {
+    int pos = 0, neg = 0, br = 0, st = -1;
+    double l = 0.0;
+    bool has_ic = false;
+    double ic = 0.0;
+    struct Mutual {
+        int br;  // the other inductor's branch
+        double m;
+        int slot;
+    };
+    std::vector<Mutual> mutual;
+    int s[5] = {};
+};
+
+// The columns of each kind, in the order of the table's rows.
+std::unique_ptr<Element> resistor_make(const ElementCard& e, BuildCtx& b);
+void resistor_connect(const Element& e, Topology& t);
+void resistor_pattern(Element& e, SparseSystem& s);
+void resistor_load(Element& e, LoadCtx& ctx);
+void resistor_load_ac(const Element& e, AcCtx& ctx);
+void resistor_noise(const Element& e, NoiseCtx& ctx);
+
+std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b);
+void capacitor_unknowns(Element& e, BuildCtx& b);
+void capacitor_pattern(Element& e, SparseSystem& s);
+void capacitor_load(Element& e, LoadCtx& ctx);
+void capacitor_load_ac(const Element& e, AcCtx& ctx);
+void capacitor_states(const Element& e, LoadCtx& ctx);
+void capacitor_uic(const Element& e, double* x, double* q);
+
+std::unique_ptr<Element> inductor_make(const ElementCard& e, BuildCtx& b);
+void inductor_unknowns(Element& e, BuildCtx& b);
+void inductor_connect(const Element& e, Topology& t);
+void inductor_pattern(Element& e, SparseSystem& s);
+void inductor_load(Element& e, LoadCtx& ctx);
+void inductor_load_ac(const Element& e, AcCtx& ctx);
+void inductor_states(const Element& e, LoadCtx& ctx);
+void inductor_uic(const Element& e, double* x, double* q);
+void inductor_truncation(const Element& e, std::vector<bool>& watched);
+
+void coupling_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> coupling_make(const ElementCard& e, BuildCtx& b);
+void coupling_link(Element& e, const ElementCard& card, BuildCtx& b);
+
+std::unique_ptr<Element> vsource_make(const ElementCard& e, BuildCtx& b);
+void vsource_unknowns(Element& e, BuildCtx& b);
+void vsource_connect(const Element& e, Topology& t);
+void vsource_pattern(Element& e, SparseSystem& s);
+void vsource_load(Element& e, LoadCtx& ctx);
+void vsource_load_ac(const Element& e, AcCtx& ctx);
+
+std::unique_ptr<Element> isource_make(const ElementCard& e, BuildCtx& b);
+void isource_load(Element& e, LoadCtx& ctx);
+void isource_load_ac(const Element& e, AcCtx& ctx);
+
+std::unique_ptr<Element> vcvs_make(const ElementCard& e, BuildCtx& b);
+void vcvs_unknowns(Element& e, BuildCtx& b);
+void vcvs_connect(const Element& e, Topology& t);
+void vcvs_pattern(Element& e, SparseSystem& s);
+void vcvs_load(Element& e, LoadCtx& ctx);
+void vcvs_load_ac(const Element& e, AcCtx& ctx);
+
+std::unique_ptr<Element> vccs_make(const ElementCard& e, BuildCtx& b);
+void vccs_pattern(Element& e, SparseSystem& s);
+void vccs_load(Element& e, LoadCtx& ctx);
+void vccs_load_ac(const Element& e, AcCtx& ctx);
+
+std::unique_ptr<Element> cccs_make(const ElementCard& e, BuildCtx& b);
+void cccs_link(Element& e, const ElementCard& card, BuildCtx& b);
+void cccs_pattern(Element& e, SparseSystem& s);
+void cccs_load(Element& e, LoadCtx& ctx);
+void cccs_load_ac(const Element& e, AcCtx& ctx);
+
+std::unique_ptr<Element> ccvs_make(const ElementCard& e, BuildCtx& b);
+void ccvs_unknowns(Element& e, BuildCtx& b);
+void ccvs_link(Element& e, const ElementCard& card, BuildCtx& b);
+void ccvs_connect(const Element& e, Topology& t);
+void ccvs_pattern(Element& e, SparseSystem& s);
+void ccvs_load(Element& e, LoadCtx& ctx);
+void ccvs_load_ac(const Element& e, AcCtx& ctx);
+
+void diode_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> diode_make(const ElementCard& e, BuildCtx& b);
+std::unique_ptr<ModelBase> diode_model(const ModelCard& m, BuildCtx& b);
+void diode_inner(Element& e, BuildCtx& b);
+void diode_unknowns(Element& e, BuildCtx& b);
+void diode_connect(const Element& e, Topology& t);
+void diode_pattern(Element& e, SparseSystem& s);
+void diode_load(Element& e, LoadCtx& ctx);
+void diode_load_ac(const Element& e, AcCtx& ctx);
+void diode_states(const Element& e, LoadCtx& ctx);
+void diode_reset(Element& e);
+void diode_noise(const Element& e, NoiseCtx& ctx);
+
+void mosfet_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b);
+std::unique_ptr<ModelBase> mosfet_model(const ModelCard& m, BuildCtx& b);
+void mosfet_connect(const Element& e, Topology& t);
+void mosfet_pattern(Element& e, SparseSystem& s);
+void mosfet_load(Element& e, LoadCtx& ctx);
+void mosfet_load_ac(const Element& e, AcCtx& ctx);
+void mosfet_reset(Element& e);
+void mosfet_noise(const Element& e, NoiseCtx& ctx);
+
+}  // namespace korva::dev
