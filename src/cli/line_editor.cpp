@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interp/completion.h"
 #include "interp/interp.h"
 #include "session.h"
 #include "vectors/vectors.h"
@@ -17,73 +18,12 @@
 #include <histedit.h>
 #endif
 
-namespace {
-
-// True when the word starting at pos is the first of a command.
-bool at_command_start(const std::string& line, std::size_t pos) {
-    while (pos > 0 && (line[pos - 1] == ' ' || line[pos - 1] == '\t')) pos--;
-    return pos == 0 || line[pos - 1] == ';';
-}
-
-void file_candidates(const std::string& word, std::vector<std::string>* out) {
-    std::size_t slash = word.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : word.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? word : word.substr(slash + 1);
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (name[0] == '.' && (base.empty() || base[0] != '.')) continue;
-        if (name.compare(0, base.size(), base) != 0) continue;
-        std::string full = dir + name;
-        struct stat st;
-        if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) full += '/';
-        out->push_back(full);
-    }
-    closedir(d);
-}
-
-}  // namespace
-
 std::vector<std::string> LineEditor::candidates(Session& s, const std::string& before_cursor,
                                                 std::size_t word_start) {
-    std::string word = before_cursor.substr(word_start);
-    std::vector<std::string> out;
-    if (at_command_start(before_cursor, word_start)) {
-        // Only the commands this program carries out.
-        for (const Command* c = cp_coms; c->name; c++)
-            if (c->handler && !c->korva_only && std::string_view(c->name).starts_with(word))
-                out.push_back(c->name);
-    } else {
-        if (const Plot* p = s.vec.current_plot)
-            for (const std::unique_ptr<Vector>& v : p->vectors)
-                if (v->name.starts_with(word)) out.push_back(v->name);
-        file_candidates(word, &out);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    return cp_complete_candidates(s, before_cursor, word_start);
 }
 
 #ifdef MARVIK_HAVE_LIBEDIT
-
-namespace {
-
-// Words end at blanks and at the ";" between commands; a vector name keeps its parentheses.
-bool word_break(char c) { return c == ' ' || c == '\t' || c == ';'; }
-
-std::string common_prefix(const std::vector<std::string>& words) {
-    std::string prefix = words.front();
-    for (const std::string& w : words) {
-        std::size_t n = 0;
-        while (n < prefix.size() && n < w.size() && prefix[n] == w[n]) n++;
-        prefix.resize(n);
-    }
-    return prefix;
-}
-
-}  // namespace
 
 struct LineEditor::Impl {
     Session& session;
@@ -110,23 +50,13 @@ struct LineEditor::Impl {
 unsigned char LineEditor::Impl::complete_word() {
     const LineInfo* li = el_line(el);
     std::string before(li->buffer, static_cast<std::size_t>(li->cursor - li->buffer));
-    std::size_t start = before.size();
-    while (start > 0 && !word_break(before[start - 1])) start--;
-    std::vector<std::string> words = candidates(session, before, start);
-    if (words.empty()) return CC_ERROR;
-    std::string typed = before.substr(start);
-    std::string prefix = common_prefix(words);
-    if (words.size() == 1) {
-        std::string rest = prefix.substr(typed.size());
-        if (prefix.back() != '/') rest += ' ';
-        el_insertstr(el, rest.c_str());
+    Completion c = cp_complete(session, before);
+    if (!c.insert.empty()) {
+        el_insertstr(el, c.insert.c_str());
         return CC_REFRESH;
     }
-    if (prefix.size() > typed.size()) {
-        el_insertstr(el, prefix.substr(typed.size()).c_str());
-        return CC_REFRESH;
-    }
-    list(words);
+    if (c.listed.empty()) return CC_ERROR;
+    list(c.listed);
     return CC_REDISPLAY;
 }
 

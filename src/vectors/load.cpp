@@ -23,7 +23,10 @@ void db_load_file(Session& s, const std::string& file_name) {
     } else {
         // The reader hands the plots over last first.
         std::reverse(plots.begin(), plots.end());
+        int index = 0;
         for (std::unique_ptr<Plot>& p : plots) {
+            p->source_file = file_name;
+            p->source_index = index++;
             Plot* registered = plot_register(s, std::move(p));
             if (registered) registered->written = 1;
         }

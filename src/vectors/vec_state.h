@@ -1,6 +1,7 @@
 // State of the vector database: the plot list, the current plot and the type tables.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ struct VecState {
     Plot* current_plot = nullptr;
     Plot* constants_plot = nullptr;
     int plot_counter = 1;
+    std::uint64_t plot_serials = 0;  // the serial given to the newest plot linked
     // Set by the front end while it reloads the database: plot_register then stays quiet.
     bool reloading = false;
     bool name_loaded_plots = false;  // a load also shows each plot's short name

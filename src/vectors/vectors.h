@@ -78,6 +78,12 @@ struct Plot {
     std::vector<Variable> options;      // "Option:" variables that came with the plot
     std::vector<std::string> keywords;  // vector-name keyword set while not current
     int written = 0;
+    // The file the plot was loaded from and its place among the file's plots (0 first);
+    // empty and -1 for a plot made in the program.
+    std::string source_file;
+    int source_index = -1;
+    // Unique over the session's life: tells a plot from a later one of the same short name.
+    std::uint64_t serial = 0;
 };
 
 // Places a fully built vector into its plot (the current plot when v->plot is null);
