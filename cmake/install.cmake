@@ -65,9 +65,12 @@ if(MARVIK_TESTS)
         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/manual_test.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_BINARY_DIR})
     set_tests_properties(manual_pages PROPERTIES TIMEOUT 60)
-    add_test(NAME deb_package
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/install/deb_test.sh ${CMAKE_SOURCE_DIR}
-            ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-    set_tests_properties(deb_package PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
-        ENVIRONMENT "LC_ALL=C")
+    # The package is made from the ordinary build only.
+    if(NOT MARVIK_SANITIZE)
+        add_test(NAME deb_package
+            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/deb_test.sh ${CMAKE_SOURCE_DIR}
+                ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+        set_tests_properties(deb_package PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+            ENVIRONMENT "LC_ALL=C")
+    endif()
 endif()

@@ -1,5 +1,10 @@
 # The manual pages and the programs' usage texts, made from one text per program under
 # docs/man, so that --help and the page cannot disagree.
+# Debian's own Python, for which tools/install-deps.sh installs numpy and pytest (a Python of
+# the user's own may come first in PATH).
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(MARVIK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(MARVIK_MAN_DIR ${CMAKE_BINARY_DIR}/man)

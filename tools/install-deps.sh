@@ -34,6 +34,9 @@ packages=(
     python3
     dpkg-dev
     lintian
+    python3-dev
+    pybind11-dev
+    python3-pytest
     libxml2-utils
 )
 missing=()

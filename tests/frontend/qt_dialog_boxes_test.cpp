@@ -14,6 +14,7 @@
 #include "frontend/dialogs/fourier_dialog.h"
 #include "frontend/dialogs/plot_dialog.h"
 #include "frontend/support/app_fixture.h"
+#include "frontend/windows/graph_view.h"
 #include "support/capture_sink.h"
 
 class DialogBoxesTest : public QObject {
@@ -74,10 +75,19 @@ void DialogBoxesTest::commandDialogStoresOrEmptiesTheLine() {
     QVERIFY(!main.graph.flags.error_seen);
     QVERIFY(app_->ui.boxes.empty());
 
-    // Cancel empties the line: the next paint runs nothing.
-    app_->ui.dialogs.push_back([](QDialog& d) { return press(d, "2"); });
+    // Cancel changes nothing: the line, the flags and the picture stay (it once emptied the
+    // line and blanked the graph).
+    const QImage picture = app_->window->main_view()->picture();
+    const long runs = app_->window->picture_runs();
+    app_->ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QLineEdit*>("201")->setText("plot v(in)");
+        return press(d, "2");
+    });
     app_->menu(108);
-    QCOMPARE(main.command, std::string());
+    QCOMPARE(main.command, std::string("plot v(out)"));
+    QVERIFY(main.graph.flags.run_on_paint);
+    QCOMPARE(app_->window->picture_runs(), runs);
+    QCOMPARE(app_->window->main_view()->picture(), picture);
 
     // A line past the lexer's limit is refused whole and the dialog stays open.
     main.command = "plot v(in)";
@@ -122,16 +132,19 @@ void DialogBoxesTest::plotDialogBuildsTheLineWithItsStyle() {
     QVERIFY(main.graph.flags.run_on_paint);
     QCOMPARE(main.graph.grid_type, GridType::XLog);  // the line ran at the repaint
 
-    // The next opening shows the last text and the chosen style; Cancel empties the line.
+    // The next opening shows the last text and the chosen style; Cancel changes nothing.
+    const QImage picture = app_->window->main_view()->picture();
     app_->ui.dialogs.push_back([](QDialog& d) {
         auto* combo = d.findChild<QComboBox*>("201");
         if (combo->currentText() != "v(out)") return -1;
         if (!d.findChild<QRadioButton*>("271")->isChecked()) return -1;
+        combo->setEditText("v(in)");
         return press(d, "2");
     });
     app_->menu(118);
     QVERIFY(app_->ui.all_used());
-    QCOMPARE(main.command, std::string());
+    QCOMPARE(main.command, std::string("plot v(out) xlog"));
+    QCOMPARE(app_->window->main_view()->picture(), picture);
 }
 
 void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
@@ -144,8 +157,13 @@ void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
             code == 0 && main.command == "plot db(v(out))" && !main.graph.flags.run_on_paint;
         return int(QDialog::Rejected);
     });
+    main.command = "plot v(in)";
+    main.graph.flags.run_on_paint = true;
     app_->menu(118);
     QVERIFY(stayed_open);
+    // Cancelled after the refusal: the window has the line and flags it had before.
+    QCOMPARE(main.command, std::string("plot v(in)"));
+    QVERIFY(main.graph.flags.run_on_paint);
     QCOMPARE(app_->ui.box_texts(), QStringList{"db allowed only in AC analysis"});
     QCOMPARE(app_->ui.boxes[0].title, QStringLiteral("Error"));
     QCOMPARE(app_->ui.boxes[0].icon, BoxIcon::Error);
@@ -228,33 +246,60 @@ void DialogBoxesTest::fourierChecksInTheirOrder() {
     };
     const Case kCases[] = {
         {"x", "y", "", "0", "Can't make sense of Harmonics entry"},
+        {"", "1", "v(out)", "1k", "Can't make sense of Harmonics entry"},
+        {"2.5", "1", "v(out)", "1k", "Can't make sense of Harmonics entry"},
         {"10", "y", "", "0", "Can't make sense of Polydegree entry"},
         {"150", "1", "", "0", "Too many harmonics, 100 is max"},
+        {"0", "1", "v(out)", "1k", "Harmonics: 0 is too small; the least is 1."},
+        {"-3", "1", "v(out)", "1k", "Harmonics: -3 is too small; the least is 1."},
         {"10", "1", "", "0", "Enter your vector(s)"},
         {"10", "1", "v(out)", "abc", "Can't make sense of Fundamental entry"},
+        {"10", "1", "v(out)", "", "Can't make sense of Fundamental entry"},
+        {"10", "1", "v(out)", "1k 2", "Can't make sense of Fundamental entry"},
         {"10", "1", "v(out)", "0.0", "Can't make sense of Fundamental entry"},
         {" 12 ", "-2", "v(out)", "1k", ""},
     };
+    Session& s = app_->session;
     for (const Case& c : kCases) {
-        FourierCheck r = fourier_check(c.harmonics, c.degree, c.vectors, c.fundamental);
+        FourierCheck r = fourier_check(s, c.harmonics, c.degree, c.vectors, c.fundamental);
         QCOMPARE(r.error, QString::fromLatin1(c.error));
         QCOMPARE(r.lines.empty(), *c.error != 0);
     }
-    FourierCheck capped = fourier_check("150", "1", "v(out)", "1000");
+    FourierCheck capped = fourier_check(s, "150", "1", "v(out)", "1000");
     QVERIFY(capped.capped);
     QCOMPARE(capped.harmonics, 100);
-    // "1k" reads as 1 (the field takes a plain number); the lines in their order.
-    FourierCheck ok = fourier_check("12", "3", "v(out) v(in)", "2.5e4xyz");
+    // Numbers read as the command language reads them (the field once read "20k" as 20);
+    // the lines in their order.
+    FourierCheck ok = fourier_check(s, "12", "3", "v(out) v(in)", "20kHz");
     QCOMPARE(ok.lines.size(), size_t(3));
     QCOMPARE(ok.lines[0], std::string("set nfreqs = 12"));
     QCOMPARE(ok.lines[1], std::string("set polydegree = 3"));
-    QCOMPARE(ok.lines[2], std::string("fourier 2.5000e+04 v(out) v(in)"));
-    QCOMPARE(fourier_read_real("1k"), 1.0);
-    QCOMPARE(fourier_read_real(" -.5e-3"), -0.0005);
-    QCOMPARE(fourier_read_real("e5"), 0.0);
+    QCOMPARE(ok.lines[2], std::string("fourier 2.0000e+04 v(out) v(in)"));
+    QCOMPARE(fourier_check(s, "1e1", "1", "v(out)", " 2.5meg ").lines[2],
+             std::string("fourier 2.5000e+06 v(out)"));
+    QCOMPARE(fourier_check(s, "1e1", "1", "v(out)", "-.5e-3").fundamental, -0.0005);
     // A % in the vector list is text, not a format.
-    QCOMPARE(fourier_check("2", "1", "v(%s)", "1").lines[2],
+    QCOMPARE(fourier_check(s, "2", "1", "v(%s)", "1").lines[2],
              std::string("fourier 1.0000e+00 v(%s)"));
+
+    // In the dialog, the refused field keeps the focus after its box.
+    QWidget top;
+    FourierSettings settings;
+    settings.vectors = "v(out)";
+    QStringList errors;
+    FourierDialog::Callbacks callbacks;
+    callbacks.error = [&errors](const QString& text) { errors << text; };
+    FourierDialog d(&top, s, settings, callbacks);
+    top.show();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.findChild<QLineEdit*>("251")->setText("100u");
+    d.findChild<QLineEdit*>("249")->setText("0");
+    d.findChild<QPushButton*>("262")->click();
+    QCOMPARE(errors, QStringList{"Harmonics: 0 is too small; the least is 1."});
+    QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QLineEdit*>("249"));
+    QCOMPARE(d.settings().fundamental, 100e-6);
+    QCOMPARE(d.settings().harmonics, settings.harmonics);
 }
 
 void DialogBoxesTest::fourierScrollTable() {
@@ -280,7 +325,7 @@ void DialogBoxesTest::fourierBarsInTheDialog() {
     FourierSettings s;
     s.harmonics = 7;
     s.degree = 4;
-    FourierDialog d(nullptr, s, {});
+    FourierDialog d(nullptr, app_->session, s, {});
     auto* hbar = d.findChild<QScrollBar*>("245");
     auto* dbar = d.findChild<QScrollBar*>("261");
     auto* hedit = d.findChild<QLineEdit*>("249");

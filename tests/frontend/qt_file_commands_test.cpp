@@ -24,6 +24,7 @@
 
 #include "frontend/actions/dialog_actions.h"
 #include "frontend/actions/file_actions.h"
+#include "frontend/dialogs/dialog_memory.h"
 #include "frontend/routing/qt_interaction.h"
 #include "frontend/routing/simulator.h"
 #include "frontend/support/app_fixture.h"
@@ -127,8 +128,8 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     QCOMPARE(app_->ui.file_requests.size(), size_t(1));
     const FileDialogRequest& r = app_->ui.file_requests[0];
     QCOMPARE(r.title, QStringLiteral("Open a File"));
-    QCOMPARE(r.filters,
-             (QStringList{"Binary files (*.BIN)", "All Files (*.*)", "Rawfiles (*.raw)"}));
+    QCOMPARE(r.filters, (QStringList{"Rawfiles (*.raw *.RAW *.bin *.BIN)", "All Files (*.*)",
+                                     "Binary files (*.BIN *.bin)"}));
     QCOMPARE(r.default_suffix, QStringLiteral("bin"));
     QVERIFY(r.initial_name.isEmpty());
     QCOMPARE(app_->window->windowTitle(), "MARVIK32 " + tran_);
@@ -160,16 +161,28 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
         load(tran_);
     }
 
-    // Cancelling after a load leaves no database chosen; nothing is shown.
+    // Cancelling after a load shows nothing and keeps the database loaded last for Reload and
+    // Create Last (it once left none chosen); the window keeps its zoom.
+    WindowRecord& main = app_->window->main_record();
+    main.graph.zoomed = true;
     app_->ui.clear_shown();
     app_->ui.open_files.push_back(std::nullopt);
     app_->menu(103);
     QVERIFY(app_->ui.boxes.empty());
-    QVERIFY(!app_->window->action(133)->isEnabled());
+    QVERIFY(app_->window->action(133)->isEnabled());
+    QVERIFY(main.graph.zoomed);
+    QCOMPARE(chosen_database(*app_->window), tran_);
+    const int before = plot_count(app_->session);
     app_->menu(159);
-    QCOMPARE(app_->ui.box_texts(), QStringList{"The database file was not previously opened"});
-    QCOMPARE(app_->ui.boxes[0].title, QStringLiteral("Error"));
-    QCOMPARE(app_->ui.boxes[0].icon, BoxIcon::Error);
+    QVERIFY(app_->ui.boxes.empty());
+    QCOMPARE(plot_count(app_->session), before + 1);
+
+    // With nothing loaded yet, Reload says so.
+    AppFixture fresh;
+    fresh.menu(159);
+    QCOMPARE(fresh.ui.box_texts(), QStringList{"The database file was not previously opened"});
+    QCOMPARE(fresh.ui.boxes[0].title, QStringLiteral("Error"));
+    QCOMPARE(fresh.ui.boxes[0].icon, BoxIcon::Error);
 }
 
 void FileCommandsTest::loadDatabaseOpensReadOnly() {
@@ -215,8 +228,8 @@ void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) return;
         auto* list = dialog->findChild<QAbstractItemView*>("listView");
-        QTRY_VERIFY_WITH_TIMEOUT(list && list->model()->rowCount(list->rootIndex()) > 0, 3000);
-        QTest::qWait(200);  // the model fills in steps
+        // The model fills in steps: wait for the four rawfiles the first filter shows.
+        QTRY_VERIFY_WITH_TIMEOUT(list && list->model()->rowCount(list->rootIndex()) == 4, 5000);
         for (int i = 0; i < list->model()->rowCount(list->rootIndex()); i++)
             shown << list->model()->index(i, 0, list->rootIndex()).data().toString();
         dialog->reject();
@@ -229,7 +242,7 @@ void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
     QtInteraction real;
     QVERIFY(!real.open_file(nullptr, r).has_value());
     shown.sort();
-    QCOMPARE(shown, (QStringList{"UPPER.BIN", "lower.bin", "run.bin"}));
+    QCOMPARE(shown, (QStringList{"UPPER.BIN", "lower.bin", "other.raw", "run.bin"}));
 }
 
 void FileCommandsTest::reloadAndCreateLastWithoutDatabase() {

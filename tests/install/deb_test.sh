@@ -60,6 +60,17 @@ run ramp.raw -c 'plot v(a)' -o ramp.png >run.log 2>&1 || { cat run.log; fail "th
 [ "$(od -An -c -j1 -N3 ramp.png 2>/dev/null | tr -d ' ')" = "PNG" ] ||
     fail "the installed marvik wrote no PNG"
 
+# The Python module where Debian's Python looks, reading a file with numpy arrays.
+if [ -f "$build/python/"marvik.*.so ]; then
+    module=$(ls "$root"/usr/lib/python3/dist-packages/marvik.*.so 2>/dev/null)
+    [ -n "$module" ] || fail "the package lacks the Python module in /usr/lib/python3/dist-packages"
+    got=$(env -u LD_LIBRARY_PATH PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+        PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \
+        'import marvik, sys; p = marvik.load(sys.argv[1])[0]; print(marvik.__file__, p["v(a)"].sum())' \
+        ramp.raw 2>&1)
+    [ "$got" = "$module 1.0" ] || fail "the installed Python module: $got"
+fi
+
 desktop=$root/usr/share/applications/marvik32.desktop
 if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
