@@ -11,8 +11,6 @@
 #include "graphics/graph.h"
 #include "graphics/plot_settings.h"
 
-class CurveCopies;
-
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart
     ~GraphState();
@@ -51,9 +49,6 @@ struct GraphState {
     // Long reduced curves are reduced on several cores (the same segments); tests turn it off
     // to compare the two.
     bool parallel_curves = true;
-    // The copies of the curves the plot command is drawing, made beside the drawing and joined
-    // once its picture is finished; null: each curve joins its own.
-    CurveCopies* copies = nullptr;
     // Set by the plot command for the modern layout of the next graph.
     ModernRequest modern_request;
 };
