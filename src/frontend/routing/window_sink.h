@@ -24,9 +24,9 @@
 
 #include "frontend/records/message_log.h"
 #include "frontend/routing/interaction.h"
+#include "frontend/routing/listing_window.h"
 #include "util/output.h"
 
-class ListingWindow;
 class QWidget;
 
 enum class LineKind {
