@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "graphics/device.h"
-#include "graphics/graph.h"
+#include "graphics/graph_window.h"
 #include "graphics/plot_settings.h"
 
 class CurveCopies;
+struct Graph;
 
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/variables.h"
 #include "util/wordlist.h"
 #include "vectors/kinds.h"
 
 struct Session;
 struct Plot;
+struct Variable;
 
 struct Complex {
     double re = 0.0;
@@ -66,6 +66,12 @@ struct Vector {
 };
 
 struct Plot {
+    // Made and freed where Variable is known, so this header needs no interpreter.
+    Plot();
+    ~Plot();
+    Plot(const Plot&) = delete;
+    Plot& operator=(const Plot&) = delete;
+
     std::string title;
     std::string date;
     std::string analysis_name;
