@@ -28,7 +28,7 @@ std::unique_ptr<Plot> make_plot(int points, int vectors, Sample sample) {
         v->type = k == 0 ? 1 : 3;
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->real_data.resize(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; i++) v->real_data[i] = k == 0 ? i * 1e-9 : sample(k, i);
+        for (int i = 0; i < points; i++) v->real_data.edit()[i] = k == 0 ? i * 1e-9 : sample(k, i);
         v->plot = p.get();
         p->vectors.push_back(std::move(v));
     }

@@ -62,9 +62,9 @@ std::unique_ptr<Plot> make_sweep(int points) {
         double f = std::pow(10.0, 1 + 6.0 * i / (points - 1)), x = f / 1e4;
         double a = 1 - x * x, b = x / 2, d = a * a + b * b;
         double zr = 0.4, zi = (x - 1 / x) / 2, nr = zr - 1, dr = zr + 1, e = dr * dr + zi * zi;
-        vs[0]->complex_data[i] = {f, 0};
-        vs[1]->complex_data[i] = {a / d, -b / d};
-        vs[2]->complex_data[i] = {(nr * dr + zi * zi) / e, (zi * dr - nr * zi) / e};
+        vs[0]->complex_data.edit()[i] = {f, 0};
+        vs[1]->complex_data.edit()[i] = {a / d, -b / d};
+        vs[2]->complex_data.edit()[i] = {(nr * dr + zi * zi) / e, (zi * dr - nr * zi) / e};
     }
     for (int k = 2; k >= 0; k--) p->vectors.push_back(std::move(vs[k]));  // reverse of storage
     p->scale = p->vectors.back().get();

@@ -41,7 +41,8 @@ void add_real(Session& s, const std::string& name, std::size_t n, double base) {
     v->name = name;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
     v->real_data.resize(n);
-    for (std::size_t i = 0; i < n; ++i) v->real_data[i] = base + 0.001 * static_cast<double>(i);
+    for (std::size_t i = 0; i < n; ++i)
+        v->real_data.edit()[i] = base + 0.001 * static_cast<double>(i);
     vec_new(s, std::move(v));
 }
 
@@ -51,7 +52,7 @@ void add_complex(Session& s, const std::string& name, std::size_t n) {
     v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
     v->complex_data.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        v->complex_data[i] = {1.0 + 0.001 * static_cast<double>(i), 0.5};
+        v->complex_data.edit()[i] = {1.0 + 0.001 * static_cast<double>(i), 0.5};
     vec_new(s, std::move(v));
 }
 

@@ -50,8 +50,8 @@ void make_transient(Session& s) {
     auto v = real_vector("v", plot.get());
     for (int i = 0; i < kPoints; i++) {
         const double t = 10e-3 * i / (kPoints - 1), w = 6.283185307179586 * 1e3 * t;
-        time->real_data[i] = t;
-        v->real_data[i] = std::sin(w) + 0.3 * std::sin(3 * w) + 0.1 * std::cos(5 * w);
+        time->real_data.edit()[i] = t;
+        v->real_data.edit()[i] = std::sin(w) + 0.3 * std::sin(3 * w) + 0.1 * std::cos(5 * w);
     }
     plot->scale = time.get();
     plot->vectors.push_back(std::move(time));

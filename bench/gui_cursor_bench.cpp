@@ -30,14 +30,14 @@ std::unique_ptr<Vector> real_vector(const std::string& name, int type) {
 
 Graph make_graph() {
     auto time = real_vector("time", 1);
-    for (int i = 0; i < kPoints; i++) time->real_data[i] = i * 1e-9;
+    for (int i = 0; i < kPoints; i++) time->real_data.edit()[i] = i * 1e-9;
     std::shared_ptr<const Vector> scale(std::move(time));
     Graph g;
     for (int k = 0; k < 2; k++) {
         CurveNode c;
         c.vector = real_vector(k ? "v(in)" : "v(out)", 3);
         for (int i = 0; i < kPoints; i++)
-            c.vector->real_data[i] = std::sin(i * 1e-5 + k) * (1 + 0.1 * k);
+            c.vector->real_data.edit()[i] = std::sin(i * 1e-5 + k) * (1 + 0.1 * k);
         c.scale = scale;
         g.curves.push_front(std::move(c));
     }

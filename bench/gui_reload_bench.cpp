@@ -49,7 +49,7 @@ void write_rawfile(const std::string& path, double phase) {
         v->flags = FLAG_REAL | FLAG_PERMANENT;
         v->real_data.resize(kPoints);
         for (int i = 0; i < kPoints; i++)
-            v->real_data[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k + phase) * k;
+            v->real_data.edit()[i] = k == 0 ? i * 1e-9 : std::sin(i * 1e-5 * k + phase) * k;
         v->plot = p.get();
         p->vectors.push_back(std::move(v));
     }
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         main.store_command(w->record(), line);
     }
-    main.action(4002)->setChecked(true);
+    main.action(MenuId::ReloadAutomatically)->setChecked(true);
     QApplication::processEvents();
 
     // The reload alone, as Reload & Re-execute does it, for comparison.

@@ -57,7 +57,7 @@ std::unique_ptr<Plot> make_ac() {
         v->complex_data.resize(kAcPoints);
         for (int i = 0; i < kAcPoints; i++) {
             double f = std::pow(10.0, i * 9.0 / kAcPoints);
-            v->complex_data[i] =
+            v->complex_data.edit()[i] =
                 k == 0 ? Complex{f, 0.0} : Complex{1.0 / (1.0 + f * 1e-6 * k), -f * 1e-6 * k};
         }
         v->plot = p.get();

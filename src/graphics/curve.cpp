@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "graphics/clip.h"
-#include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
 #include "graphics/modern.h"
@@ -524,7 +523,7 @@ namespace {
 
 // Gives the curve just begun a copy of its scale, shared with the curve before it when that one
 // was drawn against the same values.
-void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
+void keep_scale(Graph& g, const Vector* xs) {
     if (!xs || g.curves.empty()) return;
     CurveNode& node = g.curves.front();
     if (g.curves.size() > 1) {
@@ -546,59 +545,15 @@ void keep_scale(Graph& g, const Vector* xs, CurveCopies& copies) {
     copy->plot = nullptr;
     copy->copy_of = nullptr;
     node.scale = copy;
-    if (!copies.copy_values(*xs, *copy)) throw std::bad_alloc();
+    copy->real_data = xs->real_data;
+    copy->complex_data = xs->complex_data;
 }
-
-}  // namespace
-
-void gr_settle_copies(Session& s, CurveCopies& copies) {
-    Graph* g = s.gr.current_graph;
-    for (const Vector* v : copies.join()) {
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v->name.c_str());
-        if (!g) continue;
-        for (auto it = g->curves.begin(); it != g->curves.end(); ++it) {
-            if (it->vector.get() == v || it->scale.get() == v) {
-                g->curves.erase(it);
-                break;
-            }
-        }
-    }
-}
-
-namespace {
-
-// Chooses the curve's style and keeps its copy, its values through copies.
-void curve_begin(Session& s, Vector& v, CurveCopies& copies);
-
-// plotcurve without joining the copies.
-void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies);
 
 }  // namespace
 
 void plotcurve(Session& s, Vector* v, const Vector* xs) {
-    if (s.gr.copies) {
-        draw_curve(s, v, xs, *s.gr.copies);
-        return;
-    }
-    CurveCopies copies;
-    draw_curve(s, v, xs, copies);
-    gr_settle_copies(s, copies);
-}
-
-void gr_curve_begin(Session& s, Vector& v) {
-    CurveCopies copies;
-    curve_begin(s, v, copies);
-    gr_settle_copies(s, copies);
-}
-
-namespace {
-
-void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     Graph* g = s.gr.current_graph;
     if (!g || !v) return;
-    // A curve compares its scale with the copy of the one before it: that copy must be whole.
-    gr_settle_copies(s, copies);
-    g = s.gr.current_graph;
     int degree = option_number(s, "polydegree", 1);
     g->degree = degree;
     if (v->length() < degree) degree = v->length();
@@ -618,17 +573,8 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
         gridsize = 0;
     }
     std::size_t curves_before = g->curves.size();
-    curve_begin(s, *v, copies);
-    if (g->curves.size() > curves_before) {
-        try {
-            keep_scale(*g, xs, copies);
-        } catch (const std::bad_alloc&) {
-            // The curve's own copy may still be under way.
-            gr_settle_copies(s, copies);
-            out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", xs->name.c_str());
-            if (g->curves.size() > curves_before) g->curves.pop_front();
-        }
-    }
+    gr_curve_begin(s, *v);
+    if (g->curves.size() > curves_before) keep_scale(*g, xs);
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);
@@ -651,7 +597,7 @@ void draw_curve(Session& s, Vector* v, const Vector* xs, CurveCopies& copies) {
     DevFlush(s);
 }
 
-void curve_begin(Session& s, Vector& v, CurveCopies& copies) {
+void gr_curve_begin(Session& s, Vector& v) {
     Graph* g = s.gr.current_graph;
     if (!g) return;
     const DisplayDevice* d = s.gr.current_device;
@@ -689,9 +635,6 @@ void curve_begin(Session& s, Vector& v, CurveCopies& copies) {
         v.line_style = style;
     }
 
-    // The curve is drawn even when its copy cannot be had; it is then not kept for redrawing.
-    const std::size_t count = v.is_real() ? v.real_data.size() : v.complex_data.size();
-    if (!vec_fits(s, count, !v.is_real(), 1, v.name)) return;
     std::unique_ptr<Vector> copy = vec_dup(&v, false);
     copy->line_style = v.line_style;
     copy->color_index = v.color_index;
@@ -701,17 +644,12 @@ void curve_begin(Session& s, Vector& v, CurveCopies& copies) {
     copy->scale = nullptr;
     copy->list_next = nullptr;
     copy->plot = nullptr;
+    copy->real_data = v.real_data;
+    copy->complex_data = v.complex_data;
     g->curves.push_front(CurveNode{std::move(copy), nullptr});
-    if (!copies.copy_values(v, *g->curves.front().vector)) {
-        g->curves.pop_front();
-        out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", v.name.c_str());
-        return;
-    }
     gr_legend_entry(s, *g, s.gr.curve_counter, v);
     s.gr.curve_counter++;
 }
-
-}  // namespace
 
 void gr_segment(Session& s, const Vector& v, double x, double y, double px, double py, int index) {
     const Graph* g = s.gr.current_graph;

@@ -1,6 +1,6 @@
 // Curve drawing: one vector into the current graph as straight segments, piecewise
 // polynomials or a resampled curve, each piece clipped to the grid area and drawn as a line, a
-// comb tooth or a point mark. The graph keeps a copy of every curve it draws.
+// comb tooth or a point mark. The graph keeps a copy of every curve it draws, sharing its values.
 #pragma once
 
 #include "graphics/graph.h"
@@ -11,12 +11,6 @@ struct Vector;
 // How the current curve's segments are drawn: the graph's plot type, or marks for poles and
 // zeros.
 PlotType segment_style(const Session& s, const Graph& g);
-
-class CurveCopies;
-
-// Waits for the copies the graph keeps of its curves; a curve whose copy could not be had is
-// reported and dropped from the current graph (it stays drawn).
-void gr_settle_copies(Session& s, CurveCopies& copies);
 
 // Draws v into the current graph against the scale xs, or, with xs null, as its real part
 // against its imaginary part. Reads "polydegree", "gridsize" and "polysteps".

@@ -11,7 +11,6 @@
 #include "graphics/graph_window.h"
 #include "graphics/plot_settings.h"
 
-class CurveCopies;
 struct Graph;
 
 struct GraphState {
@@ -52,9 +51,6 @@ struct GraphState {
     // Long reduced curves are reduced on several cores (the same segments); tests turn it off
     // to compare the two.
     bool parallel_curves = true;
-    // The copies of the curves the plot command is drawing, made beside the drawing and joined
-    // once its picture is finished; null: each curve joins its own.
-    CurveCopies* copies = nullptr;
     // Set by the plot command for the modern layout of the next graph.
     ModernRequest modern_request;
 };

@@ -8,7 +8,6 @@
 #include <map>
 
 #include "graphics/curve.h"
-#include "graphics/curve_copy.h"
 #include "graphics/device.h"
 #include "graphics/graph.h"
 #include "graphics/modern.h"
@@ -692,13 +691,6 @@ int plot_command(Session& s, const WordList& args) {
     }
     l.one_value = pole_zero || l.grid == GridType::Polar || l.grid == GridType::Smith;
     fit_lengths(s, list);
-    // The graph keeps a copy of every curve for redrawing: refuse the plot before drawing
-    // anything when those copies cannot be had.
-    std::size_t values = 0;
-    for (const Vector* v : list)
-        values += v->is_real() ? v->real_data.size() : 2 * v->complex_data.size();
-    if (!vec_fits(s, values, false, 1, "plot")) return 0;
-
     MinMax y = y_limits(s, list, l);
     MinMax x = x_limits(s, list, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
@@ -738,18 +730,6 @@ int plot_command(Session& s, const WordList& args) {
         if (g && g->modern.on) gr_modern_finish(s, *g);
         return 0;
     }
-    // The copies the graph keeps are made while the curves are drawn and the picture is
-    // finished, and joined before the command ends: nothing can change the vectors before.
-    CurveCopies copies;
-    struct Join {
-        Session& s;
-        CurveCopies& copies;
-        ~Join() {
-            s.gr.copies = nullptr;
-            gr_settle_copies(s, copies);
-        }
-    } join{s, copies};
-    s.gr.copies = &copies;
     for (Vector* v : list) {
         std::size_t before = g->curves.size();
         plotcurve(s, v, l.one_value ? nullptr : v->scale);

@@ -194,7 +194,7 @@ std::unique_ptr<Vector> vector_from(Session& s, const std::string& name, const p
         v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
         v->complex_data.resize(values.size());
         for (py::ssize_t i = 0; i < values.size(); i++)
-            v->complex_data[i] = {values.at(i).real(), values.at(i).imag()};
+            v->complex_data.edit()[i] = {values.at(i).real(), values.at(i).imag()};
     } else {
         auto values = py::array_t<double, py::array::forcecast>::ensure(any);
         if (!values) raise_error("Error: vector " + name + " does not hold numbers");

@@ -64,12 +64,12 @@ bool size_column(RawColumn& c, std::uint64_t n) {
         // then costs a few page faults per vector instead of one per 4 KB.
         if (c.complex) {
             if (c.vector->complex_data.empty())
-                ft_size_array(c.vector->complex_data, n);
+                ft_size_array(c.vector->complex_data.edit(), n);
             else
                 c.vector->complex_data.resize(n);
         } else {
             if (c.vector->real_data.empty())
-                ft_size_array(c.vector->real_data, n);
+                ft_size_array(c.vector->real_data.edit(), n);
             else
                 c.vector->real_data.resize(n);
         }
@@ -417,10 +417,10 @@ class DataReader {
             for (std::uint64_t q = first[i]; q < last; q++) {
                 for (RawColumn& c : cols_) {
                     if (c.complex) {
-                        c.vector->complex_data[q] = Complex{v[0], v[1]};
+                        c.vector->complex_data.edit()[q] = Complex{v[0], v[1]};
                         v += 2;
                     } else {
-                        c.vector->real_data[q] = *v++;
+                        c.vector->real_data.edit()[q] = *v++;
                     }
                 }
             }
@@ -617,13 +617,13 @@ class DataReader {
             RawColumn& c = cols_[k];
             if (p >= limit_of(c)) continue;
             if (!c.complex) {
-                if (!text_double(&c.vector->real_data[p])) {
+                if (!text_double(&c.vector->real_data.edit()[p])) {
                     stop_at(p, k, "Error: bad rawfile\n", 0);
                     return true;
                 }
                 continue;
             }
-            int got = text_complex(&c.vector->complex_data[p]);
+            int got = text_complex(&c.vector->complex_data.edit()[p]);
             if (got == 2) continue;
             // Nothing was consumed, or a cut value was: nothing after it can be read either.
             if (got == 0 || cut_) {
@@ -657,10 +657,10 @@ class DataReader {
             for (RawColumn& c : cols_) {
                 if (p >= limit_of(c)) continue;
                 if (c.complex) {
-                    c.vector->complex_data[p] = Complex{decode(q), decode(q + 8)};
+                    c.vector->complex_data.edit()[p] = Complex{decode(q), decode(q + 8)};
                     q += 16;
                 } else {
-                    c.vector->real_data[p] = decode(q);
+                    c.vector->real_data.edit()[p] = decode(q);
                     q += 8;
                 }
             }
@@ -684,8 +684,8 @@ class DataReader {
         if (point_bytes == 0) return 0;
         std::vector<char*> dst;
         for (RawColumn& c : cols_) {
-            dst.push_back(c.complex ? reinterpret_cast<char*>(c.vector->complex_data.data())
-                                    : reinterpret_cast<char*>(c.vector->real_data.data()));
+            dst.push_back(c.complex ? reinterpret_cast<char*>(c.vector->complex_data.edit().data())
+                                    : reinterpret_cast<char*>(c.vector->real_data.edit().data()));
         }
         std::uint64_t p = binary_parallel(dst, point_bytes, room);
         while (p < room) {
@@ -785,16 +785,16 @@ class DataReader {
             double re = decode(in_.cursor());
             in_.advance(8);
             if (!c.complex) {
-                c.vector->real_data[p] = re;
+                c.vector->real_data.edit()[p] = re;
                 continue;
             }
-            c.vector->complex_data[p].re = re;
+            c.vector->complex_data.edit()[p].re = re;
             if (in_.fill(8) < 8) {
                 in_.advance(in_.available());
                 stop_at(p, k, "Error: bad rawfile\n", 0, true);
                 return;
             }
-            c.vector->complex_data[p].im = decode(in_.cursor());
+            c.vector->complex_data.edit()[p].im = decode(in_.cursor());
             in_.advance(8);
         }
     }

@@ -115,9 +115,9 @@ bool make_room(Session& s, Stored& st, std::uint64_t n) {
 void put_value(Stored& st, std::uint64_t p, const char* q) {
     RawColumn& c = *st.column;
     if (c.complex) {
-        c.vector->complex_data[p] = Complex{decode64(q), decode64(q + 8)};
+        c.vector->complex_data.edit()[p] = Complex{decode64(q), decode64(q + 8)};
     } else {
-        c.vector->real_data[p] = st.float32 ? decode32(q) : decode64(q);
+        c.vector->real_data.edit()[p] = st.float32 ? decode32(q) : decode64(q);
     }
 }
 
@@ -125,14 +125,14 @@ void put_value(Stored& st, std::uint64_t p, const char* q) {
 void put_strided(Stored& st, std::uint64_t p, std::uint64_t n, const char* q, std::size_t stride) {
     RawColumn& c = *st.column;
     if (c.complex) {
-        Complex* d = c.vector->complex_data.data() + p;
+        Complex* d = c.vector->complex_data.edit().data() + p;
         for (std::uint64_t i = 0; i < n; i++, q += stride)
             d[i] = Complex{decode64(q), decode64(q + 8)};
     } else if (st.float32) {
-        double* d = c.vector->real_data.data() + p;
+        double* d = c.vector->real_data.edit().data() + p;
         for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode32(q);
     } else {
-        double* d = c.vector->real_data.data() + p;
+        double* d = c.vector->real_data.edit().data() + p;
         for (std::uint64_t i = 0; i < n; i++, q += stride) d[i] = decode64(q);
     }
 }
@@ -276,12 +276,12 @@ void each_value(std::vector<RawColumn>& columns, const RawLayout& layout, F f) {
         RawColumn& c = columns[k];
         bool f32 = layout.float32 && k > 0 && !c.complex;
         if (c.complex) {
-            for (Complex& z : c.vector->complex_data) {
+            for (Complex& z : c.vector->complex_data.edit()) {
                 f(z.re, false);
                 f(z.im, false);
             }
         } else {
-            for (double& d : c.vector->real_data) f(d, f32);
+            for (double& d : c.vector->real_data.edit()) f(d, f32);
         }
     }
 }

@@ -523,7 +523,7 @@ void Reader::unmark_times() {
     if (columns_.empty() || !other_writer_plot_) return;
     const RawColumn& c = columns_.front();
     if (c.complex || c.vector->type != type_index(s_, "time")) return;
-    for (double& d : c.vector->real_data) d = std::fabs(d);
+    for (double& d : c.vector->real_data.edit()) d = std::fabs(d);
 }
 
 // Those writers mean the offset to be added to the scale.
@@ -532,9 +532,9 @@ void Reader::add_offset() {
     const RawColumn& c = columns_.front();
     Vector* v = c.vector;
     if (c.complex) {
-        for (Complex& z : v->complex_data) z.re += scale_offset_;
+        for (Complex& z : v->complex_data.edit()) z.re += scale_offset_;
     } else {
-        for (double& d : v->real_data) d += scale_offset_;
+        for (double& d : v->real_data.edit()) d += scale_offset_;
     }
 }
 

@@ -186,8 +186,18 @@ void Builder::pattern() {
     c_.sys = std::make_unique<SparseSystem>();
     SparseSystem& S = *c_.sys;
     S.resize(c_.size);
-    for (auto& d : c_.devs) {
-        if (d->row->pattern) d->row->pattern(*d, S);
+    c_.owner.assign(c_.size + 1, -1);
+    for (size_t k = 0; k < c_.devs.size(); ++k) {
+        Element& d = *c_.devs[k];
+        if (!d.row->pattern) continue;
+        size_t before = S.entry_count();
+        d.row->pattern(d, S);
+        for (size_t j = before; j < S.entry_count(); ++j) {
+            auto [r, col] = S.entry(j);
+            for (int u : {r, col}) {
+                if (c_.owner[u] < 0) c_.owner[u] = static_cast<int>(k);
+            }
+        }
     }
     S.finalize();
 }

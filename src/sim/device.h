@@ -108,8 +108,9 @@ struct LoadCtx {
     double* q = nullptr;   // charges and fluxes at this iterate
     double* dq = nullptr;  // their derivatives
     double gmin_extra = 0.0;
-    bool init = false;     // first iteration: junctions start from their initial voltages
-    bool limited = false;  // set by a device that limited its junction voltages
+    bool waveforms = false;  // sources take their waveform's value at time (the transient's start)
+    bool init = false;       // first iteration: junctions start from their initial voltages
+    bool limited = false;    // set by a device that limited its junction voltages
 };
 
 // The small-signal system at angular frequency omega: admittances by slot and the right-hand

@@ -82,6 +82,10 @@ size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth)
         } else if (!sc.defaults.empty()) {
             fail(head.at, "pin '" + w + "' after the parameters of '.subckt'");
         } else {
+            for (const std::string& p : sc.pins) {
+                if (p == w)
+                    fail(head.at, "pin '" + w + "' listed twice in '.subckt " + sc.name + "'");
+            }
             sc.pins.push_back(w);
         }
     }
@@ -142,6 +146,16 @@ void CardReader::run(std::vector<Card>& cards) {
     std::vector<std::string> stack;
     out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
+    // Element initial conditions count only with uic, as they always have; say so.
+    bool plain_tran = false;
+    for (const AnalysisCard& a : out_->analyses)
+        plain_tran = plain_tran || (a.kind == AnalysisKind::Tran && !a.uic);
+    if (plain_tran) {
+        for (const ElementCard& e : out_->elements) {
+            if (e.has_ic)
+                out_->warnings.push_back("Warning: IC= on " + e.name + " is used only with uic");
+        }
+    }
 }
 
 void CardReader::param_card(const Card& c, Scope& scope) {
@@ -471,6 +485,14 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
     Args args(*this, c, scope, prefix, inside, 1 + nn);
     row->read(args, e);
     if (!args.done()) fail(c.at, "extra value '" + args.peek() + "' in '" + own + "'");
+    // A value whose reciprocal or products overflow, or that lost its precision, would surface
+    // later as a singular matrix far from its cause.
+    double mag = std::fabs(e.value);
+    if (!std::isfinite(e.value) || (mag != 0.0 && (mag < 1e-300 || mag > 1e300))) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.3g", e.value);
+        fail(c.at, std::string("value ") + buf + " of '" + own + "' is out of range");
+    }
     out_->elements.push_back(std::move(e));
 }
 

@@ -7,8 +7,12 @@ namespace korva {
 std::string unknown_name(const Circuit& c, int k) {
     if (k <= 0 || k > c.size) return "an unknown";
     const std::string& n = c.names[k];
-    if (k <= c.num_user_nodes) return "node '" + n.substr(2, n.size() - 3) + "'";
-    if (k <= c.num_nodes) return "an internal node";
+    // A node is named with an element on it, so the user knows where to look.
+    std::string of;
+    if (k < static_cast<int>(c.owner.size()) && c.owner[k] >= 0)
+        of = " of '" + c.devs[c.owner[k]]->name + "'";
+    if (k <= c.num_user_nodes) return "node '" + n.substr(2, n.size() - 3) + "'" + of;
+    if (k <= c.num_nodes) return "an internal node" + of;
     if (n.size() > 3) return "the current of '" + n.substr(2, n.size() - 3) + "'";
     return "an unknown";
 }

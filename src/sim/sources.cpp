@@ -87,7 +87,10 @@ std::vector<double> source_breakpoints(const Circuit& c, double tstep, double ts
                 double pw = arg(a, 5, tstop), per = arg(a, 6, 0);
                 // A period shorter than the pulse itself repeats nothing new; stop there.
                 bool repeat = per > 0 && per >= tr + pw + tf;
-                for (double start = td; start <= tstop; start += per) {
+                // Each period's start from its number, so the corners do not drift by rounding.
+                for (long k = 0;; ++k) {
+                    double start = td + static_cast<double>(k) * per;
+                    if (start > tstop) break;
                     add(start), add(start + tr), add(start + tr + pw), add(start + tr + pw + tf);
                     if (!repeat || bp.size() > 10'000'000) break;
                 }

@@ -25,6 +25,11 @@ class SparseSystem {
     // Slot of entry (row, col); 0 when either is ground. Only before finalize().
     int reg(int row, int col);
     void finalize();
+    // Entries registered so far, and entry k (0-based) as (row, col) unknowns.
+    size_t entry_count() const { return entries_.size(); }
+    std::pair<int, int> entry(size_t k) const {
+        return {entries_[k].first + 1, entries_[k].second + 1};
+    }
 
     // Slot of each unknown's diagonal entry, by unknown number.
     std::vector<int> diag;

@@ -21,6 +21,32 @@ std::string fmt_g(double v) {
 constexpr double kTrapError = 1.0 / 12.0;
 constexpr double kGearError = 2.0 / 9.0;
 
+// The corners to step onto, sorted, with tstart among them (the first point written lies
+// exactly there) and tstop last. Corners closer than gap (a periodic source's corner computed
+// a few bits away from the start time) become one, kept at tstart or tstop where it is one of
+// them, so no step is ever that small.
+std::vector<double> merge_breakpoints(std::vector<double> bps, double tstart, double tstop,
+                                      double gap) {
+    if (tstart > 0) bps.push_back(tstart);
+    std::sort(bps.begin(), bps.end());
+    std::vector<double> out;
+    out.reserve(bps.size());
+    for (double t : bps) {
+        if (t > tstop) break;
+        bool near = !out.empty() && t - out.back() < gap;
+        if (!near) {
+            out.push_back(t);
+        } else if (t == tstart || t == tstop) {
+            out.back() = t;
+        }
+    }
+    if (out.empty() || out.back() != tstop) {
+        if (!out.empty() && tstop - out.back() < gap) out.pop_back();
+        out.push_back(tstop);
+    }
+    return out;
+}
+
 class Transient {
   public:
     Transient(Circuit& c, const AnalysisCard& a, RawPlot* out, const Progress& progress)
@@ -99,6 +125,8 @@ bool Transient::initial(std::string* error) {
     std::vector<double> x(c_.size + 1, 0.0);
     circuit_reset(c_);
     ctx_.tran = false;
+    ctx_.waveforms = true;  // the start is the circuit at t = 0, not at the sources' DC values
+    ctx_.time = 0.0;
     if (!a_.uic) {
         NewtonResult r = newton_op(c_, ctx_, x, true);
         if (r.status != SolveStatus::Ok) {
@@ -118,7 +146,9 @@ bool Transient::initial(std::string* error) {
     ctx_.ag0 = 0.0;
     ctx_.hist = nullptr;
     circuit_states(c_, ctx_);
-    // The states just computed from x hold no initial charges: put them back.
+    ctx_.waveforms = false;
+    // Charges from x may not match every initial condition (two capacitors on one node): the
+    // conditions have the last word.
     if (a_.uic) circuit_uic(c_, x.data(), q_[1].data());
     std::fill(dq_[1].begin(), dq_[1].end(), 0.0);
     q_[2] = q_[1];
@@ -147,12 +177,8 @@ bool Transient::run(std::string* error) {
     // curve is drawn at least as densely as the user asked for.
     const double tmax = a_.tmax > 0 ? a_.tmax : std::min(a_.tstep, (tstop - a_.tstart) / 50);
     const double hmin = 1e-9 * std::min(tmax, a_.tstep);
-    std::vector<double> bps = source_breakpoints(c_, a_.tstep, tstop);
-    if (a_.tstart > 0) {
-        // The first point written lies exactly at tstart.
-        bps.insert(std::lower_bound(bps.begin(), bps.end(), a_.tstart), a_.tstart);
-        bps.erase(std::unique(bps.begin(), bps.end()), bps.end());
-    }
+    std::vector<double> bps =
+        merge_breakpoints(source_breakpoints(c_, a_.tstep, tstop), a_.tstart, tstop, 10 * hmin);
     size_t next_bp = 0;
     double t = 0.0;
     double h = std::min(tmax, bps[0]) / 100;

@@ -146,8 +146,8 @@ bool run_kernel(Session& s, BinaryKernel kernel, const Vector* a, const Vector* 
                 Vector& out) {
     const std::size_t la = static_cast<std::size_t>(data_length(a));
     const std::size_t lb = static_cast<std::size_t>(data_length(b));
-    double* re = out.is_real() ? out.real_data.data() : nullptr;
-    Complex* cx = out.is_real() ? nullptr : out.complex_data.data();
+    double* re = out.is_real() ? out.real_data.edit().data() : nullptr;
+    Complex* cx = out.is_real() ? nullptr : out.complex_data.edit().data();
     const std::size_t common = std::min(la, lb);
     // With a one-value operand the whole range is a broadcast.
     const std::size_t head = (la == 1 || lb == 1) ? 0 : common;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 #include "vectors/vectors.h"
 
@@ -86,10 +88,12 @@ void vec_extend(Vector& v, int n) {
 void vec_compress(Vector& v, const std::vector<double>* compression,
                   const std::vector<double>* indices) {
     auto keep = [&](long long first, long long count, long long step) {
+        // The kept values go to a block of their own: values shared with other copies stay.
         auto pick = [&](auto& data) {
-            std::size_t out = 0;
-            for (long long j = first; j < first + count; j += step) data[out++] = data[j];
-            data.resize(out);
+            std::vector<typename std::remove_reference_t<decltype(data)>::value_type> kept;
+            kept.reserve(static_cast<std::size_t>(step > 0 ? (count + step - 1) / step : 0));
+            for (long long j = first; j < first + count; j += step) kept.push_back(data[j]);
+            data = std::move(kept);
         };
         if (v.is_real())
             pick(v.real_data);

@@ -131,15 +131,15 @@ void store_indexed(Session& s, Vector* target, const std::vector<long>& indices,
         // A complex value makes the whole vector complex.
         target->complex_data.resize(target->real_data.size());
         for (std::size_t i = 0; i < target->real_data.size(); ++i)
-            target->complex_data[i] = {target->real_data[i], 0.0};
+            target->complex_data.edit()[i] = {target->real_data.edit()[i], 0.0};
         target->real_data = {};
         target->flags = static_cast<std::uint16_t>((target->flags & ~FLAG_REAL) | FLAG_COMPLEX);
     }
     for (long i = offset; i < offset + block; ++i) {
         if (target->is_real())
-            target->real_data[static_cast<std::size_t>(i)] = value.re;
+            target->real_data.edit()[static_cast<std::size_t>(i)] = value.re;
         else
-            target->complex_data[static_cast<std::size_t>(i)] = value;
+            target->complex_data.edit()[static_cast<std::size_t>(i)] = value;
     }
 }
 

@@ -201,10 +201,11 @@ std::unique_ptr<Vector> vec_dup(const Vector* v, bool with_values) {
     d->num_dims = std::clamp(v->num_dims, 0, kMaxDims);
     std::copy(v->dims, v->dims + d->num_dims, d->dims);
     if (!with_values) return d;
+    // The copy shares the values; whichever is changed first gets a block of its own.
     if (v->is_real())
-        mem_copy_array(v->real_data, d->real_data);
+        d->real_data = v->real_data;
     else
-        mem_copy_array(v->complex_data, d->complex_data);
+        d->complex_data = v->complex_data;
     return d;
 }
 

@@ -11,6 +11,7 @@
 
 #include "util/wordlist.h"
 #include "vectors/kinds.h"
+#include "vectors/values.h"
 
 struct Session;
 struct Plot;
@@ -35,8 +36,8 @@ struct Vector {
     std::string name;
     int type = 0;  // index into the vector type table
     std::uint16_t flags = 0;
-    std::vector<double> real_data;      // the values when FLAG_REAL is set
-    std::vector<Complex> complex_data;  // the values otherwise
+    VecValues<double> real_data;      // the values when FLAG_REAL is set
+    VecValues<Complex> complex_data;  // the values otherwise
     double min_value = 0.0;
     double max_value = 0.0;
     GridType grid_type = GridType::None;
@@ -62,6 +63,11 @@ struct Vector {
     // count can promise values that are not there.
     int length() const {
         return static_cast<int>(is_real() ? real_data.size() : complex_data.size());
+    }
+    // length() without making values that wait for their maker: for listings of names and
+    // sizes, which must not read a whole file.
+    int known_length() const {
+        return static_cast<int>(is_real() ? real_data.known_size() : complex_data.known_size());
     }
 };
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 
-#include "graphics/curve_copy.h"
 #include "plot_fixture.h"
 #include "session.h"
 
@@ -309,10 +308,10 @@ TEST_F(Reduction, SameColumnsAsEverySegment) {
     EXPECT_EQ(column_spans(reduced), column_spans(every));
 }
 
-// Long curves keep their copies through a thread of their own: the graph must still hold the
-// values as they were drawn, and keep them when the vectors change afterwards.
-TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
-    for (int n : {1000, static_cast<int>(kThreadedCopyValues) + 7}) {
+// The graph's copies share the values they draw: the plot copies nothing, and a later change of
+// the vectors gives them values of their own while the graph keeps what it drew.
+TEST_F(KeptCopies, ShareTheValuesAndHoldThemAsDrawn) {
+    for (int n : {1000, 300007}) {
         SCOPED_TRACE(n);
         add_transient(n);
         t.run({"plot v(in) v(out)"});
@@ -321,13 +320,24 @@ TEST_F(KeptCopies, HoldTheValuesAsDrawn) {
         const Vector* in = vec_find_in_plot(s(), "v(in)", s().vec.current_plot);
         const Vector* out = vec_find_in_plot(s(), "v(out)", s().vec.current_plot);
         ASSERT_TRUE(in && out && p->scale);
+        {
+            const Graph& g = graph();
+            ASSERT_EQ(g.curves.size(), 2u);
+            EXPECT_TRUE(g.curves[1].vector->real_data.shares_with(in->real_data));
+            EXPECT_TRUE(g.curves[0].vector->real_data.shares_with(out->real_data));
+            EXPECT_TRUE(g.curves[0].scale->real_data.shares_with(p->scale->real_data));
+        }
         const std::vector<double> in_values = in->real_data, out_values = out->real_data,
                                   time_values = p->scale->real_data;
-        t.run({"let v(in) = 0", "let time = 0"});
+        t.run({"let v(in) = 0", "let time = 0", "let v(out)[2] = 17"});
+        out = vec_find_in_plot(s(), "v(out)", s().vec.current_plot);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->real_data[2], 17);
         const Graph& g = graph();
         ASSERT_EQ(g.curves.size(), 2u);
         EXPECT_EQ(g.curves[1].vector->real_data, in_values);
         EXPECT_EQ(g.curves[0].vector->real_data, out_values);
+        EXPECT_FALSE(g.curves[0].vector->real_data.shares_with(out->real_data));
         ASSERT_NE(g.curves[0].scale, nullptr);
         EXPECT_EQ(g.curves[0].scale, g.curves[1].scale);
         EXPECT_EQ(g.curves[0].scale->real_data, time_values);

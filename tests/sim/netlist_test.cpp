@@ -212,6 +212,14 @@ const ErrCase kParseErrors[] = {
      "Error: t.cir:2: '.include' is not allowed here"},
     {"unbalanced brace", "t\nR1 a 0 {1+2\n", "Error: t.cir:2: missing '}'"},
     {"unknown option", "t\n.options frobnicate=1\n", "Error: t.cir:2: unknown option 'frobnicate'"},
+    {"pin listed twice", "t\n.subckt a p p\nR1 p 0 1\n.ends\n",
+     "Error: t.cir:2: pin 'p' listed twice in '.subckt a'"},
+    {"subnormal resistance", "t\nR1 1 0 1e-320\n",
+     "Error: t.cir:2: value 1e-320 of 'r1' is out of range"},
+    {"huge capacitance", "t\nC1 1 0 1e305\n",
+     "Error: t.cir:2: value 1e+305 of 'c1' is out of range"},
+    {"subnormal gain", "t\nE1 1 0 2 0 {1e-160*1e-160}\n",
+     "Error: t.cir:2: value 1e-320 of 'e1' is out of range"},
 };
 
 TEST(SimNetlist, ErrorsNameFileAndLine) {

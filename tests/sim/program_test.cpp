@@ -151,6 +151,8 @@ const ErrorCase kErrors[] = {
      "5: loop of voltage sources and inductors closed by 'l2'"},
     {"singular matrix", "t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 1k\nE1 c 0 c 0 1\nR3 c 0 1k\n.op\n",
      "7: singular matrix at the current of 'e1' at the operating point"},
+    {"singular matrix at a node", "t\nI1 0 b 1m\nR1 b 0 1k\nG1 b 0 b 0 -1m\n.op\n",
+     "5: singular matrix at node 'b' of 'r1' at the operating point"},
     {"unknown dc source", "t\nV1 a 0 1\nR1 a 0 1\n.dc v9 0 1 0.1\n",
      "4: unknown source 'v9' in '.dc'"},
     {"unknown controlling source", "t\nV1 a 0 1\nR1 a 0 1\nF1 a 0 vx 2\n.op\n",

@@ -48,7 +48,7 @@ class VecCommands : public ::testing::Test {
     }
     std::vector<double> reals(const std::string& name) {
         Vector* v = find(name);
-        return v ? v->real_data : std::vector<double>{};
+        return v ? v->real_data.values() : std::vector<double>{};
     }
     int count_named(const std::string& name) {
         int n = 0;
@@ -153,7 +153,7 @@ TEST_F(VecCommands, LetReplacesAndTheOldVectorGoesAtTheNextCommand) {
 
 TEST_F(VecCommands, LetCopiesTheValuesOfOtherVectors) {
     commands({"let c = v1", "let d = v1 * 1"});
-    find("v1")->real_data[0] = 100;
+    find("v1")->real_data.edit()[0] = 100;
     EXPECT_EQ(reals("c"), (std::vector<double>{5, 6, 7, 8}));
     EXPECT_EQ(reals("d"), (std::vector<double>{5, 6, 7, 8}));
     // The source keeps its values after the result's data were taken over.

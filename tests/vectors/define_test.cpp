@@ -97,7 +97,7 @@ TEST_F(DefineTest, ConstantsAreFrozenAtDefinition) {
     Vector* c = eval("c(1)");
     ASSERT_NE(c, nullptr) << reports();
     EXPECT_EQ(reals(c), (std::vector<double>{7}));
-    c->real_data[0] = 0;
+    c->real_data.edit()[0] = 0;
     Vector* again = eval("c(2) + 0");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(reals(again), (std::vector<double>{7}));

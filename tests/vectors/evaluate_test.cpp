@@ -131,7 +131,7 @@ TEST_F(EvalTest, OperandsAreNeverChanged) {
     ASSERT_NE(eval("a"), nullptr);
     Vector* r = eval("a");
     ASSERT_NE(r, a);
-    r->real_data[0] = 99;
+    r->real_data.edit()[0] = 99;
     ASSERT_NE(eval("a[0]*2 + -a"), nullptr);
     EXPECT_EQ(a->real_data, (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(a->name, "a");

@@ -199,7 +199,7 @@ TEST(VecDup, CopiesAllButPermanenceAndDrawingState) {
     EXPECT_EQ(d->line_style, 0);
     EXPECT_EQ(d->color_index, 0);
     EXPECT_EQ(d->list_next, nullptr);
-    d->complex_data[0].re = 99;
+    d->complex_data.edit()[0].re = 99;
     EXPECT_EQ(v->complex_data[0].re, 1);
     EXPECT_EQ(vec_dup(nullptr), nullptr);
 }

@@ -36,10 +36,8 @@ void action_command_dialog(AppContext& app) {
                          [&app, &record](const QString& text) {
                              return app.store_command(record, text.toStdString());
                          });
-    if (app.interaction().exec(dialog) == QDialog::Accepted) return;
-    // Cancel: the window shows nothing until it is given a line again.
-    record.command.clear();
-    app.repaint(record);
+    // Cancel changes nothing: the window keeps its line, zoom and picture.
+    app.interaction().exec(dialog);
 }
 
 void action_plot_dialog(AppContext& app) {
@@ -61,9 +59,13 @@ void action_plot_dialog(AppContext& app) {
     };
     PlotDialog dialog(app.main_widget(), app.plot_history().listed(), record.plot_style_choice,
                       callbacks);
+    // Cancel changes nothing, also after a line the db check refused: the window keeps the
+    // line and flags it had, and its picture.
+    const std::string line_before = record.command;
+    const PaintFlags flags_before = record.graph.flags;
     if (app.interaction().exec(dialog) == QDialog::Accepted) return;
-    record.command.clear();
-    app.repaint(record);
+    record.command = line_before;
+    record.graph.flags = flags_before;
 }
 
 void action_analysis_dialog(AppContext& app) {
@@ -94,7 +96,7 @@ void action_fourier_dialog(AppContext& app) {
         for (const std::string& line : lines) app.run_line_now(line);
         s.out.leave_file = false;
     };
-    FourierDialog dialog(app.main_widget(), memory.fourier, callbacks);
+    FourierDialog dialog(app.main_widget(), app.session(), memory.fourier, callbacks);
     app.interaction().exec(dialog);
     memory.fourier = dialog.settings();
 }

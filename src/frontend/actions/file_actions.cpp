@@ -108,8 +108,9 @@ std::vector<WindowRecord*> window_records(AppContext& app) {
 }
 
 QStringList load_database_filters() {
-    return {QStringLiteral("Binary files (*.BIN)"), QStringLiteral("All Files (*.*)"),
-            QStringLiteral("Rawfiles (*.raw)")};
+    // The first filter shows binary and text rawfiles whatever the case of their extension.
+    return {QStringLiteral("Rawfiles (*.raw *.RAW *.bin *.BIN)"), QStringLiteral("All Files (*.*)"),
+            QStringLiteral("Binary files (*.BIN *.bin)")};
 }
 
 QStringList circuit_filters() {
@@ -128,21 +129,14 @@ QString with_default_suffix(const QString& path, const QString& suffix) {
 }
 
 void action_load_database(AppContext& app) {
-    WindowRecord& record = app.current_record();
-    record.graph.zoomed = false;
-    record.graph.flags.run_on_paint = false;
     FileDialogRequest request;
     request.title = QStringLiteral("Open a File");
     request.filters = load_database_filters();
     request.default_suffix = QStringLiteral("bin");
     std::optional<QString> chosen = app.interaction().open_file(app.main_widget(), request);
-    DialogMemory& memory = dialog_memory(app);
-    memory.database = DialogMemory::Database::NotChosen;
-    // A cancelled dialog shows nothing.
-    if (!chosen || chosen->isEmpty()) {
-        app.set_create_last_enabled(false);
-        return;
-    }
+    // A cancelled dialog shows nothing and changes nothing: the window keeps its zoom and
+    // picture, and the last database loaded stays the one Reload and Create Last use.
+    if (!chosen || chosen->isEmpty()) return;
     load_chosen_database(app, with_default_suffix(*chosen, QStringLiteral("bin")));
 }
 

@@ -5,12 +5,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "frontend/dialogs/control_ids.h"
+#include "frontend/records/number_field.h"
 
 namespace {
 
@@ -41,11 +44,11 @@ int scroll(int value, ScrollRequest request, int thumb, int low, int high, int h
     return std::clamp(value, low, high);
 }
 
-// A count field as a signed integer: blanks around it are allowed, nothing else.
-bool read_int(const QString& text, int* value) {
-    bool ok = false;
-    *value = text.trimmed().toInt(&ok);
-    return ok;
+// A count field as the command language reads it; nothing when it is not a whole number.
+std::optional<int> read_count(Session& s, const char* name, const QString& text) {
+    FieldValue v = field_number(s, {name, std::nullopt, true}, text.toStdString());
+    if (!v.value || std::fabs(*v.value) > 1e9) return std::nullopt;
+    return static_cast<int>(*v.value);
 }
 
 QString format_real(const char* format, double value) {
@@ -64,41 +67,48 @@ int fourier_scroll_degree(int value, ScrollRequest request, int thumb) {
     return scroll(value, request, thumb, kDegreeLow, kDegreeHigh, kDegreeHigh, kDegreeLow);
 }
 
-double fourier_read_real(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-    QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) return 0;
-    bool ok = false;
-    double v = QLocale::c().toDouble(m.captured(1), &ok);
-    return ok ? v : 0;
-}
-
-FourierCheck fourier_check(const QString& harmonics, const QString& degree, const QString& vectors,
-                           const QString& fundamental) {
+FourierCheck fourier_check(Session& s, const QString& harmonics, const QString& degree,
+                           const QString& vectors, const QString& fundamental) {
     FourierCheck c;
-    if (!read_int(harmonics, &c.harmonics)) {
+    std::optional<int> n = read_count(s, "Harmonics", harmonics);
+    if (!n) {
         c.error = QStringLiteral("Can't make sense of Harmonics entry");
+        c.field = FourierField::Harmonics;
         return c;
     }
-    if (!read_int(degree, &c.degree)) {
+    c.harmonics = *n;
+    std::optional<int> d = read_count(s, "Polydegree", degree);
+    if (!d) {
         c.error = QStringLiteral("Can't make sense of Polydegree entry");
+        c.field = FourierField::Degree;
         return c;
     }
+    c.degree = *d;
     if (c.harmonics > kMaxHarmonics) {
         c.error = QStringLiteral("Too many harmonics, 100 is max");
+        c.field = FourierField::Harmonics;
         c.harmonics = kMaxHarmonics;
         c.capped = true;
+        return c;
+    }
+    if (c.harmonics < 1) {
+        c.error = QString::fromStdString(
+            field_number(s, {"Harmonics", 1.0, true}, harmonics.toStdString()).refusal);
+        c.field = FourierField::Harmonics;
         return c;
     }
     c.vectors = vectors.left(kMaxVectorList).toStdString();
     if (c.vectors.empty()) {
         c.error = QStringLiteral("Enter your vector(s)");
+        c.field = FourierField::Vectors;
         return c;
     }
-    c.fundamental = fourier_read_real(fundamental);
+    FieldValue f =
+        field_number(s, {"Fundamental Frequency", std::nullopt, false}, fundamental.toStdString());
+    c.fundamental = f.value.value_or(0);
     if (c.fundamental == 0) {
         c.error = QStringLiteral("Can't make sense of Fundamental entry");
+        c.field = FourierField::Fundamental;
         return c;
     }
     c.lines.push_back(QString::asprintf("set nfreqs = %d", c.harmonics).toStdString());
@@ -107,8 +117,10 @@ FourierCheck fourier_check(const QString& harmonics, const QString& degree, cons
     return c;
 }
 
-FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings, Callbacks callbacks)
+FourierDialog::FourierDialog(QWidget* parent, Session& session, const FourierSettings& settings,
+                             Callbacks callbacks)
     : QDialog(parent),
+      session_(session),
       fundamental_(new QLineEdit(this)),
       harmonics_(new QLineEdit(this)),
       degree_(new QLineEdit(this)),
@@ -121,12 +133,12 @@ FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings, C
       callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("FourierBox"));
     setWindowTitle(QStringLiteral("Fourier Analysis"));
-    fundamental_->setObjectName(QStringLiteral("251"));
-    harmonics_bar_->setObjectName(QStringLiteral("245"));
-    harmonics_->setObjectName(QStringLiteral("249"));
-    degree_bar_->setObjectName(QStringLiteral("261"));
-    degree_->setObjectName(QStringLiteral("252"));
-    vectors_->setObjectName(QStringLiteral("253"));
+    fundamental_->setObjectName(control_name(ControlId::FourierFundamental));
+    harmonics_bar_->setObjectName(control_name(ControlId::FourierHarmonicsBar));
+    harmonics_->setObjectName(control_name(ControlId::FourierHarmonics));
+    degree_bar_->setObjectName(control_name(ControlId::FourierDegreeBar));
+    degree_->setObjectName(control_name(ControlId::FourierDegree));
+    vectors_->setObjectName(control_name(ControlId::FourierVectors));
     vectors_->setMaxLength(kMaxVectorList);
 
     fundamental_->setText(format_real("%.3e", settings.fundamental));
@@ -167,9 +179,9 @@ FourierDialog::FourierDialog(QWidget* parent, const FourierSettings& settings, C
     auto* show = new QPushButton(QStringLiteral("Show Tabular Data"), this);
     auto* create = new QPushButton(QStringLiteral("Create File"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    show->setObjectName(QStringLiteral("262"));
-    create->setObjectName(QStringLiteral("263"));
-    cancel->setObjectName(QStringLiteral("2"));
+    show->setObjectName(control_name(ControlId::FourierShow));
+    create->setObjectName(control_name(ControlId::FourierCreateFile));
+    cancel->setObjectName(control_name(ControlId::Cancel));
     show->setDefault(true);
     create->setAutoDefault(false);
     cancel->setAutoDefault(false);
@@ -228,11 +240,16 @@ void FourierDialog::scrolled(QScrollBar* bar, int action) {
 }
 
 void FourierDialog::run(bool leave_file) {
-    FourierCheck c =
-        fourier_check(harmonics_->text(), degree_->text(), vectors_->text(), fundamental_->text());
+    FourierCheck c = fourier_check(session_, harmonics_->text(), degree_->text(), vectors_->text(),
+                                   fundamental_->text());
     if (c.capped) harmonics_->setText(QString::number(c.harmonics));
     if (!c.error.isEmpty()) {
         if (callbacks_.error) callbacks_.error(c.error);
+        // The field the box was about keeps the focus, its text chosen for typing over.
+        if (QLineEdit* e = field(c.field)) {
+            e->setFocus();
+            e->selectAll();
+        }
         return;
     }
     harmonics_value_ = c.harmonics;
@@ -242,13 +259,30 @@ void FourierDialog::run(bool leave_file) {
     QApplication::restoreOverrideCursor();
 }
 
+QLineEdit* FourierDialog::field(FourierField f) const {
+    switch (f) {
+        case FourierField::Fundamental:
+            return fundamental_;
+        case FourierField::Harmonics:
+            return harmonics_;
+        case FourierField::Degree:
+            return degree_;
+        case FourierField::Vectors:
+            return vectors_;
+        case FourierField::None:
+            break;
+    }
+    return nullptr;
+}
+
 FourierSettings FourierDialog::settings() const {
     FourierSettings s = opened_with_;
-    int n = 0;
-    if (read_int(harmonics_->text(), &n)) s.harmonics = std::min(n, kMaxHarmonics);
-    if (read_int(degree_->text(), &n)) s.degree = n;
-    double f = fourier_read_real(fundamental_->text());
-    if (f != 0) s.fundamental = f;
+    if (std::optional<int> n = read_count(session_, "Harmonics", harmonics_->text()); n && *n >= 1)
+        s.harmonics = std::min(*n, kMaxHarmonics);
+    if (std::optional<int> n = read_count(session_, "Polydegree", degree_->text())) s.degree = *n;
+    FieldValue f = field_number(session_, {"Fundamental Frequency", std::nullopt, false},
+                                fundamental_->text().toStdString());
+    if (f.value && *f.value != 0) s.fundamental = *f.value;
     s.vectors = vectors_->text().toStdString();
     return s;
 }

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QScrollBar;
+struct Session;
 
 // What the dialog shows when it opens; kept by the caller between openings.
 struct FourierSettings {
@@ -33,21 +34,23 @@ constexpr int kMaxVectorList = 127;
 int fourier_scroll_harmonics(int value, ScrollRequest request, int thumb);
 int fourier_scroll_degree(int value, ScrollRequest request, int thumb);
 
-// The fields read as the buttons read them, in their order.
+// The fields the check may refuse, for the focus to go back to.
+enum class FourierField { None, Fundamental, Harmonics, Degree, Vectors };
+
+// The fields read as the buttons read them, in their order; numbers as the command language
+// reads them ("20k", "1meg"), counts whole.
 struct FourierCheck {
-    QString error;        // the box to show; empty when the analysis can run
-    bool capped = false;  // the harmonics field is to show kMaxHarmonics
+    QString error;                            // the box to show; empty when the analysis can run
+    FourierField field = FourierField::None;  // the field the box is about
+    bool capped = false;                      // the harmonics field is to show kMaxHarmonics
     int harmonics = 0;
     int degree = 0;
     double fundamental = 0;
     std::string vectors;
     std::vector<std::string> lines;  // the command lines to run, in order (none on an error)
 };
-FourierCheck fourier_check(const QString& harmonics, const QString& degree, const QString& vectors,
-                           const QString& fundamental);
-
-// The fundamental field's number: the longest leading number of the text, 0 when none.
-double fourier_read_real(const QString& text);
+FourierCheck fourier_check(Session& s, const QString& harmonics, const QString& degree,
+                           const QString& vectors, const QString& fundamental);
 
 class FourierDialog : public QDialog {
     Q_OBJECT
@@ -59,7 +62,8 @@ class FourierDialog : public QDialog {
         std::function<void(const QString& text)> error;
     };
 
-    FourierDialog(QWidget* parent, const FourierSettings& settings, Callbacks callbacks);
+    FourierDialog(QWidget* parent, Session& session, const FourierSettings& settings,
+                  Callbacks callbacks);
     // The fields as they stand, read leniently (what the next opening shows).
     FourierSettings settings() const;
 
@@ -67,6 +71,9 @@ class FourierDialog : public QDialog {
     void scrolled(QScrollBar* bar, int action);
     void run(bool leave_file);
 
+    QLineEdit* field(FourierField f) const;
+
+    Session& session_;
     QLineEdit* fundamental_;
     QLineEdit* harmonics_;
     QLineEdit* degree_;

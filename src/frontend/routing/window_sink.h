@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "frontend/routing/interaction.h"
+#include "frontend/routing/listing_window.h"
 #include "util/output.h"
 
-class ListingWindow;
 class QWidget;
 
 enum class LineKind {

@@ -60,9 +60,16 @@ void capacitor_states(const Element& e, LoadCtx& ctx) {
     ctx.q[c.st] = c.c * (ctx.x[c.pos] - ctx.x[c.neg]);
 }
 
-void capacitor_uic(const Element& e, double*, double* q) {
+void capacitor_uic(const Element& e, double* x, double* q) {
     const Capacitor& c = as<Capacitor>(e);
-    if (c.has_ic) q[c.st] = c.c * c.ic;
+    if (!c.has_ic) return;
+    q[c.st] = c.c * c.ic;
+    // The first row shows the voltage the capacitor starts with.
+    if (c.pos) {
+        x[c.pos] = x[c.neg] + c.ic;
+    } else if (c.neg) {
+        x[c.neg] = -c.ic;
+    }
 }
 
 }  // namespace korva::dev

@@ -13,7 +13,8 @@ std::unique_ptr<Element> isource_make(const ElementCard& e, BuildCtx& b) {
 
 void isource_load(Element& e, LoadCtx& ctx) {
     IndepSource& s = as<IndepSource>(e);
-    double i = ctx.srcfact * source_value(s, ctx.tran, ctx.time, ctx.tstep, ctx.tstop);
+    double i =
+        ctx.srcfact * source_value(s, ctx.tran || ctx.waveforms, ctx.time, ctx.tstep, ctx.tstop);
     ctx.rhs[s.pos] -= i;
     ctx.rhs[s.neg] += i;
 }

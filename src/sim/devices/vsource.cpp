@@ -28,7 +28,8 @@ void vsource_pattern(Element& e, SparseSystem& s) {
 void vsource_load(Element& e, LoadCtx& ctx) {
     IndepSource& v = as<IndepSource>(e);
     stamp_branch(ctx.a, v.s);
-    ctx.rhs[v.br] += ctx.srcfact * source_value(v, ctx.tran, ctx.time, ctx.tstep, ctx.tstop);
+    ctx.rhs[v.br] +=
+        ctx.srcfact * source_value(v, ctx.tran || ctx.waveforms, ctx.time, ctx.tstep, ctx.tstop);
 }
 
 void vsource_load_ac(const Element& e, AcCtx& ctx) {

@@ -1,0 +1,172 @@
+// The values of a vector: one block shared by every copy of the vector (the graphs' kept copies,
+// temporaries of expressions, outside views) and copied only when one of them is changed. A block
+// may also start out unmade, knowing only how many values a maker will give it on first read.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// Fills the values of an unmade block with exactly count values; false when they cannot be had
+// (the block then stays empty). Called at most once per block, under the block's lock.
+template <class T>
+using ValueMaker = std::function<bool(std::vector<T>& out, std::size_t count)>;
+
+template <class T>
+class VecValues {
+  public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    VecValues() = default;
+    VecValues(std::vector<T> values) { replace(std::move(values)); }
+    VecValues(std::initializer_list<T> values) { replace(std::vector<T>(values)); }
+    VecValues(const VecValues&) = default;
+    VecValues(VecValues&&) noexcept = default;
+    VecValues& operator=(const VecValues&) = default;
+    VecValues& operator=(VecValues&&) noexcept = default;
+    VecValues& operator=(std::vector<T> values) {
+        replace(std::move(values));
+        return *this;
+    }
+    VecValues& operator=(std::initializer_list<T> values) {
+        replace(std::vector<T>(values));
+        return *this;
+    }
+
+    // An unmade block of count values that maker gives on first read.
+    static VecValues unmade(std::size_t count, ValueMaker<T> maker) {
+        VecValues v;
+        v.block_ = std::make_shared<Block>();
+        v.block_->count = count;
+        v.block_->maker = std::move(maker);
+        v.block_->made.store(false, std::memory_order_release);
+        return v;
+    }
+
+    // Reading makes an unmade block first.
+    const std::vector<T>& values() const {
+        if (!block_) return empty_values();
+        if (!block_->made.load(std::memory_order_acquire)) make();
+        return block_->values;
+    }
+    operator const std::vector<T>&() const { return values(); }
+    std::size_t size() const { return values().size(); }
+    bool empty() const { return values().empty(); }
+    std::size_t capacity() const { return values().capacity(); }
+    const T* data() const { return values().data(); }
+    const T& operator[](std::size_t i) const { return values()[i]; }
+    const T& at(std::size_t i) const { return values().at(i); }
+    const T& front() const { return values().front(); }
+    const T& back() const { return values().back(); }
+    const_iterator begin() const { return values().begin(); }
+    const_iterator end() const { return values().end(); }
+
+    // The number of values without making them: the count an unmade block will hold.
+    std::size_t known_size() const {
+        if (!block_) return 0;
+        if (!block_->made.load(std::memory_order_acquire)) return block_->count;
+        return block_->values.size();
+    }
+    // True while the values wait for their maker.
+    bool is_unmade() const { return block_ && !block_->made.load(std::memory_order_acquire); }
+
+    // The values to change in place: a block shared with other copies is copied first, so
+    // they keep what they held.
+    std::vector<T>& edit() {
+        if (!block_) {
+            block_ = std::make_shared<Block>();
+        } else if (block_.use_count() > 1) {
+            auto own = std::make_shared<Block>();
+            own->values = values();
+            block_ = std::move(own);
+        } else if (block_->maker) {
+            // Changed values can no longer be made again from where they came from.
+            values();
+            block_->maker = nullptr;
+        }
+        return block_->values;
+    }
+    void resize(std::size_t n) { edit().resize(n); }
+    void resize(std::size_t n, const T& value) { edit().resize(n, value); }
+    void reserve(std::size_t n) { edit().reserve(n); }
+    void push_back(const T& value) { edit().push_back(value); }
+    void shrink_to_fit() { edit().shrink_to_fit(); }
+    void clear() { block_.reset(); }
+    template <class It>
+    void assign(It first, It last) {
+        replace(std::vector<T>(first, last));
+    }
+    void assign(std::size_t n, const T& value) { replace(std::vector<T>(n, value)); }
+
+    // The values as they are now, held for as long as the caller keeps the pointer: later
+    // changes through any copy go to a block of their own, so what it points to never changes.
+    std::shared_ptr<const std::vector<T>> share() const {
+        if (!block_) return std::make_shared<const std::vector<T>>();
+        values();
+        return std::shared_ptr<const std::vector<T>>(block_, &block_->values);
+    }
+    // True when both hold one block (so their values are the same without comparing them).
+    bool shares_with(const VecValues& other) const { return block_ && block_ == other.block_; }
+    // How many holders the block has (copies and shares): 0 for no block.
+    long holders() const { return block_.use_count(); }
+    // Gives the memory of a made block back when nothing else holds it and its maker can make
+    // it again; true when it did.
+    bool release_if_alone() {
+        if (!block_ || block_.use_count() != 1 || !block_->maker) return false;
+        std::lock_guard<std::mutex> lock(block_->lock);
+        if (!block_->made.load(std::memory_order_acquire)) return false;
+        block_->count = block_->values.size();
+        std::vector<T>().swap(block_->values);
+        block_->made.store(false, std::memory_order_release);
+        return true;
+    }
+
+    friend bool operator==(const VecValues& a, const VecValues& b) {
+        return a.shares_with(b) || a.values() == b.values();
+    }
+
+  private:
+    struct Block {
+        std::vector<T> values;
+        ValueMaker<T> maker;  // null for values that were given, not made
+        std::size_t count = 0;
+        std::atomic<bool> made{true};
+        std::mutex lock;
+    };
+
+    static const std::vector<T>& empty_values() {
+        static const std::vector<T> none;
+        return none;
+    }
+    void replace(std::vector<T> values) {
+        auto block = std::make_shared<Block>();
+        block->values = std::move(values);
+        block_ = std::move(block);
+    }
+    void make() const {
+        std::lock_guard<std::mutex> lock(block_->lock);
+        if (block_->made.load(std::memory_order_relaxed)) return;
+        std::vector<T> out;
+        bool ok = false;
+        try {
+            ok = block_->maker(out, block_->count);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (!ok || out.size() != block_->count) {
+            std::vector<T>().swap(out);
+            // A block that failed is never made again: its count is what it holds now.
+            block_->maker = nullptr;
+        }
+        block_->values = std::move(out);
+        block_->made.store(true, std::memory_order_release);
+    }
+
+    std::shared_ptr<Block> block_;
+};
