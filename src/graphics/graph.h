@@ -127,6 +127,7 @@ struct ModernGraph {
     ModernAxis y2;
     double y2_scale = 1.0;
     double y2_offset = 0.0;
+    double y2_room = 0.0;       // logical x units right of the frame for the right axis
     double legend_width = 0.0;  // logical x units, box included
     double legend_height = 0.0;
     std::vector<ModernPiece> pieces;

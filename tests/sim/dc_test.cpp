@@ -272,5 +272,40 @@ TEST(SimOperatingPoint, GminAndSourceSteppingReachTheSameAnswer) {
     }
 }
 
+// Analyses that would write more values than the cap are refused before their first point,
+// with the estimate; .options maxvalues moves the cap either way.
+TEST(SimValueCap, RefusedBeforeTheRun) {
+    const std::string circuit = "t\nV1 a 0 SIN(0 1 1k)\nR1 a b 1k\nC1 b 0 1u\n";
+    struct Case {
+        const char* cards;
+        const char* message;  // empty: runs
+    };
+    const Case cases[] = {
+        {".tran 1n 1\n",
+         "Error: .tran would write about 4e+09 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=3e9\n.tran 10n 10u\n", ""},
+        {".options maxvalues=2000\n.tran 10n 10u\n",
+         "Error: .tran would write about 4008 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.dc V1 0 1 1m\n",
+         "Error: .dc would write about 4004 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.ac lin 300 1 1k\n",
+         "Error: .ac would write about 2400 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.ac lin 125 1 1k\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        test::SimOut r = test::simulate(circuit + c.cards);
+        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.ok, *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(r.plots.back().points, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korva
