@@ -74,7 +74,9 @@ TEST(MemoryLimit, CommandsFailAndTheDataStays) {
     };
     int reported = 0;
     for (const auto& w : kWorkflows) {
-        for (std::size_t mb = 130; mb <= 250; mb += 30) {
+        // The program holds little beside the data (threads take no heaps of their own and
+        // small stacks), so the limits where the copies fail lie just above the data's size.
+        for (std::size_t mb = 70; mb <= 160; mb += 10) {
             SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(mb) + " MB");
             std::vector<std::string> args = {file};
             args.insert(args.end(), w.args.begin(), w.args.end());
