@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         main.store_command(w->record(), line);
     }
-    main.action(4002)->setChecked(true);
+    main.action(MenuId::ReloadAutomatically)->setChecked(true);
     QApplication::processEvents();
 
     // The reload alone, as Reload & Re-execute does it, for comparison.

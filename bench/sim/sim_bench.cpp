@@ -1,7 +1,8 @@
 // Simulator speed: an RC ladder of 10,000 nodes (.op and a 1,000-point .ac), a 10,000-step
-// transient of a 1,000-node RC ladder, and a diode bridge rectifier over 100 cycles at 200
-// points a cycle. Each figure is the best of three runs of reading, building and solving
-// (the rawfile is not written), with the share spent in the sparse solver (KLU factor and solve).
+// transient of a 1,000-node RC ladder, a diode bridge rectifier over 100 cycles at 200
+// points a cycle, and a PWL source of 160,000 points. Each figure is the best of three runs of
+// reading, building and solving (the rawfile is not written), with the share spent in the sparse
+// solver (KLU factor and solve).
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,14 @@ const char kBridge[] =
     "C1 p 0 100u\nRL p 0 500\n"
     ".model dd D IS=2.5n N=1.8 RS=0.05 CJO=20p TT=5u\n"
     ".tran 0.1m 2 0 0.1m\n.end\n";
+
+// A source given as a table of 160,000 points, stepped onto every corner.
+std::string long_pwl() {
+    std::string s = "pwl table\nV1 a 0 PWL(";
+    s.reserve(160000 * 16);
+    for (int k = 0; k < 160000; ++k) s += std::to_string(k) + "u " + std::to_string(k % 7) + " ";
+    return s + ")\nR1 a b 1k\nC1 b 0 1n\n.tran 1u 0.16\n.end\n";
+}
 
 struct Figure {
     double ms = 1e300;
@@ -92,5 +101,6 @@ int main() {
     ok &= report("RC ladder, 1,000 nodes, .tran 10,000 steps",
                  run(rc_ladder(1000, ".tran 1n 10u 0 1n")), 2000);
     ok &= report("diode bridge rectifier, 100 cycles x 200 points", run(kBridge), 200);
+    ok &= report("PWL source of 160,000 points, .tran over all of them", run(long_pwl()), 1000);
     return ok ? 0 : 1;
 }

@@ -21,8 +21,13 @@ void output_vars(const Circuit& c, RawPlot* out) {
         out->vars.push_back({c.names[k], c.is_voltage[k] ? "voltage" : "current", 0});
 }
 
-void append_real(const Circuit& c, const std::vector<double>& x, RawPlot* out) {
-    for (int k : c.outputs) out->data.push_back(x[k]);
+// One point of a real plot: the scale value (when the plot has one) and the outputs.
+bool append_real(const Circuit& c, const double* scale, const std::vector<double>& x, RawPlot* out,
+                 std::vector<double>& row) {
+    row.clear();
+    if (scale) row.push_back(*scale);
+    for (int k : c.outputs) row.push_back(x[k]);
+    return out->add(row.data());
 }
 
 std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult& r,
@@ -33,15 +38,44 @@ std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult&
     return detail::where(a.at) + "Newton did not converge" + point;
 }
 
-std::string too_large(const AnalysisCard& a, const std::string& point) {
-    return detail::where(a.at) + "results exceed " + std::to_string(kMaxResultValues) + " values" +
-           point;
+}  // namespace
+
+bool analysis_fits(const char* card, double points, const RawPlot& out, std::string* error) {
+    double values = points * double(out.vars.size() * (out.complex ? 2 : 1));
+    if (values <= out.max_values) return true;
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "Error: %s would write about %g values; raise the step, use .save, or set "
+                  ".options maxvalues",
+                  card, values);
+    *error = buf;
+    return false;
 }
 
-}  // namespace
+bool RawPlot::add(const double* row) {
+    size_t width = vars.size() * (complex ? 2 : 1);
+    if (sink_failed || values + double(width) > max_values) return false;
+    if (sink) {
+        if ((points == 0 && !sink->begin_plot(*this)) || !sink->put_point(*this, row)) {
+            sink_failed = true;
+            return false;
+        }
+    } else {
+        data.insert(data.end(), row, row + width);
+    }
+    values += double(width);
+    ++points;
+    return true;
+}
+
+std::string RawPlot::refusal(const Origin& at, const std::string& at_point) const {
+    if (sink_failed) return sink->failure();
+    return detail::where(at) + "results exceed " + fmt_g(max_values) + " values" + at_point;
+}
 
 bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
     out->name = "Operating Point";
+    out->max_values = c.options.maxvalues;
     output_vars(c, out);
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
@@ -51,13 +85,18 @@ bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         *error = failure(c, a, r, " at the operating point");
         return false;
     }
-    append_real(c, x, out);
-    out->points = 1;
+    std::vector<double> row;
+    if (!append_real(c, nullptr, x, out, row)) {
+        *error = out->refusal(a.at, " at the operating point");
+        return false;
+    }
     return true;
 }
 
-bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
+                 const Progress& progress) {
     out->name = "DC transfer characteristic";
+    out->max_values = c.options.maxvalues;
     std::vector<IndepSource*> src;
     std::vector<std::vector<double>> values;
     for (const DcSweepSpec& s : a.dc) {
@@ -82,19 +121,17 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     LoadCtx ctx;
     circuit_reset(c);
     size_t outer = src.size() == 2 ? values[1].size() : 1;
+    const size_t total = outer * values[0].size();
+    if (!analysis_fits(".dc", double(total), *out, error)) return false;
     bool first = true;
     bool ok = true;
+    std::vector<double> row;
     for (size_t j = 0; j < outer && ok; ++j) {
         if (src.size() == 2) {
             src[1]->swept = true;
             src[1]->sweep_value = values[1][j];
         }
         for (double v : values[0]) {
-            if (out->data.size() > kMaxResultValues) {
-                *error = too_large(a, " at " + src[0]->name + " = " + fmt_g(v));
-                ok = false;
-                break;
-            }
             src[0]->swept = true;
             src[0]->sweep_value = v;
             NewtonResult r = newton_op(c, ctx, x, first);
@@ -106,17 +143,22 @@ bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
                 ok = false;
                 break;
             }
-            out->data.push_back(v);
-            append_real(c, x, out);
-            ++out->points;
+            if (!append_real(c, &v, x, out, row)) {
+                *error = out->refusal(a.at, " at " + src[0]->name + " = " + fmt_g(v));
+                ok = false;
+                break;
+            }
+            if (progress) progress(double(out->points) / double(total));
         }
     }
     for (IndepSource* d : src) d->swept = false;
     return ok;
 }
 
-bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
+                 const Progress& progress) {
     out->name = "AC Analysis";
+    out->max_values = c.options.maxvalues;
     out->complex = true;
     out->vars.push_back({"frequency", "frequency", a.sweep == Sweep::Lin ? 0 : 3});
     output_vars(c, out);
@@ -142,13 +184,11 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         for (long k = 0; k < n; ++k)
             freqs.push_back(a.fstart * std::pow(base, double(k) / a.points));
     }
+    if (!analysis_fits(".ac", double(freqs.size()), *out, error)) return false;
     SparseSystem& S = *c.sys;
     std::vector<double> rhs(2 * (c.size + 1));
+    std::vector<double> row;
     for (double f : freqs) {
-        if (out->data.size() > kMaxResultValues) {
-            *error = too_large(a, " at frequency " + fmt_g(f) + " Hz");
-            return false;
-        }
         S.clear_complex();
         std::fill(rhs.begin(), rhs.end(), 0.0);
         circuit_load_ac(c, 2 * M_PI * f, rhs.data());
@@ -159,13 +199,16 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
             return false;
         }
         S.solve_complex(rhs.data());
-        out->data.push_back(f);
-        out->data.push_back(0.0);
+        row.assign({f, 0.0});
         for (int k : c.outputs) {
-            out->data.push_back(rhs[2 * k]);
-            out->data.push_back(rhs[2 * k + 1]);
+            row.push_back(rhs[2 * k]);
+            row.push_back(rhs[2 * k + 1]);
         }
-        ++out->points;
+        if (!out->add(row.data())) {
+            *error = out->refusal(a.at, " at frequency " + fmt_g(f) + " Hz");
+            return false;
+        }
+        if (progress) progress(double(out->points) / double(freqs.size()));
     }
     return true;
 }

@@ -16,25 +16,52 @@ struct RawVar {
     int grid = 0;
 };
 
+struct RawPlot;
+
+// Where the points of a plot go as they are computed (the rawfile being written); a plot
+// without one keeps them in data.
+class RawSink {
+  public:
+    virtual ~RawSink() = default;
+    // The first point of p, before it is handed to put_point; false on a write failure.
+    virtual bool begin_plot(const RawPlot& p) = 0;
+    // One point: p.vars.size() values, or twice as many (re, im) when p.complex.
+    virtual bool put_point(const RawPlot& p, const double* row) = 0;
+    // The message of the last failure ("Error: cannot write '...': ...").
+    virtual const std::string& failure() const = 0;
+};
+
 struct RawPlot {
     std::string name;
     bool complex = false;
     std::vector<RawVar> vars;
     std::vector<double> data;  // point by point, variable by variable (pairs when complex)
     size_t points = 0;
+    double values = 0;                     // values written so far
+    double max_values = kMaxResultValues;  // a point beyond this is refused (analyses set it)
+    RawSink* sink = nullptr;               // null: points are kept in data
+
+    bool sink_failed = false;
+
+    // Appends one point; false when the sink failed or the value cap is reached.
+    bool add(const double* row);
+    // Why add refused, for the analysis at (at_point names the point: " at time 0.001 s").
+    std::string refusal(const Origin& at, const std::string& at_point) const;
 };
 
-// The most values a run keeps (4 GB of doubles): a run asked for more stops there, as a run that
-// fails, rather than exhausting memory.
-constexpr size_t kMaxResultValues = 500'000'000;
+// False with *error set ("Error: .tran would write about N values; ...") when points points
+// of out would exceed its value cap: a run is refused before it starts rather than stopped.
+bool analysis_fits(const char* card, double points, const RawPlot& out, std::string* error);
 
 // Called with the fraction of tstop done, for progress reports.
 using Progress = std::function<void(double)>;
 
 // Each returns false with *error set ("Error: FILE:LINE: ...") when it stops early.
 bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
-bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
-bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
+bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
+                 const Progress& progress = {});
+bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
+                 const Progress& progress = {});
 bool analysis_tran(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
                    const Progress& progress);
 

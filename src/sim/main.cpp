@@ -50,5 +50,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korva32: no circuit file given\n%s", kUsage);
         return 1;
     }
+    korva::sim_catch_signals();
     return korva::sim_run(req);
 }

@@ -18,11 +18,6 @@ namespace {
 constexpr size_t kMaxElements = 2'000'000;
 constexpr int kMaxSubcktDepth = 100;
 
-struct Card {
-    Origin at;
-    std::vector<std::string> tok;
-};
-
 struct Subckt {
     std::string name;
     std::vector<std::string> pins;
@@ -135,8 +130,9 @@ void CardReader::run(std::vector<Card>& cards) {
             options_card(c);
         } else if (w == ".print" || w == ".plot" || w == ".probe" || w == ".save" ||
                    w == ".width") {
-            out_->warnings.push_back("Warning: " + c.at.file + ":" + std::to_string(c.at.line) +
-                                     ": '" + w + "' ignored: every node is written");
+            out_->warnings.push_back("Warning: " + c.at.file_name() + ":" +
+                                     std::to_string(c.at.line) + ": '" + w +
+                                     "' ignored: every node is written");
         } else if (w[0] == '.') {
             fail(c.at, "unknown analysis or control card '" + w + "'");
         } else {
@@ -169,7 +165,7 @@ void CardReader::param_card(const Card& c, Scope& scope) {
             fail(c.at, "bad parameter name '" + t[k] + "'");
         }
         v = value_of(t[k + 2], scope, c.at, ".param");
-        scope[t[k]] = v;
+        scope.own[t[k]] = v;
     }
 }
 
@@ -178,8 +174,7 @@ double CardReader::value_of(const std::string& tok, const Scope& scope, const Or
     double v = 0.0;
     if (!tok.empty() && tok[0] == '{') return eval_braces(tok, scope, at);
     if (sim_parse_number(tok, &v)) return v;
-    auto it = scope.find(tok);
-    if (it != scope.end()) return it->second;
+    if (const double* p = scope.find(tok)) return *p;
     fail(at, "bad value '" + tok + "' in '" + owner + "'");
 }
 
@@ -326,10 +321,12 @@ void CardReader::options_card(const Card& c) {
             o.gmin = v;
         } else if (key == "trtol" && v > 0) {
             o.trtol = v;
+        } else if (key == "maxvalues" && v >= 1) {
+            o.maxvalues = std::floor(v);
         } else if ((key == "itl1" || key == "itl4") && v >= 1 && v <= 10000) {
             (key == "itl1" ? o.itl1 : o.itl4) = static_cast<int>(v);
         } else if (key == "reltol" || key == "abstol" || key == "vntol" || key == "gmin" ||
-                   key == "trtol" || key == "itl1" || key == "itl4") {
+                   key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues") {
             fail(c.at, "bad value '" + val + "' for option '" + key + "'");
         } else {
             fail(c.at, "unknown option '" + key + "'");
@@ -339,7 +336,7 @@ void CardReader::options_card(const Card& c) {
 
 bool is_number_like(const std::string& tok, const Scope& scope) {
     double v = 0;
-    return (!tok.empty() && tok[0] == '{') || sim_parse_number(tok, &v) || scope.count(tok);
+    return (!tok.empty() && tok[0] == '{') || sim_parse_number(tok, &v) || scope.find(tok);
 }
 
 size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, const Scope& scope,
@@ -539,8 +536,10 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
         }
         inner_pins[sc.pins[k]] = outer;
     }
-    Scope inner = globals_;
-    for (const auto& [k, v] : sc.defaults) inner[k] = value_of(v, inner, sc.at, ".subckt " + name);
+    Scope inner;
+    inner.parent = &globals_;
+    for (const auto& [k, v] : sc.defaults)
+        inner.own[k] = value_of(v, inner, sc.at, ".subckt " + name);
     size_t k = end;
     if (k < t.size() && t[k] == "params:") ++k;
     for (; k < t.size(); k += 3) {
@@ -549,7 +548,7 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
         if (!known) fail(c.at, "unknown parameter '" + t[k] + "' of subcircuit '" + name + "'");
         if (k + 2 >= t.size() || t[k + 1] != "=")
             fail(c.at, "missing value for '" + t[k] + "' in '" + own + "'");
-        inner[t[k]] = value_of(t[k + 2], scope, c.at, own);
+        inner.own[t[k]] = value_of(t[k + 2], scope, c.at, own);
     }
     stack.push_back(name);
     std::string inner_prefix = prefix + own + ".";
@@ -566,14 +565,10 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
 }
 
 bool finish(LineReader& lines, Netlist* out) {
-    std::vector<Card> cards;
-    cards.reserve(lines.lines.size());
-    for (const Line& l : lines.lines) {
-        Card c{l.at, tokenize(l)};
-        if (!c.tok.empty()) cards.push_back(std::move(c));
-    }
+    out->title = lines.title;
+    out->inputs = std::move(lines.inputs);
     CardReader reader(out);
-    reader.run(cards);
+    reader.run(lines.cards);
     return true;
 }
 
@@ -587,7 +582,6 @@ bool netlist_parse_text(const std::string& text, const std::string& name, bool a
     lines.allow_include = allow_include;
     try {
         lines.read_text(text, name, true, 0);
-        out->title = lines.title;
         return detail::finish(lines, out);
     } catch (const detail::SimError& e) {
         *error = e.msg;
@@ -600,7 +594,6 @@ bool netlist_read(const std::string& path, Netlist* out, std::string* error) {
     detail::LineReader lines;
     try {
         lines.read_file(path, nullptr, 0);
-        out->title = lines.title;
         return detail::finish(lines, out);
     } catch (const detail::SimError& e) {
         *error = e.msg;

@@ -2,16 +2,27 @@
 // parameters and subcircuits) into one flat list of element, model and analysis cards.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korva {
 
-// Where a card came from, for messages.
+// Where a card came from, for messages. Every card of one file shares its name.
 struct Origin {
-    std::string file;
+    std::shared_ptr<const std::string> file;
     int line = 0;
+    const std::string& file_name() const;  // empty when the card came from nowhere
+};
+
+// A file the netlist was read from, by device and inode.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
 };
 
 enum class Wave { None, Sin, Pulse, Pwl, Exp };
@@ -38,7 +49,9 @@ struct ElementCard {
     SourceSpec src;
     std::string model;
     double area = 1.0;
-    double w = 0.0, l = 0.0;  // MOSFET; 0 means "not given"
+    double w = 0.0, l = 0.0;               // MOSFET; 0 means "not given"
+    std::map<std::string, double> params;  // other instance parameters, KEY=VALUE
+    bool off = false;                      // "off": the operating point starts it switched off
     Origin at;
 };
 
@@ -68,6 +81,9 @@ struct AnalysisCard {
     Origin at;
 };
 
+// The most values a run writes by default (4 GB of doubles).
+constexpr double kMaxResultValues = 500'000'000;
+
 struct SimOptions {
     bool gear = false;  // Gear 2 in place of the trapezoidal rule
     double reltol = 1e-3;
@@ -77,8 +93,9 @@ struct SimOptions {
     // The step's error allowance over the Newton tolerance; the error is judged on node voltages
     // and inductor currents, which 1 keeps within a few millivolts at a rectifier's turn-on.
     double trtol = 1.0;
-    int itl1 = 100;  // Newton iterations at an operating point
-    int itl4 = 20;   // Newton iterations at a time point
+    int itl1 = 100;                       // Newton iterations at an operating point
+    int itl4 = 20;                        // Newton iterations at a time point
+    double maxvalues = kMaxResultValues;  // values a result may hold, each analysis alone
 };
 
 struct Netlist {
@@ -88,6 +105,7 @@ struct Netlist {
     std::vector<AnalysisCard> analyses;
     SimOptions options;
     std::vector<std::string> warnings;  // "Warning: FILE:LINE: ..." lines, no newline
+    std::vector<FileId> inputs;         // the circuit file and every file it included
 };
 
 // Reads the circuit file at path. On failure returns false and sets *error to one message

@@ -23,21 +23,47 @@ struct Line {
 std::string where(const Origin& at);
 std::string lines_lower(std::string s);
 
-// Collects the logical lines of a circuit file with its includes spliced in.
+// One card: a logical line as words.
+struct Card {
+    Origin at;
+    std::vector<std::string> tok;
+};
+
+// Collects the cards of a circuit file with its includes spliced in, one file read at a time:
+// the text of a file is dropped once its cards are made.
 struct LineReader {
     bool allow_include = true;
     std::string title;
-    std::vector<Line> lines;
+    std::vector<Card> cards;
+    std::vector<FileId> inputs;  // every file read, the circuit first
+    std::vector<FileId> open;    // the include chain being read, for recursion
+    size_t total_bytes = 0;      // text read over all files
 
     void read_file(const std::string& path, const Origin* from, int depth);
     void read_text(const std::string& text, const std::string& name, bool title_first, int depth);
+
+  private:
+    void add(Line& line, int depth);
 };
 
 // Words of a logical line, lower case; "(", ")" and "=" are words of their own, a {...}
 // expression is one word; commas separate like blanks.
 std::vector<std::string> tokenize(const Line& line);
 
-using Scope = std::map<std::string, double>;
+// Parameter values visible at a card: its own and those of the scope around it (a subcircuit's
+// parameters lie over the global ones, which no instance copies).
+struct Scope {
+    std::map<std::string, double> own;
+    const Scope* parent = nullptr;
+
+    const double* find(const std::string& name) const {
+        for (const Scope* s = this; s; s = s->parent) {
+            auto it = s->own.find(name);
+            if (it != s->own.end()) return &it->second;
+        }
+        return nullptr;
+    }
+};
 
 // Value of the arithmetic inside braces ("{r1*2+1k}", the braces included) with the parameters
 // of scope; throws SimError naming at on a fault.

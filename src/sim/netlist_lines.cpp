@@ -1,8 +1,11 @@
 // The line layer of the netlist reader: physical lines to logical lines (comments dropped,
 // continuations joined, includes spliced in) and logical lines to tokens.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <string_view>
 
 #include "sim/netlist_internal.h"
@@ -11,7 +14,9 @@ namespace korva::detail {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
-constexpr std::streamoff kMaxFileBytes = 256LL << 20;
+constexpr size_t kMaxFileBytes = size_t{256} << 20;
+// All files together: includes of includes may otherwise multiply one small file many times.
+constexpr size_t kMaxTotalBytes = size_t{512} << 20;
 
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -55,10 +60,26 @@ bool is_include(const std::string& text) {
 
 std::string lines_lower(std::string s) { return lower(std::move(s)); }
 
+void LineReader::add(Line& l, int depth) {
+    if (l.text[0] == '.' && is_include(l.text)) {
+        std::string file = include_name(l.text);
+        if (file.empty()) throw SimError{where(l.at) + "missing file name in '.include'"};
+        if (!allow_include) throw SimError{where(l.at) + "'.include' is not allowed here"};
+        if (depth >= kMaxIncludeDepth) {
+            throw SimError{where(l.at) + "includes nested too deeply at '" + file + "'"};
+        }
+        if (file[0] != '/') file = dir_of(l.at.file_name()) + file;
+        read_file(file, &l.at, depth + 1);
+        return;
+    }
+    Card c{l.at, tokenize(l)};
+    if (!c.tok.empty()) cards.push_back(std::move(c));
+}
+
 void LineReader::read_text(const std::string& text, const std::string& name, bool title_first,
                            int depth) {
-    std::vector<Line> logical;
-    logical.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    auto file = std::make_shared<const std::string>(name);
+    Line pending;
     std::string raw;
     int number = 0;
     bool title_pending = title_first;
@@ -78,51 +99,66 @@ void LineReader::read_text(const std::string& text, const std::string& name, boo
         std::string line = trim(raw);
         if (line.empty() || line[0] == '*') continue;
         if (line[0] == '+') {
-            if (logical.empty()) {
-                throw SimError{where({name, number}) + "continuation line with nothing before it"};
+            if (pending.text.empty()) {
+                throw SimError{where({file, number}) + "continuation line with nothing before it"};
             }
-            logical.back().text += ' ';
-            logical.back().text += line.substr(1);
+            pending.text += ' ';
+            pending.text.append(line, 1);
             continue;
         }
-        logical.push_back({{name, number}, line});
+        // A card is complete once the next one starts: only then may it name an include.
+        if (!pending.text.empty()) add(pending, depth);
+        pending.at = {file, number};
+        pending.text = std::move(line);
     }
-    lines.reserve(lines.size() + logical.size());
-    for (Line& l : logical) {
-        if (l.text[0] == '.' && is_include(l.text)) {
-            std::string file = include_name(l.text);
-            if (file.empty()) throw SimError{where(l.at) + "missing file name in '.include'"};
-            if (!allow_include) throw SimError{where(l.at) + "'.include' is not allowed here"};
-            if (depth >= kMaxIncludeDepth) {
-                throw SimError{where(l.at) + "includes nested too deeply at '" + file + "'"};
-            }
-            if (file[0] != '/') file = dir_of(name) + file;
-            read_file(file, &l.at, depth + 1);
-        } else {
-            lines.push_back(std::move(l));
-        }
-    }
+    if (!pending.text.empty()) add(pending, depth);
 }
 
 void LineReader::read_file(const std::string& path, const Origin* from, int depth) {
-    std::ifstream in(path, std::ios::binary);
     std::string prefix = from ? where(*from) : std::string("Error: ");
-    if (!in) throw SimError{prefix + "cannot open '" + path + "'"};
-    std::ostringstream buf;
-    char chunk[65536];
-    std::streamoff total = 0;
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        total += in.gcount();
-        if (total > kMaxFileBytes) throw SimError{prefix + "file '" + path + "' is too large"};
-        buf.write(chunk, in.gcount());
+    // Never blocking: a FIFO or a terminal given as a circuit would otherwise wait for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw SimError{prefix + "cannot open '" + path + "'"};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) throw SimError{prefix + "cannot read '" + path + "'"};
+    if (!S_ISREG(st.st_mode)) throw SimError{prefix + "'" + path + "' is not a regular file"};
+    FileId id{st.st_dev, st.st_ino};
+    if (std::find(open.begin(), open.end(), id) != open.end()) {
+        throw SimError{prefix + "'" + path + "' includes itself"};
     }
-    if (in.bad()) throw SimError{prefix + "cannot read '" + path + "'"};
-    read_text(buf.str(), path, from == nullptr, depth);
+    if (std::find(inputs.begin(), inputs.end(), id) == inputs.end()) inputs.push_back(id);
+    if (static_cast<size_t>(st.st_size) > kMaxFileBytes)
+        throw SimError{prefix + "file '" + path + "' is too large"};
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SimError{prefix + "cannot read '" + path + "'"};
+        if (n == 0) break;
+        total_bytes += static_cast<size_t>(n);
+        if (text.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+            throw SimError{prefix + "file '" + path + "' is too large"};
+        }
+        if (total_bytes > kMaxTotalBytes) {
+            throw SimError{prefix + "the circuit and its includes exceed " +
+                           std::to_string(kMaxTotalBytes >> 20) + " MB of text"};
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    open.push_back(id);
+    read_text(text, path, from == nullptr, depth);
+    open.pop_back();
 }
 
 std::vector<std::string> tokenize(const Line& line) {
     std::vector<std::string> out;
-    out.reserve(8);
+    out.reserve(4);
     const std::string& s = line.text;
     std::string cur;
     auto flush = [&] {
@@ -164,7 +200,16 @@ std::vector<std::string> tokenize(const Line& line) {
 }
 
 std::string where(const Origin& at) {
-    return "Error: " + at.file + ":" + std::to_string(at.line) + ": ";
+    return "Error: " + at.file_name() + ":" + std::to_string(at.line) + ": ";
 }
 
 }  // namespace korva::detail
+
+namespace korva {
+
+const std::string& Origin::file_name() const {
+    static const std::string kNone;
+    return file ? *file : kNone;
+}
+
+}  // namespace korva

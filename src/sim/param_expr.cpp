@@ -108,9 +108,9 @@ class ExprParser {
             fail(pos_ < s_.size() ? "unexpected '" + s_.substr(pos_) + "'" : "missing value");
         std::string name = s_.substr(b, pos_ - b);
         if (eat('(')) return call(name, depth);
-        auto it = scope_.find(name);
-        if (it == scope_.end()) throw SimError{where(at_) + "unknown parameter '" + name + "'"};
-        return it->second;
+        const double* known = scope_.find(name);
+        if (!known) throw SimError{where(at_) + "unknown parameter '" + name + "'"};
+        return *known;
     }
     double call(const std::string& name, int depth) {
         std::vector<double> args;

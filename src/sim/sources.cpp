@@ -42,15 +42,19 @@ double source_value(const IndepSource& d, bool tran, double t, double tstep, dou
             return v1;
         }
         case Wave::Pwl: {
+            // Times sit at the even places; the segment is found by bisection, as a long
+            // table read point by point over a transient would otherwise cost its square.
+            const size_t n = a.size() / 2;
             if (t <= a[0]) return a[1];
-            for (size_t k = 2; k < a.size(); k += 2) {
-                if (t <= a[k]) {
-                    double t0 = a[k - 2], t1 = a[k];
-                    if (t1 <= t0) return a[k + 1];
-                    return a[k - 1] + (a[k + 1] - a[k - 1]) * (t - t0) / (t1 - t0);
-                }
+            if (t > a[2 * (n - 1)]) return a[2 * n - 1];
+            size_t lo = 0, hi = n - 1;  // a[2 lo] < t <= a[2 hi]
+            while (hi - lo > 1) {
+                size_t mid = lo + (hi - lo) / 2;
+                (a[2 * mid] < t ? lo : hi) = mid;
             }
-            return a[a.size() - 1];
+            double t0 = a[2 * lo], t1 = a[2 * hi];
+            if (t1 <= t0) return a[2 * hi + 1];
+            return a[2 * lo + 1] + (a[2 * hi + 1] - a[2 * lo + 1]) * (t - t0) / (t1 - t0);
         }
         case Wave::Exp: {
             double v1 = a[0], v2 = a[1], td1 = arg(a, 2, 0), tau1 = arg(a, 3, tstep);

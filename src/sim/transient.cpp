@@ -54,10 +54,11 @@ class Transient {
     bool run(std::string* error);
 
   private:
-    void record(double t, const std::vector<double>& x);
+    bool record(double t, const std::vector<double>& x, std::string* error);
     void coefficients(int order, double h);
     double lte_ratio(double t_new, const std::vector<double>& x_new, double h) const;
     bool initial(std::string* error);
+    bool fits(double tmax, const std::vector<double>& bps, std::string* error) const;
 
     Circuit& c_;
     const AnalysisCard& a_;
@@ -71,13 +72,17 @@ class Transient {
     std::vector<double> ht_;
     std::vector<std::vector<double>> hx_;
     std::vector<bool> watched_;  // unknowns whose error steers the step
+    std::vector<double> row_;
 };
 
-void Transient::record(double t, const std::vector<double>& x) {
-    if (t < a_.tstart * (1 - 1e-12)) return;
-    out_->data.push_back(t);
-    for (int k : c_.outputs) out_->data.push_back(x[k]);
-    ++out_->points;
+bool Transient::record(double t, const std::vector<double>& x, std::string* error) {
+    if (t < a_.tstart * (1 - 1e-12)) return true;
+    row_.clear();
+    row_.push_back(t);
+    for (int k : c_.outputs) row_.push_back(x[k]);
+    if (out_->add(row_.data())) return true;
+    *error = out_->refusal(a_.at, " at time " + fmt_g(t) + " s");
+    return false;
 }
 
 void Transient::coefficients(int order, double h) {
@@ -121,6 +126,14 @@ double Transient::lte_ratio(double t3, const std::vector<double>& x3, double h) 
     return worst;
 }
 
+// The least the run writes: a point every tmax and one at each corner from tstart on. A run
+// that would exceed the cap is refused before its first step rather than stopped at the cap.
+bool Transient::fits(double tmax, const std::vector<double>& bps, std::string* error) const {
+    double corners = double(bps.end() - std::lower_bound(bps.begin(), bps.end(), a_.tstart));
+    double points = (a_.tstop - a_.tstart) / tmax + 1 + corners;
+    return analysis_fits(".tran", points, *out_, error);
+}
+
 bool Transient::initial(std::string* error) {
     std::vector<double> x(c_.size + 1, 0.0);
     circuit_reset(c_);
@@ -150,17 +163,18 @@ bool Transient::initial(std::string* error) {
     // Charges from x may not match every initial condition (two capacitors on one node): the
     // conditions have the last word.
     if (a_.uic) circuit_uic(c_, x.data(), q_[1].data());
+    circuit_accept(c_, ctx_);
     std::fill(dq_[1].begin(), dq_[1].end(), 0.0);
     q_[2] = q_[1];
     dq_[2] = dq_[1];
-    record(0.0, x);
     ht_ = {0.0};
     hx_ = {x};
-    return true;
+    return record(0.0, x, error);
 }
 
 bool Transient::run(std::string* error) {
     out_->name = "Transient Analysis";
+    out_->max_values = c_.options.maxvalues;
     out_->vars.push_back({"time", "time", 0});
     for (int k : c_.outputs)
         out_->vars.push_back({c_.names[k], c_.is_voltage[k] ? "voltage" : "current", 0});
@@ -170,7 +184,6 @@ bool Transient::run(std::string* error) {
     hist_.assign(ns, 0.0);
     ctx_.tstep = a_.tstep;
     ctx_.tstop = a_.tstop;
-    if (!initial(error)) return false;
 
     const double tstop = a_.tstop;
     // Without a tmax the step stays within tstep (and a fiftieth of the span shown), so the
@@ -179,6 +192,8 @@ bool Transient::run(std::string* error) {
     const double hmin = 1e-9 * std::min(tmax, a_.tstep);
     std::vector<double> bps =
         merge_breakpoints(source_breakpoints(c_, a_.tstep, tstop), a_.tstart, tstop, 10 * hmin);
+    if (!fits(tmax, bps, error)) return false;
+    if (!initial(error)) return false;
     size_t next_bp = 0;
     double t = 0.0;
     double h = std::min(tmax, bps[0]) / 100;
@@ -232,16 +247,12 @@ bool Transient::run(std::string* error) {
         // Accept: the states of this point become the history of the next.
         ctx_.x = guess.data();
         circuit_states(c_, ctx_);
+        circuit_accept(c_, ctx_);
         std::swap(q_[2], q_[1]), std::swap(dq_[2], dq_[1]);
         std::swap(q_[1], q_[0]), std::swap(dq_[1], dq_[0]);
         t = hit ? bp : t + h;
         x.swap(guess);
-        record(t, x);
-        if (out_->data.size() > kMaxResultValues) {
-            *error = detail::where(a_.at) + "results exceed " + std::to_string(kMaxResultValues) +
-                     " values at time " + fmt_g(t) + " s";
-            return false;
-        }
+        if (!record(t, x, error)) return false;
         if (progress_) progress_(t / tstop);
         h_prev_ = h;
         double grow = ratio < 0 ? 2.0 : std::min(2.0, 0.9 * std::cbrt(1.0 / std::max(ratio, 1e-9)));

@@ -22,6 +22,7 @@
 #include "frontend/actions/export_picture.h"
 #include "frontend/actions/file_actions.h"
 #include "frontend/actions/reload_watcher.h"
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/records/zoom_history.h"
 #include "frontend/support/app_fixture.h"
@@ -235,15 +236,17 @@ void ConveniencesTest::everyZoomKindIsInTheHistory() {
     const ZoomView band = zoom_view_of(g);
     app_->window->set_current(w->record());
     app_->ui.dialogs.push_back([](QDialog& d) {
-        const char* ids[] = {"207", "206", "209", "208"};
+        const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
+                                 ControlId::YMaximum};
         const char* texts[] = {"1e-4", "5e-4", "-0.5", "0.5"};
-        for (int i = 0; i < 4; i++) d.findChild<QLineEdit*>(ids[i])->setText(texts[i]);
-        return press(d, "1");
+        for (int i = 0; i < 4; i++)
+            d.findChild<QLineEdit*>(control_name(ids[i]))->setText(texts[i]);
+        return press(d, ControlId::Ok);
     });
-    app_->menu(115);
+    app_->menu(MenuId::AxisLimits);
     near(g.zoom_xlow, 1e-4);
-    app_->ui.dialogs.push_back([](QDialog& d) { return press(d, "231"); });
-    app_->menu(115);
+    app_->ui.dialogs.push_back([](QDialog& d) { return press(d, ControlId::NormalZoom); });
+    app_->menu(MenuId::AxisLimits);
     QVERIFY(!g.zoomed);
     QTest::keyClick(v, Qt::Key_Backspace);
     near(g.zoom_xlow, 1e-4);
@@ -264,8 +267,11 @@ void ConveniencesTest::standardShortcuts() {
             seen << k.toString();
         }
     }
-    const std::pair<const char*, int> keys[] = {
-        {"Ctrl+O", 103}, {"F5", 159}, {"Ctrl+P", 111}, {"Ctrl+C", 156}, {"Ctrl+Q", 131}};
+    const std::pair<const char*, MenuId> keys[] = {{"Ctrl+O", MenuId::LoadDatabase},
+                                                   {"F5", MenuId::Reload},
+                                                   {"Ctrl+P", MenuId::Print},
+                                                   {"Ctrl+C", MenuId::Copy},
+                                                   {"Ctrl+Q", MenuId::Exit}};
     for (const auto& [k, id] : keys) {
         QVERIFY2(m.action(id)->shortcuts().contains(QKeySequence(QString(k))), k);
         QCOMPARE(m.action(id)->shortcutContext(), Qt::ApplicationShortcut);
@@ -334,7 +340,7 @@ void ConveniencesTest::rewriteInPlaceShowsTheBar() {
 void ConveniencesTest::rewriteByRenameReloadsAutomatically() {
     MainWindow& m = *app_->window;
     m.store_command(m.main_record(), "plot v(in)");
-    QAction* automatic = m.action(4002);
+    QAction* automatic = m.action(MenuId::ReloadAutomatically);
     QVERIFY(automatic && automatic->isCheckable());
     automatic->setChecked(true);
     write_by_rename(raw_, 401, 500);
@@ -411,7 +417,7 @@ void ConveniencesTest::dropLoadsOnAnyWindow() {
     QCOMPARE(m.database_path(), ac);
     QCOMPARE(m.windowTitle(), QStringLiteral("MARVIK32 ") + ac);
     QCOMPARE(m.main_record().analysis_choice, AnalysisChoice::Ac);
-    QVERIFY(m.action(159)->isEnabled());
+    QVERIFY(m.action(MenuId::Reload)->isEnabled());
     // Two files onto the main window: both load, the last is the database.
     const QString second = dir_->filePath("second.raw");
     write_tran_rawfile(second, 11);
@@ -433,7 +439,7 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     app_ = std::make_unique<AppFixture>();
     MainWindow* m = app_->window.get();
     m->remember_settings();
-    QVERIFY(!m->action(4001)->isEnabled());
+    QVERIFY(!m->action(MenuId::RecentDatabases)->isEnabled());
     QStringList files;
     for (int i = 0; i < 10; i++) {
         files << dir_->filePath(QString("run%1.raw").arg(i));
@@ -446,7 +452,7 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     QStringList want{files[5], files[9], files[8], files[7],
                      files[6], files[4], files[3], files[2]};
     QCOMPARE(m->recent_files().paths(), want);
-    QVERIFY(m->action(4001)->isEnabled());
+    QVERIFY(m->action(MenuId::RecentDatabases)->isEnabled());
     QMenu* recent = m->recent_menu();
     QCOMPARE(recent->actions().size(), 8);
     QCOMPARE(recent->actions()[0]->text(), "&1 " + files[5]);
@@ -468,7 +474,7 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     m->toggle_toolbar();
     QFont font(QStringLiteral("DejaVu Serif"), 13);
     m->set_graph_font(font);
-    m->action(4002)->setChecked(true);
+    m->action(MenuId::ReloadAutomatically)->setChecked(true);
     m->resize(900, 700);
     AppFixture::settle();
     const QStringList kept = m->recent_files().paths();
@@ -483,7 +489,7 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
     QVERIFY(m->tool_bar());
     QCOMPARE(m->graph_font().family(), font.family());
     QCOMPARE(m->graph_font().pointSize(), 13);
-    QVERIFY(m->action(4002)->isChecked());
+    QVERIFY(m->action(MenuId::ReloadAutomatically)->isChecked());
     QCOMPARE(m->recent_files().paths(), kept);
     QCOMPARE(m->size(), size);
     app_->window->close();
@@ -493,7 +499,7 @@ void ConveniencesTest::recentDatabasesAndSettingsBetweenRuns() {
 
 void ConveniencesTest::exportPicture() {
     MainWindow& m = *app_->window;
-    QVERIFY(m.action(4003)->isEnabled());
+    QVERIFY(m.action(MenuId::ExportPicture)->isEnabled());
     m.store_command(m.main_record(), "plot v(in)");
     wheel(m.main_view(), QPoint(300, 300), 240);
     const ZoomView zoom = zoom_view_of(m.main_record().graph);
@@ -502,7 +508,7 @@ void ConveniencesTest::exportPicture() {
     const QString png = dir_->filePath("graph"), svg = dir_->filePath("graph b.SVG"),
                   pdf = dir_->filePath("graph.pdf");
     for (const QString& name : {png, svg, pdf}) app_->ui.save_files.push_back(name);
-    for (int i = 0; i < 3; i++) app_->menu(4003);
+    for (int i = 0; i < 3; i++) app_->menu(MenuId::ExportPicture);
     QCOMPARE(app_->ui.file_requests[0].title, QStringLiteral("Export Picture"));
     QCOMPARE(app_->ui.file_requests[0].filters, export_picture_filters());
     QVERIFY(app_->ui.boxes.empty());
@@ -532,8 +538,8 @@ void ConveniencesTest::exportPicture() {
     // Another extension is refused with a box; a cancelled dialog does nothing.
     app_->ui.save_files.push_back(dir_->filePath("graph.gif"));
     app_->ui.save_files.push_back(std::nullopt);
-    app_->menu(4003);
-    app_->menu(4003);
+    app_->menu(MenuId::ExportPicture);
+    app_->menu(MenuId::ExportPicture);
     QCOMPARE(app_->ui.box_texts(),
              QStringList{"The picture file's name must end in .png, .svg or .pdf: " +
                          dir_->filePath("graph.gif")});
@@ -542,12 +548,12 @@ void ConveniencesTest::exportPicture() {
 
 void ConveniencesTest::exportCsv() {
     MainWindow& m = *app_->window;
-    QVERIFY(m.action(4004)->isEnabled());
-    QCOMPARE(m.action(4004)->text(), QStringLiteral("Export CS&V..."));
+    QVERIFY(m.action(MenuId::ExportCsv)->isEnabled());
+    QCOMPARE(m.action(MenuId::ExportCsv)->text(), QStringLiteral("Export CS&V..."));
     // Before anything is drawn there is no graph: one box, no file.
     const QString early = dir_->filePath("early.csv");
     app_->ui.save_files.push_back(early);
-    app_->menu(4004);
+    app_->menu(MenuId::ExportCsv);
     QCOMPARE(app_->ui.box_texts(), QStringList{"Error: no graph to write.\n"});
     QVERIFY(!QFile::exists(early));
     app_->ui.clear_shown();
@@ -558,7 +564,7 @@ void ConveniencesTest::exportCsv() {
     AppFixture::settle();
     QVERIFY(m.current_record().graph.last_graph_id == w->record().graph.last_graph_id);
     app_->ui.save_files.push_back(dir_->filePath("out"));
-    app_->menu(4004);
+    app_->menu(MenuId::ExportCsv);
     QCOMPARE(app_->ui.file_requests.back().title, QStringLiteral("Export CSV"));
     QCOMPARE(app_->ui.file_requests.back().filters, QStringList{"CSV files (*.csv)"});
     QCOMPARE(app_->ui.file_requests.back().default_suffix, QStringLiteral("csv"));
@@ -580,7 +586,7 @@ void ConveniencesTest::exportCsv() {
 
     // A cancelled dialog writes nothing and says nothing.
     app_->ui.save_files.push_back(std::nullopt);
-    app_->menu(4004);
+    app_->menu(MenuId::ExportCsv);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(QDir(dir_->path()).entryList({"*.csv"}), QStringList{"out.csv"});
 }
@@ -592,10 +598,10 @@ void ConveniencesTest::lockToPlot() {
     GraphView* v = w->view();
     const GraphWindow& g = w->record().graph;
     QCOMPARE(v->size(), QSize(1049, 787));
-    app_->menu(113);
+    app_->menu(MenuId::ShowCoordinates);
     CoordinatesDialog* box = m.coordinate_box();
     QVERIFY(box);
-    QCheckBox* lock = box->findChild<QCheckBox*>("228");
+    QCheckBox* lock = box->findChild<QCheckBox*>(control_name(ControlId::LockToPlot));
     QLabel* curve = box->findChild<QLabel*>("LockedCurve");
     QVERIFY(lock && curve);
     QVERIFY(lock->isEnabled());
@@ -604,7 +610,7 @@ void ConveniencesTest::lockToPlot() {
     const QPoint tick(8, lock->height() / 2);
     QTest::mouseClick(lock, Qt::LeftButton, {}, tick);
     QVERIFY(lock->isChecked());
-    auto field = [&](const char* id) { return box->findChild<QLineEdit*>(id)->text(); };
+    auto field = [&](ControlId id) { return box->findChild<QLineEdit*>(control_name(id))->text(); };
     // The pixel over a data point (one-to-one: pixel x = logical + 26, y = 768 - logical).
     auto pixel = [&](double x, double y) {
         const ViewportBounds& vp = g.viewport;
@@ -623,12 +629,12 @@ void ConveniencesTest::lockToPlot() {
     // off, a neighbour on the flank can lie nearer on the graph.)
     const QPoint near_crest = pixel(2.51e-4, 0.99), near_trough = pixel(7.49e-4, -0.49);
     hover(near_crest);
-    QCOMPARE(field("222"), QStringLiteral("2.500000e-04"));
-    QCOMPARE(field("226"), QStringLiteral("1.000000e+00"));
+    QCOMPARE(field(ControlId::CoordinateX), QStringLiteral("2.500000e-04"));
+    QCOMPARE(field(ControlId::CoordinateY), QStringLiteral("1.000000e+00"));
     QCOMPARE(curve->text(), QStringLiteral("v(in)"));
     hover(near_trough);
-    QCOMPARE(field("222"), QStringLiteral("7.500000e-04"));
-    QCOMPARE(field("226"), QStringLiteral("-5.000000e-01"));
+    QCOMPARE(field(ControlId::CoordinateX), QStringLiteral("7.500000e-04"));
+    QCOMPARE(field(ControlId::CoordinateY), QStringLiteral("-5.000000e-01"));
     QCOMPARE(curve->text(), QStringLiteral("v(out)"));
     // Presses take the locked points: the differences are the data's own.
     m.set_first_click();
@@ -636,8 +642,8 @@ void ConveniencesTest::lockToPlot() {
         QTest::mousePress(v, Qt::RightButton, {}, p);
         QTest::mouseRelease(v, Qt::RightButton, {}, p);
     }
-    QCOMPARE(field("248"), QStringLiteral("5.000000e-04"));
-    QCOMPARE(field("246"), QStringLiteral("-1.500000e+00"));
+    QCOMPARE(field(ControlId::CoordinateDx), QStringLiteral("5.000000e-04"));
+    QCOMPARE(field(ControlId::CoordinateDy), QStringLiteral("-1.500000e+00"));
     // The two locked points are marked on the graph at the data points themselves (within
     // the rounding of the one-to-one mapping), and a new picture takes the marks away.
     QCOMPARE(v->cursor_marks().size(), std::size_t(2));
@@ -653,9 +659,9 @@ void ConveniencesTest::lockToPlot() {
     QVERIFY(!lock->isChecked());
     QVERIFY(curve->text().isEmpty());
     hover(near_crest);
-    QVERIFY2(field("226") != QStringLiteral("1.000000e+00") &&
-                 std::fabs(field("226").toDouble() - 0.99) < 0.01,
-             qPrintable(field("226")));
+    QVERIFY2(field(ControlId::CoordinateY) != QStringLiteral("1.000000e+00") &&
+                 std::fabs(field(ControlId::CoordinateY).toDouble() - 0.99) < 0.01,
+             qPrintable(field(ControlId::CoordinateY)));
 }
 
 QTEST_MAIN(ConveniencesTest)

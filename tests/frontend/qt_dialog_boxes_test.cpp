@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "frontend/dialogs/common_dialog_error.h"
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_memory.h"
 #include "frontend/dialogs/fourier_dialog.h"
 #include "frontend/dialogs/plot_dialog.h"
@@ -61,14 +62,14 @@ void DialogBoxesTest::commandDialogStoresOrEmptiesTheLine() {
     WindowRecord& main = app_->window->main_record();
     main.command = "plot v(in)";
     app_->ui.dialogs.push_back([](QDialog& d) {
-        auto* edit = d.findChild<QLineEdit*>("201");
+        auto* edit = d.findChild<QLineEdit*>(control_name(ControlId::CommandLine));
         if (!edit) return -1;
         if (edit->text() != "plot v(in)") return -1;  // shows the current line
         if (!d.findChild<QLabel*>() || d.findChild<QLabel*>()->text() != "Command?") return -1;
         edit->setText("plot v(out)");
-        return press(d, "1");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(108);
+    app_->menu(MenuId::CommandLine);
     QCOMPARE(app_->ui.dialogs_shown, QStringList{"CommandBox"});
     QCOMPARE(main.command, std::string("plot v(out)"));
     QVERIFY(main.graph.flags.run_on_paint);
@@ -80,10 +81,10 @@ void DialogBoxesTest::commandDialogStoresOrEmptiesTheLine() {
     const QImage picture = app_->window->main_view()->picture();
     const long runs = app_->window->picture_runs();
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QLineEdit*>("201")->setText("plot v(in)");
-        return press(d, "2");
+        d.findChild<QLineEdit*>(control_name(ControlId::CommandLine))->setText("plot v(in)");
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(108);
+    app_->menu(MenuId::CommandLine);
     QCOMPARE(main.command, std::string("plot v(out)"));
     QVERIFY(main.graph.flags.run_on_paint);
     QCOMPARE(app_->window->picture_runs(), runs);
@@ -92,12 +93,13 @@ void DialogBoxesTest::commandDialogStoresOrEmptiesTheLine() {
     // A line past the lexer's limit is refused whole and the dialog stays open.
     main.command = "plot v(in)";
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QLineEdit*>("201")->setText("plot " + QString(600, 'x'));
-        int code = press(d, "1");
+        d.findChild<QLineEdit*>(control_name(ControlId::CommandLine))
+            ->setText("plot " + QString(600, 'x'));
+        int code = press(d, ControlId::Ok);
         if (code != 0) return code;
-        return press(d, "2");
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(108);
+    app_->menu(MenuId::CommandLine);
     QCOMPARE(app_->ui.boxes.size(), size_t(1));
     QVERIFY(app_->ui.boxes[0].text.contains("511"));
 }
@@ -116,16 +118,18 @@ void DialogBoxesTest::plotDialogBuildsTheLineWithItsStyle() {
 
     WindowRecord& main = app_->window->main_record();
     app_->ui.dialogs.push_back([](QDialog& d) {
-        auto* combo = d.findChild<QComboBox*>("201");
+        auto* combo = d.findChild<QComboBox*>(control_name(ControlId::CommandLine));
         if (!combo || !combo->isEditable()) return -1;
-        for (const char* id : {"270", "271", "272", "273"})
-            if (!d.findChild<QRadioButton*>(id)) return -1;
-        if (!d.findChild<QRadioButton*>("270")->isChecked()) return -1;
-        d.findChild<QRadioButton*>("271")->click();
+        for (PlotStyleChoice id : {PlotStyleChoice::Linear, PlotStyleChoice::XLog,
+                                   PlotStyleChoice::YLog, PlotStyleChoice::Polar})
+            if (!d.findChild<QRadioButton*>(control_name(id))) return -1;
+        if (!d.findChild<QRadioButton*>(control_name(PlotStyleChoice::Linear))->isChecked())
+            return -1;
+        d.findChild<QRadioButton*>(control_name(PlotStyleChoice::XLog))->click();
         combo->setEditText("v(out)");
-        return press(d, "1");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(118);
+    app_->menu(MenuId::PlotCommand);
     QCOMPARE(app_->ui.dialogs_shown, QStringList{"PlotBox"});
     QCOMPARE(main.command, std::string("plot v(out) xlog"));
     QCOMPARE(main.plot_style_choice, PlotStyleChoice::XLog);
@@ -135,13 +139,14 @@ void DialogBoxesTest::plotDialogBuildsTheLineWithItsStyle() {
     // The next opening shows the last text and the chosen style; Cancel changes nothing.
     const QImage picture = app_->window->main_view()->picture();
     app_->ui.dialogs.push_back([](QDialog& d) {
-        auto* combo = d.findChild<QComboBox*>("201");
+        auto* combo = d.findChild<QComboBox*>(control_name(ControlId::CommandLine));
         if (combo->currentText() != "v(out)") return -1;
-        if (!d.findChild<QRadioButton*>("271")->isChecked()) return -1;
+        if (!d.findChild<QRadioButton*>(control_name(PlotStyleChoice::XLog))->isChecked())
+            return -1;
         combo->setEditText("v(in)");
-        return press(d, "2");
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(118);
+    app_->menu(MenuId::PlotCommand);
     QVERIFY(app_->ui.all_used());
     QCOMPARE(main.command, std::string("plot v(out) xlog"));
     QCOMPARE(app_->window->main_view()->picture(), picture);
@@ -151,15 +156,15 @@ void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
     WindowRecord& main = app_->window->main_record();
     bool stayed_open = false;
     app_->ui.dialogs.push_back([&](QDialog& d) {
-        d.findChild<QComboBox*>("201")->setEditText("db(v(out))");
-        int code = press(d, "1");
+        d.findChild<QComboBox*>(control_name(ControlId::CommandLine))->setEditText("db(v(out))");
+        int code = press(d, ControlId::Ok);
         stayed_open =
             code == 0 && main.command == "plot db(v(out))" && !main.graph.flags.run_on_paint;
         return int(QDialog::Rejected);
     });
     main.command = "plot v(in)";
     main.graph.flags.run_on_paint = true;
-    app_->menu(118);
+    app_->menu(MenuId::PlotCommand);
     QVERIFY(stayed_open);
     // Cancelled after the refusal: the window has the line and flags it had before.
     QCOMPARE(main.command, std::string("plot v(in)"));
@@ -171,10 +176,10 @@ void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
     // A name that merely contains "db" is not a call of db.
     app_->ui.clear_shown();
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QComboBox*>("201")->setEditText("v(out)");
-        return press(d, "1");
+        d.findChild<QComboBox*>(control_name(ControlId::CommandLine))->setEditText("v(out)");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(118);
+    app_->menu(MenuId::PlotCommand);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(main.command, std::string("plot v(out)"));
 }
@@ -182,19 +187,20 @@ void DialogBoxesTest::plotDialogDbCheckKeepsItOpen() {
 void DialogBoxesTest::plotHistoryAfterThirtyPlots() {
     for (int i = 1; i <= 30; i++) {
         app_->ui.dialogs.push_back([i](QDialog& d) {
-            d.findChild<QComboBox*>("201")->setEditText(QStringLiteral("v(out)*%1").arg(i));
-            return press(d, "1");
+            d.findChild<QComboBox*>(control_name(ControlId::CommandLine))
+                ->setEditText(QStringLiteral("v(out)*%1").arg(i));
+            return press(d, ControlId::Ok);
         });
-        app_->menu(118);
+        app_->menu(MenuId::PlotCommand);
     }
     QStringList listed;
     app_->ui.dialogs.push_back([&listed](QDialog& d) {
-        auto* combo = d.findChild<QComboBox*>("201");
+        auto* combo = d.findChild<QComboBox*>(control_name(ControlId::CommandLine));
         for (int i = 0; i < combo->count(); i++) listed << combo->itemText(i);
         listed.prepend(combo->currentText());
-        return press(d, "1");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(118);
+    app_->menu(MenuId::PlotCommand);
     // The edit part holds the newest; the list the 24 newest, newest first.
     QCOMPARE(listed.size(), 25);
     QCOMPARE(listed[0], QStringLiteral("v(out)*30"));
@@ -208,30 +214,33 @@ void DialogBoxesTest::plotHistoryAfterThirtyPlots() {
 
 void DialogBoxesTest::analysisDialogOkKeepsCancelRestores() {
     WindowRecord& main = app_->window->main_record();
-    const char* ids[] = {"205", "233", "236", "243", "106", "244"};
+    const AnalysisChoice ids[] = {AnalysisChoice::Transient, AnalysisChoice::Ac,
+                                  AnalysisChoice::Dc,        AnalysisChoice::PoleZero,
+                                  AnalysisChoice::Noise,     AnalysisChoice::Distortion};
     const char* texts[] = {"Transient", "AC Small-signal", "DC",
                            "Pole-Zero", "Noise",           "Small Signal Distortion"};
     app_->ui.dialogs.push_back([&](QDialog& d) {
         if (d.windowTitle() != "Analysis") return -1;
         for (int i = 0; i < 6; i++) {
-            auto* b = d.findChild<QRadioButton*>(ids[i]);
+            auto* b = d.findChild<QRadioButton*>(control_name(ids[i]));
             if (!b || b->text() != texts[i]) return -1;
         }
-        if (!d.findChild<QRadioButton*>("205")->isChecked()) return -1;
-        d.findChild<QRadioButton*>("233")->click();
+        if (!d.findChild<QRadioButton*>(control_name(AnalysisChoice::Transient))->isChecked())
+            return -1;
+        d.findChild<QRadioButton*>(control_name(AnalysisChoice::Ac))->click();
         if (main.analysis_choice != AnalysisChoice::Ac) return -1;  // at once
-        return press(d, "1");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(119);
+    app_->menu(MenuId::Analysis);
     QCOMPARE(main.analysis_choice, AnalysisChoice::Ac);
 
     app_->ui.dialogs.push_back([&](QDialog& d) {
-        if (!d.findChild<QRadioButton*>("233")->isChecked()) return -1;
-        d.findChild<QRadioButton*>("106")->click();
+        if (!d.findChild<QRadioButton*>(control_name(AnalysisChoice::Ac))->isChecked()) return -1;
+        d.findChild<QRadioButton*>(control_name(AnalysisChoice::Noise))->click();
         if (main.analysis_choice != AnalysisChoice::Noise) return -1;
-        return press(d, "2");
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(119);
+    app_->menu(MenuId::Analysis);
     QVERIFY(app_->ui.all_used());
     QCOMPARE(main.analysis_choice, AnalysisChoice::Ac);
 }
@@ -293,11 +302,12 @@ void DialogBoxesTest::fourierChecksInTheirOrder() {
     top.show();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.findChild<QLineEdit*>("251")->setText("100u");
-    d.findChild<QLineEdit*>("249")->setText("0");
-    d.findChild<QPushButton*>("262")->click();
+    d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("100u");
+    d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics))->setText("0");
+    d.findChild<QPushButton*>(control_name(ControlId::FourierShow))->click();
     QCOMPARE(errors, QStringList{"Harmonics: 0 is too small; the least is 1."});
-    QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QLineEdit*>("249"));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics)));
     QCOMPARE(d.settings().fundamental, 100e-6);
     QCOMPARE(d.settings().harmonics, settings.harmonics);
 }
@@ -326,10 +336,10 @@ void DialogBoxesTest::fourierBarsInTheDialog() {
     s.harmonics = 7;
     s.degree = 4;
     FourierDialog d(nullptr, app_->session, s, {});
-    auto* hbar = d.findChild<QScrollBar*>("245");
-    auto* dbar = d.findChild<QScrollBar*>("261");
-    auto* hedit = d.findChild<QLineEdit*>("249");
-    auto* dedit = d.findChild<QLineEdit*>("252");
+    auto* hbar = d.findChild<QScrollBar*>(control_name(ControlId::FourierHarmonicsBar));
+    auto* dbar = d.findChild<QScrollBar*>(control_name(ControlId::FourierDegreeBar));
+    auto* hedit = d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics));
+    auto* dedit = d.findChild<QLineEdit*>(control_name(ControlId::FourierDegree));
     QVERIFY(hbar && dbar && hedit && dedit);
     QCOMPARE(hbar->minimum(), 2);
     QCOMPARE(hbar->maximum(), 40);
@@ -337,11 +347,14 @@ void DialogBoxesTest::fourierBarsInTheDialog() {
     QCOMPARE(dbar->maximum(), 10);
     QCOMPARE(hbar->value(), 7);
     QCOMPARE(dbar->value(), 4);
-    QCOMPARE(d.findChild<QLineEdit*>("251")->text(), QStringLiteral("2.000e+04"));
+    QCOMPARE(d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->text(),
+             QStringLiteral("2.000e+04"));
     QCOMPARE(d.windowTitle(), QStringLiteral("Fourier Analysis"));
-    QVERIFY(d.findChild<QPushButton*>("262")->isDefault());
-    QCOMPARE(d.findChild<QPushButton*>("262")->text(), QStringLiteral("Show Tabular Data"));
-    QCOMPARE(d.findChild<QPushButton*>("263")->text(), QStringLiteral("Create File"));
+    QVERIFY(d.findChild<QPushButton*>(control_name(ControlId::FourierShow))->isDefault());
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::FourierShow))->text(),
+             QStringLiteral("Show Tabular Data"));
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::FourierCreateFile))->text(),
+             QStringLiteral("Create File"));
 
     // End on the degree bar: degree 1, harmonics as they were.
     dbar->triggerAction(QAbstractSlider::SliderToMaximum);
@@ -365,17 +378,18 @@ void DialogBoxesTest::fourierRunsItsLinesAndKeepsSettings() {
     app_->window->main_record().command = "plot v(out)";
     app_->window->main_record().graph.flags.run_on_paint = true;
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QLineEdit*>("253")->setText("v(out)");
-        d.findChild<QLineEdit*>("251")->setText("1000");
-        d.findChild<QLineEdit*>("249")->setText("150");
-        press(d, "262");  // too many harmonics: the field shows 100, nothing runs
-        if (d.findChild<QLineEdit*>("249")->text() != "100") return -1;
-        d.findChild<QLineEdit*>("249")->setText("5");
-        d.findChild<QLineEdit*>("252")->setText("2");
-        press(d, "262");
-        return press(d, "2");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->setText("v(out)");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("1000");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics))->setText("150");
+        press(d, ControlId::FourierShow);  // too many harmonics: the field shows 100, nothing runs
+        if (d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics))->text() != "100")
+            return -1;
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics))->setText("5");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierDegree))->setText("2");
+        press(d, ControlId::FourierShow);
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(122);
+    app_->menu(MenuId::Fourier);
     app_->session.out.sink = real;
     QCOMPARE(app_->ui.box_texts(), QStringList{"Too many harmonics, 100 is max"});
     QCOMPARE(app_->ui.boxes[0].title, QStringLiteral("Error"));
@@ -389,14 +403,16 @@ void DialogBoxesTest::fourierRunsItsLinesAndKeepsSettings() {
 
     // The next opening shows what was entered.
     app_->ui.dialogs.push_back([](QDialog& d) {
-        bool same = d.findChild<QLineEdit*>("253")->text() == "v(out)" &&
-                    d.findChild<QLineEdit*>("251")->text() == "1.000e+03" &&
-                    d.findChild<QLineEdit*>("249")->text() == "5" &&
-                    d.findChild<QLineEdit*>("252")->text() == "2" &&
-                    d.findChild<QScrollBar*>("245")->value() == 5;
-        return same ? press(d, "2") : -1;
+        bool same =
+            d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->text() == "v(out)" &&
+            d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->text() ==
+                "1.000e+03" &&
+            d.findChild<QLineEdit*>(control_name(ControlId::FourierHarmonics))->text() == "5" &&
+            d.findChild<QLineEdit*>(control_name(ControlId::FourierDegree))->text() == "2" &&
+            d.findChild<QScrollBar*>(control_name(ControlId::FourierHarmonicsBar))->value() == 5;
+        return same ? press(d, ControlId::Cancel) : -1;
     });
-    app_->menu(122);
+    app_->menu(MenuId::Fourier);
     QVERIFY(app_->ui.all_used());
     QCOMPARE(dialog_memory(*app_->window).fourier.harmonics, 5);
 }
@@ -406,12 +422,12 @@ void DialogBoxesTest::fourierCreateFileLeavesTheListing() {
     OutputSink* real = app_->session.out.sink;
     app_->session.out.sink = &capture;
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QLineEdit*>("253")->setText("v(out)");
-        d.findChild<QLineEdit*>("251")->setText("1e3");
-        press(d, "263");
-        return press(d, "2");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->setText("v(out)");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("1e3");
+        press(d, ControlId::FourierCreateFile);
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(122);
+    app_->menu(MenuId::Fourier);
     app_->session.out.sink = real;
     QVERIFY(!capture.listings().empty());
     QVERIFY(capture.last_leave_file);
@@ -429,20 +445,20 @@ void DialogBoxesTest::fourierWorksOnTheChosenAnalysis() {
     app_->ui.clear_shown();
     QCOMPARE(app_->window->main_record().analysis_choice, AnalysisChoice::Ac);
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QRadioButton*>("205")->click();
-        return press(d, "1");
+        d.findChild<QRadioButton*>(control_name(AnalysisChoice::Transient))->click();
+        return press(d, ControlId::Ok);
     });
-    app_->menu(119);
+    app_->menu(MenuId::Analysis);
     CaptureSink capture;
     OutputSink* real = app_->session.out.sink;
     app_->session.out.sink = &capture;
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QLineEdit*>("253")->setText("v(out)");
-        d.findChild<QLineEdit*>("251")->setText("1000");
-        press(d, "262");
-        return press(d, "2");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->setText("v(out)");
+        d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("1000");
+        press(d, ControlId::FourierShow);
+        return press(d, ControlId::Cancel);
     });
-    app_->menu(122);
+    app_->menu(MenuId::Fourier);
     app_->session.out.sink = real;
     QVERIFY2(capture.reports().empty(), capture.reports().c_str());
     QVERIFY(!capture.listings().empty());
@@ -453,9 +469,9 @@ void DialogBoxesTest::aboutBox() {
     app_->ui.dialogs.push_back([&labels](QDialog& d) {
         for (QLabel* l : d.findChildren<QLabel*>()) labels << l->text();
         labels << d.windowTitle();
-        return press(d, "1");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(102);
+    app_->menu(MenuId::About);
     QCOMPARE(app_->ui.dialogs_shown, QStringList{"AboutBox"});
     QCOMPARE(labels, (QStringList{"Marvik32", "Version 2.03.2", "About Marvik32"}));
 }

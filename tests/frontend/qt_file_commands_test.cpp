@@ -24,6 +24,7 @@
 
 #include "frontend/actions/dialog_actions.h"
 #include "frontend/actions/file_actions.h"
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_memory.h"
 #include "frontend/routing/qt_interaction.h"
 #include "frontend/routing/simulator.h"
@@ -112,7 +113,7 @@ void FileCommandsTest::cleanup() {
 
 void FileCommandsTest::load(const QString& path) {
     app_->ui.open_files.push_back(path);
-    app_->menu(103);
+    app_->menu(MenuId::LoadDatabase);
 }
 
 // A load that is expected to work: its box of plot reports is not what the test looks at.
@@ -133,8 +134,8 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     QCOMPARE(r.default_suffix, QStringLiteral("bin"));
     QVERIFY(r.initial_name.isEmpty());
     QCOMPARE(app_->window->windowTitle(), "MARVIK32 " + tran_);
-    QVERIFY(app_->window->action(133)->isEnabled());
-    QVERIFY(app_->window->action(159)->isEnabled());
+    QVERIFY(app_->window->action(MenuId::CreateLast)->isEnabled());
+    QVERIFY(app_->window->action(MenuId::Reload)->isEnabled());
 
     // The default extension only when the name has none.
     QCOMPARE(with_default_suffix(dir_->filePath("run"), "bin"), tran_);
@@ -157,7 +158,7 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
         load(c.path);
         QCOMPARE(app_->ui.box_texts(), QStringList{c.box});
         QCOMPARE(app_->ui.boxes[0].icon, BoxIcon::None);
-        QVERIFY(!app_->window->action(133)->isEnabled());
+        QVERIFY(!app_->window->action(MenuId::CreateLast)->isEnabled());
         load(tran_);
     }
 
@@ -167,19 +168,19 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     main.graph.zoomed = true;
     app_->ui.clear_shown();
     app_->ui.open_files.push_back(std::nullopt);
-    app_->menu(103);
+    app_->menu(MenuId::LoadDatabase);
     QVERIFY(app_->ui.boxes.empty());
-    QVERIFY(app_->window->action(133)->isEnabled());
+    QVERIFY(app_->window->action(MenuId::CreateLast)->isEnabled());
     QVERIFY(main.graph.zoomed);
     QCOMPARE(chosen_database(*app_->window), tran_);
     const int before = plot_count(app_->session);
-    app_->menu(159);
+    app_->menu(MenuId::Reload);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(plot_count(app_->session), before + 1);
 
     // With nothing loaded yet, Reload says so.
     AppFixture fresh;
-    fresh.menu(159);
+    fresh.menu(MenuId::Reload);
     QCOMPARE(fresh.ui.box_texts(), QStringList{"The database file was not previously opened"});
     QCOMPARE(fresh.ui.boxes[0].title, QStringLiteral("Error"));
     QCOMPARE(fresh.ui.boxes[0].icon, BoxIcon::Error);
@@ -246,8 +247,8 @@ void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
 }
 
 void FileCommandsTest::reloadAndCreateLastWithoutDatabase() {
-    app_->menu(159);
-    app_->menu(133);
+    app_->menu(MenuId::Reload);
+    app_->menu(MenuId::CreateLast);
     QCOMPARE(app_->ui.box_texts(),
              (QStringList{"The database file was not previously opened",
                           "You must have previously executed the \"Load Database\" menu item"}));
@@ -255,7 +256,7 @@ void FileCommandsTest::reloadAndCreateLastWithoutDatabase() {
         QCOMPARE(b.title, QStringLiteral("Error"));
         QCOMPARE(b.icon, BoxIcon::Error);
     }
-    QVERIFY(!app_->window->action(133)->isEnabled());
+    QVERIFY(!app_->window->action(MenuId::CreateLast)->isEnabled());
 }
 
 void FileCommandsTest::simulatorPathsAndProgram() {
@@ -344,7 +345,7 @@ void FileCommandsTest::createLastWithFakeSimulators() {
             return code;
         });
         app_->ui.clear_shown();
-        app_->menu(133);
+        app_->menu(MenuId::CreateLast);
         QCOMPARE(app_->ui.dialogs_shown, QStringList{"SimulatorBox"});
         QFile log(dir_->filePath("args.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -372,11 +373,11 @@ void FileCommandsTest::createLastCancelEndsTheSimulator() {
     const int plots_before = plot_count(app_->session);
     QElapsedTimer timer;
     app_->ui.dialogs.push_back([](QDialog& d) {
-        QTimer::singleShot(200, &d, [&d] { press(d, "2"); });
+        QTimer::singleShot(200, &d, [&d] { press(d, ControlId::Cancel); });
         return d.exec();
     });
     timer.start();
-    app_->menu(133);
+    app_->menu(MenuId::CreateLast);
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(plot_count(app_->session), plots_before);
@@ -388,7 +389,7 @@ void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {
     qputenv("KORVA_SIMULATOR",
             write_script(dir_->filePath("later"), "sleep 0.5; echo done > \"$3\"").toUtf8());
     app_->ui.open_files.push_back(circuit);
-    app_->menu(129);
+    app_->menu(MenuId::CreateKorvaDatabase);
     const FileDialogRequest& r = app_->ui.file_requests.back();
     QCOMPARE(r.title, QStringLiteral("Create Korva database from circuit"));
     QCOMPARE(r.filters, (QStringList{"Korva circuit files (*.CIR)", "All Files (*.*)"}));
@@ -403,10 +404,10 @@ void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {
     qputenv("KORVA_SIMULATOR", dir_->filePath("missing").toUtf8());
     app_->ui.open_files.push_back(circuit);
     app_->ui.clear_shown();
-    app_->menu(129);
+    app_->menu(MenuId::CreateKorvaDatabase);
     std::vector<ScriptedInteraction::Box> boxes = app_->ui.boxes;
     LOAD_QUIETLY(tran_);
-    app_->menu(133);
+    app_->menu(MenuId::CreateLast);
     boxes.insert(boxes.end(), app_->ui.boxes.begin(), app_->ui.boxes.end());
     QCOMPARE(boxes.size(), size_t(2));
     for (const ScriptedInteraction::Box& b : boxes) {
@@ -421,7 +422,7 @@ void FileCommandsTest::saveAsWritesTheExactPath() {
     const QString path = dir_->filePath("my results $HOME !! *{a,b}[1].txt");
     app_->ui.save_files.push_back(path);
     app_->ui.clear_shown();
-    app_->menu(132);
+    app_->menu(MenuId::SaveAs);
     const FileDialogRequest& r = app_->ui.file_requests.back();
     QCOMPARE(r.title, QStringLiteral("Save to ASCII Korva database"));
     QCOMPARE(r.filters,
@@ -440,7 +441,7 @@ void FileCommandsTest::saveAsWritesTheExactPath() {
 
     // A name without an extension gets ".txt".
     app_->ui.save_files.push_back(dir_->filePath("plain"));
-    app_->menu(132);
+    app_->menu(MenuId::SaveAs);
     QVERIFY(QFile::exists(dir_->filePath("plain.txt")));
 }
 
@@ -461,7 +462,7 @@ void FileCommandsTest::printToPdf() {
         return true;
     });
     app_->ui.clear_shown();
-    app_->menu(111);
+    app_->menu(MenuId::Print);
     QCOMPARE(file_offered, pdf);
     QCOMPARE(doc_name, QStringLiteral("Korva Plot"));
     QVERIFY(app_->ui.boxes.empty());
@@ -501,14 +502,14 @@ void FileCommandsTest::printFailuresAndCancel() {
     AppFixture::settle();
     app_->ui.clear_shown();
     app_->ui.prints.push_back([](QPrinter&) { return false; });
-    app_->menu(111);
+    app_->menu(MenuId::Print);
     QVERIFY(app_->ui.boxes.empty());
     QVERIFY(!QFile::exists(dir_->filePath("Korva Plot.pdf")));
     app_->ui.prints.push_back([this](QPrinter& p) {
         p.setOutputFileName(dir_->filePath("no/such/dir/out.pdf"));
         return true;
     });
-    app_->menu(111);
+    app_->menu(MenuId::Print);
     QCOMPARE(app_->ui.box_texts(), QStringList{"Failure creating an IC"});
     QCOMPARE(app_->ui.boxes[0].title, QString());
 }
@@ -518,9 +519,9 @@ void FileCommandsTest::copyPutsSvgPngAndImage() {
     app_->window->store_command(app_->window->main_record(), "plot v(in) v(out)");
     AppFixture::settle();
     for (int height : {787, 889}) {
-        if (height == 889) app_->menu(160);  // the toolbar takes the top band
+        if (height == 889) app_->menu(MenuId::ToggleToolbar);  // the toolbar takes the top band
         QGuiApplication::clipboard()->clear();
-        app_->menu(156);
+        app_->menu(MenuId::Copy);
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime);
         QSvgRenderer svg(mime->data("image/svg+xml"));
@@ -537,7 +538,7 @@ void FileCommandsTest::copyPutsSvgPngAndImage() {
                 if (png.pixelColor(x, y).hsvSaturation() > 100) coloured++;
         QVERIFY(coloured > 100);
     }
-    app_->menu(160);
+    app_->menu(MenuId::ToggleToolbar);
 
     // A million points: the clipboard holds kilobytes, drawn from the per-column reduction.
     app_->window->store_command(app_->window->main_record(),
@@ -545,7 +546,7 @@ void FileCommandsTest::copyPutsSvgPngAndImage() {
     AppFixture::settle();
     app_->window->store_command(app_->window->main_record(), "plot sin(t/1000) vs t");
     AppFixture::settle();
-    app_->menu(156);
+    app_->menu(MenuId::Copy);
     const QByteArray big = QGuiApplication::clipboard()->mimeData()->data("image/svg+xml");
     QVERIFY2(big.size() > 10000 && big.size() < 2000000, qPrintable(QString::number(big.size())));
 }
@@ -558,7 +559,7 @@ void FileCommandsTest::chooseFontChangesTheText() {
     QFont serif("DejaVu Serif");
     serif.setBold(true);
     app_->ui.fonts.push_back(serif);
-    app_->menu(125);
+    app_->menu(MenuId::ChooseFont);
     QCOMPARE(app_->ui.fonts_seeded.size(), size_t(1));
     QCOMPARE(app_->ui.fonts_seeded[0].family(), PainterSurface::default_font().family());
     QVERIFY(!app_->ui.fonts_seeded[0].styleName().isEmpty());
@@ -568,7 +569,7 @@ void FileCommandsTest::chooseFontChangesTheText() {
 
     // The next dialog starts from the chosen font; Cancel goes back to the default.
     app_->ui.fonts.push_back(std::nullopt);
-    app_->menu(125);
+    app_->menu(MenuId::ChooseFont);
     QCOMPARE(app_->ui.fonts_seeded[1].family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(app_->ui.fonts_seeded[1].styleName(), QStringLiteral("Bold"));
     QVERIFY(app_->ui.boxes.empty());
@@ -576,10 +577,10 @@ void FileCommandsTest::chooseFontChangesTheText() {
 
     // Copies use the chosen font too.
     app_->ui.fonts.push_back(serif);
-    app_->menu(125);
+    app_->menu(MenuId::ChooseFont);
     CopiedGraph with_serif = copy_graph_pictures(*app_->window, app_->window->main_record());
     app_->ui.fonts.push_back(std::nullopt);
-    app_->menu(125);
+    app_->menu(MenuId::ChooseFont);
     CopiedGraph with_default = copy_graph_pictures(*app_->window, app_->window->main_record());
     QVERIFY(with_serif.drawn && with_default.drawn);
     QVERIFY(with_serif.image != with_default.image);
@@ -588,24 +589,26 @@ void FileCommandsTest::chooseFontChangesTheText() {
 void FileCommandsTest::copyUsesTheCurrentRecord() {
     LOAD_QUIETLY(tran_);
     app_->window->store_command(app_->window->main_record(), "plot v(in)");
-    app_->menu(120);  // New Plot Window: its record is the current one while it is active
+    app_->menu(MenuId::NewPlotWindow);  // New Plot Window: its record is the current one while it
+                                        // is active
     QCOMPARE(app_->window->plot_windows().size(), size_t(1));
     PlotWindow* plot = app_->window->plot_windows().front();
     app_->window->set_current(plot->record());
     // The Plot dialog from the toolbar button stores its line in that record.
     app_->ui.dialogs.push_back([](QDialog& d) {
-        d.findChild<QComboBox*>("201")->setEditText("v(out)*3");
-        return press(d, "1");
+        d.findChild<QComboBox*>(control_name(ControlId::CommandLine))->setEditText("v(out)*3");
+        return press(d, ControlId::Ok);
     });
-    app_->menu(1014);
+    app_->window->toolbar_pressed(1014);
+    AppFixture::settle();
     QCOMPARE(plot->record().command, std::string("plot v(out)*3"));
     QCOMPARE(app_->window->main_record().command, std::string("plot v(in)"));
-    app_->menu(156);
+    app_->menu(MenuId::Copy);
     const QByteArray svg = QGuiApplication::clipboard()->mimeData()->data("image/svg+xml");
     QVERIFY(svg.contains("v(out)*3"));
     QVERIFY(!svg.contains("v(in)"));
     app_->window->set_current(app_->window->main_record());
-    app_->menu(156);
+    app_->menu(MenuId::Copy);
     QVERIFY(QGuiApplication::clipboard()->mimeData()->data("image/svg+xml").contains("v(in)"));
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/prompt_dialog.h"
 #include "frontend/support/modal_watch.h"
 #include "frontend/support/scripted_interaction.h"
@@ -31,34 +32,37 @@ class InteractionTest : public QObject {
 void InteractionTest::promptBoxShowsQuestionAndLastAnswer() {
     PromptDialog box(nullptr, QStringLiteral("which variable?"), QStringLiteral("x"));
     QCOMPARE(box.objectName(), QStringLiteral("PromptTextBox"));
-    auto* question = box.findChild<QLabel*>(QStringLiteral("224"));
-    auto* answer = box.findChild<QLineEdit*>(QStringLiteral("225"));
+    auto* question = box.findChild<QLabel*>(control_name(ControlId::PromptQuestion));
+    auto* answer = box.findChild<QLineEdit*>(control_name(ControlId::PromptAnswer));
     QVERIFY(question && answer);
     QCOMPARE(question->text(), QStringLiteral("which variable?"));
     QCOMPARE(answer->text(), QStringLiteral("x"));
     QCOMPARE(answer->maxLength(), 255);
-    QVERIFY(box.findChild<QPushButton*>(QStringLiteral("1")));
-    QVERIFY(box.findChild<QPushButton*>(QStringLiteral("2")));
-    QCOMPARE(box.findChild<QPushButton*>(QStringLiteral("1"))->text(), QStringLiteral("OK"));
-    QCOMPARE(box.findChild<QPushButton*>(QStringLiteral("2"))->text(), QStringLiteral("Cancel"));
+    QVERIFY(box.findChild<QPushButton*>(control_name(ControlId::Ok)));
+    QVERIFY(box.findChild<QPushButton*>(control_name(ControlId::Cancel)));
+    QCOMPARE(box.findChild<QPushButton*>(control_name(ControlId::Ok))->text(),
+             QStringLiteral("OK"));
+    QCOMPARE(box.findChild<QPushButton*>(control_name(ControlId::Cancel))->text(),
+             QStringLiteral("Cancel"));
 }
 
 void InteractionTest::realPromptReturnsTheAnswerOrNothing() {
     QtInteraction real;
     on_next_modal([](QWidget* w) {
         QCOMPARE(w->objectName(), QStringLiteral("PromptTextBox"));
-        auto* answer = w->findChild<QLineEdit*>(QStringLiteral("225"));
+        auto* answer = w->findChild<QLineEdit*>(control_name(ControlId::PromptAnswer));
         QVERIFY(answer);
         answer->clear();
         QTest::keyClicks(answer, QStringLiteral("v(out)"));
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(control_name(ControlId::Ok)), Qt::LeftButton);
     });
     std::optional<QString> got = real.prompt(nullptr, QStringLiteral("plot which?"), "old");
     QVERIFY(got.has_value());
     QCOMPARE(*got, QStringLiteral("v(out)"));
 
     on_next_modal([](QWidget* w) {
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(control_name(ControlId::Cancel)),
+                          Qt::LeftButton);
     });
     QVERIFY(!real.prompt(nullptr, QStringLiteral("plot which?"), "old").has_value());
 }

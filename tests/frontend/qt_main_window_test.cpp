@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/windows/graph_view.h"
@@ -183,25 +184,29 @@ void MainWindowTest::menuTextsIdsAndGrayStates() {
             QCOMPARE(QKeySequence::listToString(a->shortcuts()),
                      QKeySequence::listToString(QKeySequence::listFromString(
                          QString(it.shortcut).replace("Ins", "Insert"))));
-            QCOMPARE(main_->action(it.id), a);
+            QCOMPARE(main_->action(static_cast<MenuId>(it.id)), a);
         }
     }
     QCOMPARE(i, int(std::size(kItems)));
     // Display vectors runs "display" once, without storing it.
     load();
-    main_->command(121);
+    main_->command(MenuId::DisplayVectors);
     QCOMPARE(main_->main_record().command, std::string());
 }
 
 void MainWindowTest::loadEnablesItemsAndSetsCaption() {
     QVERIFY(!main_->load_database(QStringLiteral("/nonexistent/none.raw")));
     QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32"));
-    QVERIFY(!main_->action(118)->isEnabled());
+    QVERIFY(!main_->action(MenuId::PlotCommand)->isEnabled());
     load();
     QCOMPARE(main_->windowTitle(), QStringLiteral("MARVIK32 ") + kRawfile);
-    for (int id : {159, 132, 111, 119, 118, 122, 121, 156, 115, 133, 4003, 4004})
-        QVERIFY2(main_->action(id)->isEnabled(), qPrintable(QString::number(id)));
-    for (int id : {155, 157, 158, 124}) QVERIFY(!main_->action(id)->isEnabled());
+    for (MenuId id :
+         {MenuId::Reload, MenuId::SaveAs, MenuId::Print, MenuId::Analysis, MenuId::PlotCommand,
+          MenuId::Fourier, MenuId::DisplayVectors, MenuId::Copy, MenuId::AxisLimits,
+          MenuId::CreateLast, MenuId::ExportPicture, MenuId::ExportCsv})
+        QVERIFY2(main_->action(id)->isEnabled(), qPrintable(QString::number(static_cast<int>(id))));
+    for (MenuId id : {MenuId::Cut, MenuId::Paste, MenuId::Delete, MenuId::ChooseColor})
+        QVERIFY(!main_->action(id)->isEnabled());
     // The last plot of the file is an AC sweep: painting now selects AC plots.
     QCOMPARE(main_->main_record().analysis_choice, AnalysisChoice::Ac);
     QCOMPARE(main_->database_path(), kRawfile);
@@ -209,10 +214,10 @@ void MainWindowTest::loadEnablesItemsAndSetsCaption() {
 
 void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     QCOMPARE(main_->logical_height(), 768);
-    main_->command(160);
+    main_->command(MenuId::ToggleToolbar);
     ToolBar* bar = main_->tool_bar();
     QVERIFY(bar);
-    QVERIFY(main_->action(160)->isChecked());
+    QVERIFY(main_->action(MenuId::ToggleToolbar)->isChecked());
     QCOMPARE(main_->logical_height(), 868);
     QCOMPARE(bar->width(), main_->main_view()->width());
     QTest::mouseClick(bar->button(1003), Qt::LeftButton);
@@ -232,9 +237,9 @@ void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     // 3009 opens the help's contents.
     QTest::mouseClick(bar->button(3009), Qt::LeftButton);
     QVERIFY(main_->help_window() && main_->help_window()->isVisible());
-    main_->command(160);
+    main_->command(MenuId::ToggleToolbar);
     QVERIFY(!main_->tool_bar());
-    QVERIFY(!main_->action(160)->isChecked());
+    QVERIFY(!main_->action(MenuId::ToggleToolbar)->isChecked());
     QCOMPARE(main_->logical_height(), 768);
 }
 
@@ -254,18 +259,18 @@ void MainWindowTest::clientSizeFollowsTheLogicalPicture() {
                        QSize(16, 48 + main_->menuBar()->sizeHint().height());
     QApplication::processEvents();
     QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
-    main_->command(160);
+    main_->command(MenuId::ToggleToolbar);
     QApplication::processEvents();
     QCOMPARE(main_->main_view()->size(), main_client_size(true, room));
     QCOMPARE(main_->tool_bar()->width(), main_->main_view()->width());
-    main_->command(160);
+    main_->command(MenuId::ToggleToolbar);
     QApplication::processEvents();
     QCOMPARE(main_->main_view()->size(), main_client_size(false, room));
     // A size the user chose stays.
     main_->resize(700, 500);
     QApplication::processEvents();
     const QSize chosen = main_->main_view()->size();
-    main_->command(160);
+    main_->command(MenuId::ToggleToolbar);
     QApplication::processEvents();
     QCOMPARE(main_->main_view()->size(), chosen);
     QCOMPARE(main_->tool_bar()->width(), chosen.width());
@@ -274,7 +279,7 @@ void MainWindowTest::clientSizeFollowsTheLogicalPicture() {
 void MainWindowTest::helpMode() {
     QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
     QVERIFY(main_->help_mode());
-    main_->command(120);
+    main_->command(MenuId::NewPlotWindow);
     QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
     QCOMPARE(ui_->boxes.back().title, QStringLiteral("MARVIK32"));
     QCOMPARE(ui_->boxes.back().icon, BoxIcon::None);
@@ -284,7 +289,7 @@ void MainWindowTest::helpMode() {
     QVERIFY(!main_->help_mode());
     // Exit in help mode shows its context instead of closing.
     QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
-    main_->command(131);
+    main_->command(MenuId::Exit);
     QVERIFY(!main_->help_mode());
     QVERIFY(main_->isVisible());
     QVERIFY(main_->help_window()->isVisible());
@@ -550,15 +555,18 @@ void MainWindowTest::promptForMissingArgumentAndInputLine() {
 
 namespace {
 
-QString shown_field(CoordinatesDialog* box, const char* id) {
-    QLineEdit* f = box->findChild<QLineEdit*>(id);
-    return f ? f->text() : QStringLiteral("(no field %1)").arg(id);
+QString shown_field(CoordinatesDialog* box, ControlId id) {
+    QLineEdit* f = box->findChild<QLineEdit*>(control_name(id));
+    return f ? f->text() : QStringLiteral("(no field %1)").arg(control_name(id));
 }
 
 // X, Y, dX, dY, Slope, Freq as the box shows them.
 QStringList shown_fields(CoordinatesDialog* box) {
     QStringList out;
-    for (const char* id : {"222", "226", "248", "246", "235", "237"}) out << shown_field(box, id);
+    for (ControlId id :
+         {ControlId::CoordinateX, ControlId::CoordinateY, ControlId::CoordinateDx,
+          ControlId::CoordinateDy, ControlId::CoordinateSlope, ControlId::CoordinateFreq})
+        out << shown_field(box, id);
     return out;
 }
 
@@ -578,7 +586,7 @@ void right_click(GraphView* v, QPoint p) {
 }  // namespace
 
 void MainWindowTest::coordinateBoxOneAtATime() {
-    QAction* item = main_->action(113);
+    QAction* item = main_->action(MenuId::ShowCoordinates);
     QVERIFY(item && item->isEnabled());
     item->trigger();
     CoordinatesDialog* box = main_->coordinate_box();
@@ -595,7 +603,8 @@ void MainWindowTest::coordinateBoxOneAtATime() {
     QCOMPARE(ui_->boxes.back().icon, BoxIcon::Warning);
     QCOMPARE(ui_->boxes.back().title, QString());
     // Its Cancel closes it; item 113 then opens a new one without a word.
-    QTest::mouseClick(box->findChild<QPushButton*>("2"), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton*>(control_name(ControlId::Cancel)),
+                      Qt::LeftButton);
     QTRY_VERIFY(!main_->coordinate_box_open());
     ui_->clear_shown();
     item->trigger();
@@ -608,7 +617,7 @@ void MainWindowTest::coordinateReadOutValues() {
     PlotWindow* w = plot_window_with("plot v(out)");
     GraphView* v = w->view();
     QCOMPARE(v->size(), QSize(1049, 787));
-    main_->command(113);
+    main_->command(MenuId::ShowCoordinates);
     CoordinatesDialog* box = main_->coordinate_box();
     QVERIFY(box);
     // One-to-one mapping: pixel (126, 100) is logical (100, 668), pixel (526, 500) logical
@@ -644,8 +653,10 @@ void MainWindowTest::coordinateReadOutValues() {
     };
     for (const Case& c : cases) {
         const QString row = QStringLiteral("grid %1").arg(int(c.grid));
-        for (const char* id : {"222", "226", "248", "246", "235", "237"})
-            box->findChild<QLineEdit*>(id)->clear();
+        for (ControlId id :
+             {ControlId::CoordinateX, ControlId::CoordinateY, ControlId::CoordinateDx,
+              ControlId::CoordinateDy, ControlId::CoordinateSlope, ControlId::CoordinateFreq})
+            box->findChild<QLineEdit*>(control_name(id))->clear();
         set_graph(w->record().graph, c.grid, 0, 2e-3, c.ymin, c.ymax);
         hover(v, QPoint(126, 100));
         QCOMPARE(shown_fields(box).mid(0, 2), c.moved);
@@ -668,7 +679,7 @@ void MainWindowTest::coordinateReadOutValues() {
     set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
     QTest::mousePress(v, Qt::MiddleButton, {}, QPoint(526, 500));
     QTest::mouseRelease(v, Qt::MiddleButton, {}, QPoint(526, 500));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
 }
 
 void MainWindowTest::readOutFollowsTheWindowsOwnFlags() {
@@ -676,33 +687,33 @@ void MainWindowTest::readOutFollowsTheWindowsOwnFlags() {
     PlotWindow* w = plot_window_with("plot v(out)");
     PlotWindow* other = plot_window_with("plot v(out)");
     GraphView* v = w->view();
-    main_->command(113);
+    main_->command(MenuId::ShowCoordinates);
     CoordinatesDialog* box = main_->coordinate_box();
     set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
     hover(v, QPoint(126, 100));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("4.347826e-05"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("4.347826e-05"));
     // An error in this window stops its tracking; the other window's error does not.
     other->record().graph.flags.error_seen = true;
     hover(v, QPoint(526, 500));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
     w->record().graph.flags.error_seen = true;
     hover(v, QPoint(126, 100));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
     // Clicks need the window's own line running.
     w->record().graph.flags = PaintFlags{false, false};
     right_click(v, QPoint(126, 100));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
     // No read-out while a band is dragged.
     w->record().graph.flags = PaintFlags{true, false};
     set_graph(w->record().graph, GridType::Linear, 0, 2e-3, -1, 1);
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(300, 300));
     hover(v, QPoint(126, 100));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
     QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(126, 100));
     // A window whose graph has no viewport shows nothing.
     main_->main_record().graph.viewport = {};
     hover(main_->main_view(), QPoint(300, 300));
-    QCOMPARE(shown_field(box, "222"), QStringLiteral("9.130435e-04"));
+    QCOMPARE(shown_field(box, ControlId::CoordinateX), QStringLiteral("9.130435e-04"));
     // Without the box, nothing is read out and nothing fails.
     box->close();
     QTRY_VERIFY(!main_->coordinate_box_open());
@@ -720,23 +731,26 @@ void MainWindowTest::axisLimitsZoomTheCurrentWindow() {
     QVERIFY(!r.graph.zoomed);
     const double full_xlow = r.graph.xmin, full_xhigh = r.graph.xmax;
     const double main_xlow = m.graph.zoom_xlow;
-    auto fill = [](QDialog& d, QStringList texts, const char* button) {
-        const char* ids[] = {"207", "206", "209", "208"};
-        for (int i = 0; i < 4; i++) d.findChild<QLineEdit*>(ids[i])->setText(texts[i]);
-        QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+    auto fill = [](QDialog& d, QStringList texts, ControlId button) {
+        const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
+                                 ControlId::YMaximum};
+        for (int i = 0; i < 4; i++)
+            d.findChild<QLineEdit*>(control_name(ids[i]))->setText(texts[i]);
+        QTest::mouseClick(d.findChild<QPushButton*>(control_name(button)), Qt::LeftButton);
         return d.result();
     };
     QStringList opened;
     // 0 has no place on the log x axis: the dialog stays open with its box; then 10 Hz is fine.
     ui_->dialogs.push_back([&](QDialog& d) {
-        for (const char* id : {"207", "206", "209", "208"})
-            opened << d.findChild<QLineEdit*>(id)->text();
-        fill(d, {"0", "1e3", "-40", "0"}, "1");
+        for (ControlId id :
+             {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum, ControlId::YMaximum})
+            opened << d.findChild<QLineEdit*>(control_name(id))->text();
+        fill(d, {"0", "1e3", "-40", "0"}, ControlId::Ok);
         if (d.result() == QDialog::Accepted) return -1;  // must not have closed
-        return fill(d, {"10", "1e3", "-40", "0"}, "1");
+        return fill(d, {"10", "1e3", "-40", "0"}, ControlId::Ok);
     });
     const long runs = main_->picture_runs();
-    main_->action(115)->trigger();
+    main_->action(MenuId::AxisLimits)->trigger();
     QCOMPARE(ui_->dialogs_shown, QStringList{"AxisLimitsBox"});
     QCOMPARE(opened.size(), 4);
     QCOMPARE(opened[0], QString::asprintf("%.3e", full_xlow));
@@ -748,15 +762,19 @@ void MainWindowTest::axisLimitsZoomTheCurrentWindow() {
     QCOMPARE(r.graph.xmax, 1e3);
     QCOMPARE(m.graph.zoom_xlow, main_xlow);
     // Normal Zoom shows the whole graph again.
-    ui_->dialogs.push_back([&](QDialog& d) { return fill(d, {"1", "2", "3", "4"}, "231"); });
-    main_->command(115);
+    ui_->dialogs.push_back([&](QDialog& d) {
+        return fill(d, {"1", "2", "3", "4"}, ControlId::NormalZoom);
+    });
+    main_->command(MenuId::AxisLimits);
     QVERIFY(!r.graph.zoomed);
     QCOMPARE(main_->picture_runs(), runs + 2);
     QCOMPARE(r.graph.xmin, full_xlow);
     QCOMPARE(r.graph.xmax, full_xhigh);
     // Cancel changes nothing and draws nothing.
-    ui_->dialogs.push_back([&](QDialog& d) { return fill(d, {"1", "2", "3", "4"}, "2"); });
-    main_->command(115);
+    ui_->dialogs.push_back([&](QDialog& d) {
+        return fill(d, {"1", "2", "3", "4"}, ControlId::Cancel);
+    });
+    main_->command(MenuId::AxisLimits);
     QVERIFY(!r.graph.zoomed);
     QCOMPARE(main_->picture_runs(), runs + 2);
 }
@@ -798,7 +816,7 @@ std::string graphstyle(Session& s) {
 }  // namespace
 
 void MainWindowTest::modernGraphStyleItem() {
-    QAction* item = main_->action(MainWindow::kModernGraphStyle);
+    QAction* item = main_->action(MenuId::ModernGraphStyle);
     QVERIFY(item && item->isCheckable());
     QVERIFY(!item->isChecked());
     load();
@@ -866,8 +884,8 @@ void MainWindowTest::modernGraphStyleBetweenRuns() {
         main_ = std::make_unique<MainWindow>(*session_, *ui_);
         main_->remember_settings();
         main_->start_interpreter();
-        if (main_->action(MainWindow::kModernGraphStyle)->isChecked() != modern)
-            main_->action(MainWindow::kModernGraphStyle)->trigger();
+        if (main_->action(MenuId::ModernGraphStyle)->isChecked() != modern)
+            main_->action(MenuId::ModernGraphStyle)->trigger();
         QVERIFY2((graphstyle(*session_) == "modern") == modern, modern ? "modern" : "classic");
         main_->close();
         // The next run starts in the style the last one ended with.
@@ -876,7 +894,7 @@ void MainWindowTest::modernGraphStyleBetweenRuns() {
         main_ = std::make_unique<MainWindow>(*session_, *ui_);
         main_->remember_settings();
         main_->start_interpreter();
-        QVERIFY2(main_->action(MainWindow::kModernGraphStyle)->isChecked() == modern,
+        QVERIFY2(main_->action(MenuId::ModernGraphStyle)->isChecked() == modern,
                  modern ? "modern" : "classic");
         QVERIFY2((graphstyle(*session_) == "modern") == modern, modern ? "modern" : "classic");
         main_->close();

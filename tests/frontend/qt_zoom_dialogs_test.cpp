@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
 
@@ -24,10 +25,10 @@ class ZoomDialogsTest : public QObject {
 
 namespace {
 
-QLineEdit* field(QWidget& w, const char* id) { return w.findChild<QLineEdit*>(id); }
-void click(QWidget& w, const char* id) {
-    QPushButton* b = w.findChild<QPushButton*>(id);
-    QVERIFY2(b, id);
+QLineEdit* field(QWidget& w, ControlId id) { return w.findChild<QLineEdit*>(control_name(id)); }
+void click(QWidget& w, ControlId id) {
+    QPushButton* b = w.findChild<QPushButton*>(control_name(id));
+    QVERIFY2(b, qPrintable(control_name(id)));
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -47,12 +48,13 @@ void ZoomDialogsTest::axisLimitsShowsTheZoomLimits() {
     GraphWindow g = zoomed_window();
     AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
     QCOMPARE(d.objectName(), QStringLiteral("AxisLimitsBox"));
-    const char* ids[] = {"207", "206", "209", "208"};
+    const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
+                             ControlId::YMaximum};
     const char* labels[] = {"X Minimum:", "X Maximum:", "Y Minimum:", "Y Maxmum:"};
     const char* texts[] = {"1.000e+00", "5.000e-03", "-3.000e+00", "1.235e+04"};
     for (int i = 0; i < 4; i++) {
         QLineEdit* f = field(d, ids[i]);
-        QVERIFY2(f, ids[i]);
+        QVERIFY2(f, qPrintable(control_name(ids[i])));
         QCOMPARE(f->text(), QString(texts[i]));
         QCOMPARE(f->maxLength(), 31);
         bool labelled = false;
@@ -60,9 +62,11 @@ void ZoomDialogsTest::axisLimitsShowsTheZoomLimits() {
             if (l->buddy() == f) labelled = l->text() == labels[i];
         QVERIFY2(labelled, labels[i]);
     }
-    QCOMPARE(d.findChild<QPushButton*>("1")->text(), QStringLiteral("OK"));
-    QCOMPARE(d.findChild<QPushButton*>("2")->text(), QStringLiteral("Cancel"));
-    QCOMPARE(d.findChild<QPushButton*>("231")->text(), QStringLiteral("Normal Zoom"));
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::Ok))->text(), QStringLiteral("OK"));
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::Cancel))->text(),
+             QStringLiteral("Cancel"));
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::NormalZoom))->text(),
+             QStringLiteral("Normal Zoom"));
 }
 
 void ZoomDialogsTest::axisLimitsOkValidates_data() {
@@ -91,12 +95,13 @@ void ZoomDialogsTest::axisLimitsOkValidates() {
     AxisLimitsDialog d(nullptr, ui, g, GridType(grid));
     QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
     d.show();
-    const char* ids[] = {"207", "206", "209", "208"};
+    const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
+                             ControlId::YMaximum};
     for (int i = 0; i < 4; i++) {
         field(d, ids[i])->clear();
         QTest::keyClicks(field(d, ids[i]), fields[i]);
     }
-    click(d, "1");
+    click(d, ControlId::Ok);
     QCOMPARE(d.isVisible(), !closes);
     QCOMPARE(g.zoomed, closes);
     QCOMPARE(changed.count(), closes ? 1 : 0);
@@ -122,8 +127,8 @@ void ZoomDialogsTest::normalZoomAndCancel() {
         AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
         QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
         d.show();
-        field(d, "207")->setText("0.5");
-        click(d, "2");
+        field(d, ControlId::XMinimum)->setText("0.5");
+        click(d, ControlId::Cancel);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(g.zoomed);
@@ -134,11 +139,11 @@ void ZoomDialogsTest::normalZoomAndCancel() {
         // An OK refused for its limits, then Cancel: the zoom is the one the box opened with.
         AxisLimitsDialog d(nullptr, ui, g, GridType::XLog);
         d.show();
-        field(d, "207")->setText("0");
-        click(d, "1");
+        field(d, ControlId::XMinimum)->setText("0");
+        click(d, ControlId::Ok);
         QCOMPARE(ui.box_texts(), QStringList{"Invalid Parameters"});
         QVERIFY(!g.zoomed);
-        click(d, "2");
+        click(d, ControlId::Cancel);
         QVERIFY(!d.isVisible());
         QVERIFY(g.zoomed);
         QCOMPARE(g.zoom_xlow, 1.0);
@@ -150,7 +155,7 @@ void ZoomDialogsTest::normalZoomAndCancel() {
     AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
     QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
     d.show();
-    click(d, "231");
+    click(d, ControlId::NormalZoom);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), AxisLimitsDialog::kNormalZoom);
     QVERIFY(!g.zoomed);
@@ -163,24 +168,26 @@ void ZoomDialogsTest::coordinateBoxControls() {
     d.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(d.objectName(), QStringLiteral("ShowCoordinatesBox"));
     QVERIFY(!d.isModal());
-    const std::pair<const char*, const char*> rows[] = {{"222", "X"},     {"226", "Y"},
-                                                        {"248", "dX"},    {"246", "dY"},
-                                                        {"235", "Slope"}, {"237", "Freq"}};
+    const std::pair<ControlId, const char*> rows[] = {
+        {ControlId::CoordinateX, "X"},         {ControlId::CoordinateY, "Y"},
+        {ControlId::CoordinateDx, "dX"},       {ControlId::CoordinateDy, "dY"},
+        {ControlId::CoordinateSlope, "Slope"}, {ControlId::CoordinateFreq, "Freq"}};
     for (const auto& [id, label] : rows) {
         QLineEdit* f = field(d, id);
-        QVERIFY2(f, id);
+        QVERIFY2(f, label);
         bool labelled = false;
         for (QLabel* l : d.findChildren<QLabel*>())
             if (l->buddy() == f) labelled = l->text() == label;
         QVERIFY2(labelled, label);
     }
-    auto* lock = d.findChild<QCheckBox*>("228");
+    auto* lock = d.findChild<QCheckBox*>(control_name(ControlId::LockToPlot));
     QVERIFY(lock);
     QCOMPARE(lock->text(), QStringLiteral("Lock to plot"));
     // Offered, and off until the user ticks it.
     QVERIFY(lock->isEnabled());
     QVERIFY(!lock->isChecked());
-    QCOMPARE(d.findChild<QPushButton*>("2")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(d.findChild<QPushButton*>(control_name(ControlId::Cancel))->text(),
+             QStringLiteral("Cancel"));
 }
 
 void ZoomDialogsTest::coordinateBoxReadOut() {
@@ -189,23 +196,23 @@ void ZoomDialogsTest::coordinateBoxReadOut() {
     ReadoutState state;
     state.first_click = true;  // as after the Command dialog
     d.show_press(state, {1, 2});
-    QCOMPARE(field(d, "222")->text(), QStringLiteral("1.000000e+00"));
-    QCOMPARE(field(d, "226")->text(), QStringLiteral("2.000000e+00"));
-    QCOMPARE(field(d, "248")->text(), QString());
+    QCOMPARE(field(d, ControlId::CoordinateX)->text(), QStringLiteral("1.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateY)->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateDx)->text(), QString());
     d.show_press(state, {3, 6});
-    QCOMPARE(field(d, "248")->text(), QStringLiteral("2.000000e+00"));
-    QCOMPARE(field(d, "246")->text(), QStringLiteral("4.000000e+00"));
-    QCOMPARE(field(d, "235")->text(), QStringLiteral("2.000000e+00"));
-    QCOMPARE(field(d, "237")->text(), QStringLiteral("5.000000e-01"));
+    QCOMPARE(field(d, ControlId::CoordinateDx)->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateDy)->text(), QStringLiteral("4.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateSlope)->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateFreq)->text(), QStringLiteral("5.000000e-01"));
     // A move shows the point and leaves the differences.
     d.show_move({4.5, -1});
-    QCOMPARE(field(d, "222")->text(), QStringLiteral("4.500000e+00"));
-    QCOMPARE(field(d, "226")->text(), QStringLiteral("-1.000000e+00"));
-    QCOMPARE(field(d, "248")->text(), QStringLiteral("2.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateX)->text(), QStringLiteral("4.500000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateY)->text(), QStringLiteral("-1.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateDx)->text(), QStringLiteral("2.000000e+00"));
     // A press at the same x keeps the differences shown before.
     d.show_press(state, {3, 9});
-    QCOMPARE(field(d, "226")->text(), QStringLiteral("9.000000e+00"));
-    QCOMPARE(field(d, "246")->text(), QStringLiteral("4.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateY)->text(), QStringLiteral("9.000000e+00"));
+    QCOMPARE(field(d, ControlId::CoordinateDy)->text(), QStringLiteral("4.000000e+00"));
 }
 
 void ZoomDialogsTest::oneCoordinateBoxAtATime() {
@@ -220,7 +227,7 @@ void ZoomDialogsTest::oneCoordinateBoxAtATime() {
     QCOMPARE(ui.box_texts(), QStringList{"The X/Y Cursor Dialog Box Exists."});
     QCOMPARE(ui.boxes[0].icon, BoxIcon::Warning);
     // Cancel closes it for good; the next opening makes a new one.
-    click(*first, "2");
+    click(*first, ControlId::Cancel);
     QTRY_VERIFY(!box);
     CoordinatesDialog* second = open_coordinates_box(&main_window, ui, box);
     QVERIFY(second && second->isVisible());

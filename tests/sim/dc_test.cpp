@@ -154,7 +154,11 @@ TEST(SimMosfet, LevelOneSaturationAndTriode) {
         if (vov > 0 && vds >= vov) id = 0.5 * beta * vov * vov * (1 + lambda * vds);
         if (vov > 0 && vds < vov) id = beta * vds * (vov - 0.5 * vds) * (1 + lambda * vds);
         double expected = s * dir * id;  // into the drain
-        double gmin_leak = 1e-12 * c.vds;
+        // gmin across the channel and across the bulk-drain junction, which carries
+        // IS (exp(vbd / Vt) - 1) from bulk to drain (forward biased when vds < 0).
+        const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+        double ibd = s * 1e-14 * (std::exp(s * (c.vbs - c.vds) / vt) - 1);
+        double gmin_leak = 1e-12 * c.vds + 1e-12 * (c.vds - c.vbs) - ibd;
         EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vd)"), expected + gmin_leak,
                     1e-12 + 1e-9 * std::fabs(id));
     }
@@ -268,6 +272,41 @@ TEST(SimOperatingPoint, GminAndSourceSteppingReachTheSameAnswer) {
         for (const char* v : {"v(a)", "v(b)", "v(c)", "v(in2)"}) {
             EXPECT_NEAR(real_at(p, 0, v), real_at(pref, 0, v),
                         1e-9 * std::fabs(real_at(pref, 0, v)));
+        }
+    }
+}
+
+// Analyses that would write more values than the cap are refused before their first point,
+// with the estimate; .options maxvalues moves the cap either way.
+TEST(SimValueCap, RefusedBeforeTheRun) {
+    const std::string circuit = "t\nV1 a 0 SIN(0 1 1k)\nR1 a b 1k\nC1 b 0 1u\n";
+    struct Case {
+        const char* cards;
+        const char* message;  // empty: runs
+    };
+    const Case cases[] = {
+        {".tran 1n 1\n",
+         "Error: .tran would write about 4e+09 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=3e9\n.tran 10n 10u\n", ""},
+        {".options maxvalues=2000\n.tran 10n 10u\n",
+         "Error: .tran would write about 4008 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.dc V1 0 1 1m\n",
+         "Error: .dc would write about 4004 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.ac lin 300 1 1k\n",
+         "Error: .ac would write about 2400 values; raise the step, use .save, or set .options "
+         "maxvalues"},
+        {".options maxvalues=1000\n.ac lin 125 1 1k\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        test::SimOut r = test::simulate(circuit + c.cards);
+        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.ok, *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(r.plots.back().points, 0u);
         }
     }
 }

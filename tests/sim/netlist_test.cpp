@@ -1,8 +1,11 @@
 #include "sim/netlist.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "sim/number.h"
@@ -161,7 +164,7 @@ TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {
     std::string err;
     ASSERT_TRUE(netlist_read(dir + "/top.cir", &n, &err)) << err;
     ASSERT_EQ(n.elements.size(), 2u);
-    EXPECT_EQ(n.elements[1].at.file, dir + "/sub/parts.inc");
+    EXPECT_EQ(n.elements[1].at.file_name(), dir + "/sub/parts.inc");
     EXPECT_EQ(n.elements[1].at.line, 1);
     ASSERT_EQ(n.models.size(), 1u);
     EXPECT_EQ(n.models[0].params.at("is"), 2e-14);
@@ -254,13 +257,85 @@ TEST(SimNetlist, ParamsKeywordAndSelfIncludingFile) {
     ASSERT_EQ(n.elements.size(), 2u);
     EXPECT_EQ(n.elements[0].value, 5000.0);
     EXPECT_EQ(n.elements[1].value, 2000.0);
+}
 
-    std::string dir = ::testing::TempDir();
-    std::ofstream(dir + "/self.inc") << "R1 a 0 1\n.include self.inc\n";
-    std::ofstream(dir + "/self_top.cir") << "t\n.include self.inc\n.op\n";
+// An include chain that comes back to a file on it is refused at the card that closes the
+// loop, whatever name the file goes by (a symbolic link, "./"), not 16 levels later.
+TEST(SimNetlist, IncludeLoopsAreFoundAtOnce) {
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& dir = temp.path();
+    temp.file("a.inc", "R1 a 0 1\n.include b.inc\n");
+    temp.file("b.inc", "R2 a 0 1\n.include ./alias.inc\n");
+    ASSERT_EQ(symlink("a.inc", (dir + "/alias.inc").c_str()), 0);
+    temp.file("self.inc", "R1 a 0 1\n.include self.inc\n");
+    struct Case {
+        const char* top;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"t\n.include a.inc\n.op\n",
+         "Error: " + dir + "/b.inc:2: '" + dir + "/./alias.inc' includes itself"},
+        {"t\n.include self.inc\n.op\n",
+         "Error: " + dir + "/self.inc:2: '" + dir + "/self.inc' includes itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        std::string top = temp.file("top.cir", c.top);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_read(top, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
+}
+
+// A file included side by side many times is no loop; every file read is listed once among
+// the inputs, the circuit first.
+TEST(SimNetlist, RepeatedIncludesAndTheInputList) {
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    temp.file("r.inc", "R1 a 0 {n}\n");
+    std::string top = temp.file("top.cir",
+                                "t\n.param n=1\n.include r.inc\n.include sub/../r.inc\n"
+                                ".include r.inc\n.op\n");
+    std::filesystem::create_directory(temp.path() + "/sub");
+    Netlist n;
     std::string err;
-    EXPECT_FALSE(netlist_read(dir + "/self_top.cir", &n, &err));
-    EXPECT_EQ(err, "Error: " + dir + "/self.inc:2: includes nested too deeply at 'self.inc'");
+    ASSERT_TRUE(netlist_read(top, &n, &err)) << err;
+    EXPECT_EQ(n.elements.size(), 3u);
+    ASSERT_EQ(n.inputs.size(), 2u);
+    struct stat st {};
+    ASSERT_EQ(stat(top.c_str(), &st), 0);
+    EXPECT_EQ(n.inputs[0], (FileId{st.st_dev, st.st_ino}));
+    ASSERT_EQ(stat((temp.path() + "/r.inc").c_str(), &st), 0);
+    EXPECT_EQ(n.inputs[1], (FileId{st.st_dev, st.st_ino}));
+}
+
+// A FIFO or a folder as the circuit or an include is refused at once: opening a FIFO to read
+// would otherwise wait for a writer for ever.
+TEST(SimNetlist, OnlyRegularFilesAreRead) {
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& dir = temp.path();
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder");
+    std::string top = temp.file("top.cir", "t\nR1 a 0 1\n.include pipe\n.op\n");
+    std::string top2 = temp.file("top2.cir", "t\nR1 a 0 1\n.include folder\n.op\n");
+    struct Case {
+        std::string circuit, message;
+    };
+    const Case cases[] = {
+        {dir + "/pipe", "Error: '" + dir + "/pipe' is not a regular file"},
+        {top, "Error: " + top + ":3: '" + dir + "/pipe' is not a regular file"},
+        {top2, "Error: " + top2 + ":3: '" + dir + "/folder' is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_read(c.circuit, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
 }
 
 }  // namespace

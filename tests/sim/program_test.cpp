@@ -101,8 +101,8 @@ TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
     std::string head = slurp(bin).substr(0, 400);
     EXPECT_EQ(head.rfind("Title: RC low pass\nDate: ", 0), 0u) << head;
     EXPECT_NE(
-        head.find("\nPlotname: Operating Point\nFlags: real\nNo. Variables: 3\nNo. Points: 1\n"
-                  "Command: # korva32 circuit simulator, version 1.0\n"),
+        head.find("\nPlotname: Operating Point\nFlags: real\nNo. Variables: 3\nNo. Points: 1" +
+                  std::string(19, ' ') + "\nCommand: # korva32 circuit simulator, version 1.0\n"),
         std::string::npos)
         << head;
     ASSERT_EQ(korva("'" + c.string() + "' -a -r '" + (dir_ / "text.raw").string() + "'").status, 0);
@@ -187,8 +187,7 @@ TEST_F(KorvaProgram, NoAnalysisAndUnreadableCircuit) {
                          "': No such file or directory\n");
     r = korva("'" + cir.string() + "' -r '" + (dir_ / "." / "c.cir").string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: the result '" + (dir_ / "." / "c.cir").string() +
-                         "' would overwrite the circuit\n");
+    EXPECT_EQ(r.err, "Error: RESULT is an input of this run\n");
     EXPECT_EQ(slurp(cir), "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
     r = korva("'" + (dir_ / "none.cir").string() + "'");
     EXPECT_EQ(r.status, 1);
@@ -347,6 +346,252 @@ TEST_F(KorvaProgram, ProgressOfALongTransient) {
     if (seconds > 2.5) {
         EXPECT_GE(count, 1);
     }
+}
+
+}  // namespace
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// korva32 started without a shell: its standard error in a pipe, optionally under an address
+// space limit.
+class Child {
+  public:
+    explicit Child(const std::vector<std::string>& args, rlim_t address_space = 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<char*> argv;
+        std::string program = KORVA_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 2);
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 1);
+            if (address_space) {
+                rlimit lim{address_space, address_space};
+                setrlimit(RLIMIT_AS, &lim);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        err_fd_ = fds[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+        if (err_fd_ >= 0) close(err_fd_);
+    }
+    // Reads standard error until it holds text (true) or the child closed it (false).
+    bool wait_for(const std::string& text) {
+        while (err_.find(text) == std::string::npos) {
+            char buf[4096];
+            ssize_t n = read(err_fd_, buf, sizeof buf);
+            if (n <= 0) return false;
+            err_.append(buf, n);
+        }
+        return true;
+    }
+    int wait() {
+        wait_for(std::string(1, '\0'));  // all of standard error
+        int st = 0;
+        if (pid_ > 0 && waitpid(pid_, &st, 0) == pid_) status_ = st;
+        return status_;
+    }
+    pid_t pid() const { return pid_; }
+    const std::string& err() const { return err_; }
+
+  private:
+    pid_t pid_ = -1;
+    int err_fd_ = -1;
+    int status_ = -1;
+    std::string err_;
+};
+
+std::string ladder(int nodes, const std::string& analysis) {
+    std::string net = "ladder\nV1 n0 0 PULSE(0 1 0 1n 1n 1 2)\n";
+    for (int k = 1; k <= nodes; ++k) {
+        std::string a = "n" + std::to_string(k - 1), b = "n" + std::to_string(k);
+        net += "R" + std::to_string(k) + " " + a + " " + b + " 1k\nC" + std::to_string(k) + " " +
+               b + " 0 1p\n";
+    }
+    return net + analysis + "\n";
+}
+
+// Killed mid-run by any signal, even one no program can catch, korva32 leaves the old result
+// byte for byte and no temporary beside it.
+TEST_F(KorvaProgram, SignalsMidRunLeaveTheOldResult) {
+    fs::path cir = write("long.cir", ladder(500, ".tran 1n 400u 0 1n"));
+    fs::path raw = write("long.raw", "the old result\n");
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        Child run({cir.string(), "-r", raw.string()});
+        ASSERT_GT(run.pid(), 0);
+        ASSERT_TRUE(run.wait_for("korva32: transient analysis")) << run.err();
+        kill(run.pid(), sig);
+        int st = run.wait();
+        ASSERT_TRUE(WIFSIGNALED(st)) << st;
+        EXPECT_EQ(WTERMSIG(st), sig);
+        EXPECT_EQ(slurp(raw), "the old result\n");
+        EXPECT_EQ(results(), std::vector<std::string>{"long.raw"});
+    }
+}
+
+// Out of memory part way: the message, the plots finished before it written, status 1.
+TEST_F(KorvaProgram, OutOfMemoryKeepsThePointsSoFar) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address space limit leaves no room for the sanitizer's shadow memory";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "an address space limit leaves no room for the sanitizer's shadow memory";
+#endif
+#endif
+    // Ten million corners of a fast pulse train: their list alone outgrows the limit.
+    fs::path cir = write("c.cir",
+                         "t\nV1 a 0 PULSE(0 1 0 1n 1n 1n 4n)\nR1 a 0 1k\n.op\n"
+                         ".tran 1u 40m\n");
+    fs::path raw = dir_ / "c.raw";
+    Child run({cir.string(), "-r", raw.string()}, rlim_t{96} << 20);
+    int st = run.wait();
+    ASSERT_TRUE(WIFEXITED(st)) << st << run.err();
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_EQ(run.err(),
+              "Error: not enough memory\nWarning: the results up to that point are "
+              "written to '" +
+                  raw.string() + "'\n");
+    Outcome v = marvik("'" + raw.string() + "' -c display");
+    EXPECT_NE(v.out.find("Name: Operating Point"), std::string::npos) << v.out << v.err;
+}
+
+// RESULT naming the circuit or a file it includes, by whatever name, is refused and every
+// file stays as it was.
+TEST_F(KorvaProgram, ResultThatIsAnInputIsRefused) {
+    fs::path inc = write("parts.inc", "R2 a 0 1k\n");
+    fs::path cir = write("main.cir", "t\nV1 a 0 1\n.include parts.inc\n.op\n");
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink("../parts.inc", dir_ / "sub" / "link.raw");
+    fs::create_hard_link(cir, dir_ / "hard.raw");
+    for (const fs::path& result : {inc, cir, dir_ / "sub" / "link.raw", dir_ / "hard.raw",
+                                   dir_ / "sub" / ".." / "parts.inc"}) {
+        SCOPED_TRACE(result.string());
+        Outcome r = korva("'" + cir.string() + "' -r '" + result.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: RESULT is an input of this run\n");
+    }
+    EXPECT_EQ(slurp(inc), "R2 a 0 1k\n");
+    EXPECT_EQ(slurp(cir), "t\nV1 a 0 1\n.include parts.inc\n.op\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "sub" / "link.raw"));
+}
+
+// A link is written through (it stays a link), a dangling one makes its target, a FIFO and a
+// device are written in place and stay what they are.
+TEST_F(KorvaProgram, ResultLinksFifosAndDevices) {
+    fs::path cir = write("c.cir", "t\nV1 a 0 1\nR1 a 0 1k\n.op\n");
+    fs::path target = write("target.raw", "old\n");
+    fs::create_symlink("target.raw", dir_ / "link.raw");
+    fs::create_symlink("made.raw", dir_ / "dangling.raw");
+    for (const char* name : {"link.raw", "dangling.raw"}) {
+        SCOPED_TRACE(name);
+        Outcome r = korva("'" + cir.string() + "' -r '" + (dir_ / name).string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(dir_ / name));
+        std::string head = slurp(dir_ / name).substr(0, 9);
+        EXPECT_EQ(head, "Title: t\n");
+    }
+    EXPECT_EQ(slurp(dir_ / "made.raw").substr(0, 9), "Title: t\n");
+
+    fs::path fifo = dir_ / "pipe.raw";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buf[4096];
+        for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, n);
+        if (fd >= 0) close(fd);
+    });
+    Outcome r = korva("'" + cir.string() + "' -r '" + fifo.string() + "'");
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(got.substr(0, 9), "Title: t\n");
+    EXPECT_NE(got.find("\nBinary:\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    fs::path dev = dir_ / "null.raw";
+    if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no device node can be made here";
+    }
+    r = korva("'" + cir.string() + "' -r '" + dev.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file(dev));
+    std::vector<std::string> left = results();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dangling.raw", "link.raw", "made.raw", "null.raw",
+                                              "pipe.raw", "target.raw"}));
+}
+
+// Subcircuits sixteen deep with long names and a long title: every header line stays within
+// what a reader takes, names stay unique, one warning says so, and the viewer loads it all.
+TEST_F(KorvaProgram, LongNamesAreShortenedAndTheResultLoads) {
+    std::string net = "t" + std::string(1000, 'T') + "\n";
+    std::string inner = "leaf";
+    net += ".subckt leaf a b\nR1 a mid1 1k\nR2 mid1 mid2 1k\nR3 mid2 b 1k\n.ends\n";
+    for (int level = 1; level < 16; ++level) {
+        std::string name = "level" + std::to_string(level);
+        net += ".subckt " + name + " a b\nX" + std::string(36, 'i') + std::to_string(level) +
+               " a m " + inner + "\nR1 m b 1k\n.ends\n";
+        inner = name;
+    }
+    net += "V1 in 0 1\nXtop in 0 " + inner + "\n.op\n";
+    fs::path cir = write("deep.cir", net);
+    fs::path raw = dir_ / "deep.raw";
+    Outcome r = korva("'" + cir.string() + "' -a -r '" + raw.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Warning: names and titles too long for a rawfile header line (511 "
+                          "characters) are shortened",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    std::string text = slurp(raw);
+    std::string header = text.substr(0, text.find("\nValues:\n"));
+    std::istringstream lines(header);
+    std::set<std::string> names;
+    size_t vars = 0, longest = 0;
+    for (std::string line; std::getline(lines, line);) {
+        longest = std::max(longest, line.size() + 1);
+        char name[600];
+        int index = 0;
+        if (std::sscanf(line.c_str(), "\t%d\t%599s", &index, name) == 2) {
+            names.insert(name);
+            ++vars;
+        }
+    }
+    EXPECT_LE(longest, 511u);
+    EXPECT_GT(vars, 16u);
+    EXPECT_EQ(names.size(), vars);
+    Outcome v = marvik("'" + raw.string() + "' -c display");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
+    EXPECT_EQ(v.err.find("arning"), std::string::npos) << v.err;
+    EXPECT_NE(v.out.find("Name: Operating Point"), std::string::npos);
 }
 
 }  // namespace

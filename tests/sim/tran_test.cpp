@@ -122,6 +122,22 @@ TEST(SimTransient, PwlAndExpSources) {
     }
 }
 
+// A long table: a triangle wave of 4,000 corners, each segment found by bisection.
+TEST(SimTransient, LongPwlTableFollowsEverySegment) {
+    std::string text = "t\nV1 a 0 PWL(";
+    for (int k = 0; k <= 4000; ++k) text += std::to_string(k) + "u " + std::to_string(k % 2) + " ";
+    text += ")\nR1 a 0 1k\n.tran 0.25u 4m\n";
+    test::SimOut r = simulate(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<double> t = real_vec(r.plots[0], "time"), a = real_vec(r.plots[0], "v(a)");
+    ASSERT_GT(t.size(), 16000u);
+    for (size_t j = 0; j < t.size(); ++j) {
+        double u = std::fmod(t[j] / 1e-6, 2.0);
+        double want = u <= 1 ? u : 2 - u;
+        ASSERT_NEAR(a[j], want, 1e-9) << "at " << t[j];
+    }
+}
+
 // An undamped LC tank keeps its energy exactly under the trapezoidal rule and rings at
 // 1/(2 pi sqrt(LC)), the rule's phase lag staying below (w h)^3 / 12 a step.
 TEST(SimTransient, LcTankRingsAtItsResonance) {

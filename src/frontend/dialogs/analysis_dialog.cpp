@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_layout.h"
 
 AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
@@ -30,7 +31,7 @@ AnalysisDialog::AnalysisDialog(QWidget* parent, AnalysisChoice current,
     auto* column = new QVBoxLayout(box);
     for (const Button& b : kButtons) {
         auto* button = new QRadioButton(QString::fromLatin1(b.text), box);
-        button->setObjectName(QString::number(static_cast<int>(b.id)));
+        button->setObjectName(control_name(b.id));
         group_->addButton(button, static_cast<int>(b.id));
         column->addWidget(button);
         if (b.id == current) button->setChecked(true);

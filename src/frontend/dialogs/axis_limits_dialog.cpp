@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/records/zoom_math.h"
 #include "frontend/routing/interaction.h"
 
@@ -25,14 +26,14 @@ QString limit_text(double value) {
 
 struct FieldSpec {
     const char* label;
-    const char* id;
+    ControlId id;
 };
 // In the order the dialog reads them.
 constexpr FieldSpec kFields[4] = {
-    {"X Minimum:", "207"},
-    {"X Maximum:", "206"},
-    {"Y Minimum:", "209"},
-    {"Y Maxmum:", "208"},
+    {"X Minimum:", ControlId::XMinimum},
+    {"X Maximum:", ControlId::XMaximum},
+    {"Y Minimum:", ControlId::YMinimum},
+    {"Y Maxmum:", ControlId::YMaximum},
 };
 
 }  // namespace
@@ -49,7 +50,7 @@ AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, Gr
     for (int i = 0; i < 4; i++) {
         auto* label = new QLabel(QString::fromLatin1(kFields[i].label), this);
         fields_[i] = new QLineEdit(this);
-        fields_[i]->setObjectName(QString::fromLatin1(kFields[i].id));
+        fields_[i]->setObjectName(control_name(kFields[i].id));
         fields_[i]->setMaxLength(kMaxField);
         fields_[i]->setText(limit_text(values[i]));
         label->setBuddy(fields_[i]);
@@ -59,9 +60,9 @@ AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, Gr
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* normal = new QPushButton(QStringLiteral("Normal Zoom"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    cancel->setObjectName(QStringLiteral("2"));
-    normal->setObjectName(QStringLiteral("231"));
+    ok->setObjectName(control_name(ControlId::Ok));
+    cancel->setObjectName(control_name(ControlId::Cancel));
+    normal->setObjectName(control_name(ControlId::NormalZoom));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &AxisLimitsDialog::ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

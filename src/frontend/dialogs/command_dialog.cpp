@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_layout.h"
 
 CommandDialog::CommandDialog(QWidget* parent, const QString& line,
@@ -13,7 +14,7 @@ CommandDialog::CommandDialog(QWidget* parent, const QString& line,
     setObjectName(QStringLiteral("CommandBox"));
     setWindowTitle(QStringLiteral("Command"));
     QLabel* label = edit_label(QStringLiteral("Command?"), edit_, this);
-    edit_->setObjectName(QStringLiteral("201"));
+    edit_->setObjectName(control_name(ControlId::CommandLine));
     edit_->setText(line);
     edit_->selectAll();
     edit_->setMinimumWidth(360);

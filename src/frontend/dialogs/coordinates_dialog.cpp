@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/routing/interaction.h"
 
 CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
@@ -17,18 +18,22 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
 
     struct Row {
         const char* label;
-        const char* id;
+        ControlId id;
         QLineEdit** field;
     };
     const Row rows[] = {
-        {"X", "222", &x_},   {"Y", "226", &y_},         {"dX", "248", &dx_},
-        {"dY", "246", &dy_}, {"Slope", "235", &slope_}, {"Freq", "237", &freq_},
+        {"X", ControlId::CoordinateX, &x_},
+        {"Y", ControlId::CoordinateY, &y_},
+        {"dX", ControlId::CoordinateDx, &dx_},
+        {"dY", ControlId::CoordinateDy, &dy_},
+        {"Slope", ControlId::CoordinateSlope, &slope_},
+        {"Freq", ControlId::CoordinateFreq, &freq_},
     };
     auto* grid = new QGridLayout;
     int row = 0;
     for (const Row& r : rows) {
         auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(r.id));
+        field->setObjectName(control_name(r.id));
         field->setReadOnly(true);
         field->setMinimumWidth(
             field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000e+000")) + 12);
@@ -40,7 +45,7 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
         row++;
     }
     lock_ = new QCheckBox(QStringLiteral("Lock to plot"), this);
-    lock_->setObjectName(QStringLiteral("228"));
+    lock_->setObjectName(control_name(ControlId::LockToPlot));
     curve_ = new QLabel(this);
     curve_->setObjectName(QStringLiteral("LockedCurve"));
     curve_->setTextFormat(Qt::PlainText);
@@ -48,7 +53,7 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
         if (!on) curve_->clear();
     });
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setObjectName(control_name(ControlId::Cancel));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

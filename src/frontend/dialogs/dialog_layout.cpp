@@ -5,14 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "frontend/dialogs/control_ids.h"
+
 QDialogButtonBox* ok_cancel_buttons(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel =
         buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("1"));
+    ok->setObjectName(control_name(ControlId::Ok));
     ok->setDefault(true);
-    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setObjectName(control_name(ControlId::Cancel));
     // reject() is virtual: a dialog that overrides it gets its own.
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;

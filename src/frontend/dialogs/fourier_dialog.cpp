@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/records/number_field.h"
 
 namespace {
@@ -132,12 +133,12 @@ FourierDialog::FourierDialog(QWidget* parent, Session& session, const FourierSet
       callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("FourierBox"));
     setWindowTitle(QStringLiteral("Fourier Analysis"));
-    fundamental_->setObjectName(QStringLiteral("251"));
-    harmonics_bar_->setObjectName(QStringLiteral("245"));
-    harmonics_->setObjectName(QStringLiteral("249"));
-    degree_bar_->setObjectName(QStringLiteral("261"));
-    degree_->setObjectName(QStringLiteral("252"));
-    vectors_->setObjectName(QStringLiteral("253"));
+    fundamental_->setObjectName(control_name(ControlId::FourierFundamental));
+    harmonics_bar_->setObjectName(control_name(ControlId::FourierHarmonicsBar));
+    harmonics_->setObjectName(control_name(ControlId::FourierHarmonics));
+    degree_bar_->setObjectName(control_name(ControlId::FourierDegreeBar));
+    degree_->setObjectName(control_name(ControlId::FourierDegree));
+    vectors_->setObjectName(control_name(ControlId::FourierVectors));
     vectors_->setMaxLength(kMaxVectorList);
 
     fundamental_->setText(format_real("%.3e", settings.fundamental));
@@ -178,9 +179,9 @@ FourierDialog::FourierDialog(QWidget* parent, Session& session, const FourierSet
     auto* show = new QPushButton(QStringLiteral("Show Tabular Data"), this);
     auto* create = new QPushButton(QStringLiteral("Create File"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    show->setObjectName(QStringLiteral("262"));
-    create->setObjectName(QStringLiteral("263"));
-    cancel->setObjectName(QStringLiteral("2"));
+    show->setObjectName(control_name(ControlId::FourierShow));
+    create->setObjectName(control_name(ControlId::FourierCreateFile));
+    cancel->setObjectName(control_name(ControlId::Cancel));
     show->setDefault(true);
     create->setAutoDefault(false);
     cancel->setAutoDefault(false);

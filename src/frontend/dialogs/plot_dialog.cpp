@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_layout.h"
 
 std::string plot_command_line(const std::string& text, PlotStyleChoice style) {
@@ -39,7 +40,7 @@ PlotDialog::PlotDialog(QWidget* parent, const QStringList& history, PlotStyleCho
     setObjectName(QStringLiteral("PlotBox"));
     setWindowTitle(QStringLiteral("Plot"));
     QLabel* label = edit_label(QStringLiteral("Plot?"), combo_, this);
-    combo_->setObjectName(QStringLiteral("201"));
+    combo_->setObjectName(control_name(ControlId::CommandLine));
     combo_->setEditable(true);
     // The list is the history; typing a new text must not add it there behind our back.
     combo_->setInsertPolicy(QComboBox::NoInsert);
@@ -60,7 +61,7 @@ PlotDialog::PlotDialog(QWidget* parent, const QStringList& history, PlotStyleCho
     auto* row = new QHBoxLayout;
     for (const Style& s : kStyles) {
         auto* button = new QRadioButton(QString::fromLatin1(s.text), this);
-        button->setObjectName(QString::number(static_cast<int>(s.id)));
+        button->setObjectName(control_name(s.id));
         styles_->addButton(button, static_cast<int>(s.id));
         row->addWidget(button);
         if (s.id == style) button->setChecked(true);

@@ -5,15 +5,16 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_layout.h"
 
 PromptDialog::PromptDialog(QWidget* parent, const QString& question, const QString& previous)
     : QDialog(parent), question_(new QLabel(question, this)), answer_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("PromptTextBox"));
     setWindowTitle(QString());
-    question_->setObjectName(QStringLiteral("224"));
+    question_->setObjectName(control_name(ControlId::PromptQuestion));
     question_->setTextFormat(Qt::PlainText);
-    answer_->setObjectName(QStringLiteral("225"));
+    answer_->setObjectName(control_name(ControlId::PromptAnswer));
     answer_->setMaxLength(kMaxAnswer);
     answer_->setText(previous);
     answer_->selectAll();

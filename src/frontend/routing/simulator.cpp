@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "frontend/dialogs/control_ids.h"
+
 QString simulator_replace_extension(const QString& path, const QString& extension) {
     // Only the last component's dot counts: "run.v2/results" has no extension.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -56,7 +58,7 @@ SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
     output_->setMaximumBlockCount(2000);
     output_->setMinimumSize(480, 160);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setObjectName(control_name(ControlId::Cancel));
     connect(cancel, &QPushButton::clicked, this, &SimulatorDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);

@@ -1,6 +1,8 @@
-// The main window: the menu "MARVIK32" with its enabling rules, the toolbar, help mode, the
-// plot windows and their records, and the one place where command lines run and pictures are
-// made. It is the AppContext the dialogs work through.
+// The main window: its menu, toolbar and help mode, and the AppContext the dialogs work
+// through. What it does is done by its parts: the line runner runs every command line and
+// draws every picture, the window registry keeps the plot windows and their records, the
+// read-out controller the Show Coordinates box, the database controller the loaded file, its
+// watcher and the recent databases. The menu items come from the action table.
 #pragma once
 
 #include <QAction>
@@ -10,7 +12,6 @@
 #include <QUrl>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "frontend/actions/recent_files.h"
@@ -20,16 +21,21 @@
 #include "frontend/records/zoom_math.h"
 #include "frontend/routing/listing_window.h"
 #include "frontend/routing/window_sink.h"
+#include "frontend/windows/action_table.h"
 #include "frontend/windows/app_context.h"
 #include "frontend/windows/help_window.h"
 #include "pictures/painter_surface.h"
 
+class DatabaseController;
 class GraphView;
-
+class LineRunner;
 class PlotWindow;
 class QMenu;
 class QMimeData;
+class ReadoutController;
 class ToolBar;
+class WindowRegistry;
+struct Plot;
 
 // The main window's client size: the logical picture one-to-one (1049 by 787, by 889 with the
 // toolbar), within room when room is not empty.
@@ -40,8 +46,6 @@ class MainWindow : public QMainWindow, public AppContext {
   public:
     // The program's name, shown as the caption and as the title of plain boxes.
     static constexpr const char* kProgramName = "MARVIK32";
-    // Options, Modern Graph Style (an item beside the menu's own).
-    static constexpr int kModernGraphStyle = 4005;
 
     MainWindow(Session& session, Interaction& interaction);
     ~MainWindow() override;
@@ -50,33 +54,41 @@ class MainWindow : public QMainWindow, public AppContext {
     Session& session() override { return session_; }
     Interaction& interaction() override { return interaction_; }
     QWidget* main_widget() override { return this; }
-    WindowRecord& main_record() override { return main_record_; }
-    WindowRecord& current_record() override { return *current_; }
+    WindowRecord& main_record() override;
+    WindowRecord& current_record() override;
     void run_line_now(const std::string& line) override;
     void run_command_now(void (*handler)(Session&, const WordList&),
                          const WordList& words) override;
     bool store_command(WindowRecord& record, const std::string& line) override;
     void repaint(WindowRecord& record) override;
     bool db_check(WindowRecord& record, const std::string& line) override;
-    void set_first_click() override { readout_.first_click = true; }
+    void set_first_click() override;
     bool load_database(const QString& path) override;
-    QString database_path() const override { return database_path_; }
+    QString database_path() const override;
     void set_create_last_enabled(bool enabled) override;
     PlotHistory& plot_history() override { return history_; }
-    QFont graph_font() const override { return font_; }
+    QFont graph_font() const override;
     void set_graph_font(const QFont& font) override;
     bool draw_record(WindowRecord& record, QPaintDevice& target, bool print) override;
 
+    // The parts.
+    LineRunner& lines() { return *lines_; }
+    WindowRegistry& windows() { return *windows_; }
+    ReadoutController& readout() { return *readout_; }
+    DatabaseController& database() { return *database_; }
+
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
     void start_interpreter();
-    // The menu action of an identifier (its data), or null.
-    QAction* action(int id) const;
-    // Runs what a menu identifier or toolbar button stands for, help mode included.
-    void command(int id);
+    // The menu action of an item, or null.
+    QAction* action(MenuId id) const;
+    // Runs what a menu item stands for, help mode included.
+    void command(MenuId id);
+    // Runs what a toolbar button stands for, help mode included.
+    void toolbar_pressed(int button);
     GraphView* main_view() const { return view_; }
     // The view of a record (main or plot window), or null.
     GraphView* view_of(WindowRecord& record) const;
-    void set_current(WindowRecord& record) { current_ = &record; }
+    void set_current(WindowRecord& record);
     std::vector<PlotWindow*> plot_windows() const;
     ToolBar* tool_bar() const { return toolbar_; }
     int logical_height() const { return toolbar_ ? 868 : 768; }
@@ -91,7 +103,7 @@ class MainWindow : public QMainWindow, public AppContext {
     // Sets or unsets graphstyle through a command line and draws every window again.
     void set_modern_style(bool on);
     // Lines run onto a picture so far (the benchmarks count them).
-    long picture_runs() const { return picture_runs_; }
+    long picture_runs() const;
 
     // Called by the views.
     void render(GraphView& view);
@@ -103,26 +115,33 @@ class MainWindow : public QMainWindow, public AppContext {
     void wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y);
     // Left/Right pan, Backspace or Alt+Left back, Alt+Right forward; false for other keys.
     bool view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers);
+
     // The database file was rewritten: the bar, or a reload when "Reload automatically" is on.
     void database_changed();
     // Loads the database again as Reload & Re-execute does, every window keeping its line, zoom
     // and analysis choice; waits while a line runs or a modal box is up.
     void reload_changed_database();
-    ReloadWatcher* reload_watcher() const { return watcher_; }
+    ReloadWatcher* reload_watcher() const;
+    ReloadBar* reload_bar() const;
+    const RecentFiles& recent_files() const;
+    QMenu* recent_menu() const;
+    // Loads a database of the Recent Databases list; a file that is gone leaves the list with
+    // a box.
+    void open_recent(const QString& path);
+    // The database controller's report of a new load: caption, items, the analysis painted.
+    void database_loaded(const QString& path, const Plot& loaded);
+
     // From now on the settings are kept between runs: restores geometry, toolbar, font, Reload
     // automatically and the recent databases, and writes them back on close (tests leave it
     // off unless they move the settings file).
     void remember_settings();
     void save_settings();
-    const RecentFiles& recent_files() const { return recent_; }
-    QMenu* recent_menu() const { return recent_menu_; }
-    // Loads a database of the Recent Databases list; a file that is gone leaves the list with
-    // a box.
-    void open_recent(const QString& path);
+    // Something kept in the settings changed: written at once when they are kept.
+    void settings_changed();
+
     // Files dragged onto a window: true when every one is a local file; dropping loads each.
     static bool drop_acceptable(const QMimeData* data);
     void drop_files(const QList<QUrl>& urls);
-    ReloadBar* reload_bar() const { return reload_bar_; }
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
 
@@ -141,52 +160,27 @@ class MainWindow : public QMainWindow, public AppContext {
     void dropEvent(QDropEvent* event) override;
 
   private:
-    void mark_locked_press(GraphView& view, DataPoint p);
+    // The menus and their items, from the action table.
     void build_menus();
-    // The items beside the menu's own table: Recent Databases, Export Picture, Export CSV, Reload
-    // automatically.
-    void build_extra_items();
-    // Options, Modern Graph Style: checked while graphstyle is "modern".
-    void build_style_item();
+    // The check marks that follow a state rather than the click.
+    void sync_checks();
     // Gives the window its default client size, as far as the screen allows.
     void fit_client_size();
     QSize client_room() const;
-    QAction* add_item(QMenu* menu, int id, const char* text, bool enabled);
     void set_help_mode(bool on);
-    void make_analysis_current(WindowRecord& record);
-    void flush_deferred();
-    // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
-    void trace_shown_limits(const GraphWindow& g);
-    void load_enables();
+    void repaint_all();
 
     Session& session_;
     Interaction& interaction_;
-    WindowSink sink_;
-    WindowRecord main_record_;
-    WindowRecord* current_ = &main_record_;
+    std::unique_ptr<WindowRegistry> windows_;
+    std::unique_ptr<LineRunner> lines_;
+    std::unique_ptr<ReadoutController> readout_;
+    DatabaseController* database_ = nullptr;  // a child of the window
     PlotHistory history_;
-    PainterSurface surface_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
     QPointer<HelpWindow> help_;
-    QPointer<CoordinatesDialog> coordinate_box_;
-    std::map<int, QAction*> actions_;
-    std::vector<QMenu*> menus_;
-    std::set<GraphView*> deferred_;
-    QString database_path_;
-    QFont font_;
-    bool font_chosen_ = false;
+    std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;
-    // Differences to a point nobody pressed mean nothing: the first press only starts.
-    ReadoutState readout_{0, 0, true};
-    // The view and data point of the last locked press, for the cursor marks.
-    GraphView* marked_view_ = nullptr;
-    DataPoint marked_point_;
-    long picture_runs_ = 0;
-    ReloadWatcher* watcher_ = nullptr;
-    QPointer<ReloadBar> reload_bar_;
-    RecentFiles recent_;
-    QMenu* recent_menu_ = nullptr;
     bool remember_ = false;
-    void fill_recent_menu();
 };

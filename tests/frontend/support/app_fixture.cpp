@@ -21,7 +21,7 @@ AppFixture::~AppFixture() {
     window.reset();
 }
 
-void AppFixture::menu(int id) {
+void AppFixture::menu(MenuId id) {
     window->command(id);
     settle();
 }
@@ -75,6 +75,10 @@ void write_ac_rawfile(const QString& path, int n) {
         t += buf;
     }
     write_text(path, t);
+}
+
+int press(QDialog& dialog, ControlId button) {
+    return press(dialog, control_name(button).toLatin1().constData());
 }
 
 int press(QDialog& dialog, const char* button) {

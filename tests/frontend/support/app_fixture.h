@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "frontend/dialogs/control_ids.h"
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/windows/main_window.h"
 #include "session.h"
@@ -18,7 +19,7 @@ struct AppFixture {
     AppFixture& operator=(const AppFixture&) = delete;
 
     // Runs a menu item as the menu does.
-    void menu(int id);
+    void menu(MenuId id);
     // Lets timers, queued boxes and repaints run.
     static void settle();
 
@@ -33,3 +34,4 @@ void write_tran_rawfile(const QString& path, int n, double freq = 1000.0);
 void write_ac_rawfile(const QString& path, int n);
 // Presses the dialog's button (by object name) and yields the dialog's result code.
 int press(QDialog& dialog, const char* button);
+int press(QDialog& dialog, ControlId button);

@@ -1,0 +1,106 @@
+#include "frontend/windows/action_table.h"
+
+#include <iterator>
+
+#include "frontend/actions/dialog_actions.h"
+#include "frontend/actions/export_csv.h"
+#include "frontend/actions/export_picture.h"
+#include "frontend/actions/file_actions.h"
+#include "frontend/windows/main_window.h"
+
+namespace {
+
+using E = Enabling;
+using K = ItemKind;
+
+// clang-format off
+constexpr ActionEntry kActions[] = {
+    {MenuId::LoadDatabase, Menu::File, "&Load Database...", {nullptr, "Ctrl+O"}, E::Always, K::Plain, 207,
+     [](MainWindow& w) { action_load_database(w); }},
+    {MenuId::Reload, Menu::File, "&Reload && Re-execute", {nullptr, "F5"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_reload_and_reexecute(w); }},
+    {MenuId::CreateLast, Menu::File, "Create &Last && Re-execute", {}, E::AfterLoadAttempt, K::Plain, -1,
+     [](MainWindow& w) { action_create_last_and_reexecute(w); }},
+    {MenuId::CreateKorvaDatabase, Menu::File, "&Create Korva Database", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_create_korva_database(w); }},
+    {MenuId::SaveAs, Menu::File, "&Save As...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_save_as(w); }},
+    {MenuId::Print, Menu::File, "&Print...", {nullptr, "Ctrl+P"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_print(w); }},
+    {MenuId::ExportPicture, Menu::File, "&Export Picture...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_export_picture(w); }},
+    {MenuId::ExportCsv, Menu::File, "Export CS&V...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_export_csv(w); }},
+    {MenuId::RecentDatabases, Menu::File, "Recent &Databases", {}, E::WhileFilled, K::Submenu, -1,
+     nullptr},
+    {MenuId::Exit, Menu::File, "E&xit", {nullptr, "Ctrl+Q"}, E::Always, K::Plain, 200,
+     [](MainWindow& w) { w.close(); }},
+    {MenuId::Cut, Menu::Edit, "Cu&t", {"Shift+Del"}, E::Never, K::Plain, -1, nullptr},
+    {MenuId::Copy, Menu::Edit, "&Copy", {"Ctrl+Ins", "Ctrl+C"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_copy(w); }},
+    {MenuId::Paste, Menu::Edit, "&Paste", {"Shift+Ins"}, E::Never, K::Plain, -1, nullptr},
+    {MenuId::Delete, Menu::Edit, "&Delete", {"Del"}, E::Never, K::Plain, -1, nullptr},
+    {MenuId::PlotCommand, Menu::Plot, "&Plot Command...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_plot_dialog(w); }},
+    {MenuId::CommandLine, Menu::Plot, "&Command line...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_command_dialog(w); }},
+    {MenuId::Analysis, Menu::Analysis, "&Analysis...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_analysis_dialog(w); }},
+    {MenuId::Fourier, Menu::Analysis, "&Fourier...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_fourier_dialog(w); }},
+    {MenuId::DisplayVectors, Menu::Analysis, "&Display vectors", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.run_line_now("display"); }},
+    {MenuId::ChooseFont, Menu::Options, "Choose &Font...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_choose_font(w); }},
+    {MenuId::ToggleToolbar, Menu::Options, "&Toggle Toolbar", {}, E::Always, K::Checkable, -1,
+     [](MainWindow& w) { w.toggle_toolbar(); }},
+    {MenuId::ChooseColor, Menu::Options, "&Choose Color...", {}, E::Never, K::Plain, -1, nullptr},
+    // Checked while the window reloads a rewritten database by itself.
+    {MenuId::ReloadAutomatically, Menu::Options, "Reload &automatically", {}, E::Always, K::Checkable, -1,
+     nullptr},
+    {MenuId::ModernGraphStyle, Menu::Options, "&Modern Graph Style", {}, E::Always, K::Checkable, -1,
+     [](MainWindow& w) { w.set_modern_style(!w.modern_style()); }},
+    {MenuId::ShowCoordinates, Menu::Axis, "&Show Coordinates...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.show_coordinates(); }},
+    {MenuId::AxisLimits, Menu::Axis, "A&xis Limits...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.axis_limits(); }},
+    {MenuId::NewPlotWindow, Menu::Window, "New Plot &Window", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.new_plot_window(); }},
+    {MenuId::HelpIndex, Menu::Help, "&Index", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.show_help(0); }},
+    {MenuId::About, Menu::Help, "&About Marvik...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_about_box(w); }},
+};
+// clang-format on
+
+// The toolbar's buttons that stand for a menu item.
+constexpr struct {
+    int button;
+    MenuId item;
+} kToolbarItems[] = {
+    {1014, MenuId::PlotCommand},
+    {1015, MenuId::CreateLast},
+    {3009, MenuId::HelpIndex},
+};
+
+}  // namespace
+
+std::span<const ActionEntry> action_table() { return kActions; }
+
+const ActionEntry* action_entry(MenuId id) {
+    for (const ActionEntry& e : kActions)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+const char* menu_title(Menu menu) {
+    constexpr const char* kTitles[] = {"&File",    "&Edit", "&Plot",   "&Analysis",
+                                       "&Options", "A&xis", "&Window", "&Help"};
+    return kTitles[static_cast<int>(menu)];
+}
+
+std::optional<MenuId> toolbar_item(int button) {
+    for (const auto& t : kToolbarItems)
+        if (t.button == button) return t.item;
+    return std::nullopt;
+}

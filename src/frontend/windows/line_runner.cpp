@@ -1,0 +1,184 @@
+#include "frontend/windows/line_runner.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "frontend/records/window_record.h"
+#include "frontend/routing/interaction.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/window_registry.h"
+#include "interp/startup.h"
+#include "session.h"
+#include "vectors/vectors.h"
+
+LineRunner::LineRunner(Session& session, Interaction& interaction, WindowRegistry& windows,
+                       QWidget* owner, std::function<int()> logical_height)
+    : session_(session),
+      interaction_(interaction),
+      windows_(windows),
+      owner_(owner),
+      logical_height_(std::move(logical_height)),
+      sink_(interaction, owner) {
+    session_.out.sink = &sink_;
+}
+
+LineRunner::~LineRunner() {
+    if (session_.out.sink == &sink_) session_.out.sink = nullptr;
+}
+
+void LineRunner::start_interpreter() {
+    // Start-up lines belong to no window.
+    session_.gr.line_runs++;
+    PaintFlags* flags = session_.out.flags;
+    session_.out.flags = nullptr;
+    sink_.begin_line(nullptr, LineKind::Command, "");
+    cp_startup(session_);
+    session_.out.flags = flags;
+    session_.gr.line_runs--;
+    sink_.end_line();
+}
+
+void LineRunner::load_file(const std::string& path) {
+    session_.gr.line_runs++;
+    PaintFlags* flags = session_.out.flags;
+    session_.out.flags = nullptr;
+    sink_.begin_line(nullptr, LineKind::Command, "");
+    db_load_file(session_, path);
+    session_.out.flags = flags;
+    session_.gr.line_runs--;
+    sink_.end_line();
+}
+
+void LineRunner::make_analysis_current(WindowRecord& record) {
+    // With no plot of the chosen kind the current plot stays, without a word.
+    const char* name = analysis_plot_name(record.analysis_choice);
+    for (const std::unique_ptr<Plot>& p : session_.vec.plot_list) {
+        if (plot_name_match(name, p->short_name)) {
+            plot_make_current(session_, name);
+            return;
+        }
+    }
+}
+
+void LineRunner::prepare(PainterSurface& surface, bool print) const {
+    surface.set_logical_height(logical_height_());
+    surface.set_printing(print);
+    if (font_chosen_) surface.set_font(font_);
+}
+
+void LineRunner::render(GraphView& view) {
+    WindowRecord& r = view.record();
+    if (view.paint_suppressed()) return;
+    if (session_line_running(session_)) {
+        deferred_.insert(&view);  // runs when the line in hand has ended
+        return;
+    }
+    QImage image(view.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::string line = r.run_once.empty() ? r.command : r.run_once;
+    r.run_once.clear();
+    const bool is_main = &r == &windows_.main_record();
+    if (!is_main) view.window()->setWindowTitle(QString::fromStdString(r.command));
+    if (r.graph.flags.run_on_paint && !line.empty()) {
+        WindowRecord& previous = windows_.current();
+        windows_.set_current(r);
+        sink_.begin_line(&r, LineKind::Paint, line);
+        bool pass = true;
+        if (is_main && r.analysis_choice != AnalysisChoice::Ac && line_calls_db_or_log(line)) {
+            r.graph.flags.run_on_paint = false;
+            pass = false;
+            // Not from inside the paint: the box comes once the paint has ended.
+            QTimer::singleShot(0, owner_, [this] {
+                interaction_.message(owner_, BoxIcon::Error, QStringLiteral("Error"),
+                                     QStringLiteral("db allowed only in AC analysis"));
+            });
+        }
+        if (pass) {
+            r.zoom_history.note(zoom_view_of(r.graph));
+            make_analysis_current(r);
+            QPainter painter(&image);
+            prepare(surface_, false);
+            surface_.begin(&painter, image.width(), image.height());
+            session_run_line(session_, {&r.graph, &surface_, true, true}, line);
+            surface_.end();
+            picture_runs_++;
+            if (is_main) trace_shown_limits(r.graph);
+        }
+        sink_.end_line();
+        windows_.set_current(previous);
+    }
+    view.set_picture(std::move(image));
+}
+
+void LineRunner::trace_shown_limits(const GraphWindow& g) {
+    // For end-to-end tests under a real X server: what the axes of the main window were drawn
+    // with, one line per picture: zoomed flag, shown limits, viewport, grid type, decades, zoom
+    // limits.
+    const QString path = qEnvironmentVariable("MARVIK32_SHOWN_LIMITS");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g\n",
+                  g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left,
+                  g.viewport.bottom, g.viewport.right, g.viewport.top,
+                  static_cast<int>(g.grid_type), g.x_decades, g.zoom_xlow, g.zoom_xhigh,
+                  g.zoom_ylow, g.zoom_yhigh);
+    file.write(line);
+}
+
+void LineRunner::flush_deferred() {
+    std::set<GraphView*> views;
+    views.swap(deferred_);
+    for (GraphView* v : views) render(*v);
+}
+
+void LineRunner::forget(GraphView* view, const WindowRecord* record) {
+    deferred_.erase(view);
+    sink_.forget(record);
+}
+
+void LineRunner::run_line_now(const std::string& line) {
+    sink_.begin_line(nullptr, LineKind::Command, line);
+    const bool ran = session_run_line(session_, {nullptr, nullptr, true, true}, line);
+    sink_.end_line();
+    if (ran) flush_deferred();
+}
+
+void LineRunner::run_command_now(void (*handler)(Session&, const WordList&),
+                                 const WordList& words) {
+    std::string line;
+    for (const Word& w : words) line += (line.empty() ? "" : " ") + w.text;
+    sink_.begin_line(nullptr, LineKind::Command, line);
+    const bool ran = session_run_command(session_, {nullptr, nullptr, false}, handler, words);
+    sink_.end_line();
+    if (ran) flush_deferred();
+}
+
+bool LineRunner::draw_record(WindowRecord& record, QPaintDevice& target, bool print) {
+    if (session_line_running(session_) || record.command.empty()) return false;
+    QPainter painter(&target);
+    PainterSurface surface;
+    prepare(surface, print);
+    surface.begin(&painter, target.width(), target.height());
+    sink_.begin_line(&record, LineKind::Paint, record.command);
+    make_analysis_current(record);
+    // Printing and copying keep the window's flags as they are.
+    PaintFlags flags = record.graph.flags;
+    session_run_line(session_, {&record.graph, &surface, true, true}, record.command);
+    record.graph.flags = flags;
+    surface.end();
+    sink_.end_line();
+    return true;
+}
+
+void LineRunner::set_font(const QFont& font) {
+    font_ = font;
+    font_chosen_ = true;
+}

@@ -1,0 +1,81 @@
+// The one place where the window program runs command lines: lines typed or chosen in a menu,
+// the lines a window draws its graph with (onto its picture, a printer or the clipboard), the
+// lines of a database being loaded and the start-up sequence. Owns the output sink that routes
+// what the lines write, the surface the graphs are drawn on, and the paints that wait for the
+// line in hand to end.
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "frontend/routing/window_sink.h"
+#include "pictures/painter_surface.h"
+#include "util/wordlist.h"
+
+class GraphView;
+class Interaction;
+class QPaintDevice;
+class QWidget;
+class WindowRegistry;
+struct GraphWindow;
+struct Session;
+struct WindowRecord;
+
+class LineRunner {
+  public:
+    // owner: the parent of the sink's windows and of the boxes a paint shows; logical_height:
+    // the height of the logical picture the graphs are drawn on (it follows the toolbar).
+    LineRunner(Session& session, Interaction& interaction, WindowRegistry& windows, QWidget* owner,
+               std::function<int()> logical_height);
+    ~LineRunner();
+    LineRunner(const LineRunner&) = delete;
+    LineRunner& operator=(const LineRunner&) = delete;
+
+    WindowSink& sink() { return sink_; }
+
+    // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
+    void start_interpreter();
+    // A line of no window, run now; the paints it held back run after it.
+    void run_line_now(const std::string& line);
+    void run_command_now(void (*handler)(Session&, const WordList&), const WordList& words);
+    // Loads a database; the "Command:" lines of the file belong to no window.
+    void load_file(const std::string& path);
+
+    // Draws the view's line onto its picture, or later when a line is running.
+    void render(GraphView& view);
+    // Draws the record's line onto target (a printer, the clipboard's image); false while a
+    // line runs or when the record has none.
+    bool draw_record(WindowRecord& record, QPaintDevice& target, bool print);
+    // Runs the paints held back while a line ran.
+    void flush_deferred();
+    // A view or record that goes away: nothing of it stays queued.
+    void forget(GraphView* view, const WindowRecord* record);
+    // Makes the plots of the record's analysis choice current, when there are any.
+    void make_analysis_current(WindowRecord& record);
+
+    QFont font() const { return font_; }
+    bool font_chosen() const { return font_chosen_; }
+    void set_font(const QFont& font);
+    // Lines run onto a picture so far (the benchmarks count them).
+    long picture_runs() const { return picture_runs_; }
+
+  private:
+    // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
+    void trace_shown_limits(const GraphWindow& g);
+    void prepare(PainterSurface& surface, bool print) const;
+
+    Session& session_;
+    Interaction& interaction_;
+    WindowRegistry& windows_;
+    QPointer<QWidget> owner_;
+    std::function<int()> logical_height_;
+    WindowSink sink_;
+    PainterSurface surface_;
+    std::set<GraphView*> deferred_;
+    QFont font_;
+    bool font_chosen_ = false;
+    long picture_runs_ = 0;
+};

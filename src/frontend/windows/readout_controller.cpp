@@ -1,0 +1,77 @@
+#include "frontend/windows/readout_controller.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "frontend/records/lock_to_plot.h"
+#include "frontend/records/window_record.h"
+#include "frontend/windows/graph_view.h"
+#include "graphics/graph.h"
+
+namespace {
+
+ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
+
+ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
+
+}  // namespace
+
+ReadoutController::ReadoutController(Session& session, Interaction& interaction, QWidget* parent,
+                                     std::function<int()> logical_height)
+    : session_(session),
+      interaction_(interaction),
+      parent_(parent),
+      logical_height_(std::move(logical_height)) {}
+
+void ReadoutController::show_box() { open_coordinates_box(parent_, interaction_, box_); }
+
+void ReadoutController::close_box() {
+    if (box_) box_->close();
+}
+
+void ReadoutController::forget(const GraphView* view) {
+    if (marked_view_ == view) marked_view_ = nullptr;
+}
+
+void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differences) {
+    if (!box_) return;
+    const GraphWindow& g = view.record().graph;
+    LogicalPoint l =
+        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height_());
+    std::optional<DataPoint> p = zoom_data_point(shown(g), l);
+    if (!p) return;
+    if (box_->locked()) {
+        // With nothing to lock to (a polar or Smith grid, no graph) the bare position shows.
+        const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
+        std::optional<LockedPoint> locked =
+            graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
+        box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
+        if (locked) p = locked->point;
+        if (locked && with_differences) mark_locked_press(view, *p);
+    }
+    if (with_differences)
+        box_->show_press(state_, *p);
+    else
+        box_->show_move(*p);
+}
+
+void ReadoutController::mark_locked_press(GraphView& view, DataPoint p) {
+    // The clicked data points as marks, the last two joined and labelled with dX and dY.
+    const GraphWindow& g = view.record().graph;
+    std::optional<PixelPointF> at =
+        zoom_pixel_point(shown(g), p, client_size(view), logical_height_());
+    if (!at) return;
+    std::vector<QPointF> marks;
+    if (marked_view_ == &view && !view.cursor_marks().empty())
+        marks.push_back(view.cursor_marks().back());
+    marks.push_back(QPointF(at->x, at->y));
+    QString label;
+    if (marks.size() == 2)
+        label = QStringLiteral("dX %1  dY %2")
+                    .arg(QString::fromStdString(zoom_format(p.x - marked_point_.x)),
+                         QString::fromStdString(zoom_format(p.y - marked_point_.y)));
+    marked_view_ = &view;
+    marked_point_ = p;
+    view.set_cursor_marks(std::move(marks), label);
+}
