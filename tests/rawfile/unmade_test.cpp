@@ -2,8 +2,8 @@
 // reader that reads the section at once makes it (values bit for bit, byte order, messages),
 // listings must not make them, and a file that changes before they are made is reported, never
 // read as garbage or as a crash.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
