@@ -16,6 +16,7 @@
 #include "rawfile/raw_test_util.h"
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ Loaded load_file(const std::string& path) {
 }
 
 Loaded load_text(const std::string& text) {
-    ScratchFile f(text);
+    TempFile f(text);
     return load_file(f.path());
 }
 
@@ -196,7 +197,7 @@ TEST(HostileRawfile, SparseTextFileTakesLittleMemory) {
     for (int i = 0; i < 100; i++)
         text += " " + std::to_string(i) + " v" + std::to_string(i) + " voltage\n";
     text += "Values:\n";
-    ScratchFile f(text);
+    TempFile f(text);
     ASSERT_EQ(truncate(f.path().c_str(), off_t{1} << 30), 0);
     long base = peak_kb_reading("/nonexistent/file");
     long peak = peak_kb_reading(f.path());
@@ -209,15 +210,13 @@ TEST(HostileRawfile, SparseTextFileTakesLittleMemory) {
 // neither blocks nor grows without bound.
 TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
     Watchdog dog(30);
-    char dir[] = "/tmp/rawfile_fifo_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string fifo = std::string(dir) + "/pipe.raw";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string fifo = dir.path() + "/pipe.raw";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Loaded l = load_file(fifo);
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");
-    unlink(fifo.c_str());
-    rmdir(dir);
 
     l = load_file("/dev/zero");
     EXPECT_TRUE(l.plots.empty());
