@@ -234,7 +234,7 @@ TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
 // 2 MB of blank variable lines once peaked at 761 MB: a vector for every byte. The vectors
 // such a file can make are bounded, so its cost is bounded by its bytes.
 TEST(HostileRawfile, BlankVariableLinesTakeLittleMemory) {
-    ScratchFile f(
+    TempFile f(
         "Plotname: DC\nFlags: real\nNo. Variables: 999999999999\nNo. Points: 1\n"
         "Variables:\n" +
         std::string(2 << 20, '\n'));
@@ -292,7 +292,7 @@ TEST(HostileRawfile, VectorAfterVectorSizedByTheBytesPresent) {
     std::vector<double> values(kValues);
     for (int i = 0; i < kValues; i++) values[i] = i;
     text.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
-    ScratchFile f(text);
+    TempFile f(text);
     EXPECT_EQ(points_read_within(f.path(), std::size_t{512} << 20), kValues / kVars + 1);
 }
 
