@@ -14,6 +14,9 @@
 #include "support/temp_dir.h"
 #include "vectors/vectors.h"
 
+// The name the rawfile tests knew the kit's TempFile by.
+using ScratchFile = TempFile;
+
 inline std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream b;
