@@ -88,6 +88,10 @@ focus "$dlg"
 key Up
 shot analysis-dialog
 key Return
+# The choice draws the window at once: its db line has no place in a transient.
+box=$(wait_window '^Error$') || fail "no db check after the Analysis dialog"
+xdotool windowactivate --sync "$box" 2>/dev/null
+key Return
 menu a f
 dlg=$(wait_window '^Fourier Analysis$') || fail "no Fourier dialog"
 focus "$dlg"
