@@ -28,6 +28,7 @@ const char* const kKeywords[] = {
     "Title:",      "Date:",    "Plotname:", "Flags:",          "No. Variables:",
     "No. Points:", "Command:", "Option:",   "Variables:",      "Values:",
     "Binary:",     "Version:", "Offset:",   "Backannotation:", "Output:",
+    "Step:",
 };
 
 void put_utf8(std::string* out, std::uint32_t c) {
