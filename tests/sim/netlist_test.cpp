@@ -133,7 +133,8 @@ TEST(SimNetlist, StepCards) {
         {"dec", "t\nR1 a 0 1\n.step dec param a 0 10 3\n.op\n",
          "Error: t.cir:3: '.step dec' needs positive start and stop"},
         {"mc", "t\nR1 a 0 1\n.mc 0\n.op\n", "Error: t.cir:3: bad number of runs in '.mc'"},
-        {"gauss", "t\nR1 a 0 {gauss(1)}\n.op\n", "Error: t.cir:2: 'gauss' takes 2 or 3 arguments"},
+        {"gauss", "t\nR1 a 0 {gauss(1)}\n.op\n",
+         "Error: t.cir:2: bad expression {gauss(1)}: 'gauss' takes 2 or 3 arguments"},
     };
     for (const ErrCase& c : errors) {
         SCOPED_TRACE(c.name);
