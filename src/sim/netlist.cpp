@@ -62,7 +62,7 @@ class CardReader {
                        const Card& c, ElementCard& e);
 
     Netlist* out_;
-    const StepPoint* point_;  // null: the nominal netlist
+    const StepPoint* point_;                   // null: the nominal netlist
     std::map<std::string, double> overrides_;  // stepped parameters
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
@@ -603,9 +603,8 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
 }
 
 void CardReader::step_card(const Card& c) {
-    StepSpec st = step_spec(c, [&](const std::string& tok) {
-        return value_of(tok, globals_, c.at, ".step");
-    });
+    StepSpec st = step_spec(
+        c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, ".step"); });
     if (out_->steps.size() >= 3) fail(c.at, "more than three '.step' cards");
     for (const StepSpec& old : out_->steps) {
         if (old.kind == st.kind && old.name == st.name)

@@ -112,10 +112,10 @@ bool prepare(const SimRequest& req, const std::string& result, Netlist& net, Cir
 
 // What running a circuit's analyses into a writer came to.
 struct Outcome {
-    bool written = false;       // a plot with points
-    bool ok = true;             // every analysis ran to its end
-    bool file_failed = false;   // the writer failed: nothing can be kept
-    std::string error;          // the message when not ok
+    bool written = false;      // a plot with points
+    bool ok = true;            // every analysis ran to its end
+    bool file_failed = false;  // the writer failed: nothing can be kept
+    std::string error;         // the message when not ok
     std::vector<std::string> warnings;
 };
 
@@ -152,7 +152,7 @@ std::string si_value(double v) {
     static const struct {
         double scale;
         const char* suffix;
-    } kSuffixes[] = {{1e12, "t"}, {1e9, "g"},  {1e6, "meg"}, {1e3, "k"},  {1, ""},
+    } kSuffixes[] = {{1e12, "t"}, {1e9, "g"},  {1e6, "meg"}, {1e3, "k"},   {1, ""},
                      {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"},  {1e-12, "p"}, {1e-15, "f"}};
     char buf[48];
     double a = std::fabs(v);
@@ -237,8 +237,7 @@ void run_step(const SimRequest& req, const std::string& result, const std::strin
             o.ok = false, o.file_failed = true, o.error = out.part->failure();
             return;
         }
-        if (!netlist_restep(nominal, point, &net, &o.error) ||
-            !circuit_build(net, &c, &o.error)) {
+        if (!netlist_restep(nominal, point, &net, &o.error) || !circuit_build(net, &c, &o.error)) {
             o.ok = false;
             return;
         }
