@@ -59,6 +59,10 @@ class CardArgs {
     [[noreturn]] virtual void fail(const std::string& what) const = 0;
     // The element's name as written on the card.
     virtual const std::string& own() const = 0;
+    // The flat name of a node written on the card (for kinds with an optional terminal).
+    virtual std::string node(const std::string& name) const = 0;
+    // Whether a .model card of that name exists.
+    virtual bool is_model(const std::string& name) const = 0;
 };
 
 // What the builder offers a kind while it numbers and links the circuit.
@@ -161,6 +165,8 @@ struct DeviceRow {
     void (*load_ac)(const Element& e, AcCtx& ctx);
     // Charges and fluxes from the solution ctx.x into ctx.q (and ctx.dq).
     void (*states)(const Element& e, LoadCtx& ctx);
+    // An accepted time point (and the transient's start): what the next step starts from.
+    void (*accept)(Element& e, const LoadCtx& ctx);
     // With uic: the initial conditions into the solution x and the states q.
     void (*uic)(const Element& e, double* x, double* q);
     // Marks the unknowns whose local truncation error steers the time step.

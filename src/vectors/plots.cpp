@@ -80,6 +80,9 @@ void vec_state_init(Session& s) {
     cp_addkword(s, kKeywordVectors, "all");
 }
 
+Plot::Plot() = default;
+Plot::~Plot() = default;
+
 std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name) {
     auto p = std::make_unique<Plot>();
     p->short_name = unique_short_name(s, analysis_name);
@@ -129,7 +132,10 @@ std::string date_now() {
 Plot* plot_register(Session& s, std::unique_ptr<Plot> plot) {
     if (!plot) return nullptr;
     plot->keywords.clear();
-    for (const std::unique_ptr<Vector>& v : plot->vectors) plot->keywords.push_back(v->name);
+    for (const std::unique_ptr<Vector>& v : plot->vectors) {
+        plot->keywords.push_back(v->name);
+        v->loaded = true;
+    }
     plot->keywords.push_back("all");
     plot->short_name = unique_short_name(s, plot->analysis_name);
     if (!s.vec.reloading) {

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/variables.h"
 #include "util/wordlist.h"
 #include "vectors/kinds.h"
 #include "vectors/values.h"
 
 struct Session;
 struct Plot;
+struct Variable;
 
 struct Complex {
     double re = 0.0;
@@ -57,6 +57,8 @@ struct Vector {
     // vectors of the same name; null for an original. Valid only during the command that
     // made the copy: a copy kept longer has it cleared.
     const Vector* copy_of = nullptr;
+    // Read from a rawfile: data a command may not silently replace (copies do not inherit it).
+    bool loaded = false;
 
     bool is_real() const { return (flags & FLAG_REAL) != 0; }
     // How many values the vector holds: the size of the data FLAG_REAL selects, so that no
@@ -72,6 +74,12 @@ struct Vector {
 };
 
 struct Plot {
+    // Made and freed where Variable is known, so this header needs no interpreter.
+    Plot();
+    ~Plot();
+    Plot(const Plot&) = delete;
+    Plot& operator=(const Plot&) = delete;
+
     std::string title;
     std::string date;
     std::string analysis_name;
