@@ -16,6 +16,7 @@ constexpr const char* kMosParams =
 constexpr const char* kBjtParams =
     "is bf nf vaf va ikf ik ise ne br nr var vb ikr isc nc rb irb rbm re rc cje vje pe mje me tf "
     "xtf vtf itf ptf cjc vjc pc mjc mc xcjc tr cjs ccs vjs ps mjs ms fc xtb eg xti tnom";
+constexpr const char* kJfetParams = "vto beta lambda is cgs cgd pb fc rd rs kf af";
 
 // clang-format off
 constexpr DeviceRow kDevices[] = {
@@ -31,8 +32,9 @@ constexpr DeviceRow kDevices[] = {
     {'f',    "CCCS",               2,     "",          "",           read_ref_value, cccs_make,      nullptr,      nullptr,      nullptr,            cccs_link,     nullptr,          cccs_pattern,      cccs_load,      cccs_load_ac,      nullptr,          nullptr,       nullptr,       nullptr,             nullptr,      nullptr,        false},
     {'h',    "CCVS",               2,     "",          "",           read_ref_value, ccvs_make,      nullptr,      nullptr,      ccvs_unknowns,      ccvs_link,     ccvs_connect,     ccvs_pattern,      ccvs_load,      ccvs_load_ac,      nullptr,          nullptr,       nullptr,       nullptr,             nullptr,      nullptr,        false},
     {'d',    "diode",              2,     "d",         kDiodeParams, diode_read,     diode_make,     diode_model,  diode_inner,  diode_unknowns,     nullptr,       diode_connect,    diode_pattern,     diode_load,     diode_load_ac,     diode_states,     nullptr,       nullptr,       nullptr,             diode_reset,  diode_noise,    false},
-    {'m',    "MOSFET",             4,     "nmos pmos", kMosParams,   mosfet_read,    mosfet_make,    mosfet_model, mosfet_inner, mosfet_unknowns,    nullptr,       mosfet_connect,   mosfet_pattern,    mosfet_load,    mosfet_load_ac,    mosfet_states,    mosfet_accept, nullptr,       nullptr,             mosfet_reset, mosfet_noise,   false},
     {'q',    "bipolar transistor", 3,     "npn pnp",   kBjtParams,   bjt_read,       bjt_make,       bjt_model,    bjt_inner,    bjt_unknowns,       nullptr,       bjt_connect,      bjt_pattern,       bjt_load,       bjt_load_ac,       bjt_states,       nullptr,       nullptr,       nullptr,             bjt_reset,    bjt_noise,      false},
+    {'j',    "JFET",               3,     "njf pjf",   kJfetParams,  jfet_read,      jfet_make,      jfet_model,   jfet_inner,   jfet_unknowns,      nullptr,       jfet_connect,     jfet_pattern,      jfet_load,      jfet_load_ac,      jfet_states,      nullptr,       nullptr,       nullptr,             jfet_reset,   jfet_noise,     false},
+    {'m',    "MOSFET",             4,     "nmos pmos", kMosParams,   mosfet_read,    mosfet_make,    mosfet_model, mosfet_inner, mosfet_unknowns,    nullptr,       mosfet_connect,   mosfet_pattern,    mosfet_load,    mosfet_load_ac,    mosfet_states,    mosfet_accept, nullptr,       nullptr,             mosfet_reset, mosfet_noise,   false},
 };
 // clang-format on
 
