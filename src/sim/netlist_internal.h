@@ -42,7 +42,9 @@ struct LineReader {
     size_t total_bytes = 0;      // text read over all files
     double seed = 1.0;           // .options seed, for the draws of .mc runs
 
-    void read_file(const std::string& path, const Origin* from, int depth);
+    // With a section, only the lines between ".lib SECTION" and ".endl" of the file count.
+    void read_file(const std::string& path, const Origin* from, int depth,
+                   const std::string* section = nullptr);
     void read_text(const std::string& text, const std::string& name, bool title_first, int depth);
 
   private:

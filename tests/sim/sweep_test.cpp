@@ -119,8 +119,8 @@ TEST_F(Sweep, StepsInOrderWithTheirNamesAndValues) {
                         1e-9);
         }
     }
-    EXPECT_EQ(without_dates(run(net, 1)), without_dates(text));
-    EXPECT_EQ(without_dates(run(net, 3)), without_dates(text));
+    EXPECT_TRUE(without_dates(run(net, 1)) == without_dates(text)) << "one thread writes apart";
+    EXPECT_TRUE(without_dates(run(net, 3)) == without_dates(text)) << "three threads write apart";
 }
 
 // A step that fails ends the sweep there: the steps before it are kept, later ones are not.
@@ -166,10 +166,10 @@ TEST_F(Sweep, MonteCarloDrawsFollowTheirDistributions) {
     }
     EXPECT_GE(lo, 800.0);
     EXPECT_LE(hi, 1200.0);
-    EXPECT_EQ(without_dates(run(net, 2)), without_dates(text));
+    EXPECT_TRUE(without_dates(run(net, 2)) == without_dates(text)) << "two threads draw apart";
     std::string other = net;
     other.replace(other.find("seed=7"), 6, "seed=8");
-    EXPECT_NE(without_dates(run(other, 0)), without_dates(text));
+    EXPECT_TRUE(without_dates(run(other, 0)) != without_dates(text)) << "another seed, same draws";
 }
 
 // .save writes what it names, in its order; a name that is nothing is warned about.
