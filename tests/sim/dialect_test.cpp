@@ -75,7 +75,8 @@ TEST(SimDialect, ShortTransientAndSineForms) {
 // One K card couples three windings pairwise: with k = 1 each secondary sees sqrt(Ln / L1).
 TEST(SimDialect, CouplingOfThreeInductors) {
     test::SimOut r = simulate(
-        "t\nV1 in 0 AC 1\nR0 in p 1m\nL1 p 0 1m\nL2 s2 0 4m\nL3 s3 0 9m\nR2 s2 0 1meg\nR3 s3 0 1meg\n"
+        "t\nV1 in 0 AC 1\nR0 in p 1m\nL1 p 0 1m\nL2 s2 0 4m\nL3 s3 0 9m\nR2 s2 0 1meg\nR3 s3 0 "
+        "1meg\n"
         "K1 L1 L2 L3 1\n.ac lin 1 10k 10k\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_NEAR(std::abs(complex_at(r.plots[0], 0, "v(s2)")), 2.0, 1e-4);
