@@ -26,11 +26,13 @@
 #include "frontend/actions/file_actions.h"
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_memory.h"
+#include "frontend/routing/message_pane.h"
 #include "frontend/routing/qt_interaction.h"
 #include "frontend/routing/simulator.h"
 #include "frontend/support/app_fixture.h"
 #include "frontend/support/modal_watch.h"
 #include "frontend/windows/graph_view.h"
+#include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "pictures/painter_surface.h"
 #include "vectors/vectors.h"
@@ -143,8 +145,12 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     QCOMPARE(with_default_suffix(dir_->filePath("d.v2/x"), "txt"), dir_->filePath("d.v2/x.txt"));
     app_->ui.clear_shown();
     load(dir_->filePath("run"));  // run.bin is found
-    QCOMPARE(app_->ui.boxes.size(), size_t(1));
-    QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
+    // The load report goes to the message pane, no box, and names the plot as commands do.
+    QVERIFY(app_->ui.boxes.empty());
+    const QString said = QString::fromStdString(app_->window->messages()->pane()->log().text());
+    QVERIFY(said.contains("Title:  test circuit"));
+    QVERIFY(said.contains("Plot: tran2"));
+    QVERIFY(!app_->window->messages()->isVisible());  // information does not open it
 
     struct Case {
         QString path;
@@ -212,13 +218,22 @@ void FileCommandsTest::loadGathersThePlotReportsInOneBox() {
         both.write(f.readAll());
     }
     both.close();
-    app_->ui.clear_shown();
-    const int before = plot_count(app_->session);
-    load(both.fileName());
-    QCOMPARE(plot_count(app_->session), before + 2);
-    QCOMPARE(app_->ui.boxes.size(), size_t(1));
-    QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
-    QVERIFY(app_->ui.boxes[0].text.contains("ac circuit"));
+    // With Report in Message Boxes the reports come in one box; by default in the pane only.
+    for (bool boxes : {true, false}) {
+        app_->window->set_report_in_boxes(boxes);
+        app_->window->messages()->pane()->clear();
+        app_->ui.clear_shown();
+        const int before = plot_count(app_->session);
+        load(both.fileName());
+        QCOMPARE(plot_count(app_->session), before + 2);
+        const QString pane = QString::fromStdString(app_->window->messages()->pane()->log().text());
+        QVERIFY(pane.contains("test circuit") && pane.contains("ac circuit"));
+        QCOMPARE(app_->ui.boxes.size(), size_t(boxes ? 1 : 0));
+        if (boxes) {
+            QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
+            QVERIFY(app_->ui.boxes[0].text.contains("ac circuit"));
+        }
+    }
 }
 
 void FileCommandsTest::realFileDialogFiltersMatchBothCases() {

@@ -85,8 +85,10 @@ void reload_database(AppContext& app, const QString& path) {
         app.load_database(path);
         s.vec.reloading = false;
     }
-    // Each line runs again on the analysis its window was looking at, whatever the file's
-    // last plot is, with the zoom it had.
+    // The windows that show the file draw again on the new version of the plots they showed,
+    // with the zoom they had; a window never drawn takes the newest plot of its analysis. The
+    // windows showing other files are left alone.
+    const std::string file = path.toStdString();
     for (const Kept& k : kept) {
         WindowRecord& r = *k.record;
         r.analysis_choice = k.analysis;
@@ -95,9 +97,14 @@ void reload_database(AppContext& app, const QString& path) {
         r.graph.zoom_xhigh = k.graph.zoom_xhigh;
         r.graph.zoom_ylow = k.graph.zoom_ylow;
         r.graph.zoom_yhigh = k.graph.zoom_yhigh;
+        const bool unbound = r.binding.serial == 0;
+        if (!binding_follow_reload(s, r.binding, file) && !unbound) {
+            r.graph.flags = k.graph.flags;
+            continue;
+        }
         r.graph.flags.run_on_paint = !r.command.empty();
+        app.repaint(r);
     }
-    for (const Kept& k : kept) app.repaint(*k.record);
 }
 
 std::vector<WindowRecord*> window_records(AppContext& app) {
