@@ -121,7 +121,7 @@ QStringList load_database_filters() {
 }
 
 QStringList circuit_filters() {
-    return {QStringLiteral("Korva circuit files (*.CIR)"), QStringLiteral("All Files (*.*)")};
+    return {QStringLiteral("Korva circuit files (*.CIR *.cir)"), QStringLiteral("All Files (*.*)")};
 }
 
 QStringList save_as_filters() {
@@ -182,7 +182,32 @@ void action_create_korva_database(AppContext& app) {
     if (!chosen || chosen->isEmpty()) return;
     const QString circuit = with_default_suffix(*chosen, QStringLiteral("cir"));
     const QString result = simulator_replace_extension(circuit, QStringLiteral(".bin"));
-    if (!simulator_start_detached(circuit, result)) cannot_start_simulator(app);
+    // The run goes on beside the windows: its output goes to the message pane, a failure
+    // says how it ended with its last lines, and a result written is loaded.
+    const FileStamp before = file_stamp(result);
+    QWidget* owner = app.main_widget();
+    auto* run = new SimulatorRun(
+        owner, simulator_program(), simulator_arguments(circuit, result),
+        [&app](const std::string& text) { app.pane_message(MessageKind::Output, text); },
+        [&app, before, result](bool ok, const std::string& failure) {
+            if (!ok) {
+                app.pane_message(MessageKind::Error, failure + "\n");
+                error_box(app, QStringLiteral("Error"), QString::fromStdString(failure));
+                return;
+            }
+            if (!file_rewritten(before, result)) {
+                error_box(
+                    app, QStringLiteral("Error"),
+                    QStringLiteral("Error: the simulator wrote no new results to %1").arg(result));
+                return;
+            }
+            load_chosen_database(app, result);
+        });
+    app.pane_message(MessageKind::Output, "Simulating " + circuit.toStdString() + "\n");
+    if (!run->start()) {
+        delete run;
+        cannot_start_simulator(app);
+    }
 }
 
 void action_create_last_and_reexecute(AppContext& app) {
@@ -206,9 +231,10 @@ void action_create_last_and_reexecute(AppContext& app) {
     app.interaction().exec(progress);
     if (progress.cancelled()) return;
     if (progress.crashed() || progress.exit_code() != 0) {
-        error_box(app, QStringLiteral("Error"),
-                  QString::asprintf("Error: the simulator failed (exit status %d)",
-                                    progress.exit_code()));
+        const std::string failure =
+            simulator_failure_text(progress.crashed(), progress.exit_code(), progress.tail());
+        app.pane_message(MessageKind::Error, failure + "\n");
+        error_box(app, QStringLiteral("Error"), QString::fromStdString(failure));
         return;
     }
     if (!file_rewritten(before, database)) {

@@ -116,6 +116,10 @@ void MainWindow::run_console_line(const std::string& line) {
     lines_->run_line_now(line);
 }
 
+void MainWindow::pane_message(MessageKind kind, const std::string& text) {
+    if (lines_->sink().on_message) lines_->sink().on_message(kind, text);
+}
+
 bool MainWindow::report_in_boxes() const { return lines_->sink().information_boxes; }
 
 void MainWindow::set_report_in_boxes(bool on) {

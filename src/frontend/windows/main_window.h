@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow, public AppContext {
     bool load_database(const QString& path) override;
     QString database_path() const override;
     void set_create_last_enabled(bool enabled) override;
+    void pane_message(MessageKind kind, const std::string& text) override;
     PlotHistory& plot_history() override { return history_; }
     QFont graph_font() const override;
     void set_graph_font(const QFont& font) override;
