@@ -77,6 +77,7 @@ class FileCommandsTest : public QObject {
     void loadGathersThePlotReportsInOneBox();
     void realFileDialogFiltersMatchBothCases();
     void reloadAndCreateLastWithoutDatabase();
+    void relativeDatabaseKeepsItsFolderAfterCd();
     void simulatorPathsAndProgram();
     void createLastWithFakeSimulators();
     void createLastCancelEndsTheSimulator();
@@ -244,6 +245,36 @@ void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
     QVERIFY(!real.open_file(nullptr, r).has_value());
     shown.sort();
     QCOMPARE(shown, (QStringList{"UPPER.BIN", "lower.bin", "other.raw", "run.bin"}));
+}
+
+void FileCommandsTest::relativeDatabaseKeepsItsFolderAfterCd() {
+    // run.raw in a and in b: loaded by a relative name in a, then the interpreter's cd goes to
+    // b. Reload, Create Last, the watcher and the caption still mean a's file.
+    QDir top(dir_->path());
+    QVERIFY(top.mkdir("a") && top.mkdir("b"));
+    const QString a = top.filePath("a/run.raw"), b = top.filePath("b/run.raw");
+    write_tran_rawfile(a, 401);
+    write_tran_rawfile(b, 51);
+    QVERIFY(QDir::setCurrent(top.filePath("a")));
+    app_->ui.open_files.push_back(QStringLiteral("run.raw"));
+    app_->menu(MenuId::LoadDatabase);
+    app_->ui.clear_shown();
+    app_->window->run_line_now("cd " + top.filePath("b").toStdString());
+    QCOMPARE(QDir::currentPath(), top.filePath("b"));
+    QCOMPARE(app_->window->windowTitle(), "MARVIK32 " + a);
+    QCOMPARE(app_->window->database_path(), a);
+    QCOMPARE(app_->window->reload_watcher()->path(), a);
+    QCOMPARE(chosen_database(*app_->window), a);
+    app_->menu(MenuId::Reload);
+    Plot* reloaded = app_->session.vec.current_plot;
+    QVERIFY(reloaded && reloaded->scale);
+    QCOMPARE(reloaded->scale->length(), 401);  // b's has 51 points
+    qputenv("KORVA_SIMULATOR", write_script(dir_->filePath("sim"), "exit 0").toUtf8());
+    app_->ui.dialogs.push_back([](QDialog& d) { return d.exec(); });
+    app_->menu(MenuId::CreateLast);
+    QFile log(dir_->filePath("args.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString(log.readAll()).trimmed(), top.filePath("a/run.cir") + " -r " + a);
 }
 
 void FileCommandsTest::reloadAndCreateLastWithoutDatabase() {

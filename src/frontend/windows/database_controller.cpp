@@ -29,17 +29,19 @@ bool DatabaseController::load(const QString& path) {
     window_.set_create_last_enabled(true);
     Session& session = window_.session();
     if (session_line_running(session)) return false;
+    // Reload, Create Last, the watcher and the caption keep naming this file after a cd.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     Plot* before = session.vec.current_plot;
     window_.lines().load_file(path.toStdString());
     Plot* loaded = session.vec.current_plot;
     if (loaded == before) return false;
-    path_ = path;
-    watcher_->watch(path);
-    recent_.add(path);
+    path_ = absolute;
+    watcher_->watch(absolute);
+    recent_.add(absolute);
     fill_recent_menu();
     if (reload_bar_) reload_bar_->hide();
     window_.settings_changed();
-    window_.database_loaded(path, *loaded);
+    window_.database_loaded(absolute, *loaded);
     return true;
 }
 
