@@ -100,6 +100,13 @@ struct ModernRequest {
     // Polar grid with automatic limits: the largest magnitude of the curves' values (the
     // window's corners may lie up to a factor sqrt(2) further out); 0 when not known.
     double polar_radius = 0.0;
+    // Curves of two units: the second unit's curves go on a right axis, whose values r
+    // stand where the left axis has (r - y2_offset) / y2_scale.
+    bool two_axes = false;
+    std::string y2_unit;
+    std::string y2_quantity;
+    double y2_scale = 1.0;
+    double y2_offset = 0.0;
 };
 
 // What a graph drawn in the modern style keeps besides the classic record. Curves are
@@ -139,6 +146,7 @@ struct ModernGraph {
     ModernAxis y2;
     double y2_scale = 1.0;
     double y2_offset = 0.0;
+    double y2_room = 0.0;       // logical x units right of the frame for the right axis
     double legend_width = 0.0;  // logical x units, box included
     double legend_height = 0.0;
     std::vector<ModernPiece> pieces;

@@ -53,6 +53,12 @@ std::vector<std::string> legend_texts(const Graph& g) {
         text.erase(0, text.find_first_not_of(" \t"));
         text.erase(text.find_last_not_of(" \t") + 1);
     }
+    // With two y axes each entry says which axis its curve is read on.
+    if (g.modern.two_axes) {
+        std::size_t k = 0;
+        for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it, ++k)
+            out[k] += it->y_axis ? " (right axis)" : " (left axis)";
+    }
     return out;
 }
 
@@ -222,6 +228,37 @@ void draw_grid_lines(ModernCanvas& c, const Graph& g) {
     if (!g.modern.y.log && dw.ymin < 0 && dw.ymax > 0) c.line(l, dev_y(g, 0), r, dev_y(g, 0));
 }
 
+// The pen colour of the first curve drawn against axis (0 left, 1 right).
+std::uint32_t axis_colour(const Graph& g, int axis) {
+    int k = 0;
+    for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it, ++k)
+        if (it->y_axis == axis) return gr_modern_curve_pen(k).rgb;
+    return kModernTextRgb;
+}
+
+// The right axis of a graph with two: its tick marks and labels outside the frame's right
+// edge, its caption along the picture's right edge; both axes' captions take the colour of
+// their first curve.
+void draw_right_axis(ModernCanvas& c, const Graph& g) {
+    const ModernSizes& sz = g.modern.sz;
+    const Viewport& vp = g.viewport;
+    const double l = vp.x_offset + 0.5, r = l + vp.width, b = vp.y_offset + 0.5, t = b + vp.height;
+    const double a = c.unit_aspect();
+    const double tick_x = sz.tick / a;
+    const TextStyle yl = gr_text_style(sz.label, TextAlignH::Left, TextAlignV::Middle);
+    c.pen(kModernAxisRgb, sz.axis_width);
+    for (std::size_t i = 0; i < g.modern.y2.major.size(); i++) {
+        double y = dev_y(g, (g.modern.y2.major[i] - g.modern.y2_offset) / g.modern.y2_scale);
+        if (!inside(y, b, t)) continue;
+        c.line(r, y, r + tick_x, y);
+        c.text(g.modern.y2.labels[i], r + tick_x + sz.label_gap / a, y, yl);
+    }
+    TextStyle cap =
+        gr_text_style(sz.caption, TextAlignH::Center, TextAlignV::Bottom, axis_colour(g, 1));
+    cap.vertical = true;
+    c.text(g.modern.y2.caption, r + g.modern.y2_room - sz.edge / a, (b + t) / 2, cap);
+}
+
 void draw_frame_and_labels(ModernCanvas& c, const Graph& g) {
     const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
@@ -248,7 +285,9 @@ void draw_frame_and_labels(ModernCanvas& c, const Graph& g) {
     c.text(g.modern.x.caption, (l + r) / 2, sz.edge, cap);
     cap.vertical = true;
     cap.v = TextAlignV::Top;
+    if (g.modern.two_axes) cap.rgb = axis_colour(g, 0);
     c.text(g.modern.y.caption, sz.edge / a, (b + t) / 2, cap);
+    if (g.modern.two_axes) draw_right_axis(c, g);
 }
 
 void draw_title(ModernCanvas& c, const Graph& g) {
@@ -376,6 +415,19 @@ void gr_modern_layout(Session& s, Graph& g) {
     // The last x label may reach past the frame's right end by half its width.
     double right = std::max(
         sz.edge * 2, (x.labels.empty() ? 0 : c.text_width(x.labels.back(), label) / 2) + sz.edge);
+    g.modern.two_axes = req.two_axes;
+    if (req.two_axes) {
+        // The right axis shows the left one's window mapped: its limits are exact.
+        g.modern.y2_scale = req.y2_scale;
+        g.modern.y2_offset = req.y2_offset;
+        TickChoice y2 = gr_linear_ticks(req.y2_offset + req.y2_scale * y.low,
+                                        req.y2_offset + req.y2_scale * y.high, true);
+        fill_axis(g.modern.y2, y2, false);
+        g.modern.y2.caption = gr_caption(req.y2_quantity, req.y2_unit);
+        g.modern.y2_room = sz.edge / a + sz.caption * 1.5 / a + widest(c, y2.labels, label) +
+                           (sz.tick + 2 * sz.label_gap) / a;
+        right = std::max(right, g.modern.y2_room);
+    }
     set_viewport(g, left, bottom, right, top + sz.label / 2);
     g.grid.valid = true;
 }

@@ -605,6 +605,77 @@ std::string shared_text(const std::vector<Vector*>& list, F text) {
     return first;
 }
 
+namespace {
+
+// The curves of a modern graph split by unit: when exactly two units appear (every curve has
+// one) and the user gave no y limits, the first unit's curves go on the left axis and the
+// second's on a right axis of their own. Log y axes and charts keep one axis.
+struct AxisSplit {
+    bool on = false;
+    std::vector<Vector*> left, right;
+    std::string right_unit;
+};
+
+AxisSplit split_axes(Session& s, const std::vector<Vector*>& list, const Layout& l) {
+    AxisSplit a;
+    if (l.one_value || l.ylog || s.gr.plot_settings.ylim || !gr_modern_wanted(s)) return a;
+    std::vector<std::string> units;
+    for (const Vector* v : list) {
+        std::string u = gr_curve_unit(s, *v);
+        if (u.empty()) return a;
+        if (std::find(units.begin(), units.end(), u) == units.end()) units.push_back(u);
+    }
+    if (units.size() != 2) return a;
+    for (Vector* v : list) (gr_curve_unit(s, *v) == units[0] ? a.left : a.right).push_back(v);
+    a.on = true;
+    a.right_unit = units[1];
+    return a;
+}
+
+bool on_right(const AxisSplit& a, const Vector* v) {
+    return a.on && std::find(a.right.begin(), a.right.end(), v) != a.right.end();
+}
+
+// The right axis' limits, settled as the left's are; its values map onto the left axis by
+// the affine map that takes the one data range onto the other.
+bool right_axis(Session& s, AxisSplit& a, const Layout& l, MinMax left) {
+    if (!a.on) return true;
+    MinMax r = y_limits(s, a.right, l);
+    if (!settle_empty(s, r, false, 'Y')) return false;
+    MinMax x{0, 1};
+    tidy(x, r, l.grid, false);
+    if (!settle_range(s, r, false, nullptr, 'Y')) return false;
+    ModernRequest& req = s.gr.modern_request;
+    req.two_axes = true;
+    req.y2_unit = a.right_unit;
+    req.y2_quantity =
+        shared_text(a.right, [&](const Vector& v) { return gr_curve_quantity(s, v); });
+    req.y2_scale = (r.high - r.low) / (left.high - left.low);
+    req.y2_offset = r.low - req.y2_scale * left.low;
+    if (!std::isfinite(req.y2_scale) || !std::isfinite(req.y2_offset) || !(req.y2_scale > 0))
+        req.two_axes = false;
+    return true;
+}
+
+// Draws a right-axis curve against the right axis' window: the graph's y window is the
+// left's mapped for the time of the curve.
+void plot_on_right(Session& s, Graph& g, Vector* v, const Vector* xs) {
+    const ModernRequest& req = s.gr.modern_request;
+    const DataWindow left = g.data_window;
+    const double aspect = g.aspect_y;
+    g.data_window.ymin = req.y2_offset + req.y2_scale * left.ymin;
+    g.data_window.ymax = req.y2_offset + req.y2_scale * left.ymax;
+    g.data_window.height = g.data_window.ymax - g.data_window.ymin;
+    g.aspect_y = aspect * req.y2_scale;
+    std::size_t before = g.curves.size();
+    plotcurve(s, v, xs);
+    g.data_window = left;
+    g.aspect_y = aspect;
+    if (g.curves.size() > before) g.curves.front().y_axis = 1;
+}
+
+}  // namespace
+
 void request_modern(Session& s, const std::vector<Vector*>& list, const Layout& l) {
     ModernRequest& req = s.gr.modern_request;
     req = ModernRequest();
@@ -623,6 +694,14 @@ void request_modern(Session& s, const std::vector<Vector*>& list, const Layout& 
     }
     if (l.one_value || list.empty()) return;
     req.x_unit = gr_curve_unit(s, *list.front()->scale);
+    // With a right axis the left one names only its own curves' unit.
+    AxisSplit split = split_axes(s, list, l);
+    if (split.on) {
+        req.y_unit = gr_curve_unit(s, *split.left.front());
+        req.y_quantity =
+            shared_text(split.left, [&](const Vector& v) { return gr_curve_quantity(s, v); });
+        return;
+    }
     req.y_unit = shared_text(list, [&](const Vector& v) { return gr_curve_unit(s, v); });
     req.y_quantity = shared_text(list, [&](const Vector& v) { return gr_curve_quantity(s, v); });
 }
@@ -691,7 +770,8 @@ int plot_command(Session& s, const WordList& args) {
     }
     l.one_value = pole_zero || l.grid == GridType::Polar || l.grid == GridType::Smith;
     fit_lengths(s, list);
-    MinMax y = y_limits(s, list, l);
+    AxisSplit split = split_axes(s, list, l);
+    MinMax y = y_limits(s, split.on ? split.left : list, l);
     MinMax x = x_limits(s, list, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
     const bool modern = gr_modern_wanted(s);
@@ -718,6 +798,7 @@ int plot_command(Session& s, const WordList& args) {
         saved.title ? saved.title->c_str() : (source ? source->title.c_str() : nullptr);
     const char* short_name = source ? source->short_name.c_str() : nullptr;
     request_modern(s, list, l);
+    if (!right_axis(s, split, l, y)) return 0;
     int ok =
         gr_init(s, xl, yl, l.one_value ? nullptr : first->scale->name.c_str(), title, nullptr,
                 static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
@@ -732,7 +813,10 @@ int plot_command(Session& s, const WordList& args) {
     }
     for (Vector* v : list) {
         std::size_t before = g->curves.size();
-        plotcurve(s, v, l.one_value ? nullptr : v->scale);
+        if (g->modern.two_axes && on_right(split, v))
+            plot_on_right(s, *g, v, v->scale);
+        else
+            plotcurve(s, v, l.one_value ? nullptr : v->scale);
         auto label = labelled.find(v);
         if (label != labelled.end() && g->curves.size() > before)
             g->curves.front().label = label->second;

@@ -31,6 +31,7 @@ class OutputTest : public QObject {
     void listingWindowSavesAs();
     void promptBoxForAMissingArgumentAndInput();
     void batchHandsTheBoxesOver();
+    void paneTakesInformationAndErrorsStillBox();
 
   private:
     QStringList temp_files() const;
@@ -230,10 +231,64 @@ void OutputTest::leaveFileModeKeepsTheFileAndSaysWhere() {
     QCOMPARE(f.readAll(), QByteArray("kept\r\n"));
     QCOMPARE(ui_->boxes.size(), size_t(1));
     QCOMPARE(ui_->boxes[0].icon, BoxIcon::Information);
-    QCOMPARE(ui_->boxes[0].title, QStringLiteral("For Win3.1 user workaround"));
+    QCOMPARE(ui_->boxes[0].title, QStringLiteral("Fourier listing"));
     QCOMPARE(ui_->boxes[0].text, "Left output in temp file: " + path + "\n");
     QCOMPARE(ui_->boxes[0].parent, main_.get());
     QVERIFY(!sink_->last_listing());
+
+    // Two listings of one line (two vectors): one box, a line for each file (they once ran
+    // together on one line).
+    ui_->clear_shown();
+    sink_->begin_line(nullptr, LineKind::Command, "fourier");
+    out_page(*s_, "first\r\n", true);
+    out_page(*s_, "second\r\n", true);
+    sink_->end_line();
+    s_->out.leave_file = false;
+    QCOMPARE(ui_->boxes.size(), size_t(1));
+    QCOMPARE(ui_->boxes[0].text.count("\n"), 2);
+    QCOMPARE(ui_->boxes[0].text.count("Left output in temp file: "), 2);
+}
+
+void OutputTest::paneTakesInformationAndErrorsStillBox() {
+    std::vector<std::pair<MessageKind, std::string>> pane;
+    sink_->on_message = [&pane](MessageKind k, std::string_view t) {
+        pane.emplace_back(k, std::string(t));
+    };
+    // A line's information goes to the pane only; its errors to the pane and one box.
+    sink_->begin_line(nullptr, LineKind::Command, "meas ...; load ...");
+    out_fprintf(*s_, stdout, "Title:  rc\n");
+    out_fprintf(*s_, stdout, "Plot: tran1\n");
+    out_errorf(*s_, stderr, "Warning: bad offset\n");
+    out_errorf(*s_, stderr, "Error: no such vector v(9)\n");
+    out_printf(*s_, "m = 1.5\n");
+    sink_->end_line();
+    using P = std::pair<MessageKind, std::string>;
+    QCOMPARE(pane, (std::vector<P>{{MessageKind::Output, "Title:  rc\nPlot: tran1\n"},
+                                   {MessageKind::Warning, "Warning: bad offset\n"},
+                                   {MessageKind::Error, "Error: no such vector v(9)\n"},
+                                   {MessageKind::Output, "m = 1.5\n"}}));
+    QCOMPARE(ui_->box_texts(), QStringList{"Error: no such vector v(9)\n"});
+
+    // A paint says the same once: the pane follows the boxes' rule for repaints.
+    pane.clear();
+    ui_->clear_shown();
+    for (int i = 0; i < 2; i++) {
+        sink_->begin_line(&record_a_, LineKind::Paint, "plot v(1)");
+        out_fprintf(*s_, stdout, "Plot: tran1\n");
+        sink_->end_line();
+    }
+    sink_->show_queued();
+    QCOMPARE(pane.size(), size_t(1));
+    QVERIFY(ui_->boxes.empty());
+
+    // Report in Message Boxes: the boxes of the Parts come back beside the pane.
+    pane.clear();
+    sink_->information_boxes = true;
+    sink_->begin_line(nullptr, LineKind::Command, "print");
+    out_fprintf(*s_, stdout, "x = 1\n");
+    sink_->end_line();
+    QCOMPARE(pane.size(), size_t(1));
+    QCOMPARE(ui_->box_texts(), QStringList{"x = 1\n"});
 }
 
 void OutputTest::missingTempDirectoryAndFailedFile() {

@@ -210,16 +210,20 @@ TEST_F(ModernGraph, CaptionsCarryTheUnits) {
         const char* line;
         const char* x_caption;
         const char* y_caption;
+        const char* y2_caption;  // "": one y axis
     };
     const Case cases[] = {
-        {"plot tran1.v(in) tran1.v(out)", "time (s)", "voltage (V)"},
-        {"plot db(ac1.v(out))", "frequency (Hz)", "magnitude (dB)"},
-        {"set units = degrees", "", ""},
-        {"plot ph(ac1.v(out))", "frequency (Hz)", "phase (deg)"},
-        {"unset units", "", ""},
-        {"plot ph(ac1.v(out))", "frequency (Hz)", "phase (rad)"},
-        {"plot db(ac1.v(out)) ph(ac1.v(out))", "frequency (Hz)", ""},
-        {"plot tran1.v(in) xlabel Time ylabel Swing", "Time (s)", "Swing (V)"},
+        {"plot tran1.v(in) tran1.v(out)", "time (s)", "voltage (V)", ""},
+        {"plot db(ac1.v(out))", "frequency (Hz)", "magnitude (dB)", ""},
+        {"set units = degrees", "", "", ""},
+        {"plot ph(ac1.v(out))", "frequency (Hz)", "phase (deg)", ""},
+        {"plot db(ac1.v(out)) ph(ac1.v(out))", "frequency (Hz)", "magnitude (dB)", "phase (deg)"},
+        {"unset units", "", "", ""},
+        {"plot ph(ac1.v(out))", "frequency (Hz)", "phase (rad)", ""},
+        {"plot db(ac1.v(out)) ph(ac1.v(out))", "frequency (Hz)", "magnitude (dB)", "phase (rad)"},
+        // The first unit named goes left.
+        {"plot ph(ac1.v(out)) db(ac1.v(out))", "frequency (Hz)", "phase (rad)", "magnitude (dB)"},
+        {"plot tran1.v(in) xlabel Time ylabel Swing", "Time (s)", "Swing (V)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -227,6 +231,58 @@ TEST_F(ModernGraph, CaptionsCarryTheUnits) {
         if (c.x_caption[0] == '\0' && c.y_caption[0] == '\0') continue;
         EXPECT_EQ(graph().modern.x.caption, c.x_caption);
         EXPECT_EQ(graph().modern.y.caption, c.y_caption);
+        EXPECT_EQ(graph().modern.two_axes, c.y2_caption[0] != '\0');
+        if (graph().modern.two_axes) {
+            EXPECT_EQ(graph().modern.y2.caption, c.y2_caption);
+        }
+    }
+}
+
+// Curves of two units: the second unit's curves are drawn against a right axis of their own
+// over the same height, and the graph keeps their values as they are.
+TEST_F(ModernGraph, ASecondUnitGetsARightAxis) {
+    std::vector<double> time, volts, amps, watts;
+    for (int i = 0; i <= 100; i++) {
+        time.push_back(i * 1e-3);
+        volts.push_back((i + 1) * 0.01);  // 0.01 .. 1.01 V
+        amps.push_back((i + 1) * 10.0);   // 10 .. 1010 A: alone it would squash the volts flat
+        watts.push_back(i * i * 0.5);     // a third unit
+    }
+    add_plot("Transient Analysis", {{"time", "time", time, {}},
+                                    {"v(1)", "voltage", volts, {}},
+                                    {"i(1)", "current", amps, {}},
+                                    {"v(2)", "voltage", volts, {}}});
+    surface.clear();
+    t.run({"plot v(1) i(1) v(2)"});
+    ASSERT_TRUE(graph().modern.two_axes);
+    EXPECT_EQ(graph().modern.y.caption, "voltage (V)");
+    EXPECT_EQ(graph().modern.y2.caption, "current (A)");
+    EXPECT_EQ(legend_texts(), (std::vector<std::string>{"v(1) (left axis)", "i(1) (right axis)",
+                                                        "v(2) (left axis)"}));
+    // v(1) and i(1) rise alike: drawn, they coincide point for point.
+    const std::vector<std::vector<double>> lines = polylines();
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0].size(), lines[1].size());
+    for (std::size_t k = 0; k < lines[0].size(); k++) EXPECT_NEAR(lines[0][k], lines[1][k], 1e-6);
+    // The right axis is labelled in amperes (multiples of 200 A within the window).
+    const ModernAxis& right = graph().modern.y2;
+    ASSERT_FALSE(right.major.empty());
+    for (double v : right.major) EXPECT_NEAR(std::remainder(v, 200.0), 0.0, 1e-9) << v;
+    const Graph& g = graph();
+    for (const CurveNode& c : g.curves) {
+        SCOPED_TRACE(c.vector->name);
+        const bool current = c.vector->name.find("i(1)") != std::string::npos;
+        EXPECT_EQ(c.y_axis, current ? 1 : 0);
+        EXPECT_DOUBLE_EQ(c.vector->real_data.back(), current ? 1010.0 : 1.01);
+    }
+    // Three units, a log y axis or typed y limits: one axis as before.
+    for (const char* line :
+         {"plot v(1) i(1) db(v(1))", "plot v(1) i(1) ylog", "plot v(1) i(1) ylimit 0 2"}) {
+        SCOPED_TRACE(line);
+        surface.clear();
+        t.run({line});
+        EXPECT_FALSE(graph().modern.two_axes);
+        EXPECT_EQ(legend_texts()[0], "v(1)");
     }
 }
 

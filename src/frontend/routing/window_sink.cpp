@@ -16,16 +16,17 @@ namespace {
 const char kTempError[] = "Couldn't find the TEMP directory";
 const char kTempErrorTitle[] = "Temp file open error";
 
-// Appends text to the frame's box of the same icon and title, or starts one.
+// Appends text to the frame's box of the same icon, title and kind, or starts one.
 template <class Box>
-void gather(std::vector<Box>& boxes, BoxIcon icon, const QString& title, std::string_view text) {
+void gather(std::vector<Box>& boxes, BoxIcon icon, const QString& title, std::string_view text,
+            MessageKind kind) {
     for (Box& b : boxes) {
-        if (b.icon == icon && b.title == title) {
+        if (b.icon == icon && b.title == title && b.kind == kind) {
             b.text.append(text);
             return;
         }
     }
-    boxes.push_back({icon, title, std::string(text)});
+    boxes.push_back({icon, title, std::string(text), kind});
 }
 
 template <class Box>
@@ -33,6 +34,7 @@ std::string signature(const std::vector<Box>& boxes) {
     std::string sig;
     for (const Box& b : boxes) {
         sig += std::to_string(static_cast<int>(b.icon)) + '\x1f' + b.title.toStdString() + '\x1f';
+        sig += std::to_string(static_cast<int>(b.kind)) + '\x1f';
         sig += b.text;
         sig += '\x1e';
     }
@@ -164,7 +166,8 @@ void WindowSink::end_line() {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (!frames_.empty()) {
-        for (const Box& b : frame.boxes) gather(frames_.back().boxes, b.icon, b.title, b.text);
+        for (const Box& b : frame.boxes)
+            gather(frames_.back().boxes, b.icon, b.title, b.text, b.kind);
         return;
     }
     if (frame.record) {
@@ -175,7 +178,8 @@ void WindowSink::end_line() {
         last = std::move(now);
         if (same && frame.kind == LineKind::Paint) return;
     }
-    for (Box& b : frame.boxes) queued_.push_back(std::move(b));
+    for (Box& b : frame.boxes)
+        if (to_pane(b)) queued_.push_back(std::move(b));
     if (frame.kind == LineKind::Command) {
         show_queued();
     } else if (!queued_.empty() && !flush_posted_) {
@@ -223,12 +227,21 @@ void WindowSink::show(const std::vector<Gathered>& boxes) {
     for (const Gathered& g : boxes) interaction_.message(main_window_, g.icon, g.title, g.text);
 }
 
-void WindowSink::post(BoxIcon icon, const QString& title, std::string_view text) {
+void WindowSink::post(BoxIcon icon, const QString& title, std::string_view text, MessageKind kind) {
     if (frames_.empty()) {
-        show({icon, title, std::string(text)});
+        Box box{icon, title, std::string(text), kind};
+        if (to_pane(box)) show(box);
         return;
     }
-    gather(frames_.back().boxes, icon, title, text);
+    gather(frames_.back().boxes, icon, title, text, kind);
+}
+
+bool WindowSink::to_pane(const Box& box) {
+    if (!on_message) return true;
+    on_message(box.kind, box.text);
+    // A line's errors, and the routing's own boxes (titled: temporary files, Oops, the
+    // Fourier listing left on disk), are also a box.
+    return box.kind == MessageKind::Error || !box.title.isEmpty() || information_boxes;
 }
 
 void WindowSink::show(const Box& box) {
@@ -236,9 +249,18 @@ void WindowSink::show(const Box& box) {
                          QString::fromStdString(window_sink_box_text(box.text, kMaxBoxLines)));
 }
 
-void WindowSink::report(OutKind, std::string_view text) { post(BoxIcon::Warning, QString(), text); }
+MessageKind WindowSink::kind_of(std::string_view text) const {
+    // Without a pane every text of a line goes into one box, as it always did.
+    return on_message ? message_kind_of(text) : MessageKind::Output;
+}
 
-void WindowSink::message_box(std::string_view text) { post(BoxIcon::Error, QString(), text); }
+void WindowSink::report(OutKind, std::string_view text) {
+    post(BoxIcon::Warning, QString(), text, kind_of(text));
+}
+
+void WindowSink::message_box(std::string_view text) {
+    post(BoxIcon::Error, QString(), text, kind_of(text));
+}
 
 void WindowSink::oops(std::string_view text) { post(BoxIcon::Error, QStringLiteral("Oops"), text); }
 
@@ -286,8 +308,9 @@ void WindowSink::show_listing(std::string_view text, bool leave_file) {
     std::optional<QString> path = write_temp_file(text);
     if (!path) return;
     if (leave_file) {
-        post(BoxIcon::Information, QStringLiteral("For Win3.1 user workaround"),
-             "Left output in temp file: " + path->toStdString());
+        // One line per listing left: several vectors leave several files.
+        post(BoxIcon::Information, QStringLiteral("Fourier listing"),
+             "Left output in temp file: " + path->toStdString() + "\n", MessageKind::Output);
         return;
     }
     QFile file(*path);

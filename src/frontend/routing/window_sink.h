@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/records/message_log.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/listing_window.h"
 #include "util/output.h"
@@ -72,6 +73,13 @@ class WindowSink : public QObject, public OutputSink {
     std::function<bool()> on_quit;
     std::function<bool(std::string_view)> on_help;
 
+    // The message pane: when set, every report, output and out_printf text of a line goes
+    // there (as one text per kind when the line ends), and only a line's errors, and the boxes
+    // of the output routing's own failures, still open a box.
+    std::function<void(MessageKind, std::string_view)> on_message;
+    // Report in Message Boxes: with the pane set, information opens its box as well.
+    bool information_boxes = false;
+
     // For a caller that shows the boxes itself: from begin_batch to end_batch the texts are
     // gathered like a line's, and end_batch hands them over instead of showing them.
     struct Gathered {
@@ -93,6 +101,7 @@ class WindowSink : public QObject, public OutputSink {
         BoxIcon icon;
         QString title;
         std::string text;  // every text given, in order
+        MessageKind kind = MessageKind::Output;
     };
     struct Frame {
         const void* record;
@@ -106,7 +115,11 @@ class WindowSink : public QObject, public OutputSink {
     };
 
     // Shows a box now, or gathers it into the line in hand.
-    void post(BoxIcon icon, const QString& title, std::string_view text);
+    void post(BoxIcon icon, const QString& title, std::string_view text,
+              MessageKind kind = MessageKind::Error);
+    MessageKind kind_of(std::string_view text) const;
+    // Hands a line's gathered texts to the pane; true when the box is to be shown as well.
+    bool to_pane(const Box& box);
     void show(const Box& box);
     // The temporary file of a listing: its path, or nothing (after saying why).
     std::optional<QString> write_temp_file(std::string_view text);
