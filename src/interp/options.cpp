@@ -71,11 +71,17 @@ void usrset_debug(Session& s, const Variable& v, bool isset) {
                s.cp.program_name.c_str());
 }
 
+constexpr int kMaxDigits = 17;
+
 // rawfileprec and numdgt: a number of digits, -1 (the default) once the option is removed.
+// More than 17 digits tell a double no better and cost time and space without bound (a
+// print of one number at two billion digits), so larger values count as 17.
 void usrset_digits(Session& s, const Variable& v, bool isset, int* digits, const char* complaint) {
     if (!isset) {
         *digits = -1;
-    } else if (v.type == VAR_REAL) {
+        return;
+    }
+    if (v.type == VAR_REAL) {
         // Truncated toward zero; absurd values saturate instead of overflowing.
         double r = std::isnan(v.real) ? -1.0 : v.real;
         *digits = static_cast<int>(std::clamp(r, -2147483648.0, 2147483647.0));
@@ -83,6 +89,12 @@ void usrset_digits(Session& s, const Variable& v, bool isset, int* digits, const
         *digits = v.number;
     } else {
         out_errorf(s, s.cp.err_stream, complaint, v.name.c_str());
+        return;
+    }
+    if (*digits > kMaxDigits) {
+        *digits = kMaxDigits;
+        out_errorf(s, s.cp.err_stream, "Warning: %s is limited to %d digits\n", v.name.c_str(),
+                   kMaxDigits);
     }
 }
 

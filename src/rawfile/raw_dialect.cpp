@@ -48,8 +48,10 @@ void put_utf8(std::string* out, std::uint32_t c) {
     }
 }
 
-std::uint32_t unit_at(const char* p) {
-    return static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
+std::uint32_t unit_at(const char* p, bool big_endian) {
+    const std::uint32_t first = static_cast<unsigned char>(p[0]);
+    const std::uint32_t second = static_cast<unsigned char>(p[1]);
+    return big_endian ? (first << 8) | second : first | (second << 8);
 }
 
 std::uint64_t load64(const char* p) {
@@ -288,23 +290,41 @@ void each_value(std::vector<RawColumn>& columns, const RawLayout& layout, F f) {
 
 }  // namespace
 
-bool raw_is_utf16_header(RawInput& in) {
-    static const char kTitle[] = {'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, ':', 0};
-    return in.fill(sizeof kTitle) >= sizeof kTitle &&
-           std::memcmp(in.cursor(), kTitle, sizeof kTitle) == 0;
+RawHeaderText raw_header_text(RawInput& in) {
+    static const char kTitleLe[] = {'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, ':', 0};
+    static const char kTitleBe[] = {0, 'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, ':'};
+    const std::size_t n = in.fill(sizeof kTitleLe);
+    const auto starts = [&in, n](const char* bytes, std::size_t size) {
+        return n >= size && std::memcmp(in.cursor(), bytes, size) == 0;
+    };
+    if (starts("\xEF\xBB\xBF", 3)) {
+        in.skip(3);
+        return RawHeaderText::Bytes;
+    }
+    if (starts("\xFF\xFE", 2)) {
+        in.skip(2);
+        return RawHeaderText::Utf16Le;
+    }
+    if (starts("\xFE\xFF", 2)) {
+        in.skip(2);
+        return RawHeaderText::Utf16Be;
+    }
+    if (starts(kTitleLe, sizeof kTitleLe)) return RawHeaderText::Utf16Le;
+    if (starts(kTitleBe, sizeof kTitleBe)) return RawHeaderText::Utf16Be;
+    return RawHeaderText::Bytes;
 }
 
-bool raw_read_line_utf16(RawInput& in, std::string* line) {
+bool raw_read_line_utf16(RawInput& in, std::string* line, bool big_endian) {
     line->clear();
     if (in.fill(2 * kLineUnits) == 0) return false;
     const char* p = in.cursor();
     const char* e = in.limit();
     for (std::size_t units = 0; units < kLineUnits && e - p >= 2; units++) {
-        std::uint32_t c = unit_at(p);
+        std::uint32_t c = unit_at(p, big_endian);
         p += 2;
-        if (c >= 0xD800 && c < 0xDC00 && e - p >= 2 && unit_at(p) >= 0xDC00 &&
-            unit_at(p) < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(p) - 0xDC00);
+        const std::uint32_t next = e - p >= 2 ? unit_at(p, big_endian) : 0;
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
             p += 2;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
@@ -406,6 +426,7 @@ struct Plausibility {
     bool down = true;
     bool sound = true;
     bool holds() const { return (up || down) && sound; }
+    RawReading reading() const { return {up || down, sound}; }
 };
 
 Plausibility check_points(const std::vector<RawColumn>& columns, const RawLayout& layout,
@@ -448,8 +469,8 @@ constexpr unsigned kMaxCheckThreads = 8;
 
 }  // namespace
 
-bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout) {
-    if (columns.empty()) return true;
+RawReading raw_check_reading(const std::vector<RawColumn>& columns, const RawLayout& layout) {
+    if (columns.empty()) return {};
     std::uint64_t points = 0, bytes = 0;
     for (const RawColumn& c : columns) {
         points = std::max(points, held(c));
@@ -457,7 +478,7 @@ bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layou
     }
     const unsigned threads =
         bytes < kParallelCheckBytes ? 1 : std::min(raw_usable_cores(), kMaxCheckThreads);
-    if (threads < 2) return check_points(columns, layout, 0, points).holds();
+    if (threads < 2) return check_points(columns, layout, 0, points).reading();
     std::vector<Plausibility> parts(threads);
     raw_run_parallel(threads, [&](unsigned t) {
         const std::uint64_t from = points / threads * t;
@@ -470,7 +491,7 @@ bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layou
         all.down = all.down && p.down;
         all.sound = all.sound && p.sound;
     }
-    return all.holds();
+    return all.reading();
 }
 
 void raw_swap_bytes(std::vector<RawColumn>& columns, const RawLayout& layout) {

@@ -13,12 +13,16 @@
 
 struct Session;
 
-// True when the input starts with "Title:" in UTF-16LE. Consumes nothing.
-bool raw_is_utf16_header(RawInput& in);
+enum class RawHeaderText { Bytes, Utf16Le, Utf16Be };
 
-// The next header line of a UTF-16LE header, as UTF-8 in *line: through the newline, or the
+// How the header is written: UTF-16 when a byte-order mark says so or "Title:" stands in
+// UTF-16 at the start, else bytes (ASCII or UTF-8). Consumes a byte-order mark (UTF-8's too),
+// nothing else.
+RawHeaderText raw_header_text(RawInput& in);
+
+// The next header line of a UTF-16 header, as UTF-8 in *line: through the newline, or the
 // first 511 code units of a longer line, or what is left at the end. False at the end.
-bool raw_read_line_utf16(RawInput& in, std::string* line);
+bool raw_read_line_utf16(RawInput& in, std::string* line, bool big_endian);
 
 // True when the line begins with a header keyword (any case), so that it reads as a header
 // line and not as data or stray text.
@@ -51,10 +55,23 @@ bool raw_read_binary_layout(Session& s, RawInput& in, std::vector<RawColumn>& co
 // Byte order the option "rawfileendian" asks for: 0 decide by the data, 'b' big, 'l' little.
 char raw_endian_option(Session& s);
 
-// True when a reading of the section makes sense: the scale's real parts are monotonic and no
-// value but the scale's imaginary parts is non-finite or denormal (in the width the value was
-// stored with).
-bool raw_plausible(const std::vector<RawColumn>& columns, const RawLayout& layout);
+// How a reading of the section looks: whether the scale's real parts are monotonic, and (for a
+// monotonic scale only) whether no value but the scale's imaginary parts is non-finite or
+// denormal in the width the value was stored with.
+struct RawReading {
+    bool monotonic = true;
+    bool sound = true;
+    bool plausible() const { return monotonic && sound; }
+};
+RawReading raw_check_reading(const std::vector<RawColumn>& columns, const RawLayout& layout);
+
+// The option line in which this program's writer names the byte order of a binary section
+// ("Option: byteorder = little"): readers that do not know it keep it as a plot option.
+constexpr const char* kByteOrderOption = "byteorder";
+
+// The fewest points whose scale, monotonic in one byte order only, tells that order: a few
+// values of another order fall in order by chance too often.
+constexpr std::uint64_t kByteOrderEvidencePoints = 16;
 
 // Reverses the byte order of every value of the columns, in the width it was stored with.
 void raw_swap_bytes(std::vector<RawColumn>& columns, const RawLayout& layout);

@@ -153,6 +153,7 @@ class Reader {
     void offset_line(std::string_view line);
     bool read_section(bool binary, const RawLayout& layout);
     void settle_byte_order(const RawLayout& layout);
+    void byte_order_option(const Variable& v);
     void unmark_times();
     void add_offset();
     void dialect(std::string feature);
@@ -186,7 +187,8 @@ class Reader {
     WordList held_commands_;             // "Command:" lines waiting for the next plot
 
     // Other writers' rawfiles.
-    bool utf16_ = false;                     // the header is UTF-16LE
+    bool utf16_ = false;                     // the header is UTF-16
+    bool utf16_big_ = false;                 // ... big-endian UTF-16
     std::string utf16_line_;                 // the last header line read from it, as UTF-8
     std::uint64_t line_offset_ = 0;          // where the last header line began
     std::vector<std::string> dialect_;       // what of other writers was met, for the note
@@ -194,6 +196,7 @@ class Reader {
     bool fastaccess_ = false;                // "fastaccess" flag of the current plot
     bool other_writer_plot_ = false;         // an "Offset:" line or a UTF-16 header
     double scale_offset_ = 0.0;              // "Offset:" of the current plot
+    char file_byte_order_ = 0;               // 'l' or 'b' as the plot's writer said, else 0
     std::optional<std::uint64_t> trailing_;  // offset of the first stray line after the data
     std::string trailing_text_;
 };
@@ -206,7 +209,7 @@ void Reader::dialect(std::string feature) {
 bool Reader::next_line(std::string_view* line) {
     line_offset_ = in_.offset();
     if (!utf16_) return in_.read_line(line);
-    if (!raw_read_line_utf16(in_, &utf16_line_)) return false;
+    if (!raw_read_line_utf16(in_, &utf16_line_, utf16_big_)) return false;
     *line = utf16_line_;
     return true;
 }
@@ -231,9 +234,11 @@ bool Reader::run() {
 }
 
 bool Reader::read_lines() {
-    if (raw_is_utf16_header(in_)) {
+    const RawHeaderText text = raw_header_text(in_);
+    if (text != RawHeaderText::Bytes) {
         utf16_ = true;
-        dialect("UTF-16 header");
+        utf16_big_ = text == RawHeaderText::Utf16Be;
+        dialect(utf16_big_ ? "UTF-16 big-endian header" : "UTF-16 header");
     }
     std::string_view line;
     while (next_line(&line)) {
@@ -325,7 +330,8 @@ void Reader::offset_line(std::string_view line) {
     double value = 0.0;
     const char* end = v.data() + v.size();
     const char* q = v.empty() ? nullptr : raw_scan_double(v.data(), end, &value);
-    if (!q || (q < end && !string_is_space(*q))) {
+    // A non-finite offset would turn the whole scale into NaN or infinity.
+    if (!q || (q < end && !string_is_space(*q)) || !std::isfinite(value)) {
         report("Warning: bad offset %.*s\n", static_cast<int>(v.size()), v.data());
         return;
     }
@@ -352,6 +358,7 @@ void Reader::start_plot(std::string_view name) {
     fastaccess_ = false;
     other_writer_plot_ = utf16_;
     scale_offset_ = 0.0;
+    file_byte_order_ = 0;
 }
 
 void Reader::flags_line(std::string_view line) {
@@ -397,7 +404,24 @@ void Reader::option_line(std::string_view line) {
     if (!words) return;
     std::vector<Variable> vars;
     cp_setparse(s_, *words, &vars);
-    for (Variable& v : vars) cur_->options.push_back(std::move(v));
+    for (Variable& v : vars) {
+        // The writer's note of its byte order is the reader's to use, not an option of the
+        // plot (a copy written as text would carry a false one on).
+        if (string_eq_nocase(v.name, kByteOrderOption)) {
+            byte_order_option(v);
+            continue;
+        }
+        cur_->options.push_back(std::move(v));
+    }
+}
+
+void Reader::byte_order_option(const Variable& v) {
+    if (v.type == VAR_STRING && string_eq_nocase(cp_trim_dquotes(v.string), "little"))
+        file_byte_order_ = 'l';
+    else if (v.type == VAR_STRING && string_eq_nocase(cp_trim_dquotes(v.string), "big"))
+        file_byte_order_ = 'b';
+    else
+        report("Warning: unknown byte order %s\n", wlist_join(cp_varwl(s_, v)).c_str());
 }
 
 bool Reader::variables_line(std::string_view line) {
@@ -499,19 +523,26 @@ bool Reader::read_section(bool binary, const RawLayout& layout) {
     return raw_read_data(s_, in_, columns_, binary, &data_clean_);
 }
 
-// Values are read little-endian. A section that makes no sense so and does read big-endian
-// (a monotonic scale, no value non-finite or denormal) is taken big-endian, with a warning;
-// the option "rawfileendian" forces either order.
+// Values are read little-endian, as this program writes them (and says so in an option line
+// the reader honours). Other writers' sections are taken big-endian, with a warning, only on
+// strong evidence: a scale of many points that is monotonic only when swapped, and sound values
+// then. Subnormal or non-finite values beside a monotonic scale are data, not evidence; one
+// point is no evidence at all. The option "rawfileendian" forces either order.
 void Reader::settle_byte_order(const RawLayout& layout) {
-    char forced = raw_endian_option(s_);
-    if (forced == 'l') return;
-    if (forced == 'b') {
+    char order = raw_endian_option(s_);
+    if (!order) order = file_byte_order_;
+    if (order == 'l') return;
+    if (order == 'b') {
         raw_swap_bytes(columns_, layout);
         return;
     }
-    if (raw_plausible(columns_, layout)) return;
+    if (columns_.empty() || raw_check_reading(columns_, layout).monotonic) return;
+    const RawColumn& scale = columns_.front();
+    const std::size_t points =
+        scale.complex ? scale.vector->complex_data.size() : scale.vector->real_data.size();
+    if (points < kByteOrderEvidencePoints) return;
     raw_swap_bytes(columns_, layout);
-    if (raw_plausible(columns_, layout)) {
+    if (raw_check_reading(columns_, layout).plausible()) {
         report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
         return;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interp/variables.h"
+#include "rawfile/raw_dialect.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"
@@ -47,11 +48,8 @@ std::string field_name(const std::string& name) {
     return out;
 }
 
-int precision(Session& s) {
-    int prec = 0;
-    if (cp_getvar(s, "rawfileprec", VAR_NUM, &prec) && prec >= 0) return prec;
-    return 15;
-}
+// The option's value as the option handler took it (limited to what a double can tell).
+int precision(const Session& s) { return s.var.rawfileprec >= 0 ? s.var.rawfileprec : 15; }
 
 // Collects the data section and hands it to the file in large writes. Every piece put in is
 // small: room for it is made before it is formatted straight into the buffer.
@@ -119,6 +117,7 @@ class DataBuffer {
 
 void write_options(Session& s, std::FILE* f, const Plot* plot) {
     for (const Variable& v : plot->options) {
+        if (string_eq_nocase(v.name, kByteOrderOption)) continue;  // the writer's own
         if (v.type == VAR_BOOL) {
             out_fprintf(s, f, "Option: %s\n", v.name.c_str());
             continue;
@@ -333,6 +332,8 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
     out_fprintf(s, f, "No. Points: %d\n", points);
     for (const Word& w : plot->commands) out_fprintf(s, f, "Command: %s\n", w.text.c_str());
     write_options(s, f, plot);
+    // Values go out little-endian on every machine (see write_data).
+    if (binary) out_fprintf(s, f, "Option: %s = little\n", kByteOrderOption);
     // The first entry shares the keyword's line; without entries the line still ends, or the
     // data keyword would be lost on it.
     out_fprintf(s, f, vecs.empty() ? "Variables:\n" : "Variables:");

@@ -40,6 +40,8 @@ bool circuit_build(const Netlist& net, Circuit* out, std::string* error);
 void circuit_load(Circuit& c, LoadCtx& ctx);
 // Sets ctx.q and ctx.dq of every charge and flux from the solution ctx.x.
 void circuit_states(Circuit& c, LoadCtx& ctx);
+// An accepted time point whose solution is ctx.x and states ctx.q.
+void circuit_accept(Circuit& c, const LoadCtx& ctx);
 // With uic: the elements' initial conditions into the solution x and the states q.
 void circuit_uic(Circuit& c, double* x, double* q);
 // Unknowns whose local truncation error steers the time step.

@@ -23,6 +23,12 @@ void circuit_states(Circuit& c, LoadCtx& ctx) {
         ctx.dq[k] = ctx.ag0 * ctx.q[k] + (ctx.hist ? ctx.hist[k] : 0.0);
 }
 
+void circuit_accept(Circuit& c, const LoadCtx& ctx) {
+    for (const std::unique_ptr<Element>& e : c.devs) {
+        if (e->row->accept) e->row->accept(*e, ctx);
+    }
+}
+
 void circuit_uic(Circuit& c, double* x, double* q) {
     for (const std::unique_ptr<Element>& e : c.devs) {
         if (e->row->uic) e->row->uic(*e, x, q);

@@ -161,6 +161,8 @@ struct DeviceRow {
     void (*load_ac)(const Element& e, AcCtx& ctx);
     // Charges and fluxes from the solution ctx.x into ctx.q (and ctx.dq).
     void (*states)(const Element& e, LoadCtx& ctx);
+    // An accepted time point (and the transient's start): what the next step starts from.
+    void (*accept)(Element& e, const LoadCtx& ctx);
     // With uic: the initial conditions into the solution x and the states q.
     void (*uic)(const Element& e, double* x, double* q);
     // Marks the unknowns whose local truncation error steers the time step.

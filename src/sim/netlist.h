@@ -49,7 +49,9 @@ struct ElementCard {
     SourceSpec src;
     std::string model;
     double area = 1.0;
-    double w = 0.0, l = 0.0;  // MOSFET; 0 means "not given"
+    double w = 0.0, l = 0.0;               // MOSFET; 0 means "not given"
+    std::map<std::string, double> params;  // other instance parameters, KEY=VALUE
+    bool off = false;                      // "off": the operating point starts it switched off
     Origin at;
 };
 

@@ -163,6 +163,7 @@ bool Transient::initial(std::string* error) {
     // Charges from x may not match every initial condition (two capacitors on one node): the
     // conditions have the last word.
     if (a_.uic) circuit_uic(c_, x.data(), q_[1].data());
+    circuit_accept(c_, ctx_);
     std::fill(dq_[1].begin(), dq_[1].end(), 0.0);
     q_[2] = q_[1];
     dq_[2] = dq_[1];
@@ -246,6 +247,7 @@ bool Transient::run(std::string* error) {
         // Accept: the states of this point become the history of the next.
         ctx_.x = guess.data();
         circuit_states(c_, ctx_);
+        circuit_accept(c_, ctx_);
         std::swap(q_[2], q_[1]), std::swap(dq_[2], dq_[1]);
         std::swap(q_[1], q_[0]), std::swap(dq_[1], dq_[0]);
         t = hit ? bp : t + h;

@@ -13,6 +13,7 @@
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
+#include "util/strings.h"
 #include "vectors/evaluate.h"
 #include "vectors/measure.h"
 #include "vectors/parse.h"
@@ -331,6 +332,18 @@ void store(Session& s, const std::string& name, double value, int type) {
     out_fprintf(s, s.cp.out_stream, "%s = %s\n", name.c_str(), cp_printnum(s, value).c_str());
 }
 
+// True when the result would replace the plot's scale or a vector read from a file: the
+// permanent vector store() would release.
+bool replaces_data(Session& s, const std::string& name) {
+    Plot* p = s.vec.current_plot;
+    if (!p) return false;
+    for (const std::unique_ptr<Vector>& v : p->vectors) {
+        if ((v->flags & FLAG_PERMANENT) && string_eq_nocase(v->name, name))
+            return v.get() == p->scale || v->loaded;
+    }
+    return false;
+}
+
 // The analysis words a measurement may begin with, as other simulators' measurement lines do.
 const char* const kAnalysisWords[] = {"tran", "ac", "dc", "noise", "sp"};
 
@@ -368,6 +381,14 @@ void cmd_meas(Session& s, const WordList& given) {
     if (name == "all" || name.find('@') != std::string::npos ||
         name.find('[') != std::string::npos) {
         out_errorf(s, s.cp.err_stream, "Error: bad variable name %s\n", name.c_str());
+        return;
+    }
+    // The result replaces a vector of that name: never the scale or data read from a file,
+    // which every later command of the plot relies on.
+    if (replaces_data(s, name)) {
+        out_errorf(s, s.cp.err_stream,
+                   "Error: meas: %s is a vector of the plot; choose another name\n", name.c_str());
+        out_command_failed(s);
         return;
     }
     const std::string& kind = args[1].text;

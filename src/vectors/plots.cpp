@@ -129,7 +129,10 @@ std::string date_now() {
 Plot* plot_register(Session& s, std::unique_ptr<Plot> plot) {
     if (!plot) return nullptr;
     plot->keywords.clear();
-    for (const std::unique_ptr<Vector>& v : plot->vectors) plot->keywords.push_back(v->name);
+    for (const std::unique_ptr<Vector>& v : plot->vectors) {
+        plot->keywords.push_back(v->name);
+        v->loaded = true;
+    }
     plot->keywords.push_back("all");
     plot->short_name = unique_short_name(s, plot->analysis_name);
     if (!s.vec.reloading) {

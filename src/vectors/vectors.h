@@ -57,6 +57,8 @@ struct Vector {
     // vectors of the same name; null for an original. Valid only during the command that
     // made the copy: a copy kept longer has it cleared.
     const Vector* copy_of = nullptr;
+    // Read from a rawfile: data a command may not silently replace (copies do not inherit it).
+    bool loaded = false;
 
     bool is_real() const { return (flags & FLAG_REAL) != 0; }
     // How many values the vector holds: the size of the data FLAG_REAL selects, so that no

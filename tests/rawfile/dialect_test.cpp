@@ -3,8 +3,10 @@
 // header, stray text after the data, byte order, and the line a refused file is named with.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
+#include "rawfile/raw_dialect.h"
 #include "rawfile/raw_test_util.h"
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
@@ -122,11 +124,15 @@ TEST(RawDialect, OffsetAndMarkedTimes) {
     EXPECT_EQ(v[0]->complex_data[0].im, 2);
     EXPECT_EQ(v[1]->complex_data[0].re, -3);
 
-    l = load(kTran + "Offset: x1\nValues:\n0 1 2\n1 3 4\n");
-    EXPECT_EQ(l.reports,
-              "Warning: bad offset x1\nNote: rawfile dialect of another writer: Offset: lines\n");
-    ASSERT_EQ(l.plots.size(), 1u);
-    EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+    // Offsets that would make every scale value NaN or infinite are as bad as a word.
+    for (const char* bad : {"x1", "nan", "1e309", "-inf"}) {
+        SCOPED_TRACE(bad);
+        l = load(kTran + "Offset: " + bad + "\nValues:\n0 1 2\n1 3 4\n");
+        EXPECT_EQ(l.reports, std::string("Warning: bad offset ") + bad +
+                                 "\nNote: rawfile dialect of another writer: Offset: lines\n");
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 0), (std::vector<double>{1, 3}));
+    }
 }
 
 std::string utf16_head(const char* flags, const char* points, const std::string& variables) {
@@ -189,6 +195,48 @@ TEST(RawDialect, Utf16HeadersAndTheirLayouts) {
     EXPECT_EQ(v[1]->complex_data[1].im, 0.75);
     EXPECT_EQ(v[2]->complex_data[1].re, 4);
     EXPECT_EQ(v[2]->complex_data[1].im, 5);
+}
+
+// The UTF-16 header in the other byte order: each unit's two bytes swapped.
+std::string swap_units(std::string text) {
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+    return text;
+}
+
+// Byte-order marks and big-endian UTF-16 headers failed as a "strange line" showing
+// "?T?i?t?l?e": the mark is passed over and a big-endian header read as a little-endian one.
+TEST(RawDialect, Utf16ByteOrderMarksAndBigEndianHeaders) {
+    const std::string head = utf16_head("real double forward", "2", kTranVars);
+    const std::string data = doubles({0, 0.5, -1.25, -2e-9, 1.5, 2.25});
+    const std::string kNote = "Note: rawfile dialect of another writer: ";
+    const std::string kLittle = "UTF-16 header, flag double, flag forward, Offset: lines\n";
+    const std::string kBig = "UTF-16 big-endian header, flag double, flag forward, Offset: lines\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reports;
+    } kCases[] = {
+        {"little-endian with a mark", "\xFF\xFE" + head + data, kNote + kLittle},
+        {"big-endian", swap_units(head) + data, kNote + kBig},
+        {"big-endian with a mark", "\xFE\xFF" + swap_units(head) + data, kNote + kBig},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.bytes);
+        EXPECT_EQ(l.reports, c.reports);
+        ASSERT_EQ(l.plots.size(), 1u);
+        const Plot& p = *l.plots[0];
+        EXPECT_EQ(p.title, "R\xC2\xB5 test");
+        EXPECT_EQ(names_of(p), (std::vector<std::string>{"time", "V(out)", "I(R1)"}));
+        EXPECT_EQ(reals(p, 0), (std::vector<double>{0, 2e-9}));
+        EXPECT_EQ(reals(p, 2), (std::vector<double>{-1.25, 2.25}));
+    }
+
+    // A UTF-8 mark before an ordinary header is passed over too.
+    Loaded l = load("\xEF\xBB\xBF" + kTran + "Values:\n0 1 2\n1 3 4\n");
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 1u);
+    EXPECT_EQ(reals(*l.plots[0], 1), (std::vector<double>{2, 4}));
 }
 
 // A cut float section keeps what it holds and says how much is missing; text data after a
@@ -344,15 +392,29 @@ TEST(RawDialect, DimsOfOne) {
     EXPECT_EQ(v[2]->dims[0], 3);
 }
 
-// Binary data whose little-endian reading makes no sense and whose big-endian one does is
-// read big-endian; the option forces either order.
+// The values of a v/i sweep of n points, point by point: v = 0, 0.05, ... and i in mA.
+std::vector<double> sweep(int n) {
+    std::vector<double> values;
+    for (int k = 0; k < n; k++) values.insert(values.end(), {0.05 * k, 1e-3 * (k + 1)});
+    return values;
+}
+
+std::string little_endian(const std::vector<double>& values) {
+    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 8);
+}
+
+std::string sweep_head(int points, const std::string& extra = "") {
+    return "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: " + std::to_string(points) +
+           "\n" + extra + "Variables: 0 v voltage\n1 i current\nBinary:\n";
+}
+
+// Binary data whose little-endian reading makes no sense and whose big-endian one does, over
+// enough points to tell, is read big-endian; the option forces either order.
 TEST(RawDialect, ByteOrder) {
-    const std::string kHead =
-        "Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: 3\nVariables: 0 v voltage\n"
-        "1 i current\nBinary:\n";
-    const std::string kBig = kHead + big_endian({0, 1e-3, 0.5, 2e-3, 1, 3e-3});
-    const std::string kLittle = kHead + doubles({0, 1e-3, 0.5, 2e-3, 1, 3e-3});
-    const std::vector<double> kV{0, 0.5, 1}, kI{1e-3, 2e-3, 3e-3};
+    const int n = static_cast<int>(kByteOrderEvidencePoints);
+    const std::vector<double> values = sweep(n);
+    const std::string kBig = sweep_head(n) + big_endian(values);
+    const std::string kLittle = sweep_head(n) + little_endian(values);
     struct Case {
         const char* set;
         const std::string* bytes;
@@ -377,18 +439,63 @@ TEST(RawDialect, ByteOrder) {
         Loaded l = load(t, *c.bytes);
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
-        EXPECT_EQ(reals(*l.plots[0], 0) == kV, c.as_written);
-        EXPECT_EQ(reals(*l.plots[0], 1) == kI, c.as_written);
+        EXPECT_EQ(reals(*l.plots[0], 0)[3] == values[6], c.as_written);
+        EXPECT_EQ(reals(*l.plots[0], 1)[3] == values[7], c.as_written);
     }
+}
 
-    // A little-endian reading that makes no sense either way stays as it is: a scale going
-    // up and down, or a tiny value in the data of a korva file.
-    for (const std::string& bytes :
-         {kHead + doubles({0, 1, 2, 2, 1, 3}), kHead + doubles({1, 1e-310, 2, 0, 3, 0})}) {
-        Loaded l = load(bytes);
+// What is no evidence of another byte order: a scale going up and down (in both orders), a
+// tiny value beside a monotonic scale, one point (a .op result with a 1e-315 A source read as
+// 9e+83 once), a few points that happen to rise when swapped.
+TEST(RawDialect, ByteOrderNeedsStrongEvidence) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        double second;  // the second value read
+    } kCases[] = {
+        {"scale up and down", sweep_head(3) + doubles({0, 1, 2, 2, 1, 3}), 1},
+        {"subnormal beside a rising scale", sweep_head(3) + doubles({1, 1e-310, 2, 0, 3, 0}),
+         1e-310},
+        {"one point with a subnormal", sweep_head(1) + doubles({0.5, 1e-315}), 1e-315},
+        {"one point that reads big-endian", sweep_head(1) + big_endian({0.5, 2e-3}),
+         std::bit_cast<double>(__builtin_bswap64(std::bit_cast<std::uint64_t>(2e-3)))},
+        {"few points big-endian", sweep_head(3) + big_endian({0, 1e-3, 0.5, 2e-3, 1, 3e-3}),
+         std::bit_cast<double>(__builtin_bswap64(std::bit_cast<std::uint64_t>(1e-3)))},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.bytes);
         EXPECT_EQ(l.reports, "");
         ASSERT_EQ(l.plots.size(), 1u);
-        EXPECT_EQ(reals(*l.plots[0], 0)[1], 2);
+        std::vector<Vector*> v = list_order(*l.plots[0]);
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v[1]->real_data[0]),
+                  std::bit_cast<std::uint64_t>(c.second));
+    }
+}
+
+// The writer's byte-order line decides, whatever the data look like, and is no plot option.
+TEST(RawDialect, ByteOrderLine) {
+    const std::vector<double> values = sweep(3);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reports;
+        bool as_written;
+    } kCases[] = {
+        {"big", sweep_head(3, "Option: byteorder = big\n") + big_endian(values), "", true},
+        {"little, rising only when swapped",
+         sweep_head(16, "Option: byteorder = little\n") + big_endian(sweep(16)), "", false},
+        {"unknown", sweep_head(3, "Option: byteorder = middle\n") + little_endian(values),
+         "Warning: unknown byte order middle\n", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(c.bytes);
+        EXPECT_EQ(l.reports, c.reports);
+        ASSERT_EQ(l.plots.size(), 1u);
+        EXPECT_EQ(reals(*l.plots[0], 1)[0] == 1e-3, c.as_written);
+        EXPECT_TRUE(l.plots[0]->options.empty());
     }
 }
 

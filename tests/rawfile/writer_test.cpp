@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,37 @@ TEST(RawWrite, ComplexPlotWithARealScale) {
     EXPECT_EQ(bin.substr(data + 8), doubles({10, 0, 1, -2}));
 }
 
+// A one-point binary plot holding a subnormal (an operating point with a 1e-315 A source) was
+// read back big-endian as 9e+83: the byte-order line now tells the reader, and is written once.
+TEST(RawWrite, BinaryPlotsNameTheirByteOrder) {
+    TestSession t;
+    std::vector<std::unique_ptr<Vector>> vecs;
+    vecs.push_back(real_vector("v(1)", 3, {0.5}));
+    vecs.push_back(real_vector("i(v1)", 4, {1e-315}));
+    auto p = make_plot("Operating Point", std::move(vecs));
+    Variable stale = Variable::make_string("big");
+    stale.name = "byteorder";
+    p->options.push_back(stale);  // as an older reader kept it
+    ScratchFile f;
+    raw_write(t.session, f.path(), p.get(), false, true);
+    const std::string bin = read_bytes(f.path());
+    const std::string line = "Option: byteorder = little\n";
+    const std::size_t at = bin.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bin.find("byteorder", at + line.size()), std::string::npos);
+    EXPECT_EQ(bin.find("byteorder"), at + 8);
+    std::vector<std::unique_ptr<Plot>> back = raw_read(t.session, f.path());
+    EXPECT_EQ(t.sink.reports(), "");
+    ASSERT_EQ(back.size(), 1u);
+    std::vector<Vector*> v = list_order(*back[0]);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->real_data[0], 0.5);
+    EXPECT_EQ(v[1]->real_data[0], 1e-315);
+    EXPECT_TRUE(back[0]->options.empty());
+    // A text file needs no such line.
+    EXPECT_EQ(write_text(t, p.get()).find("byteorder"), std::string::npos);
+}
+
 // Commands and options come back after the header: a flag by its name, any other value as
 // words after " = ", a list between "( " and " )".
 TEST(RawWrite, CommandsAndOptions) {
@@ -171,7 +203,8 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         std::string text = write_text(t, p.get());
         std::string expected = "Values:\n";
         for (std::size_t i = 0; i < values.size(); i++) {
-            std::string number = string_printf("%.*e", prec, values[i]);
+            // Precisions past 17 digits are taken as 17.
+            std::string number = string_printf("%.*e", std::min(prec, 17), values[i]);
             // Digits that would read back as infinity give way to the 17 that stay finite.
             if (std::isfinite(values[i]) && std::isinf(std::strtod(number.c_str(), nullptr)))
                 number = string_printf("%.16e", values[i]);
@@ -179,6 +212,8 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         }
         SCOPED_TRACE(prec);
         EXPECT_EQ(text.substr(text.find("Values:\n")), expected);
+        EXPECT_EQ(t.sink.reports(),
+                  prec > 17 ? "Warning: rawfileprec is limited to 17 digits\n" : "");
     }
 }
 

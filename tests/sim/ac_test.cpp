@@ -111,11 +111,13 @@ TEST(SimAc, MosfetCommonSourceGain) {
         "cs\nVDD vdd 0 10\nVG g 0 DC 2 AC 1m\nRD vdd d 5k\nM1 d g 0 0 nm W=10u L=1u\n"
         ".model nm NMOS VTO=1 KP=50u\n.op\n.ac dec 5 10 10k\n");
     ASSERT_TRUE(r.ok) << r.error;
-    // Saturation at VGS - VTO = 1; the channel carries gmin (1e-12 S) from drain to source.
-    double id = 0.5 * 50e-6 * 10 * 1.0, gmin = 1e-12;
-    EXPECT_NEAR(test::real_at(r.plots[0], 0, "v(d)"), (10 - id * 5e3) / (1 + gmin * 5e3), 1e-12);
+    // Saturation at VGS - VTO = 1; gmin (1e-12 S) lies across the channel and across the
+    // reverse-biased bulk-drain junction, which also carries its saturation current IS.
+    double id = 0.5 * 50e-6 * 10 * 1.0, gmin = 1e-12, is = 1e-14;
+    EXPECT_NEAR(test::real_at(r.plots[0], 0, "v(d)"), (10 - (id + is) * 5e3) / (1 + 2 * gmin * 5e3),
+                1e-12);
     double gm = 50e-6 * 10 * 1.0;
-    double rout = 1 / (1 / 5e3 + gmin);
+    double rout = 1 / (1 / 5e3 + 2 * gmin);
     cd v = complex_at(r.plots[1], 3, "v(d)");
     EXPECT_NEAR(v.real(), -gm * rout * 1e-3, 1e-15);
     EXPECT_NEAR(v.imag(), 0, 1e-15);

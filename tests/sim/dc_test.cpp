@@ -154,7 +154,11 @@ TEST(SimMosfet, LevelOneSaturationAndTriode) {
         if (vov > 0 && vds >= vov) id = 0.5 * beta * vov * vov * (1 + lambda * vds);
         if (vov > 0 && vds < vov) id = beta * vds * (vov - 0.5 * vds) * (1 + lambda * vds);
         double expected = s * dir * id;  // into the drain
-        double gmin_leak = 1e-12 * c.vds;
+        // gmin across the channel and across the bulk-drain junction, which carries
+        // IS (exp(vbd / Vt) - 1) from bulk to drain (forward biased when vds < 0).
+        const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+        double ibd = s * 1e-14 * (std::exp(s * (c.vbs - c.vds) / vt) - 1);
+        double gmin_leak = 1e-12 * c.vds + 1e-12 * (c.vds - c.vbs) - ibd;
         EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vd)"), expected + gmin_leak,
                     1e-12 + 1e-9 * std::fabs(id));
     }

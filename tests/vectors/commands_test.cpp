@@ -626,6 +626,7 @@ TEST_F(VecCommands, WriteDefaultsAndOptions) {
     EXPECT_EQ(both.substr(all.size()), std::string(kTranHeader) +
                                            "No. Variables: 1\n"
                                            "No. Points: 4\n"
+                                           "Option: byteorder = little\n"
                                            "Variables: 0 time notype\n"
                                            "Binary:\n" +
                                            doubles({0, 1, 2, 3}));

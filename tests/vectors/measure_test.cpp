@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db_helpers.h"
 #include "expr_helpers.h"
 #include "interp/interp.h"
 #include "vectors/vectors.h"
@@ -235,6 +236,28 @@ TEST_F(MeasCommand, ANewValueReplacesTheOld) {
     run("meas m when y=99");
     ASSERT_NE(vec_lookup(s_, "m"), nullptr);
     EXPECT_EQ(vec_lookup(s_, "m")->real_data[0], 0.0);
+}
+
+TEST_F(MeasCommand, NeverReplacesTheScaleOrLoadedData) {
+    // "meas time max y" once replaced the time data: every later plot failed on its length.
+    run("meas TIME max y");
+    EXPECT_EQ(reports(), "Error: meas: TIME is a vector of the plot; choose another name\n");
+    EXPECT_EQ(t_.sink.output(), "");
+    ASSERT_NE(vec_lookup(s_, "time"), nullptr);
+    EXPECT_EQ(vec_lookup(s_, "time")->length(), 11);
+
+    TestSession t;
+    db_test::add_plot(t.session, "Transient Analysis", {"time", "v(out)"});
+    cp_evloop(t.session, "meas v(out) max v(out)");
+    EXPECT_EQ(t.sink.reports(),
+              "Error: meas: v(out) is a vector of the plot; choose another name\n");
+    EXPECT_EQ(vec_lookup(t.session, "v(out)")->length(), 2);
+    // A name of the measurer's own is replaced as before.
+    t.sink.clear();
+    cp_evloop(t.session, "meas peak max v(out)");
+    cp_evloop(t.session, "meas peak min v(out)");
+    EXPECT_EQ(t.sink.reports(), "");
+    EXPECT_EQ(vec_lookup(t.session, "peak")->real_data, std::vector<double>{0.0});
 }
 
 TEST_F(MeasCommand, AnAnalysisWordChecksTheCurrentPlot) {

@@ -176,10 +176,14 @@ void diode_noise(const Element& e, NoiseCtx& ctx);
 void mosfet_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b);
 std::unique_ptr<ModelBase> mosfet_model(const ModelCard& m, BuildCtx& b);
+void mosfet_inner(Element& e, BuildCtx& b);
+void mosfet_unknowns(Element& e, BuildCtx& b);
 void mosfet_connect(const Element& e, Topology& t);
 void mosfet_pattern(Element& e, SparseSystem& s);
 void mosfet_load(Element& e, LoadCtx& ctx);
 void mosfet_load_ac(const Element& e, AcCtx& ctx);
+void mosfet_states(const Element& e, LoadCtx& ctx);
+void mosfet_accept(Element& e, const LoadCtx& ctx);
 void mosfet_reset(Element& e);
 void mosfet_noise(const Element& e, NoiseCtx& ctx);
 

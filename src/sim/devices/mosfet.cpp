@@ -1,32 +1,71 @@
 // MOSFET M, level 1 (Shichman-Hodges): square law above threshold with channel-length
 // modulation LAMBDA and the body effect GAMMA, PHI; drain and source swap roles when vds < 0.
+// Series resistances RD, RS (or RSH times NRD, NRS) behind internal nodes, bulk junctions with
+// their depletion charges (CBD, CBS or CJ, CJSW over AD, AS, PD, PS), overlap capacitances and
+// Meyer's gate capacitances. KP, PHI, GAMMA and VTO follow from TOX, UO and NSUB when not given.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
 namespace {
 
+constexpr double kCharge = 1.602176634e-19;
+constexpr double kBoltzmann = 1.380649e-23;
+constexpr double kEps0 = 8.8541878128e-12;
+constexpr double kEpsOx = 3.9 * kEps0;
+constexpr double kEpsSi = 11.7 * kEps0;
+constexpr double kNi = 1.45e16;  // intrinsic carriers of silicon, m^-3
+
 struct MosModel : ModelBase {
     double polarity = 1.0;  // +1 NMOS, -1 PMOS
     double vto = 0.0, kp = 2e-5, lambda = 0.0, gamma = 0.0, phi = 0.6;
+    double rd = 0.0, rs = 0.0, rsh = 0.0;
+    double cbd = 0.0, cbs = 0.0, is = 1e-14, js = 0.0, pb = 0.8, cj = 0.0, mj = 0.5, cjsw = 0.0,
+           mjsw = 0.5, fc = 0.5;
+    double cgso = 0.0, cgdo = 0.0, cgbo = 0.0;
+    double tox = 0.0, ld = 0.0, wd = 0.0, uo = 600.0, nsub = 0.0, nss = 0.0, tpg = 1.0;
+    double kf = 0.0, af = 1.0;
+    bool has_cbd = false, has_cbs = false;
+    double cox = 0.0;  // gate oxide capacitance per area, F/m^2 (0 without TOX)
 };
 
+// Unknown indices of the terminal block: external drain, gate, source, bulk, then the drain and
+// source behind RD and RS (the same unknowns as drain and source without them).
+enum Term { D = 0, G = 1, S = 2, B = 3, DP = 4, SP = 5 };
+
+// Charges: gate-source, gate-drain, gate-bulk (Meyer plus overlap), bulk-drain, bulk-source.
+enum Charge { QGS = 0, QGD = 1, QGB = 2, QBD = 3, QBS = 4 };
+
 struct Mosfet : Element {
-    int d = 0, g = 0, s = 0, b = 0;
+    int t[6] = {};
     const MosModel* model = nullptr;
-    double w_over_l = 1.0;
+    double mult = 1.0;
+    double beta = 0.0;       // KP W / L, times the multiplier
+    double cox_total = 0.0;  // Cox W L of the channel
+    double cgs_ov = 0.0, cgd_ov = 0.0, cgb_ov = 0.0;
+    double gd = 0.0, gs = 0.0;      // conductances of RD and RS (0: none)
+    double is_d = 0.0, is_s = 0.0;  // junction saturation currents
+    double cbd0 = 0.0, cbdsw = 0.0, cbs0 = 0.0, cbssw = 0.0;
+    bool off = false;
+    int st = -1;  // first of the five charges, or -1 without capacitances
     // Terminal voltages of the last iteration (for limiting), in the polarity of an NMOS.
     double vgs = 0.0, vds = 0.0, vbs = 0.0;
     // Small-signal values at the last linearisation, and whether drain and source swapped.
-    double gm = 0.0, gds = 0.0, gmb = 0.0, id = 0.0;
+    double gm = 0.0, gds = 0.0, gmb = 0.0, id = 0.0, gbd = 0.0, gbs = 0.0;
+    double cap[5] = {};
     bool reverse = false;
-    int slot[16] = {};  // (row, column) over drain, gate, source, bulk
+    // Meyer's charges are integrated from the last accepted point: its voltages (in the
+    // circuit's polarity), capacitances and charges.
+    bool has_prev = false;
+    double prev_v[3] = {}, prev_c[3] = {}, prev_q[3] = {};
+    int slot[36] = {};
+    int at(int r, int c) const { return slot[r * 6 + c]; }
 };
 
 struct MosEval {
-    double id, gm, gds, gmb;
+    double id, gm, gds, gmb, vth, vdsat;
 };
 
-MosEval mos_eval(const MosModel& m, double wl, double vgs, double vds, double vbs) {
+MosEval mos_eval(const MosModel& m, double beta, double vgs, double vds, double vbs) {
     MosEval r{};
     double phi = m.phi;
     // sqrt(PHI - vbs) up to vbs = PHI / 2; beyond, its tangent, kept positive, so that a
@@ -40,11 +79,11 @@ MosEval mos_eval(const MosModel& m, double wl, double vgs, double vds, double vb
         sarg = std::max(s0 - (vbs - 0.5 * phi) / (2 * s0), 1e-3 * s0);
         dsarg = sarg > 1e-3 * s0 ? -0.5 / s0 : 0.0;
     }
-    double vth = m.polarity * m.vto + m.gamma * (sarg - std::sqrt(phi));
+    r.vth = m.polarity * m.vto + m.gamma * (sarg - std::sqrt(phi));
     double dvth_dvbs = m.gamma * dsarg;
-    double vgst = vgs - vth;
+    double vgst = vgs - r.vth;
+    r.vdsat = std::max(vgst, 0.0);
     if (vgst <= 0) return r;
-    double beta = m.kp * wl;
     double cl = 1 + m.lambda * vds;
     if (vds >= vgst) {
         r.id = 0.5 * beta * vgst * vgst * cl;
@@ -59,40 +98,201 @@ MosEval mos_eval(const MosModel& m, double wl, double vgs, double vds, double vb
     return r;
 }
 
-// Adds the channel's linearisation (gm, gds, gmb from the effective drain D to source S) to
-// the four-terminal block; value(slot, v) adds v at a slot.
+// Meyer's gate capacitances (gate-source, gate-drain, gate-bulk) for vds >= 0: the channel's
+// whole Cox W L to the bulk in accumulation, shifting to the source through depletion, 2/3 of
+// it at the source in saturation, shared between source and drain in the linear region.
+void meyer(double vgst, double vds, double vdsat, double phi, double cox, double* c) {
+    c[0] = c[1] = c[2] = 0.0;
+    if (vgst <= -phi) {
+        c[2] = cox;
+    } else if (vgst <= -0.5 * phi) {
+        c[2] = -vgst * cox / phi;
+    } else if (vgst <= 0) {
+        c[2] = -vgst * cox / phi;
+        c[0] = vgst * cox * 4.0 / (3.0 * phi) + 2.0 / 3.0 * cox;
+    } else if (vds >= vdsat) {
+        c[0] = 2.0 / 3.0 * cox;
+    } else {
+        double vddif = 2.0 * vdsat - vds, vddif1 = vdsat - vds;
+        double vddif2 = vddif * vddif;
+        c[1] = 2.0 / 3.0 * cox * (1.0 - vdsat * vdsat / vddif2);
+        c[0] = 2.0 / 3.0 * cox * (1.0 - vddif1 * vddif1 / vddif2);
+    }
+}
+
+// Depletion charge and capacitance of a bulk junction with a bottom (c0, MJ) and a sidewall
+// (csw, MJSW) part, continued linearly in capacitance beyond FC * PB.
+void junction_charge(const MosModel& m, double c0, double csw, double v, double* q, double* c) {
+    *q = *c = 0.0;
+    const double pb = m.pb, fc = m.fc;
+    for (int part = 0; part < 2; ++part) {
+        double cz = part == 0 ? c0 : csw, mj = part == 0 ? m.mj : m.mjsw;
+        if (cz <= 0) continue;
+        if (v < fc * pb) {
+            double arg = 1 - v / pb;
+            double sarg = std::pow(arg, -mj);
+            *q += cz * pb * (1 - arg * sarg) / (1 - mj);
+            *c += cz * sarg;
+        } else {
+            double f1 = pb * (1 - std::pow(1 - fc, 1 - mj)) / (1 - mj);
+            double f2 = std::pow(1 - fc, 1 + mj);
+            double f3 = 1 - fc * (1 + mj);
+            double v0 = fc * pb;
+            *q += cz * (f1 + (f3 * (v - v0) + mj / (2 * pb) * (v * v - v0 * v0)) / f2);
+            *c += cz / f2 * (f3 + mj * v / pb);
+        }
+    }
+}
+
+// Adds the channel's linearisation (gm, gds, gmb from the effective drain to the effective
+// source) through add(slot, value).
 template <class Add>
 void stamp_channel(const Mosfet& t, double gm, double gds, double gmb, Add add) {
-    const int D = t.reverse ? 2 : 0, S = t.reverse ? 0 : 2;
-    auto at = [&](int r, int c, double v) { add(t.slot[r * 4 + c], v); };
-    at(D, 1, gm), at(D, D, gds), at(D, 3, gmb), at(D, S, -(gm + gds + gmb));
-    at(S, 1, -gm), at(S, D, -gds), at(S, 3, -gmb), at(S, S, gm + gds + gmb);
+    const int dr = t.reverse ? SP : DP, sr = t.reverse ? DP : SP;
+    auto at = [&](int r, int c, double v) { add(t.at(r, c), v); };
+    at(dr, G, gm), at(dr, dr, gds), at(dr, B, gmb), at(dr, sr, -(gm + gds + gmb));
+    at(sr, G, -gm), at(sr, dr, -gds), at(sr, B, -gmb), at(sr, sr, gm + gds + gmb);
+}
+
+// Adds conductance g between block terminals i and j through add(slot, value).
+template <class Add>
+void stamp_pair(const Mosfet& t, int i, int j, double g, Add add) {
+    add(t.at(i, i), g), add(t.at(i, j), -g), add(t.at(j, i), -g), add(t.at(j, j), g);
+}
+
+// A charge q between block terminals i and j with capacitance c at voltage v: the current of
+// the integration rule and its linearisation.
+void stamp_charge(Mosfet& t, LoadCtx& ctx, int i, int j, int k, double q, double c, double v) {
+    const int st = t.st + k;
+    ctx.q[st] = q;
+    double cur = ctx.ag0 * q + ctx.hist[st];
+    ctx.dq[st] = cur;
+    double geq = ctx.ag0 * c;
+    stamp_pair(t, i, j, geq, [&](int slot, double g) { ctx.a[slot] += g; });
+    double ieq = cur - geq * v;
+    ctx.rhs[t.t[i]] -= ieq;
+    ctx.rhs[t.t[j]] += ieq;
+}
+
+// Meyer's capacitances plus the overlaps at NMOS-polarity voltages, in the circuit's order
+// gate-source, gate-drain, gate-bulk.
+void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
+    const MosModel& m = *t.model;
+    bool rev = vds < 0;
+    double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
+    MosEval ev = mos_eval(m, t.beta, vg, vd, vb);
+    double mc[3];
+    meyer(vg - ev.vth, vd, ev.vdsat, m.phi, t.cox_total, mc);
+    if (rev) std::swap(mc[0], mc[1]);
+    c[0] = mc[0] + t.cgs_ov, c[1] = mc[1] + t.cgd_ov, c[2] = mc[2] + t.cgb_ov;
+}
+
+// The gate charges at NMOS-polarity voltages: from the last accepted point with the mean of
+// its capacitances and these, as Meyer's capacitances have no charge function of their own.
+void gate_charges(const Mosfet& t, double vgs, double vds, double vbs, double* q, double* c) {
+    gate_caps(t, vgs, vds, vbs, c);
+    const double p = t.model->polarity;
+    const double v[3] = {p * vgs, p * (vgs - vds), p * (vgs - vbs)};
+    for (int k = 0; k < 3; ++k) {
+        if (!t.has_prev) {
+            q[k] = c[k] * v[k];
+        } else {
+            c[k] = 0.5 * (c[k] + t.prev_c[k]);
+            q[k] = t.prev_q[k] + c[k] * (v[k] - t.prev_v[k]);
+        }
+    }
+}
+
+double param(const ModelCard& mc, const char* key, double fallback) {
+    auto it = mc.params.find(key);
+    return it != mc.params.end() ? it->second : fallback;
+}
+
+double instance(const ElementCard& e, const char* key, double fallback) {
+    auto it = e.params.find(key);
+    return it != e.params.end() ? it->second : fallback;
 }
 
 }  // namespace
 
 void mosfet_read(CardArgs& a, ElementCard& e) {
+    static const char* const kKeys[] = {"w", "l", "ad", "as", "pd", "ps", "nrd", "nrs", "m"};
     e.model = a.need("model");
     while (!a.done()) {
         std::string key = a.next();
-        if (key != "w" && key != "l")
-            a.fail("unknown parameter '" + key + "' in '" + a.own() + "'");
+        if (key == "off") {
+            e.off = true;
+            continue;
+        }
+        bool known = false;
+        for (const char* k : kKeys) known = known || key == k;
+        if (!known) a.fail("unknown parameter '" + key + "' in '" + a.own() + "'");
         double v = a.keyval(key);
-        if (v <= 0) a.fail("'" + key + "' of '" + a.own() + "' must be positive");
-        (key == "w" ? e.w : e.l) = v;
+        bool positive = key == "w" || key == "l" || key == "m";
+        if (positive ? v <= 0 : v < 0) {
+            a.fail("'" + key + "' of '" + a.own() + "' must be " +
+                   (positive ? "positive" : "not negative"));
+        }
+        if (key == "w") {
+            e.w = v;
+        } else if (key == "l") {
+            e.l = v;
+        } else {
+            e.params[key] = v;
+        }
     }
 }
 
 std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
     auto m = std::make_unique<MosModel>();
-    m->polarity = mc.kind == "pmos" ? -1.0 : 1.0;
-    auto get = [&](const char* key, double* v) {
-        auto it = mc.params.find(key);
-        if (it != mc.params.end()) *v = it->second;
+    MosModel& o = *m;
+    o.polarity = mc.kind == "pmos" ? -1.0 : 1.0;
+    auto has = [&](const char* key) { return mc.params.count(key) > 0; };
+    o.lambda = param(mc, "lambda", 0.0);
+    o.rd = param(mc, "rd", 0.0), o.rs = param(mc, "rs", 0.0), o.rsh = param(mc, "rsh", 0.0);
+    o.has_cbd = has("cbd"), o.has_cbs = has("cbs");
+    o.cbd = param(mc, "cbd", 0.0), o.cbs = param(mc, "cbs", 0.0);
+    o.is = param(mc, "is", 1e-14), o.js = param(mc, "js", 0.0), o.pb = param(mc, "pb", 0.8);
+    o.cj = param(mc, "cj", 0.0), o.mj = param(mc, "mj", 0.5);
+    o.cjsw = param(mc, "cjsw", 0.0), o.mjsw = param(mc, "mjsw", 0.5), o.fc = param(mc, "fc", 0.5);
+    o.cgso = param(mc, "cgso", 0.0), o.cgdo = param(mc, "cgdo", 0.0);
+    o.cgbo = param(mc, "cgbo", 0.0);
+    o.tox = param(mc, "tox", 0.0), o.ld = param(mc, "ld", 0.0), o.wd = param(mc, "wd", 0.0);
+    o.uo = param(mc, "uo", param(mc, "u0", 600.0));
+    o.nsub = param(mc, "nsub", 0.0), o.nss = param(mc, "nss", 0.0), o.tpg = param(mc, "tpg", 1.0);
+    o.kf = param(mc, "kf", 0.0), o.af = param(mc, "af", 1.0);
+    auto bad = [&](bool cond, const char* what) {
+        if (cond) b.fail(mc.at, std::string(what) + " in '.model " + mc.name + "'");
     };
-    get("vto", &m->vto), get("kp", &m->kp), get("lambda", &m->lambda);
-    get("gamma", &m->gamma), get("phi", &m->phi);
-    if (!(m->kp > 0) || !(m->phi > 0) || m->gamma < 0 || m->lambda < 0) {
+    bad(o.tox < 0 || o.uo < 0 || o.nsub < 0, "TOX, UO and NSUB must not be negative");
+    bad(o.rd < 0 || o.rs < 0 || o.rsh < 0 || o.cbd < 0 || o.cbs < 0 || o.cj < 0 || o.cjsw < 0 ||
+            o.cgso < 0 || o.cgdo < 0 || o.cgbo < 0 || o.is < 0 || o.js < 0,
+        "resistances, capacitances and saturation currents must not be negative");
+    bad(!(o.pb > 0), "PB must be positive");
+    bad(!(o.mj > 0 && o.mj < 1) || !(o.mjsw > 0 && o.mjsw < 1),
+        "MJ and MJSW must lie between 0 and 1");
+    bad(!(o.fc >= 0 && o.fc < 1), "FC must lie in [0, 1)");
+    o.cox = o.tox > 0 ? kEpsOx / o.tox : 0.0;
+    o.kp = param(mc, "kp", o.cox > 0 ? o.uo * 1e-4 * o.cox : 2e-5);
+    o.phi = param(mc, "phi", o.nsub > 0 ? 2 * kVt * std::log(o.nsub * 1e6 / kNi) : 0.6);
+    o.gamma = param(
+        mc, "gamma",
+        o.nsub > 0 && o.cox > 0 ? std::sqrt(2 * kEpsSi * kCharge * o.nsub * 1e6) / o.cox : 0.0);
+    o.vto = param(mc, "vto", 0.0);
+    if (!has("vto") && o.nsub > 0 && o.cox > 0) {
+        // Threshold from the flat-band voltage: the gate's work function (TPG: +1 gate of the
+        // opposite type to the substrate, -1 the same, 0 aluminium) against the substrate's
+        // Fermi level, less the surface state charge NSS (cm^-2).
+        const double t = 300.15;
+        const double eg = 1.16 - 7.02e-4 * t * t / (t + 1108);
+        double fermis = o.polarity * 0.5 * o.phi;
+        double wkfng = 3.2;
+        if (o.tpg != 0) wkfng = 3.25 + 0.5 * eg - o.polarity * o.tpg * 0.5 * eg;
+        double wkfngs = wkfng - (3.25 + 0.5 * eg + fermis);
+        double vfb = wkfngs - o.nss * 1e4 * kCharge / o.cox;
+        o.vto = vfb + o.polarity * (o.gamma * std::sqrt(o.phi) + o.phi);
+    }
+    if (!(o.kp > 0) || !(o.phi > 0) || o.gamma < 0 || o.lambda < 0) {
         b.fail(mc.at, "KP and PHI must be positive, GAMMA and LAMBDA not negative, in '.model " +
                           mc.name + "'");
     }
@@ -101,25 +301,61 @@ std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
 
 std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b) {
     auto t = std::make_unique<Mosfet>();
-    t->d = b.node(e.nodes[0]), t->g = b.node(e.nodes[1]);
-    t->s = b.node(e.nodes[2]), t->b = b.node(e.nodes[3]);
+    for (int k = 0; k < 4; ++k) t->t[k] = b.node(e.nodes[k]);
+    t->t[DP] = t->t[D], t->t[SP] = t->t[S];
     t->model = static_cast<const MosModel*>(b.model(e));
+    const MosModel& m = *t->model;
     double w = e.w > 0 ? e.w : 100e-6, l = e.l > 0 ? e.l : 100e-6;
-    t->w_over_l = w / l;
+    double weff = w - 2 * m.wd, leff = l - 2 * m.ld;
+    if (!(weff > 0) || !(leff > 0))
+        b.fail(e.at, "effective channel width or length of '" + e.name + "' is not positive");
+    const double mult = instance(e, "m", 1.0);
+    t->mult = mult;
+    t->beta = m.kp * weff / leff * mult;
+    t->cox_total = m.cox * weff * leff * mult;
+    t->cgs_ov = m.cgso * weff * mult, t->cgd_ov = m.cgdo * weff * mult;
+    t->cgb_ov = m.cgbo * leff * mult;
+    double rd = m.rd > 0 ? m.rd : m.rsh * instance(e, "nrd", 1.0);
+    double rs = m.rs > 0 ? m.rs : m.rsh * instance(e, "nrs", 1.0);
+    t->gd = rd > 0 ? mult / rd : 0.0;
+    t->gs = rs > 0 ? mult / rs : 0.0;
+    double ad = instance(e, "ad", 0.0), as_ = instance(e, "as", 0.0);
+    double pd = instance(e, "pd", 0.0), ps = instance(e, "ps", 0.0);
+    t->is_d = (m.js > 0 && ad > 0 ? m.js * ad : m.is) * mult;
+    t->is_s = (m.js > 0 && as_ > 0 ? m.js * as_ : m.is) * mult;
+    t->cbd0 = (m.has_cbd ? m.cbd : m.cj * ad) * mult, t->cbdsw = m.cjsw * pd * mult;
+    t->cbs0 = (m.has_cbs ? m.cbs : m.cj * as_) * mult, t->cbssw = m.cjsw * ps * mult;
+    t->off = e.off;
     b.nonlinear();
     return t;
 }
 
-void mosfet_connect(const Element& e, Topology& t) {
-    const Mosfet& m = as<Mosfet>(e);
-    t.dc(m.d, m.s);
+void mosfet_inner(Element& e, BuildCtx& b) {
+    Mosfet& t = as<Mosfet>(e);
+    if (t.gd > 0) t.t[DP] = b.internal();
+    if (t.gs > 0) t.t[SP] = b.internal();
+}
+
+void mosfet_unknowns(Element& e, BuildCtx& b) {
+    Mosfet& t = as<Mosfet>(e);
+    bool caps = t.cox_total > 0 || t.cgs_ov > 0 || t.cgd_ov > 0 || t.cgb_ov > 0 || t.cbd0 > 0 ||
+                t.cbdsw > 0 || t.cbs0 > 0 || t.cbssw > 0;
+    if (!caps) return;
+    t.st = b.state();
+    for (int k = 1; k < 5; ++k) b.state();
+}
+
+void mosfet_connect(const Element& e, Topology& top) {
+    const Mosfet& t = as<Mosfet>(e);
+    top.dc(t.t[DP], t.t[SP]);
+    top.dc(t.t[D], t.t[DP]);
+    top.dc(t.t[S], t.t[SP]);
 }
 
 void mosfet_pattern(Element& e, SparseSystem& s) {
-    Mosfet& m = as<Mosfet>(e);
-    const int t[4] = {m.d, m.g, m.s, m.b};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m.slot[r * 4 + c] = s.reg(t[r], t[c]);
+    Mosfet& t = as<Mosfet>(e);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) t.slot[r * 6 + c] = s.reg(t.t[r], t.t[c]);
 }
 
 void mosfet_load(Element& e, LoadCtx& ctx) {
@@ -127,45 +363,138 @@ void mosfet_load(Element& e, LoadCtx& ctx) {
     const MosModel& m = *t.model;
     const double p = m.polarity;
     const double* x = ctx.x;
-    double vgs = p * (x[t.g] - x[t.s]), vds = p * (x[t.d] - x[t.s]), vbs = p * (x[t.b] - x[t.s]);
+    const int dp = t.t[DP], sp = t.t[SP];
+    double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[dp] - x[sp]);
+    double vbs = p * (x[t.t[B]] - x[sp]);
     if (ctx.init) {
-        vgs = t.vgs, vds = t.vds, vbs = t.vbs;
+        vgs = t.off ? 0.0 : t.vgs, vds = t.off ? 0.0 : t.vds, vbs = t.vbs;
     } else {
         vgs = fet_limit(vgs, t.vgs, &ctx.limited);
         vds = fet_limit(vds, t.vds, &ctx.limited);
         vbs = fet_limit(vbs, t.vbs, &ctx.limited);
     }
     t.vgs = vgs, t.vds = vds, t.vbs = vbs;
+    auto add = [&](int slot, double v) { ctx.a[slot] += v; };
+
+    // The channel, from the effective drain (the higher of drain and source) to the source.
     t.reverse = vds < 0;
     double vg = t.reverse ? vgs - vds : vgs, vd = t.reverse ? -vds : vds;
     double vb = t.reverse ? vbs - vds : vbs;
-    MosEval ev = mos_eval(m, t.w_over_l, vg, vd, vb);
+    MosEval ev = mos_eval(m, t.beta, vg, vd, vb);
     t.gm = ev.gm, t.gds = ev.gds + ctx.gmin, t.gmb = ev.gmb, t.id = ev.id;
     double gds = ev.gds + ctx.gmin;
     double ieq = p * (ev.id + ctx.gmin * vd - ev.gm * vg - gds * vd - ev.gmb * vb);
-    stamp_channel(t, ev.gm, gds, ev.gmb, [&](int slot, double v) { ctx.a[slot] += v; });
-    const int nodes[4] = {t.d, t.g, t.s, t.b};
-    ctx.rhs[nodes[t.reverse ? 2 : 0]] -= ieq;
-    ctx.rhs[nodes[t.reverse ? 0 : 2]] += ieq;
+    stamp_channel(t, ev.gm, gds, ev.gmb, add);
+    ctx.rhs[t.reverse ? sp : dp] -= ieq;
+    ctx.rhs[t.reverse ? dp : sp] += ieq;
+
+    // Bulk junctions, bulk to drain and bulk to source, with gmin across each.
+    const double vbd = vbs - vds;
+    auto junction = [&](double v, double is, int other, double* g) {
+        double ex = std::exp(std::min(v / kVt, 700.0));
+        double i = is * (ex - 1) + ctx.gmin * v;
+        *g = is * ex / kVt + ctx.gmin;
+        stamp_pair(t, B, other, *g, add);
+        double jeq = p * (i - *g * v);
+        ctx.rhs[t.t[B]] -= jeq;
+        ctx.rhs[t.t[other]] += jeq;
+    };
+    junction(vbd, t.is_d, DP, &t.gbd);
+    junction(vbs, t.is_s, SP, &t.gbs);
+
+    if (t.gd > 0) stamp_pair(t, D, DP, t.gd, add);
+    if (t.gs > 0) stamp_pair(t, S, SP, t.gs, add);
+
+    if (t.st < 0) return;
+    double qg[3], cg[3];
+    gate_charges(t, vgs, vds, vbs, qg, cg);
+    double qbd, cbd, qbs, cbs;
+    junction_charge(m, t.cbd0, t.cbdsw, vbd, &qbd, &cbd);
+    junction_charge(m, t.cbs0, t.cbssw, vbs, &qbs, &cbs);
+    gate_caps(t, vgs, vds, vbs, t.cap);
+    t.cap[QBD] = cbd, t.cap[QBS] = cbs;
+    if (!ctx.tran) return;
+    stamp_charge(t, ctx, G, SP, QGS, qg[0], cg[0], p * vgs);
+    stamp_charge(t, ctx, G, DP, QGD, qg[1], cg[1], p * (vgs - vds));
+    stamp_charge(t, ctx, G, B, QGB, qg[2], cg[2], p * (vgs - vbs));
+    stamp_charge(t, ctx, B, DP, QBD, p * qbd, cbd, p * vbd);
+    stamp_charge(t, ctx, B, SP, QBS, p * qbs, cbs, p * vbs);
 }
 
 void mosfet_load_ac(const Element& e, AcCtx& ctx) {
     const Mosfet& t = as<Mosfet>(e);
-    stamp_channel(t, t.gm, t.gds, t.gmb, [&](int slot, double v) { ctx.z[2 * slot] += v; });
+    auto re = [&](int slot, double v) { ctx.z[2 * slot] += v; };
+    auto im = [&](int slot, double v) { ctx.z[2 * slot + 1] += v; };
+    stamp_channel(t, t.gm, t.gds, t.gmb, re);
+    stamp_pair(t, B, DP, t.gbd, re);
+    stamp_pair(t, B, SP, t.gbs, re);
+    if (t.gd > 0) stamp_pair(t, D, DP, t.gd, re);
+    if (t.gs > 0) stamp_pair(t, S, SP, t.gs, re);
+    if (t.st < 0) return;
+    const double w = ctx.omega;
+    stamp_pair(t, G, SP, w * t.cap[QGS], im);
+    stamp_pair(t, G, DP, w * t.cap[QGD], im);
+    stamp_pair(t, G, B, w * t.cap[QGB], im);
+    stamp_pair(t, B, DP, w * t.cap[QBD], im);
+    stamp_pair(t, B, SP, w * t.cap[QBS], im);
+}
+
+void mosfet_states(const Element& e, LoadCtx& ctx) {
+    const Mosfet& t = as<Mosfet>(e);
+    if (t.st < 0) return;
+    const MosModel& m = *t.model;
+    const double p = m.polarity;
+    const double* x = ctx.x;
+    const int sp = t.t[SP];
+    double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[t.t[DP]] - x[sp]);
+    double vbs = p * (x[t.t[B]] - x[sp]);
+    double qg[3], cg[3];
+    gate_charges(t, vgs, vds, vbs, qg, cg);
+    for (int k = 0; k < 3; ++k) ctx.q[t.st + k] = qg[k];
+    double q, c;
+    junction_charge(m, t.cbd0, t.cbdsw, vbs - vds, &q, &c);
+    ctx.q[t.st + QBD] = p * q;
+    junction_charge(m, t.cbs0, t.cbssw, vbs, &q, &c);
+    ctx.q[t.st + QBS] = p * q;
+}
+
+void mosfet_accept(Element& e, const LoadCtx& ctx) {
+    Mosfet& t = as<Mosfet>(e);
+    if (t.st < 0) return;
+    const double p = t.model->polarity;
+    const double* x = ctx.x;
+    const int sp = t.t[SP];
+    double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[t.t[DP]] - x[sp]);
+    double vbs = p * (x[t.t[B]] - x[sp]);
+    gate_caps(t, vgs, vds, vbs, t.prev_c);
+    t.prev_v[0] = p * vgs, t.prev_v[1] = p * (vgs - vds), t.prev_v[2] = p * (vgs - vbs);
+    for (int k = 0; k < 3; ++k) t.prev_q[k] = ctx.q[t.st + k];
+    t.has_prev = true;
 }
 
 void mosfet_reset(Element& e) {
     Mosfet& t = as<Mosfet>(e);
     t.vgs = t.vds = t.vbs = 0.0;
+    t.has_prev = false;
 }
 
 void mosfet_noise(const Element& e, NoiseCtx& ctx) {
-    // Channel thermal noise of a saturated long channel: 4kT (2/3) gm.
+    // Channel thermal noise of a saturated long channel, 4kT (2/3) gm, and flicker noise
+    // KF Id^AF / (Cox Leff^2 f), Cox Leff^2 being Cox W L times L / W.
     const Mosfet& t = as<Mosfet>(e);
-    constexpr double kBoltzmann = 1.380649e-23;
-    const int D = t.reverse ? t.s : t.d, S = t.reverse ? t.d : t.s;
+    const MosModel& m = *t.model;
+    const int dr = t.t[t.reverse ? SP : DP], sr = t.t[t.reverse ? DP : SP];
     ctx.out->push_back(
-        {D, S, 4 * kBoltzmann * ctx.temp * (2.0 / 3.0) * std::fabs(t.gm), "thermal"});
+        {dr, sr, 4 * kBoltzmann * ctx.temp * (2.0 / 3.0) * std::fabs(t.gm), "thermal"});
+    if (m.kf > 0 && t.cox_total > 0 && ctx.freq > 0) {
+        double leff2 = t.cox_total / (m.cox * t.beta / m.kp);  // Leff^2 from W L and W / L
+        double psd = m.kf * std::pow(std::fabs(t.id), m.af) / (m.cox * leff2 * ctx.freq);
+        ctx.out->push_back({dr, sr, psd, "flicker"});
+    }
+    if (t.gd > 0)
+        ctx.out->push_back({t.t[D], t.t[DP], 4 * kBoltzmann * ctx.temp * t.gd, "thermal"});
+    if (t.gs > 0)
+        ctx.out->push_back({t.t[S], t.t[SP], 4 * kBoltzmann * ctx.temp * t.gs, "thermal"});
 }
 
 }  // namespace korva::dev
