@@ -61,6 +61,12 @@ if(MARVIK_TESTS)
         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
             ${CMAKE_COMMAND} "${icon_sizes}")
     set_tests_properties(install_tree PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C")
+    # The include edges against the layer table of docs/DEVELOPING.md, and the check itself.
+    add_test(NAME include_layers
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers.py ${CMAKE_SOURCE_DIR})
+    add_test(NAME tool_scripts
+        COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/tests/tools)
+    set_tests_properties(tool_scripts PROPERTIES ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
     add_test(NAME manual_pages
         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/manual_test.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_BINARY_DIR})

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "interp/numparse.h"
 #include "session.h"
 #include "util/output.h"
-#include "vectors/numparse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphics/device.h"
+#include "graphics/graph.h"
 #include "graphics/recording_surface.h"
 #include "interp/interp.h"
 #include "session.h"

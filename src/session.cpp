@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "graphics/device.h"
 #include "interp/control.h"
 #include "interp/interp.h"
 #include "vectors/vectors.h"
@@ -8,6 +9,8 @@ Session::Session() {
     vec_state_init(*this);
     // The terminal program's one window record is the one whose line runs.
     out.flags = &gr.own_window.flags;
+    cp.device_start = DevStart;
+    cp.device_close = [](Session& s) { DevClose(s); };
 }
 
 Session::~Session() = default;

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/numparse.h"
 #include "session.h"
 #include "util/memory.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
 #include "vectors/interpolate.h"
-#include "vectors/numparse.h"
 #include "vectors/parse.h"
 #include "vectors/vec_range.h"
 

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/graph_window.h"
 #include "util/output.h"
 #include "vectors/vectors.h"
 
 struct Session;
 struct GraphState;
 
-constexpr int kGraphBuckets = 16;
 // The longest axis caption kept (the caption field holds 15 characters and a terminator).
 constexpr std::size_t kMaxUnitsText = 15;
 // Device coordinate given for a point that has no place on the axis (the logarithm of a value
@@ -88,25 +88,6 @@ struct ModernPiece {
     Kind kind = Kind::Polyline;
     int curve = 0;
     std::vector<double> xy;  // x0, y0, x1, y1, ...
-};
-
-// What the plot command tells the modern layout before the graph is set up.
-struct ModernRequest {
-    bool x_typed = false;  // limits the user gave are kept exactly
-    bool y_typed = false;
-    std::string x_unit;
-    std::string y_unit;      // shared by every curve, else ""
-    std::string y_quantity;  // "voltage", "magnitude", ... shared by every curve, else ""
-    // Polar grid with automatic limits: the largest magnitude of the curves' values (the
-    // window's corners may lie up to a factor sqrt(2) further out); 0 when not known.
-    double polar_radius = 0.0;
-    // Curves of two units: the second unit's curves go on a right axis, whose values r
-    // stand where the left axis has (r - y2_offset) / y2_scale.
-    bool two_axes = false;
-    std::string y2_unit;
-    std::string y2_quantity;
-    double y2_scale = 1.0;
-    double y2_offset = 0.0;
 };
 
 // What a graph drawn in the modern style keeps besides the classic record. Curves are
@@ -231,40 +212,6 @@ struct Graph {
     std::optional<std::string> hardcopy_file;
     ModernGraph modern;
     std::unique_ptr<Graph> hash_next;
-};
-
-// Edges of the viewport of the graph last laid out, for the coordinate read-out and zoom.
-struct ViewportBounds {
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    int top = 0;
-};
-
-// The graph-related part of a plot window's record. Each front end owns one per window (the
-// terminal program one for itself) and points GraphState::current_window at the one in use.
-struct GraphWindow {
-    // Zoom limits: the graph limits to use while zoomed; otherwise gr_init writes the limits
-    // of each new graph into them.
-    double zoom_xlow = 0.0;
-    double zoom_xhigh = 0.0;
-    double zoom_ylow = 0.0;
-    double zoom_yhigh = 0.0;
-    bool zoomed = false;
-    // Shown limits: the data window of the graph last drawn, and its decade count.
-    double xmin = 0.0;
-    double ymin = 0.0;
-    double xmax = 0.0;
-    double ymax = 0.0;
-    double x_decades = 0.0;
-    // Viewport edges (logical units) and grid type of the graph last drawn for this window.
-    ViewportBounds viewport;
-    GridType grid_type = GridType::None;
-    // Whether the window's line runs again at paint, and whether an error stopped tracking.
-    PaintFlags flags;
-    // The graph last drawn for this window (0 for none); it is destroyed when the window draws
-    // a new one or closes, so repaints do not pile up graphs.
-    int last_graph_id = 0;
 };
 
 // A new empty graph with the next id, entered at the head of its bucket; null after an

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "graphics/device.h"
-#include "graphics/graph.h"
+#include "graphics/graph_window.h"
 #include "graphics/plot_settings.h"
+
+struct Graph;
 
 struct GraphState {
     GraphState();  // the device table copied in; "error" is current until DevStart

@@ -12,11 +12,11 @@
 #include "graphics/graph.h"
 #include "graphics/modern.h"
 #include "graphics/modern_ticks.h"
+#include "interp/numparse.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
-#include "vectors/numparse.h"
 #include "vectors/parse.h"
 #include "vectors/types.h"
 

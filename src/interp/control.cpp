@@ -10,11 +10,11 @@
 #include "interp/hist_state.h"
 #include "interp/interp.h"
 #include "interp/keywords.h"
+#include "interp/numparse.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"
-#include "vectors/numparse.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "interp/control.h"
 
+struct Session;
+
 struct CpState {
     std::FILE* in_stream = stdin;
     std::FILE* out_stream = stdout;
@@ -36,4 +38,8 @@ struct CpState {
     // The cd command may change the process's directory. A harness that must stay in its own
     // directory (a fuzzer, which removes what is in it after each run) clears it.
     bool cd_allowed = true;
+    // The display device's start and end, run by cp_startup and the quit procedure. The
+    // session fills them in: the interpreter itself knows no devices.
+    void (*device_start)(Session& s) = nullptr;
+    void (*device_close)(Session& s) = nullptr;
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "interp/numparse.h"
 #include "interp/variables.h"
 #include "session.h"
 #include "util/output.h"
-#include "vectors/numparse.h"
 
 namespace {
 

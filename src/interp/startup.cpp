@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/device.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "session.h"
@@ -135,7 +134,7 @@ void cp_startup(Session& s) {
     } else if (errno == kNotRegular) {
         report_open_failure(s, "korva.rc", errno);
     }
-    DevStart(s);
+    if (s.cp.device_start) s.cp.device_start(s);
 }
 
 std::FILE* path_open(Session& s, const std::string& name, const char* mode) {
@@ -187,6 +186,6 @@ void cp_source(Session& s, const std::string& file_name) {
 
 void cp_quit(Session& s) {
     s.cp.quit_done = true;
-    DevClose(s);
+    if (s.cp.device_close) s.cp.device_close(s);
     out_printf(s, "%s-%s done\n", s.cp.program_name.c_str(), kIdentity.version);
 }

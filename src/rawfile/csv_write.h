@@ -9,8 +9,6 @@
 #include "vectors/vectors.h"
 
 struct Session;
-struct Graph;
-struct GraphWindow;
 
 // One vector to export and the scale it goes with (null: none, as for a curve drawn against
 // its point index).
@@ -32,9 +30,3 @@ int csv_write_series(Session& s, const std::string& path, const std::vector<CsvS
 // scales; no names: every vector of the current plot. 0 on success, 1 after a message (and
 // nothing is written when a name denotes nothing).
 int csv_write_names(Session& s, const std::string& path, const std::vector<std::string>& names);
-
-// Writes the curves of a graph, oldest first, with the scales they were drawn against.
-int csv_write_graph(Session& s, const std::string& path, const Graph& graph);
-
-// Writes the graph a plot window shows; 1 after a message when it shows none.
-int csv_write_window(Session& s, const std::string& path, const GraphWindow& window);

@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 
+#include "interp/numparse.h"
 #include "session.h"
 #include "util/output.h"
 #include "util/strings.h"
 #include "vectors/evaluate.h"
-#include "vectors/numparse.h"
 #include "vectors/userfunc.h"
 
 // clang-format off

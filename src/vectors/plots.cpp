@@ -80,6 +80,9 @@ void vec_state_init(Session& s) {
     cp_addkword(s, kKeywordVectors, "all");
 }
 
+Plot::Plot() = default;
+Plot::~Plot() = default;
+
 std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name) {
     auto p = std::make_unique<Plot>();
     p->short_name = unique_short_name(s, analysis_name);

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/variables.h"
 #include "util/wordlist.h"
 #include "vectors/kinds.h"
 #include "vectors/values.h"
 
 struct Session;
 struct Plot;
+struct Variable;
 
 struct Complex {
     double re = 0.0;
@@ -74,6 +74,12 @@ struct Vector {
 };
 
 struct Plot {
+    // Made and freed where Variable is known, so this header needs no interpreter.
+    Plot();
+    ~Plot();
+    Plot(const Plot&) = delete;
+    Plot& operator=(const Plot&) = delete;
+
     std::string title;
     std::string date;
     std::string analysis_name;

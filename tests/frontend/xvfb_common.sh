@@ -41,28 +41,33 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command that follows to succeed.
+# Waits for the command that follows to succeed, polling every tenth of a second. $1 is what
+# the state takes on a quiet machine, in tenths of a second; the bound is at least a minute of
+# wall-clock time, since CI runs these tests beside hundreds of others (the bound only ends a
+# run that would never get there).
 wait_for() {
-    local n=$1
+    local tenths=$1
     shift
-    for _ in $(seq "$n"); do
+    [ "$tenths" -lt 600 ] && tenths=600
+    local deadline=$((SECONDS + tenths / 10))
+    while :; do
         "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done
-    return 1
 }
 
 # The first visible window of the program whose title matches; prints its id (or nothing).
 window() { xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1; }
-# Waits up to 10 s for such a window; prints its id.
+# Waits for such a window (bounded as wait_for is); prints its id.
 wait_window() {
-    local w
-    for _ in $(seq 50); do
+    local deadline=$((SECONDS + 60)) w
+    while :; do
         w=$(window "$1")
         [ -n "$w" ] && { echo "$w"; return 0; }
+        [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.2
     done
-    return 1
 }
 
 # The window manager first: a window mapped before it runs is framed, placed and focused

@@ -2,6 +2,7 @@
 // was drawn against, readable after the database has changed.
 #include <gtest/gtest.h>
 
+#include "graphics/graph_csv.h"
 #include "graphics/plot_fixture.h"
 #include "rawfile/csv_write.h"
 #include "rawfile/raw_test_util.h"

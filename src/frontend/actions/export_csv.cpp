@@ -8,7 +8,7 @@
 #include "frontend/routing/interaction.h"
 #include "frontend/windows/app_context.h"
 #include "graphics/graph.h"
-#include "rawfile/csv_write.h"
+#include "graphics/graph_csv.h"
 #include "session.h"
 #include "util/wordlist.h"
 

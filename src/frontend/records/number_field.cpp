@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "interp/numparse.h"
 #include "util/output.h"
-#include "vectors/numparse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vectors/numparse.h"
+#include "interp/numparse.h"
 
 #include <charconv>
 #include <cmath>
