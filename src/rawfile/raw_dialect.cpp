@@ -164,22 +164,27 @@ class LayoutReader {
 
   private:
     // Each column holds at most what the rest of the file has bytes for: stored point after
-    // point, a point takes a value of every column.
+    // point, a point takes a value of every column. Stored vector after vector, a column is
+    // sized when its turn comes, by the bytes left then: sizing every column by the whole rest
+    // of the file would ask for as many times the file as there are columns.
     bool allocate(bool fastaccess) {
-        std::optional<std::uint64_t> left = in_.remaining();
         std::uint64_t point_bytes = 0;
         for (const Stored& st : cols_) point_bytes += st.size;
         for (Stored& st : cols_) {
-            std::uint64_t per = fastaccess ? st.size : point_bytes;
-            std::uint64_t n =
-                left ? std::min(st.limit, *left / per + 1) : std::min(st.limit, kUnsizedChunk);
             if (st.column->complex)
                 st.column->vector->complex_data.clear();
             else
                 st.column->vector->real_data.clear();
-            if (!raw_resize_column(s_, *st.column, n)) return false;
+            if (!fastaccess && !raw_resize_column(s_, *st.column, first_size(st, point_bytes)))
+                return false;
         }
         return true;
+    }
+
+    // The values a column is first sized for: what the bytes left hold at per bytes a value.
+    std::uint64_t first_size(const Stored& st, std::uint64_t per) const {
+        std::optional<std::uint64_t> left = in_.remaining();
+        return left ? std::min(st.limit, *left / per + 1) : std::min(st.limit, kUnsizedChunk);
     }
 
     // Point after point: whole points block by block while every column takes a value, then
@@ -225,6 +230,7 @@ class LayoutReader {
     // Vector after vector: each column's values in one run.
     bool by_vector() {
         for (Stored& st : cols_) {
+            if (!raw_resize_column(s_, *st.column, first_size(st, st.size))) return false;
             while (st.read < st.limit) {
                 std::uint64_t n =
                     std::min<std::uint64_t>(in_.fill(st.size) / st.size, st.limit - st.read);
@@ -251,9 +257,18 @@ class LayoutReader {
 
     // Every vector ends at the points read; where the file was cut inside a point or a vector,
     // the columns keep as many points as the one read furthest, the values not read staying 0.
+    //
+    // Cut vector after vector, the first columns may be whole and the rest empty: filling
+    // those with zeros would hold as many times the data read as there are columns. The
+    // points kept then are as many as the values read fill in every column.
     bool finish() {
-        std::uint64_t present = 0;
-        for (const Stored& st : cols_) present = std::max(present, st.read);
+        std::uint64_t present = 0, values = 0;
+        for (const Stored& st : cols_) {
+            present = std::max(present, st.read);
+            values += st.read;
+        }
+        if (cut_ && !cols_.empty())
+            present = std::min(present, (values + cols_.size() - 1) / cols_.size());
         for (Stored& st : cols_) {
             std::uint64_t n = std::min(st.limit, present);
             if (n > held(*st.column) && !raw_resize_column(s_, *st.column, n)) return false;

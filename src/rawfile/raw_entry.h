@@ -19,6 +19,9 @@ struct RawEntryScale {
 // Entries without a name or type that are reported one by one; the rest of a section are
 // counted in one summary.
 constexpr std::uint64_t kShownBadEntries = 10;
+// Past this many bad entries in one plot the file is taken for no rawfile: each entry costs a
+// vector, and a blank line is one byte.
+constexpr std::uint64_t kMaxBadEntries = 10000;
 
 // Sets name, type and parameters of v from one entry (the line without its newline); position
 // counts the entries of the section from 0. An entry without a name or type counts in

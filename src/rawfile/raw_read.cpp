@@ -452,6 +452,12 @@ bool Reader::variables_line(std::string_view line) {
         v->flags = (complex ? FLAG_COMPLEX : FLAG_REAL) | FLAG_PERMANENT;
         v->plot = cur_;
         std::optional<std::string> scale = raw_parse_entry(s_, entry, made, v.get(), &bad);
+        if (bad > kMaxBadEntries) {
+            report("Error: %d further bad var lines\n",
+                   static_cast<int>(bad - 1 - kShownBadEntries));
+            report("Error: too many bad var lines -- load aborted\n");
+            return false;
+        }
         if (scale) scales_.push_back(RawEntryScale{v.get(), std::move(*scale)});
         columns_.push_back(RawColumn{v.get(), num_points_, complex});
         if (made == 0) cur_->scale = v.get();

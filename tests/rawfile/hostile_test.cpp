@@ -159,8 +159,12 @@ TEST(HostileRawfile, BlankVariableLinesAreSummarised) {
         "Variables:\n" +
         std::string(200000, '\n');
     l = load_text(big);
-    EXPECT_NE(l.reports.find("Error: 199990 further bad var lines\n"), std::string::npos);
+    EXPECT_NE(l.reports.find("Error: 9990 further bad var lines\n"
+                             "Error: too many bad var lines -- load aborted\n"),
+              std::string::npos)
+        << l.reports;
     EXPECT_LT(l.reports.size(), 1000u);
+    EXPECT_TRUE(l.plots.empty());
 }
 
 // The peak resident size of a child process that reads the file, in kilobytes; -1 when the
@@ -226,6 +230,71 @@ TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
     l = load_file("/dev/null");
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");
+}
+
+// 2 MB of blank variable lines once peaked at 761 MB: a vector for every byte. The vectors
+// such a file can make are bounded, so its cost is bounded by its bytes.
+TEST(HostileRawfile, BlankVariableLinesTakeLittleMemory) {
+    ScratchFile f(
+        "Plotname: DC\nFlags: real\nNo. Variables: 999999999999\nNo. Points: 1\n"
+        "Variables:\n" +
+        std::string(2 << 20, '\n'));
+    long base = peak_kb_reading("/nonexistent/file");
+    long peak = peak_kb_reading(f.path());
+    ASSERT_GT(base, 0);
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak - base, 64L * 1024) << "peak growth " << (peak - base) / 1024 << " MB";
+}
+
+// The points of the first plot a child process reads from the file with only extra bytes of
+// address space beyond what it has; -1 when it read no plot or failed.
+long points_read_within(const std::string& path, std::size_t extra) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(1);
+        Loaded l = load_file(path);
+        long points = l.plots.empty() ? -1 : list_order(*l.plots[0])[0]->length();
+        if (write(fds[1], &points, sizeof points) != sizeof points) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    long points = -1;
+    if (read(fds[0], &points, sizeof points) != sizeof points) points = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? points : -1;
+}
+
+// 500 vectors stored one after another in an 8 MB file that announces more points than it
+// holds: every column was sized for the whole rest of the file (4 GB) and the cut columns
+// filled with zeros to the first one's length. Now the columns are sized in turn, and a cut
+// section keeps as many points as its values fill.
+TEST(HostileRawfile, VectorAfterVectorSizedByTheBytesPresent) {
+    constexpr int kVars = 500;
+    constexpr int kValues = 1 << 20;  // 8 MB: the first vector whole, the others missing
+    std::string text =
+        "Plotname: DC\nFlags: real fastaccess\nNo. Variables: " + std::to_string(kVars) +
+        "\nNo. Points: " + std::to_string(kValues) + "\nVariables:\n";
+    for (int i = 0; i < kVars; i++)
+        text += " " + std::to_string(i) + " v" + std::to_string(i) + " voltage\n";
+    text += "Binary:\n";
+    std::vector<double> values(kValues);
+    for (int i = 0; i < kValues; i++) values[i] = i;
+    text.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+    ScratchFile f(text);
+    EXPECT_EQ(points_read_within(f.path(), std::size_t{512} << 20), kValues / kVars + 1);
 }
 
 }  // namespace
