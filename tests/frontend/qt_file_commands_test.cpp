@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -81,6 +82,7 @@ class FileCommandsTest : public QObject {
     void simulatorPathsAndProgram();
     void createLastWithFakeSimulators();
     void createLastCancelEndsTheSimulator();
+    void simulatorBoxKeepsABoundedTail();
     void createKorvaDatabaseStartsWithoutWaiting();
     void saveAsWritesTheExactPath();
     void printToPdf();
@@ -412,6 +414,37 @@ void FileCommandsTest::createLastCancelEndsTheSimulator() {
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(plot_count(app_->session), plots_before);
+}
+
+void FileCommandsTest::simulatorBoxKeepsABoundedTail() {
+    // Megabytes without a line end, then lines ended by "\r": the box keeps a bounded tail
+    // and "\r" ends a line.
+    const QString flood =
+        write_script(dir_->filePath("flood"),
+                     "head -c 8000000 /dev/zero | tr '\\0' x; printf '\\rstep 1\\rstep 2\\n'");
+    {
+        SimulatorDialog d(nullptr, flood, {});
+        QVERIFY(d.start());
+        QCOMPARE(d.exec(), int(QDialog::Accepted));  // closes itself when the run ends
+        const QString out = d.output();
+        QVERIFY2(out.size() < 1000000, qPrintable(QString::number(out.size())));
+        QVERIFY2(out.endsWith("\nstep 1\nstep 2"), qPrintable(out.right(40)));
+        const QString shown = d.findChild<QPlainTextEdit*>("output")->toPlainText();
+        QVERIFY(shown.endsWith("step 2"));
+    }
+    // A simulator that never stops writing: Cancel ends it, the tail stays bounded.
+    const QString endless = write_script(dir_->filePath("endless"),
+                                         "while :; do head -c 65536 /dev/zero | tr '\\0' y; done");
+    SimulatorDialog d(nullptr, endless, {});
+    QVERIFY(d.start());
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &d, [&d] {
+        if (d.output().size() > 1000) press(d, ControlId::Cancel);
+    });
+    watch.start(20);
+    QCOMPARE(d.exec(), int(QDialog::Rejected));
+    QVERIFY(d.cancelled());
+    QVERIFY(d.output().size() < 1000000);
 }
 
 void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {
