@@ -59,6 +59,10 @@ class CardArgs {
     [[noreturn]] virtual void fail(const std::string& what) const = 0;
     // The element's name as written on the card.
     virtual const std::string& own() const = 0;
+    // The flat name of a node written on the card (for kinds with an optional terminal).
+    virtual std::string node(const std::string& name) const = 0;
+    // Whether a .model card of that name exists.
+    virtual bool is_model(const std::string& name) const = 0;
 };
 
 // What the builder offers a kind while it numbers and links the circuit.

@@ -57,6 +57,7 @@ class CardReader {
     Netlist* out_;
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
+    std::set<std::string> model_names_;
 };
 
 size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth) {
@@ -215,6 +216,7 @@ void CardReader::model_card(const Card& c) {
     for (const ModelCard& old : out_->models) {
         if (old.name == m.name) fail(c.at, "model '" + m.name + "' defined twice");
     }
+    model_names_.insert(m.name);
     out_->models.push_back(std::move(m));
 }
 
@@ -415,8 +417,15 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
 class CardReader::Args : public CardArgs {
   public:
     Args(CardReader& r, const Card& c, const Scope& scope, const std::string& prefix,
-         const Subckt* inside, size_t first)
-        : r_(r), c_(c), t_(c.tok), scope_(scope), prefix_(prefix), inside_(inside), i_(first) {}
+         const std::map<std::string, std::string>& pins, const Subckt* inside, size_t first)
+        : r_(r),
+          c_(c),
+          t_(c.tok),
+          scope_(scope),
+          prefix_(prefix),
+          pins_(pins),
+          inside_(inside),
+          i_(first) {}
     bool done() const override { return i_ >= t_.size(); }
     const std::string& peek() const override { return t_[i_]; }
     const std::string& next() override { return t_[i_++]; }
@@ -439,6 +448,14 @@ class CardReader::Args : public CardArgs {
     void source(ElementCard& e) override { i_ = r_.source_spec(t_, i_, scope_, c_, e); }
     [[noreturn]] void fail(const std::string& what) const override { r_.fail(c_.at, what); }
     const std::string& own() const override { return t_[0]; }
+    std::string node(const std::string& n) const override {
+        if (n == "0" || n == "gnd") return "0";
+        auto it = pins_.find(n);
+        return it != pins_.end() ? it->second : prefix_ + n;
+    }
+    bool is_model(const std::string& name) const override {
+        return r_.model_names_.count(name) > 0;
+    }
 
   private:
     CardReader& r_;
@@ -446,6 +463,7 @@ class CardReader::Args : public CardArgs {
     const std::vector<std::string>& t_;
     const Scope& scope_;
     const std::string& prefix_;
+    const std::map<std::string, std::string>& pins_;
     const Subckt* inside_;
     size_t i_;
 };
@@ -469,17 +487,12 @@ void CardReader::expand(const Card& c, const Scope& scope, const std::string& pr
     e.name = prefix + own;
     e.at = c.at;
     if (t.size() < 1 + static_cast<size_t>(nn)) fail(c.at, "missing node in '" + own + "'");
-    auto map_node = [&](const std::string& n) {
-        if (n == "0" || n == "gnd") return std::string("0");
-        auto it = pins.find(n);
-        return it != pins.end() ? it->second : prefix + n;
-    };
+    Args args(*this, c, scope, prefix, pins, inside, 1 + nn);
     for (int k = 0; k < nn; ++k) {
         const std::string& n = t[1 + k];
         if (n == "(" || n == ")" || n == "=") fail(c.at, "missing node in '" + own + "'");
-        e.nodes.push_back(map_node(n));
+        e.nodes.push_back(args.node(n));
     }
-    Args args(*this, c, scope, prefix, inside, 1 + nn);
     row->read(args, e);
     if (!args.done()) fail(c.at, "extra value '" + args.peek() + "' in '" + own + "'");
     // A value whose reciprocal or products overflow, or that lost its precision, would surface

@@ -450,7 +450,9 @@ void ConveniencesTest::dropLoadsOnAnyWindow() {
     QCOMPARE(app_->session.vec.plot_list.size(), plots + 1);
     QCOMPARE(m.database_path(), ac);
     QCOMPARE(m.windowTitle(), QStringLiteral("MARVIK32 ") + ac);
-    QCOMPARE(m.main_record().analysis_choice, AnalysisChoice::Ac);
+    // The window dropped on shows the file; the main window is left alone.
+    QCOMPARE(w->record().analysis_choice, AnalysisChoice::Ac);
+    QCOMPARE(m.main_record().analysis_choice, AnalysisChoice::Transient);
     QVERIFY(m.action(MenuId::Reload)->isEnabled());
     // Two files onto the main window: both load, the last is the database.
     const QString second = dir_->filePath("second.raw");

@@ -27,11 +27,13 @@
 #include "frontend/actions/file_actions.h"
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/dialog_memory.h"
+#include "frontend/routing/message_pane.h"
 #include "frontend/routing/qt_interaction.h"
 #include "frontend/routing/simulator.h"
 #include "frontend/support/app_fixture.h"
 #include "frontend/support/modal_watch.h"
 #include "frontend/windows/graph_view.h"
+#include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "pictures/painter_surface.h"
 #include "vectors/vectors.h"
@@ -146,8 +148,12 @@ void FileCommandsTest::loadDatabaseDialogAndItsChecks() {
     QCOMPARE(with_default_suffix(dir_->filePath("d.v2/x"), "txt"), dir_->filePath("d.v2/x.txt"));
     app_->ui.clear_shown();
     load(dir_->filePath("run"));  // run.bin is found
-    QCOMPARE(app_->ui.boxes.size(), size_t(1));
-    QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
+    // The load report goes to the message pane, no box, and names the plot as commands do.
+    QVERIFY(app_->ui.boxes.empty());
+    const QString said = QString::fromStdString(app_->window->messages()->pane()->log().text());
+    QVERIFY(said.contains("Title:  test circuit"));
+    QVERIFY(said.contains("Plot: tran2"));
+    QVERIFY(!app_->window->messages()->isVisible());  // information does not open it
 
     struct Case {
         QString path;
@@ -215,13 +221,22 @@ void FileCommandsTest::loadGathersThePlotReportsInOneBox() {
         both.write(f.readAll());
     }
     both.close();
-    app_->ui.clear_shown();
-    const int before = plot_count(app_->session);
-    load(both.fileName());
-    QCOMPARE(plot_count(app_->session), before + 2);
-    QCOMPARE(app_->ui.boxes.size(), size_t(1));
-    QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
-    QVERIFY(app_->ui.boxes[0].text.contains("ac circuit"));
+    // With Report in Message Boxes the reports come in one box; by default in the pane only.
+    for (bool boxes : {true, false}) {
+        app_->window->set_report_in_boxes(boxes);
+        app_->window->messages()->pane()->clear();
+        app_->ui.clear_shown();
+        const int before = plot_count(app_->session);
+        load(both.fileName());
+        QCOMPARE(plot_count(app_->session), before + 2);
+        const QString pane = QString::fromStdString(app_->window->messages()->pane()->log().text());
+        QVERIFY(pane.contains("test circuit") && pane.contains("ac circuit"));
+        QCOMPARE(app_->ui.boxes.size(), size_t(boxes ? 1 : 0));
+        if (boxes) {
+            QVERIFY(app_->ui.boxes[0].text.contains("test circuit"));
+            QVERIFY(app_->ui.boxes[0].text.contains("ac circuit"));
+        }
+    }
 }
 
 void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
@@ -357,7 +372,12 @@ void FileCommandsTest::createLastWithFakeSimulators() {
     };
     const Case kCases[] = {
         {"good", "echo simulating; sleep 0.3; cp \"" + known + "\" \"$3\"", true, nullptr},
-        {"fails", "echo failing; exit 1", false, "Error: the simulator failed (exit status 1)"},
+        // A failure quotes the simulator's last lines (it once said only "exit status 1"); a
+        // crash names its signal (it once read "exit status 11").
+        {"fails", "echo reading; echo \"bad.cir:4: missing value in 'c1'\" >&2; exit 1", false,
+         "Error: the simulator failed (exit status 1)\nreading\nbad.cir:4: missing value in 'c1'"},
+        {"crashes", "kill -SEGV $$", false,
+         "Error: the simulator failed (ended by signal 11 (Segmentation fault))"},
         {"silent", "exit 0", false, "Error: the simulator wrote no new results to %1"},
     };
     for (const Case& c : kCases) {
@@ -450,17 +470,38 @@ void FileCommandsTest::simulatorBoxKeepsABoundedTail() {
 void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {
     const QString circuit = dir_->filePath("c.cir");
     QFile(circuit).open(QIODevice::WriteOnly);
+    write_tran_rawfile(dir_->filePath("made.raw"), 51);
     qputenv("KORVA_SIMULATOR",
-            write_script(dir_->filePath("later"), "sleep 0.5; echo done > \"$3\"").toUtf8());
+            write_script(dir_->filePath("later"), "echo simulating; sleep 0.5; cp \"" +
+                                                      dir_->filePath("made.raw") + "\" \"$3\"")
+                .toUtf8());
+    const int plots_before = plot_count(app_->session);
     app_->ui.open_files.push_back(circuit);
     app_->menu(MenuId::CreateKorvaDatabase);
     const FileDialogRequest& r = app_->ui.file_requests.back();
     QCOMPARE(r.title, QStringLiteral("Create Korva database from circuit"));
-    QCOMPARE(r.filters, (QStringList{"Korva circuit files (*.CIR)", "All Files (*.*)"}));
+    QCOMPARE(r.filters, (QStringList{"Korva circuit files (*.CIR *.cir)", "All Files (*.*)"}));
     QCOMPARE(r.default_suffix, QStringLiteral("cir"));
     QVERIFY(!QFile::exists(dir_->filePath("c.bin")));  // the simulator is still at work
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_->filePath("c.bin")), 5000);
+    // Its output goes to the message pane; the result is loaded when the run has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(app_->window->windowTitle(), "MARVIK32 " + dir_->filePath("c.bin"),
+                              10000);
+    QCOMPARE(plot_count(app_->session), plots_before + 1);
     QVERIFY(app_->ui.boxes.empty());
+    QVERIFY(QString::fromStdString(app_->window->messages()->pane()->log().text())
+                .contains("simulating"));
+
+    // A failed run: a box with the simulator's last lines, nothing loaded.
+    qputenv("KORVA_SIMULATOR",
+            write_script(dir_->filePath("bad"), "echo \"c.cir:2: unknown element 'q9'\"; exit 3")
+                .toUtf8());
+    app_->ui.open_files.push_back(circuit);
+    app_->menu(MenuId::CreateKorvaDatabase);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->ui.boxes.size(), size_t(1), 10000);
+    QCOMPARE(app_->ui.boxes[0].text, QStringLiteral("Error: the simulator failed (exit status 3)\n"
+                                                    "c.cir:2: unknown element 'q9'"));
+    QCOMPARE(plot_count(app_->session), plots_before + 1);
+    app_->ui.clear_shown();
     QFile log(dir_->filePath("args.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString(log.readAll()).trimmed(), circuit + " -r " + dir_->filePath("c.bin"));

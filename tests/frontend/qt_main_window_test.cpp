@@ -63,9 +63,12 @@ const Item kItems[] = {
     {124, "&Options", "&Choose Color...", "", false},
     {4002, "&Options", "Reload &automatically", "", true},
     {4005, "&Options", "&Modern Graph Style", "", true},
+    {4007, "&Options", "Report in Message &Boxes", "", true},
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
     {120, "&Window", "New Plot &Window", "", true},
+    {4006, "&Window", "&Messages", "", true},
+    {4008, "&Window", "C&onsole", "Ctrl+L", true},
     {100, "&Help", "&Index", "", true},
     {102, "&Help", "&About Marvik...", "", true},
 };

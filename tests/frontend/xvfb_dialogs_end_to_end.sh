@@ -69,6 +69,10 @@ wait_window '^Analysis$' >/dev/null || fail "no Analysis dialog"
 key Up
 shot analysis-dialog
 key Return
+# The choice draws the window at once: its db line has no place in a transient.
+box=$(wait_window '^Error$') || fail "no db check after the Analysis dialog"
+xdotool windowactivate --sync "$box" 2>/dev/null
+key Return
 menu a f
 wait_window '^Fourier Analysis$' >/dev/null || fail "no Fourier dialog"
 xdotool type --delay 30 'v(out)'

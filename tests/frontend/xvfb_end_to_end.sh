@@ -15,7 +15,8 @@ export MARVIK32_SHOWN_LIMITS=$work/limits
 fail_details() { [ -n "${MARVIK_E2E_KEEP:-}" ] && import -window root "$MARVIK_E2E_KEEP" 2>/dev/null; }
 start_wm
 
-"$prog" -c 'plot db(v(out))' "$raw" 2>"$work/err" &
+# The band's limits are checked against the classic style's axes, which show them exactly.
+"$prog" -c 'unset graphstyle' -c 'plot db(v(out))' "$raw" 2>"$work/err" &
 app=$!
 wait_loaded "$raw"
 

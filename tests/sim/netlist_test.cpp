@@ -176,7 +176,7 @@ struct ErrCase {
     const char* message;
 };
 const ErrCase kParseErrors[] = {
-    {"unknown element", "t\nQ1 a b c mod\n.op\n", "Error: t.cir:2: unknown element 'q1'"},
+    {"unknown element", "t\nY1 a b c mod\n.op\n", "Error: t.cir:2: unknown element 'y1'"},
     {"unknown analysis", "t\nR1 a 0 1\n.noise v(a) v1 dec 10 1 1k\n",
      "Error: t.cir:3: unknown analysis or control card '.noise'"},
     {"missing node", "t\nR1 a\n.op\n", "Error: t.cir:2: missing node in 'r1'"},

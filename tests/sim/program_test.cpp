@@ -126,7 +126,7 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"unknown element", "t\nV1 a 0 1\nQ1 a 0 0 npn\n.op\n", "3: unknown element 'q1'"},
+    {"unknown element", "t\nV1 a 0 1\nY1 a 0 0 npn\n.op\n", "3: unknown element 'y1'"},
     {"unknown analysis", "t\nV1 a 0 1\nR1 a 0 1\n.four 1k v(a)\n",
      "4: unknown analysis or control card '.four'"},
     {"missing node", "t\nV1 a 0 1\nE1 a 0 b\n.op\n", "3: missing node in 'e1'"},

@@ -72,7 +72,13 @@ void action_analysis_dialog(AppContext& app) {
     WindowRecord& record = app.current_record();
     AnalysisDialog dialog(app.main_widget(), record.analysis_choice,
                           [&record](AnalysisChoice c) { record.analysis_choice = c; });
-    app.interaction().exec(dialog);
+    if (app.interaction().exec(dialog) != QDialog::Accepted) return;
+    // An explicit choice: the window draws at once on the newest plot of that analysis.
+    record.binding = PlotBinding();
+    if (!record.command.empty()) {
+        record.graph.flags.run_on_paint = true;
+        app.repaint(record);
+    }
 }
 
 void action_fourier_dialog(AppContext& app) {

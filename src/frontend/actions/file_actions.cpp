@@ -85,8 +85,10 @@ void reload_database(AppContext& app, const QString& path) {
         app.load_database(path);
         s.vec.reloading = false;
     }
-    // Each line runs again on the analysis its window was looking at, whatever the file's
-    // last plot is, with the zoom it had.
+    // The windows that show the file draw again on the new version of the plots they showed,
+    // with the zoom they had; a window never drawn takes the newest plot of its analysis. The
+    // windows showing other files are left alone.
+    const std::string file = path.toStdString();
     for (const Kept& k : kept) {
         WindowRecord& r = *k.record;
         r.analysis_choice = k.analysis;
@@ -95,9 +97,14 @@ void reload_database(AppContext& app, const QString& path) {
         r.graph.zoom_xhigh = k.graph.zoom_xhigh;
         r.graph.zoom_ylow = k.graph.zoom_ylow;
         r.graph.zoom_yhigh = k.graph.zoom_yhigh;
+        const bool unbound = r.binding.serial == 0;
+        if (!binding_follow_reload(s, r.binding, file) && !unbound) {
+            r.graph.flags = k.graph.flags;
+            continue;
+        }
         r.graph.flags.run_on_paint = !r.command.empty();
+        app.repaint(r);
     }
-    for (const Kept& k : kept) app.repaint(*k.record);
 }
 
 std::vector<WindowRecord*> window_records(AppContext& app) {
@@ -114,7 +121,7 @@ QStringList load_database_filters() {
 }
 
 QStringList circuit_filters() {
-    return {QStringLiteral("Korva circuit files (*.CIR)"), QStringLiteral("All Files (*.*)")};
+    return {QStringLiteral("Korva circuit files (*.CIR *.cir)"), QStringLiteral("All Files (*.*)")};
 }
 
 QStringList save_as_filters() {
@@ -176,7 +183,32 @@ void action_create_korva_database(AppContext& app) {
     if (!chosen || chosen->isEmpty()) return;
     const QString circuit = with_default_suffix(*chosen, QStringLiteral("cir"));
     const QString result = simulator_replace_extension(circuit, QStringLiteral(".bin"));
-    if (!simulator_start_detached(circuit, result)) cannot_start_simulator(app);
+    // The run goes on beside the windows: its output goes to the message pane, a failure
+    // says how it ended with its last lines, and a result written is loaded.
+    const FileStamp before = file_stamp(result);
+    QWidget* owner = app.main_widget();
+    auto* run = new SimulatorRun(
+        owner, simulator_program(), simulator_arguments(circuit, result),
+        [&app](const std::string& text) { app.pane_message(MessageKind::Output, text); },
+        [&app, before, result](bool ok, const std::string& failure) {
+            if (!ok) {
+                app.pane_message(MessageKind::Error, failure + "\n");
+                error_box(app, QStringLiteral("Error"), QString::fromStdString(failure));
+                return;
+            }
+            if (!file_rewritten(before, result)) {
+                error_box(
+                    app, QStringLiteral("Error"),
+                    QStringLiteral("Error: the simulator wrote no new results to %1").arg(result));
+                return;
+            }
+            load_chosen_database(app, result);
+        });
+    app.pane_message(MessageKind::Output, "Simulating " + circuit.toStdString() + "\n");
+    if (!run->start()) {
+        delete run;
+        cannot_start_simulator(app);
+    }
 }
 
 void action_create_last_and_reexecute(AppContext& app) {
@@ -200,9 +232,10 @@ void action_create_last_and_reexecute(AppContext& app) {
     app.interaction().exec(progress);
     if (progress.cancelled()) return;
     if (progress.crashed() || progress.exit_code() != 0) {
-        error_box(app, QStringLiteral("Error"),
-                  QString::asprintf("Error: the simulator failed (exit status %d)",
-                                    progress.exit_code()));
+        const std::string failure =
+            simulator_failure_text(progress.crashed(), progress.exit_code(), progress.tail());
+        app.pane_message(MessageKind::Error, failure + "\n");
+        error_box(app, QStringLiteral("Error"), QString::fromStdString(failure));
         return;
     }
     if (!file_rewritten(before, database)) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/records/plot_binding.h"
 #include "frontend/records/zoom_history.h"
 #include "graphics/graph.h"
 #include "winlist/winlist.h"
@@ -31,10 +32,10 @@ struct WindowRecord : WinListNode {
     GraphWindow graph;    // zoom, shown limits, viewport, grid type, paint flags
     AnalysisChoice analysis_choice = AnalysisChoice::Transient;
     PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
-    // A line that is not all plot commands runs once, at the next paint, and is not kept.
-    std::string run_once;
     // The views the window has shown for its line, for stepping back and forward.
     ZoomHistory zoom_history;
+    // The plot the line was last drawn on: later paints draw on it, whatever else is loaded.
+    PlotBinding binding;
 };
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).

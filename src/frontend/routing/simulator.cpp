@@ -38,12 +38,6 @@ QStringList simulator_arguments(const QString& circuit, const QString& result) {
     return {circuit, QStringLiteral("-r"), result};
 }
 
-bool simulator_start_detached(const QString& circuit, const QString& result) {
-    const QString program = simulator_program();
-    if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, simulator_arguments(circuit, result));
-}
-
 SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
                                  const QStringList& arguments)
     : QDialog(parent), program_(program), arguments_(arguments), output_(new QPlainTextEdit(this)) {
@@ -142,4 +136,50 @@ bool file_rewritten(const FileStamp& before, const QString& path) {
     FileStamp now = file_stamp(path);
     if (!now.exists) return false;
     return !before.exists || now.time != before.time || now.size != before.size;
+}
+
+SimulatorRun::SimulatorRun(QObject* parent, const QString& program, const QStringList& arguments,
+                           std::function<void(const std::string&)> output,
+                           std::function<void(bool, const std::string&)> finished)
+    : QObject(parent),
+      program_(program),
+      arguments_(arguments),
+      output_(std::move(output)),
+      finished_(std::move(finished)) {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &SimulatorRun::read_output);
+    connect(&process_, &QProcess::finished, this, &SimulatorRun::ended);
+}
+
+SimulatorRun::~SimulatorRun() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+bool SimulatorRun::start() {
+    if (program_.isEmpty()) return false;
+    process_.start(program_, arguments_, QIODevice::ReadOnly);
+    // Waiting for the start only: the run itself goes on beside the window.
+    return process_.waitForStarted(5000);
+}
+
+void SimulatorRun::read_output() {
+    const QByteArray bytes = process_.readAllStandardOutput();
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    tail_.add(text);
+    if (output_ && !text.empty()) output_(std::string(text));
+}
+
+void SimulatorRun::ended(int code, QProcess::ExitStatus status) {
+    read_output();
+    const bool crashed = status == QProcess::CrashExit;
+    const bool ok = !crashed && code == 0;
+    const std::string failure = ok ? std::string() : simulator_failure_text(crashed, code, tail_);
+    // The report may load a file or open a box: after the process's signal has returned.
+    QTimer::singleShot(0, this, [this, ok, failure] {
+        if (finished_) finished_(ok, failure);
+        deleteLater();
+    });
 }

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "frontend/records/simulator_report.h"
 
@@ -22,10 +24,6 @@ QString simulator_replace_extension(const QString& path, const QString& extensio
 QString simulator_program();
 // The argument list of one run.
 QStringList simulator_arguments(const QString& circuit, const QString& result);
-
-// Starts a run that the program neither waits for nor reads back; false when it could not
-// be started.
-bool simulator_start_detached(const QString& circuit, const QString& result);
 
 // The progress box of a run the program waits for ("SimulatorBox"): the last lines of the
 // simulator's output as it comes and a Cancel button that ends the process. Whatever the
@@ -46,6 +44,7 @@ class SimulatorDialog : public QDialog {
     int exit_code() const { return exit_code_; }
     // The output kept: its last lines.
     QString output() const;
+    // The last lines the simulator wrote, for the report of a failed run.
     const SimulatorTail& tail() const { return tail_; }
     // The lines the box shows, and how often at most it redraws them.
     static constexpr std::size_t kShownLines = 100;
@@ -62,12 +61,38 @@ class SimulatorDialog : public QDialog {
     QString program_;
     QStringList arguments_;
     QPlainTextEdit* output_;
-    SimulatorTail tail_;
     QTimer refresh_;
     bool cancelled_ = false;
     bool ended_ = false;
     int exit_code_ = -1;
     QProcess::ExitStatus exit_status_ = QProcess::NormalExit;
+    SimulatorTail tail_;
+};
+
+// A run the program does not wait for (Create Korva Database): the simulator's output goes to
+// output as it comes, and finished is called once with the run's end (ok: exit status 0) and,
+// for a failure, its report ("Error: the simulator failed (...)" and its last lines). The run
+// deletes itself after finished; it ends the process when its parent goes first.
+class SimulatorRun : public QObject {
+    Q_OBJECT
+  public:
+    SimulatorRun(QObject* parent, const QString& program, const QStringList& arguments,
+                 std::function<void(const std::string&)> output,
+                 std::function<void(bool ok, const std::string& failure)> finished);
+    ~SimulatorRun() override;
+    // Starts the process; false (and nothing started, nothing called) when it cannot be.
+    bool start();
+
+  private:
+    void read_output();
+    void ended(int code, QProcess::ExitStatus status);
+
+    QProcess process_;
+    QString program_;
+    QStringList arguments_;
+    SimulatorTail tail_;
+    std::function<void(const std::string&)> output_;
+    std::function<void(bool, const std::string&)> finished_;
 };
 
 // What a result file looks like before a run, to tell afterwards whether the run wrote it.

@@ -206,6 +206,21 @@ void WindowSink::show_queued() {
 
 void WindowSink::forget(const void* record) { memo_.erase(record); }
 
+std::string WindowSink::first_error() const {
+    if (frames_.empty()) return "";
+    for (const Box& b : frames_.back().boxes) {
+        std::string_view text = b.text;
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view line = text.substr(0, end);
+            if (message_kind_of(line) == MessageKind::Error) return std::string(line);
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+    }
+    return "";
+}
+
 void WindowSink::begin_batch() { frames_.push_back({nullptr, LineKind::Batch, {}, {}}); }
 
 bool WindowSink::batching() const {
@@ -250,8 +265,9 @@ void WindowSink::show(const Box& box) {
 }
 
 MessageKind WindowSink::kind_of(std::string_view text) const {
-    // Without a pane every text of a line goes into one box, as it always did.
-    return on_message ? message_kind_of(text) : MessageKind::Output;
+    // Without a pane, or with boxes for everything, every text of a line goes into one box,
+    // as it always did.
+    return on_message && !information_boxes ? message_kind_of(text) : MessageKind::Output;
 }
 
 void WindowSink::report(OutKind, std::string_view text) {

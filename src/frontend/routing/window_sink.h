@@ -54,6 +54,8 @@ class WindowSink : public QObject, public OutputSink {
     // paint shows its boxes even when they are the same as before.
     void forget(const void* record);
 
+    // The first error line said so far by the line in hand ("" for none).
+    std::string first_error() const;
     // Boxes waiting for show_queued.
     std::size_t queued() const { return queued_.size(); }
     // The listing window opened last, while it is open.

@@ -39,6 +39,9 @@ enum class MenuId : int {
     ExportPicture = 4003,
     ExportCsv = 4004,
     ModernGraphStyle = 4005,
+    Messages = 4006,
+    ReportInBoxes = 4007,
+    Console = 4008,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "frontend/records/message_log.h"
 #include "frontend/records/window_record.h"
 #include "util/wordlist.h"
 
@@ -73,6 +74,8 @@ class AppContext {
     virtual QString database_path() const = 0;
     // Item 133 (Create Last & Re-execute) follows whether a database is chosen.
     virtual void set_create_last_enabled(bool enabled) = 0;
+    // Writes text into the message pane (errors and warnings show it).
+    virtual void pane_message(MessageKind kind, const std::string& text) = 0;
 
     virtual PlotHistory& plot_history() = 0;
 

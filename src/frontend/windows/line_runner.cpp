@@ -65,6 +65,33 @@ void LineRunner::make_analysis_current(WindowRecord& record) {
     }
 }
 
+void LineRunner::make_plot_current(WindowRecord& record) {
+    // The binding holds while the window shows the analysis it was drawn with.
+    Plot* bound = binding_plot(session_, record.binding);
+    if (bound && plot_name_match(analysis_plot_name(record.analysis_choice), bound->short_name)) {
+        plot_make_current(session_, bound->short_name);
+        return;
+    }
+    record.binding = PlotBinding();
+    make_analysis_current(record);
+}
+
+namespace {
+
+// A picture that says why the window's line drew nothing, instead of an old graph.
+void draw_empty_state(QImage& image, const std::string& error) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    QFont f = p.font();
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    p.setFont(f);
+    p.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+               QStringLiteral("not drawn: %1").arg(QString::fromStdString(error)));
+}
+
+}  // namespace
+
 void LineRunner::prepare(PainterSurface& surface, bool print) const {
     surface.set_logical_height(logical_height_());
     surface.set_printing(print);
@@ -80,8 +107,7 @@ void LineRunner::render(GraphView& view) {
     }
     QImage image(view.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);
-    std::string line = r.run_once.empty() ? r.command : r.run_once;
-    r.run_once.clear();
+    const std::string line = r.command;
     const bool is_main = &r == &windows_.main_record();
     if (!is_main) view.window()->setWindowTitle(QString::fromStdString(r.command));
     if (r.graph.flags.run_on_paint && !line.empty()) {
@@ -98,18 +124,27 @@ void LineRunner::render(GraphView& view) {
                                      QStringLiteral("db allowed only in AC analysis"));
             });
         }
+        std::string error;
         if (pass) {
             r.zoom_history.note(zoom_view_of(r.graph));
-            make_analysis_current(r);
-            QPainter painter(&image);
-            prepare(surface_, false);
-            surface_.begin(&painter, image.width(), image.height());
-            session_run_line(session_, {&r.graph, &surface_, true, true}, line);
-            surface_.end();
+            make_plot_current(r);
+            {
+                QPainter painter(&image);
+                prepare(surface_, false);
+                surface_.begin(&painter, image.width(), image.height());
+                session_run_line(session_, {&r.graph, &surface_, true, true}, line);
+                surface_.end();
+            }
             picture_runs_++;
             if (is_main) trace_shown_limits(r.graph);
+            // A line drawn stays with the plot it was drawn on; one refused shows why.
+            if (r.graph.flags.run_on_paint && session_.vec.current_plot)
+                r.binding = binding_to(*session_.vec.current_plot);
+            else
+                error = sink_.first_error();
         }
         sink_.end_line();
+        if (!error.empty()) draw_empty_state(image, error);
         windows_.set_current(previous);
     }
     view.set_picture(std::move(image));
@@ -151,6 +186,15 @@ void LineRunner::run_line_now(const std::string& line) {
     if (ran) flush_deferred();
 }
 
+void LineRunner::run_line_on(WindowRecord& record, const std::string& line) {
+    if (session_line_running(session_)) return;
+    WindowRecord& previous = windows_.current();
+    windows_.set_current(record);
+    make_plot_current(record);
+    run_line_now(line);
+    windows_.set_current(previous);
+}
+
 void LineRunner::run_command_now(void (*handler)(Session&, const WordList&),
                                  const WordList& words) {
     std::string line;
@@ -168,7 +212,7 @@ bool LineRunner::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
     prepare(surface, print);
     surface.begin(&painter, target.width(), target.height());
     sink_.begin_line(&record, LineKind::Paint, record.command);
-    make_analysis_current(record);
+    make_plot_current(record);
     // Printing and copying keep the window's flags as they are.
     PaintFlags flags = record.graph.flags;
     session_run_line(session_, {&record.graph, &surface, true, true}, record.command);

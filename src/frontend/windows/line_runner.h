@@ -41,6 +41,9 @@ class LineRunner {
     // A line of no window, run now; the paints it held back run after it.
     void run_line_now(const std::string& line);
     void run_command_now(void (*handler)(Session&, const WordList&), const WordList& words);
+    // A line given to a window that draws nothing (meas, print, set): run now on the plot the
+    // window draws on, with the window current; no window's line, flags or picture change.
+    void run_line_on(WindowRecord& record, const std::string& line);
     // Loads a database; the "Command:" lines of the file belong to no window.
     void load_file(const std::string& path);
 
@@ -55,6 +58,9 @@ class LineRunner {
     void forget(GraphView* view, const WindowRecord* record);
     // Makes the plots of the record's analysis choice current, when there are any.
     void make_analysis_current(WindowRecord& record);
+    // Makes the plot the record is bound to current; for a record bound to nothing (never
+    // drawn, or its plot destroyed) the most recent plot of its analysis choice.
+    void make_plot_current(WindowRecord& record);
 
     QFont font() const { return font_; }
     bool font_chosen() const { return font_chosen_; }

@@ -12,16 +12,20 @@
 
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/routing/interaction.h"
+#include "frontend/routing/message_pane.h"
+#include "frontend/windows/console_line.h"
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
 #include "frontend/windows/line_runner.h"
+#include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/readout_controller.h"
 #include "frontend/windows/tool_bar.h"
 #include "frontend/windows/window_registry.h"
 #include "graphics/graph.h"
 #include "graphics/modern.h"
+#include "interp/completion.h"
 #include "session.h"
 #include "vectors/vectors.h"
 
@@ -60,8 +64,68 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     windows_->set_main_view(view_);
     setCentralWidget(view_);
     build_menus();
+    build_message_dock();
     setAcceptDrops(true);
     fit_client_size();
+}
+
+void MainWindow::build_message_dock() {
+    messages_ = new MessageDock(this);
+    addDockWidget(Qt::BottomDockWidgetArea, messages_);
+    messages_->hide();
+    // The loads report the plots by the short names the commands use.
+    session_.vec.name_loaded_plots = true;
+    MessagePane* pane = messages_->pane();
+    lines_->sink().on_message = [this, pane](MessageKind kind, std::string_view text) {
+        pane->add(kind, text);
+        // Errors and warnings open the pane; information waits in it without taking room
+        // from the graph at every load.
+        const bool notable =
+            kind != MessageKind::Output || message_kind_of(text) != MessageKind::Output;
+        if (notable && !messages_->isVisible()) messages_->show();
+    };
+    connect(messages_, &QDockWidget::visibilityChanged, this,
+            [this](bool visible) { action(MenuId::Messages)->setChecked(visible); });
+    ConsoleLine* console = messages_->console();
+    console->complete = [this](const std::string& before) { return cp_complete(session_, before); };
+    console->show_candidates = [pane](const std::vector<std::string>& words) {
+        std::string text;
+        for (const std::string& w : words) text += (text.empty() ? "" : "  ") + w;
+        pane->add(MessageKind::Output, text + "\n");
+    };
+    connect(console, &ConsoleLine::lineEntered, this,
+            [this](const QString& line) { run_console_line(line.toStdString()); });
+}
+
+void MainWindow::toggle_messages() {
+    const bool show = !messages_->isVisible();
+    messages_->setVisible(show);
+    action(MenuId::Messages)->setChecked(show);
+}
+
+void MainWindow::focus_console() { messages_->focus_console(); }
+
+void MainWindow::run_console_line(const std::string& line) {
+    if (line.find_first_not_of(" \t") == std::string::npos) return;
+    // The line typed is said first, as at a terminal's prompt.
+    messages_->pane()->add(MessageKind::Output, "> " + line + "\n");
+    if (line_is_plot_only(line)) {
+        store_command(current_record(), line);
+        return;
+    }
+    lines_->run_line_now(line);
+}
+
+void MainWindow::pane_message(MessageKind kind, const std::string& text) {
+    if (lines_->sink().on_message) lines_->sink().on_message(kind, text);
+}
+
+bool MainWindow::report_in_boxes() const { return lines_->sink().information_boxes; }
+
+void MainWindow::set_report_in_boxes(bool on) {
+    lines_->sink().information_boxes = on;
+    action(MenuId::ReportInBoxes)->setChecked(on);
+    settings_changed();
 }
 
 QSize main_client_size(bool toolbar, QSize room) {
@@ -84,6 +148,10 @@ void MainWindow::fit_client_size() {
 }
 
 MainWindow::~MainWindow() {
+    // The dock reports its hiding to the menu, which goes first.
+    lines_->sink().on_message = nullptr;
+    delete messages_;
+    messages_ = nullptr;
     // The plot windows go with the main window; their records go with the list.
     for (PlotWindow* w : plot_windows()) delete w;
     WindowRecord& main = windows_->main_record();
@@ -153,6 +221,8 @@ void MainWindow::build_menus() {
 
 void MainWindow::sync_checks() {
     action(MenuId::ToggleToolbar)->setChecked(toolbar_ != nullptr);
+    action(MenuId::ReportInBoxes)->setChecked(report_in_boxes());
+    if (messages_) action(MenuId::Messages)->setChecked(messages_->isVisible());
     action(MenuId::ModernGraphStyle)->setChecked(modern_style());
 }
 
@@ -314,12 +384,19 @@ void MainWindow::database_loaded(const QString& path, const Plot& loaded) {
         if (e.enabling == Enabling::AfterLoad) action(e.id)->setEnabled(true);
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
-    // Painting selects plots of the analysis just loaded.
-    WindowRecord& main = main_record();
-    main.analysis_choice = analysis_choice_for_plot(loaded.short_name);
-    main.graph.zoomed = false;
-    main.graph.flags.run_on_paint = false;
     lines_->flush_deferred();
+    // A reload moves the windows that show the file itself (reload_database).
+    if (session_.vec.reloading) return;
+    // The window the file was loaded for draws its line again at once on the file's last plot,
+    // whose analysis it now shows. No other window changes.
+    WindowRecord& target = current_record();
+    target.analysis_choice = analysis_choice_for_plot(loaded.short_name);
+    target.binding = binding_to(loaded);
+    target.graph.zoomed = false;
+    target.zoom_history.clear();
+    target.graph.flags = PaintFlags{!target.command.empty(), false};
+    lines_->sink().forget(&target);
+    repaint(target);
 }
 
 bool MainWindow::db_check(WindowRecord& record, const std::string& line) {
@@ -350,16 +427,17 @@ bool MainWindow::store_command(WindowRecord& record, const std::string& line) {
             QStringLiteral("Command line too long: at most %1 characters").arg(kMaxCommandLine));
         return false;
     }
-    if (line_is_plot_only(line)) {
-        if (line != record.command) {
-            record.graph.zoomed = false;
-            record.zoom_history.clear();
-        }
-        record.command = line;
-        record.run_once.clear();
-    } else {
-        record.run_once = line;
+    if (!line_is_plot_only(line)) {
+        // A line without plot commands runs once, on the data the window shows, and leaves
+        // the window's line, zoom and picture as they were.
+        lines_->run_line_on(record, line);
+        return true;
     }
+    if (line != record.command) {
+        record.graph.zoomed = false;
+        record.zoom_history.clear();
+    }
+    record.command = line;
     record.graph.flags = PaintFlags{true, false};
     lines_->sink().forget(&record);
     repaint(record);

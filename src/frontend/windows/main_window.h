@@ -29,6 +29,7 @@
 class DatabaseController;
 class GraphView;
 class LineRunner;
+class MessageDock;
 class PlotWindow;
 class QMenu;
 class QMimeData;
@@ -66,6 +67,7 @@ class MainWindow : public QMainWindow, public AppContext {
     bool load_database(const QString& path) override;
     QString database_path() const override;
     void set_create_last_enabled(bool enabled) override;
+    void pane_message(MessageKind kind, const std::string& text) override;
     PlotHistory& plot_history() override { return history_; }
     QFont graph_font() const override;
     void set_graph_font(const QFont& font) override;
@@ -141,9 +143,22 @@ class MainWindow : public QMainWindow, public AppContext {
 
     // Files dragged onto a window: true when every one is a local file; dropping loads each.
     static bool drop_acceptable(const QMimeData* data);
-    void drop_files(const QList<QUrl>& urls);
+    void drop_files(const QList<QUrl>& urls, WindowRecord* onto = nullptr);
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
+
+    // The message pane and the console under it.
+    MessageDock* messages() const { return messages_; }
+    // Window > Messages: shows or hides the pane.
+    void toggle_messages();
+    // Ctrl+L: the console takes the keyboard (the pane shown).
+    void focus_console();
+    // A line typed in the console: run as typed input, its output to the pane; a line of plot
+    // commands goes to the current window as the Command dialog gives it.
+    void run_console_line(const std::string& line);
+    // Options > Report in Message Boxes: information opens its box as well as the pane.
+    bool report_in_boxes() const;
+    void set_report_in_boxes(bool on);
 
   public slots:
     void new_plot_window();
@@ -168,6 +183,7 @@ class MainWindow : public QMainWindow, public AppContext {
     void fit_client_size();
     QSize client_room() const;
     void set_help_mode(bool on);
+    void build_message_dock();
     void repaint_all();
 
     Session& session_;
@@ -179,6 +195,7 @@ class MainWindow : public QMainWindow, public AppContext {
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
+    MessageDock* messages_ = nullptr;
     QPointer<HelpWindow> help_;
     std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;

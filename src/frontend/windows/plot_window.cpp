@@ -51,5 +51,5 @@ void PlotWindow::dragEnterEvent(QDragEnterEvent* event) {
 void PlotWindow::dropEvent(QDropEvent* event) {
     if (!MainWindow::drop_acceptable(event->mimeData())) return;
     event->acceptProposedAction();
-    app_.drop_files(event->mimeData()->urls());
+    app_.drop_files(event->mimeData()->urls(), &record());
 }

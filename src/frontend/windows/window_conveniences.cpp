@@ -16,10 +16,12 @@
 #include "frontend/actions/reload_watcher.h"
 #include "frontend/records/zoom_history.h"
 #include "frontend/routing/interaction.h"
+#include "frontend/windows/console_line.h"
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/tool_bar.h"
 #include "interp/variables.h"
@@ -73,8 +75,10 @@ bool MainWindow::drop_acceptable(const QMimeData* data) {
     return true;
 }
 
-void MainWindow::drop_files(const QList<QUrl>& urls) {
-    // Each file as Load Database loads it; the last one loaded is the database Reload uses.
+void MainWindow::drop_files(const QList<QUrl>& urls, WindowRecord* onto) {
+    // Each file as Load Database loads it, for the window it was dropped on; the last one
+    // loaded is the database Reload uses.
+    if (onto) set_current(*onto);
     for (const QUrl& url : urls) load_chosen_database(*this, url.toLocalFile());
 }
 
@@ -87,7 +91,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drag's source waits for the drop to end: load after it.
     const QList<QUrl> urls = event->mimeData()->urls();
-    QTimer::singleShot(0, this, [this, urls] { drop_files(urls); });
+    QTimer::singleShot(0, this, [this, urls] { drop_files(urls, &main_record()); });
 }
 
 void MainWindow::remember_settings() {
@@ -104,10 +108,16 @@ void MainWindow::remember_settings() {
     if (!font.isEmpty() && f.fromString(font)) lines_->set_font(f);
     action(MenuId::ReloadAutomatically)
         ->setChecked(s->value(QStringLiteral("reloadAutomatically"), false).toBool());
-    // Before start-up: a korva.rc that sets or unsets graphstyle has the last word.
-    if (s->value(QStringLiteral("modernGraphStyle"), false).toBool())
+    // Before start-up: a korva.rc that sets or unsets graphstyle has the last word. The
+    // window program starts in the modern style until the user unchecks it.
+    if (s->value(QStringLiteral("modernGraphStyle"), true).toBool())
         cp_vset(session_, "graphstyle", Variable::make_string("modern"));
     action(MenuId::ModernGraphStyle)->setChecked(modern_style());
+    set_report_in_boxes(s->value(QStringLiteral("reportInMessageBoxes"), false).toBool());
+    std::vector<std::string> typed;
+    for (const QString& line : s->value(QStringLiteral("consoleHistory")).toStringList())
+        typed.push_back(line.toStdString());
+    messages_->console()->set_history(std::move(typed));
 }
 
 void MainWindow::settings_changed() {
@@ -126,6 +136,11 @@ void MainWindow::save_settings() {
     s->setValue(QStringLiteral("reloadAutomatically"),
                 action(MenuId::ReloadAutomatically)->isChecked());
     s->setValue(QStringLiteral("modernGraphStyle"), modern_style());
+    s->setValue(QStringLiteral("reportInMessageBoxes"), report_in_boxes());
+    QStringList typed;
+    for (const std::string& line : messages_->console()->history().lines())
+        typed << QString::fromStdString(line);
+    s->setValue(QStringLiteral("consoleHistory"), typed);
 }
 
 void MainWindow::database_changed() { database_->changed(); }

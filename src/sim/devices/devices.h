@@ -187,4 +187,30 @@ void mosfet_accept(Element& e, const LoadCtx& ctx);
 void mosfet_reset(Element& e);
 void mosfet_noise(const Element& e, NoiseCtx& ctx);
 
+void bjt_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> bjt_make(const ElementCard& e, BuildCtx& b);
+std::unique_ptr<ModelBase> bjt_model(const ModelCard& m, BuildCtx& b);
+void bjt_inner(Element& e, BuildCtx& b);
+void bjt_unknowns(Element& e, BuildCtx& b);
+void bjt_connect(const Element& e, Topology& t);
+void bjt_pattern(Element& e, SparseSystem& s);
+void bjt_load(Element& e, LoadCtx& ctx);
+void bjt_load_ac(const Element& e, AcCtx& ctx);
+void bjt_states(const Element& e, LoadCtx& ctx);
+void bjt_reset(Element& e);
+void bjt_noise(const Element& e, NoiseCtx& ctx);
+
+void jfet_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> jfet_make(const ElementCard& e, BuildCtx& b);
+std::unique_ptr<ModelBase> jfet_model(const ModelCard& m, BuildCtx& b);
+void jfet_inner(Element& e, BuildCtx& b);
+void jfet_unknowns(Element& e, BuildCtx& b);
+void jfet_connect(const Element& e, Topology& t);
+void jfet_pattern(Element& e, SparseSystem& s);
+void jfet_load(Element& e, LoadCtx& ctx);
+void jfet_load_ac(const Element& e, AcCtx& ctx);
+void jfet_states(const Element& e, LoadCtx& ctx);
+void jfet_reset(Element& e);
+void jfet_noise(const Element& e, NoiseCtx& ctx);
+
 }  // namespace korva::dev

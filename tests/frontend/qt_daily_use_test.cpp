@@ -1,0 +1,171 @@
+// What a designer does all day with the window program: loading a second file, reloading,
+// lines that are no plots, the console and the message pane. Each once destroyed or misled.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "frontend/actions/file_actions.h"
+#include "frontend/routing/message_pane.h"
+#include "frontend/support/app_fixture.h"
+#include "frontend/windows/console_line.h"
+#include "frontend/windows/graph_view.h"
+#include "frontend/windows/line_runner.h"
+#include "frontend/windows/message_dock.h"
+#include "frontend/windows/plot_window.h"
+#include "vectors/vectors.h"
+
+class DailyUseTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void loadRedrawsTheWindowItWasFor();
+    void reloadRedrawsOnlyTheWindowsOfItsFile();
+    void linesWithoutPlotsLeaveThePicture();
+    void consoleRunsLinesIntoThePane();
+    void lineThatCannotBeDrawnShowsWhy();
+
+  private:
+    QImage picture(WindowRecord& r) { return app_->window->view_of(r)->picture(); }
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<AppFixture> app_;
+    QString a_, b_;
+};
+
+void DailyUseTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    a_ = dir_->filePath("a.raw");
+    b_ = dir_->filePath("b.raw");
+    write_tran_rawfile(a_, 201, 1000.0);
+    write_tran_rawfile(b_, 201, 3000.0);
+    app_ = std::make_unique<AppFixture>();
+}
+
+void DailyUseTest::cleanup() {
+    app_.reset();
+    dir_.reset();
+}
+
+void DailyUseTest::loadRedrawsTheWindowItWasFor() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    const QImage first = picture(main);
+    const long runs = m.picture_runs();
+    // A second file: the window draws at once on it, not the old picture under the new caption.
+    QVERIFY(m.load_database(b_));
+    AppFixture::settle();
+    QCOMPARE(m.windowTitle(), "MARVIK32 " + b_);
+    QVERIFY(m.picture_runs() > runs);
+    QVERIFY(picture(main) != first);
+    QCOMPARE(main.binding.file, b_.toStdString());
+    QVERIFY(main.graph.flags.run_on_paint);
+}
+
+void DailyUseTest::reloadRedrawsOnlyTheWindowsOfItsFile() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    m.new_plot_window();
+    PlotWindow* w = m.plot_windows().back();
+    QVERIFY(m.load_database(b_));  // loaded for the plot window, current after its opening
+    QVERIFY(m.store_command(w->record(), "plot v(out)"));
+    AppFixture::settle();
+    QCOMPARE(main.binding.file, a_.toStdString());
+    QCOMPARE(w->record().binding.file, b_.toStdString());
+    const QImage main_before = picture(main);
+    const std::uint64_t main_plot = main.binding.serial;
+    // b.raw rewritten and reloaded: the plot window follows it, the main window stays on a.raw.
+    write_tran_rawfile(b_, 201, 5000.0);
+    const QImage w_before = picture(w->record());
+    reload_database(m, b_);
+    AppFixture::settle();
+    QCOMPARE(main.binding.serial, main_plot);
+    QCOMPARE(picture(main), main_before);
+    QVERIFY(w->record().binding.serial != 0);
+    Plot* now = binding_plot(app_->session, w->record().binding);
+    QVERIFY(now);
+    QCOMPARE(now, app_->session.vec.plot_list.front().get());  // the version just loaded
+    QVERIFY(picture(w->record()) != w_before);
+}
+
+void DailyUseTest::linesWithoutPlotsLeaveThePicture() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    main.graph.zoomed = true;
+    const QImage before = picture(main);
+    for (const char* line : {"meas tran peak max v(in)", "print v(in)[0]", "set x = 1"}) {
+        QVERIFY(m.store_command(main, line));
+        AppFixture::settle();
+        QCOMPARE(main.command, std::string("plot v(in)"));
+        QVERIFY(main.graph.zoomed);
+        QVERIFY(main.graph.flags.run_on_paint);
+        QCOMPARE(picture(main), before);
+    }
+    // The measurement was made on the window's plot.
+    QVERIFY(vec_lookup(app_->session, "peak"));
+}
+
+void DailyUseTest::consoleRunsLinesIntoThePane() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    MessageDock* dock = m.messages();
+    QVERIFY(!dock->isVisible());
+    // Ctrl+L takes the keyboard to the console.
+    m.command(MenuId::Console);
+    QVERIFY(dock->isVisible());
+    ConsoleLine* console = dock->console();
+    QTRY_VERIFY(console->hasFocus());
+    AppFixture::settle();
+    const QImage before = picture(main);
+    QTest::keyClicks(console, "meas tran top max v(in)");
+    QTest::keyClick(console, Qt::Key_Return);
+    AppFixture::settle();
+    const QString said = QString::fromStdString(dock->pane()->log().text());
+    QVERIFY(said.contains("> meas tran top max v(in)"));
+    QVERIFY(said.contains("top"));
+    QVERIFY(app_->ui.boxes.empty());
+    QCOMPARE(main.command, std::string("plot v(in)"));
+    QCOMPARE(picture(main), before);
+    // An error goes to the pane in red with its time, and one box.
+    m.run_console_line("print nosuchvector");
+    AppFixture::settle();
+    QCOMPARE(dock->pane()->log().entries().back().kind, MessageKind::Error);
+    QCOMPARE(app_->ui.boxes.size(), size_t(1));
+    // Window > Messages hides the pane and shows it again.
+    m.command(MenuId::Messages);
+    QVERIFY(!dock->isVisible());
+    m.command(MenuId::Messages);
+    QVERIFY(dock->isVisible());
+}
+
+void DailyUseTest::lineThatCannotBeDrawnShowsWhy() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    const QImage drawn = picture(main);
+    // A file without v(in): the old graph must not stay under the new caption.
+    const QString c = dir_->filePath("c.raw");
+    write_ac_rawfile(c, 21);
+    QVERIFY(m.load_database(c));
+    AppFixture::settle();
+    const QImage empty = picture(main);
+    QVERIFY(empty != drawn);
+    QVERIFY(!main.graph.flags.run_on_paint);
+    // Mostly white: no axes, only the sentence saying why.
+    int dark = 0;
+    for (int y = 0; y < empty.height(); y += 2)
+        for (int x = 0; x < empty.width(); x += 2) dark += qGray(empty.pixel(x, y)) < 200;
+    QVERIFY(dark > 0);
+    QVERIFY(dark < empty.width() * empty.height() / 400);
+}
+
+QTEST_MAIN(DailyUseTest)
+#include "qt_daily_use_test.moc"
