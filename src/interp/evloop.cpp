@@ -21,6 +21,7 @@
 #include "util/output.h"
 #include "vectors/evaluate.h"
 #include "vectors/parse.h"
+#include "vectors/value_file.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -243,6 +244,7 @@ std::optional<WordList> cp_readcommand(Session& s, std::string_view line) {
 
 void cp_runcommand(Session& s, WordList words) {
     vec_gc(s);
+    vec_release_files(s);
     if (!cp_expandvars(s, words)) return;
     cp_expandbackquotes(s, words);
     cp_expandglob(s, words, expression_words(words));
@@ -255,6 +257,7 @@ void cp_runcommand(Session& s, WordList words) {
             WordList command(std::make_move_iterator(words.begin() + static_cast<long>(start)),
                              std::make_move_iterator(words.begin() + static_cast<long>(stop)));
             run_one(s, command);
+            vec_report_files(s);
             if (s.cp.quit_done || cp_stopping(s)) return;  // nothing runs after quit
         }
         start = stop + 1;

@@ -137,7 +137,7 @@ std::optional<std::string> raw_parse_entry(Session& s, std::string_view entry,
 void raw_check_dims(Session& s, Vector* v) {
     if (v->num_dims == 0) return;
     // korva marks every vector of a stepped run "dims=1": a plain one-dimensional vector.
-    if (v->num_dims == 1 && v->dims[0] == 1 && v->length() > 1) {
+    if (v->num_dims == 1 && v->dims[0] == 1 && v->known_length() > 1) {
         v->num_dims = 0;
         v->dims[0] = 0;
         return;
@@ -145,12 +145,12 @@ void raw_check_dims(Session& s, Vector* v) {
     long long product = 1;
     for (int k = 0; k < v->num_dims; k++) {
         product *= v->dims[k];
-        if (product > v->length()) break;
+        if (product > v->known_length()) break;
     }
-    if (product == v->length()) return;
+    if (product == v->known_length()) return;
     out_errorf(s, s.cp.err_stream,
                "Warning: dimensions of %s do not match its %d points; dims dropped\n",
-               v->name.c_str(), v->length());
+               v->name.c_str(), v->known_length());
     v->num_dims = 0;
     for (int& d : v->dims) d = 0;
 }

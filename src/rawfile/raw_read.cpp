@@ -22,6 +22,7 @@
 #include "rawfile/raw_dialect.h"
 #include "rawfile/raw_entry.h"
 #include "rawfile/raw_input.h"
+#include "rawfile/raw_unmade.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/memory.h"
@@ -183,8 +184,10 @@ class Reader {
     std::vector<RawEntryScale> scales_;  // "scale=" names not yet resolved
     bool has_data_ = false;              // the current plot's data section was read
     bool data_clean_ = false;            // and every value of it could be read
-    std::size_t filled_ = 0;             // columns that the last data section filled
-    WordList held_commands_;             // "Command:" lines waiting for the next plot
+    // The section was left in the file, its vectors to be made on first use, in this order.
+    std::optional<RawUnmadeOrder> unmade_;
+    std::size_t filled_ = 0;  // columns that the last data section filled
+    WordList held_commands_;  // "Command:" lines waiting for the next plot
 
     // Other writers' rawfiles.
     bool utf16_ = false;                     // the header is UTF-16
@@ -516,7 +519,10 @@ bool Reader::data_line(bool binary) {
     if (layout.fastaccess) dialect("values vector after vector");
     if (!read_section(binary, layout)) return false;
     unmark_times();
-    if (binary) settle_byte_order(layout);
+    if (unmade_ == RawUnmadeOrder::BigGuessed)
+        report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
+    else if (binary && !unmade_)
+        settle_byte_order(layout);
     add_offset();
     has_data_ = true;
     filled_ = columns_.size();
@@ -524,6 +530,17 @@ bool Reader::data_line(bool binary) {
 }
 
 bool Reader::read_section(bool binary, const RawLayout& layout) {
+    unmade_.reset();
+    // The writers that mark their times or shift their scale are read as they always were.
+    if (binary && !layout.float32 && !layout.fastaccess && !other_writer_plot_ &&
+        scale_offset_ == 0.0) {
+        RawUnmadeOrder order;
+        if (raw_read_unmade(s_, in_, columns_, path_, &order)) {
+            unmade_ = order;
+            data_clean_ = true;
+            return true;
+        }
+    }
     if (binary && (layout.float32 || layout.fastaccess))
         return raw_read_binary_layout(s_, in_, columns_, layout, &data_clean_);
     return raw_read_data(s_, in_, columns_, binary, &data_clean_);

@@ -12,10 +12,14 @@
 #include <utility>
 #include <vector>
 
-// Fills the values of an unmade block with exactly count values; false when they cannot be had
-// (the block then stays empty). Called at most once per block, under the block's lock.
+// What a maker did: made the values, failed for good (the block then stays empty), or found no
+// memory for them (the block stays unmade, to be tried again on a later read).
+enum class MakeResult { Made, Failed, NoMemory };
+
+// Fills the values of an unmade block with exactly count values. Called under the block's lock,
+// once per block unless it finds no memory.
 template <class T>
-using ValueMaker = std::function<bool(std::vector<T>& out, std::size_t count)>;
+using ValueMaker = std::function<MakeResult(std::vector<T>& out, std::size_t count)>;
 
 template <class T>
 class VecValues {
@@ -49,10 +53,11 @@ class VecValues {
         return v;
     }
 
-    // Reading makes an unmade block first.
+    // Reading makes an unmade block first; while no memory can be had for it, it reads as
+    // empty and stays unmade. Once made, values stay until release_if_alone.
     const std::vector<T>& values() const {
         if (!block_) return empty_values();
-        if (!block_->made.load(std::memory_order_acquire)) make();
+        if (!block_->made.load(std::memory_order_acquire) && !make()) return empty_values();
         return block_->values;
     }
     operator const std::vector<T>&() const { return values(); }
@@ -149,23 +154,26 @@ class VecValues {
         block->values = std::move(values);
         block_ = std::move(block);
     }
-    void make() const {
+    // False when the block stays unmade for want of memory.
+    bool make() const {
         std::lock_guard<std::mutex> lock(block_->lock);
-        if (block_->made.load(std::memory_order_relaxed)) return;
+        if (block_->made.load(std::memory_order_relaxed)) return true;
         std::vector<T> out;
-        bool ok = false;
+        MakeResult r = MakeResult::NoMemory;
         try {
-            ok = block_->maker(out, block_->count);
+            r = block_->maker(out, block_->count);
         } catch (const std::bad_alloc&) {
-            ok = false;
+            r = MakeResult::NoMemory;
         }
-        if (!ok || out.size() != block_->count) {
+        if (r == MakeResult::NoMemory) return false;
+        if (r != MakeResult::Made || out.size() != block_->count) {
             std::vector<T>().swap(out);
             // A block that failed is never made again: its count is what it holds now.
             block_->maker = nullptr;
         }
         block_->values = std::move(out);
         block_->made.store(true, std::memory_order_release);
+        return true;
     }
 
     std::shared_ptr<Block> block_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vectors/types.h"
+#include "vectors/value_file.h"
 #include "vectors/vectors.h"
 
 struct Session;
@@ -29,6 +30,13 @@ struct VecState {
     // The type tables, built in at start and changed by deftype.
     std::vector<VectorType> vector_types;
     std::vector<PlotTypeEntry> plot_types;
+    // The files that vectors not yet made come from (see vec_settle_files).
+    std::vector<std::weak_ptr<ValueFile>> value_files;
+    // Binary sections of at least this many bytes in a regular file are read on first use.
+    std::uint64_t unmade_min_bytes = std::uint64_t{32} << 20;
+    // Made values that nothing but their plot holds are given back between commands while
+    // less memory than this is available; 0: a quarter of the machine's memory.
+    std::size_t release_below = 0;
 };
 
 // Fills a fresh session's database: the constants plot, current, and the built-in type tables.

@@ -269,7 +269,7 @@ namespace {
 void status_line(Session& s, const Vector* v) {
     const char* type = type_name(s, v->type);
     out_pagef(s, "    %-20s: %s, %s, %d long", v->name.c_str(), type ? type : "",
-              v->is_real() ? "real" : "complex", v->length());
+              v->is_real() ? "real" : "complex", v->known_length());
     if (v->flags & FLAG_MIN_SET) out_pagef(s, ", min = %lg", v->min_value);
     if (v->flags & FLAG_MAX_SET) out_pagef(s, ", max = %lg", v->max_value);
     switch (v->grid_type) {

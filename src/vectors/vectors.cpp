@@ -231,8 +231,11 @@ bool vec_fits(Session& s, std::size_t count, bool complex, std::size_t copies,
 
 std::unique_ptr<Vector> vec_dup_checked(Session& s, const Vector* v) {
     if (!v) return nullptr;
-    const std::size_t count = v->is_real() ? v->real_data.size() : v->complex_data.size();
-    if (!vec_fits(s, count, !v->is_real(), 1, v->name)) return nullptr;
+    // A copy shares the values: only values still to be made from their file need memory.
+    const bool unmade = v->is_real() ? v->real_data.is_unmade() : v->complex_data.is_unmade();
+    if (unmade &&
+        !vec_fits(s, static_cast<std::size_t>(v->known_length()), !v->is_real(), 1, v->name))
+        return nullptr;
     try {
         return vec_dup(v);
     } catch (const std::bad_alloc&) {

@@ -51,7 +51,8 @@ constexpr int kPoints = 4000000;  // two vectors of 32 MB
 // Under a sweep of limits from too small to load the file to enough for the command, these
 // ended with std::bad_alloc (let a = v(1) copied without a check, plot copied the curve for the
 // graph, write copied the plot twice, fourier copied its input): each run must end normally,
-// where the file loaded a failed command must leave it loaded, and write must succeed.
+// where the file loaded a failed command must leave it loaded, and write must succeed where
+// the values fit.
 TEST(MemoryLimit, CommandsFailAndTheDataStays) {
 #ifdef MARVIK_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
@@ -74,7 +75,9 @@ TEST(MemoryLimit, CommandsFailAndTheDataStays) {
     };
     int reported = 0;
     for (const auto& w : kWorkflows) {
-        for (std::size_t mb = 130; mb <= 250; mb += 30) {
+        // The file loads under any of these limits (its values are made when first read);
+        // below 130 MB they no longer fit beside the copies the commands make.
+        for (std::size_t mb = 40; mb <= 250; mb += 30) {
             SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(mb) + " MB");
             std::vector<std::string> args = {file};
             args.insert(args.end(), w.args.begin(), w.args.end());
@@ -84,8 +87,9 @@ TEST(MemoryLimit, CommandsFailAndTheDataStays) {
             EXPECT_EQ(r.err.find("Out of memory"), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
             const bool loaded = r.out.find("Title:  memory limit") != std::string::npos;
-            // Writing needs no copy of what it writes: wherever the file loads, it is written.
-            if (loaded && std::string(w.name) == "write") {
+            // Writing needs no copy of what it writes: wherever the values fit, it is written.
+            if (loaded && std::string(w.name) == "write" &&
+                r.err.find("Error: not enough memory for") == std::string::npos) {
                 EXPECT_EQ(r.status, 0) << r.err;
                 continue;
             }

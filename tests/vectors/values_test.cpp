@@ -8,13 +8,13 @@
 namespace {
 
 // A maker that gives 0, 1, 2, ... and counts its calls.
-ValueMaker<double> counting_maker(int* calls, bool ok = true) {
-    return [calls, ok](std::vector<double>& out, std::size_t count) {
+ValueMaker<double> counting_maker(int* calls, MakeResult result = MakeResult::Made) {
+    return [calls, result](std::vector<double>& out, std::size_t count) {
         ++*calls;
-        if (!ok) return false;
+        if (result != MakeResult::Made) return result;
         out.resize(count);
         for (std::size_t i = 0; i < count; i++) out[i] = static_cast<double>(i);
-        return true;
+        return result;
     };
 }
 
@@ -77,13 +77,32 @@ TEST(SharedValues, ReadsFromSeveralThreadsMakeOnce) {
 
 TEST(SharedValues, AFailedMakerLeavesThemEmptyForGood) {
     int calls = 0;
-    VecValues<double> a = VecValues<double>::unmade(4, counting_maker(&calls, false));
+    VecValues<double> a = VecValues<double>::unmade(4, counting_maker(&calls, MakeResult::Failed));
     EXPECT_EQ(a.size(), 0u);
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(a.known_size(), 0u);
     EXPECT_FALSE(a.release_if_alone());
     EXPECT_EQ(a.size(), 0u);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(SharedValues, WithoutMemoryTheyReadEmptyAndStayUnmade) {
+    int calls = 0;
+    bool memory = false;
+    VecValues<double> a =
+        VecValues<double>::unmade(3, [&](std::vector<double>& out, std::size_t count) {
+            ++calls;
+            if (!memory) return MakeResult::NoMemory;
+            out.assign(count, 1.5);
+            return MakeResult::Made;
+        });
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_TRUE(a.is_unmade());
+    EXPECT_EQ(a.known_size(), 3u);
+    memory = true;
+    EXPECT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[2], 1.5);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(SharedValues, ReleasedOnlyWhenAloneAndMadeAgainLater) {

@@ -1,0 +1,262 @@
+#include "rawfile/raw_unmade.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "rawfile/raw_dialect.h"
+#include "session.h"
+#include "util/memory.h"
+#include "vectors/value_file.h"
+
+namespace {
+
+constexpr unsigned kMaxThreads = 8;
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// Smaller sections are read by one thread: the threads' stacks and blocks would cost more
+// address space than the values.
+constexpr std::uint64_t kParallelBytes = std::uint64_t{256} << 20;
+
+// Where the section lies and how one point is laid out.
+struct Section {
+    std::shared_ptr<ValueFile> file;
+    std::uint64_t start = 0;
+    std::uint64_t points = 0;
+    std::size_t point_bytes = 0;
+    std::vector<std::size_t> offsets;  // of each column within a point
+    std::vector<bool> complex;
+    bool swap = false;  // the values are big-endian
+};
+
+double decode(const char* p, bool swap) {
+    std::uint64_t bits;
+    std::memcpy(&bits, p, 8);
+    if ((std::endian::native == std::endian::big) != swap) bits = __builtin_bswap64(bits);
+    return std::bit_cast<double>(bits);
+}
+
+bool sound(double d) {
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    const std::uint64_t exp = (b >> 52) & 0x7FF;
+    return ((b << 1) == 0) | ((exp - 1) < 0x7FE);
+}
+
+enum class Walk : char { Done, Short, NoMemory };
+
+// Calls each(p, bytes) for the points from .. to - 1 of the section, through block.
+template <class Each>
+Walk walk(const Section& sec, std::vector<char>& block, std::uint64_t from, std::uint64_t to,
+          Each each) {
+    const std::size_t block_points = block.size() / sec.point_bytes;
+    for (std::uint64_t p = from; p < to;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block_points, to - p));
+        const std::size_t want = n * sec.point_bytes;
+        for (std::size_t got = 0; got < want;) {
+            const ssize_t r = pread(sec.file->fd(), block.data() + got, want - got,
+                                    static_cast<off_t>(sec.start + p * sec.point_bytes + got));
+            if (r <= 0) return Walk::Short;
+            got += static_cast<std::size_t>(r);
+        }
+        for (std::size_t i = 0; i < n; i++) each(p + i, block.data() + i * sec.point_bytes);
+        p += n;
+    }
+    return Walk::Done;
+}
+
+// walk(from, to, each) over the points on several threads, each(t, p, bytes) told the thread;
+// the worst of what the parts gave. The blocks are had here, before any thread starts: a
+// thread's own arena may not fit under an address-space limit.
+template <class Each>
+Walk over_points(const Section& sec, Each each) {
+    const std::uint64_t points = sec.points;
+    const std::size_t block_points = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(1, kBlockBytes / sec.point_bytes), points));
+    unsigned threads =
+        points * sec.point_bytes < kParallelBytes ? 1 : std::min(raw_usable_cores(), kMaxThreads);
+    std::vector<std::vector<char>> blocks;
+    try {
+        for (unsigned t = 0; t < threads; t++) blocks.emplace_back(block_points * sec.point_bytes);
+    } catch (const std::bad_alloc&) {
+        if (blocks.empty()) return Walk::NoMemory;
+    }
+    threads = static_cast<unsigned>(blocks.size());
+    std::vector<Walk> parts(threads, Walk::Done);
+    raw_run_parallel(threads, [&](unsigned t) {
+        const std::uint64_t from = points / threads * t;
+        const std::uint64_t to = t + 1 == threads ? points : points / threads * (t + 1);
+        if (from < to)
+            parts[t] = walk(sec, blocks[t], from, to,
+                            [&](std::uint64_t p, const char* q) { each(t, from, p, q); });
+    });
+    Walk worst = Walk::Done;
+    for (Walk w : parts) worst = std::max(worst, w);
+    return worst;
+}
+
+// What the reader's plausibility check asks of the values read in one byte order: a scale that
+// rises or falls, and every value sound (of a complex scale its real parts only).
+struct Check {
+    bool up = true, down = true, sound = true;
+    double last = 0;
+    bool holds() const { return (up || down) && sound; }
+};
+
+void check_point(Check& c, const Section& sec, std::uint64_t p, const char* q, bool swap) {
+    const double scale = decode(q + sec.offsets[0], swap);
+    if (p > 0) {
+        c.up = c.up && scale >= c.last;
+        c.down = c.down && scale <= c.last;
+    }
+    c.last = scale;
+    bool ok = sound(scale);
+    for (std::size_t k = 0; k < sec.offsets.size(); k++) {
+        const char* v = q + sec.offsets[k];
+        if (k > 0) ok &= sound(decode(v, swap));
+        if (sec.complex[k] && k > 0) ok &= sound(decode(v + 8, swap));
+    }
+    c.sound = c.sound && ok;
+}
+
+// The scale's value at the point before p, read in one byte order (NaN when it cannot be read,
+// which fails the order check as a scale that neither rises nor falls would).
+double last_scale(const Section& sec, std::uint64_t p, bool swap) {
+    char bytes[8];
+    const off_t at = static_cast<off_t>(sec.start + (p - 1) * sec.point_bytes + sec.offsets[0]);
+    if (pread(sec.file->fd(), bytes, 8, at) != 8) return std::nan("");
+    return decode(bytes, swap);
+}
+
+// The byte order the reader would settle on: little-endian unless the values make no sense so
+// and do as big-endian. Empty when the file could not be read.
+std::optional<RawUnmadeOrder> guess_order(const Section& sec) {
+    std::vector<Check> little(kMaxThreads), big(kMaxThreads);
+    // The scale's order is checked from the point before each part on.
+    Walk read =
+        over_points(sec, [&](unsigned t, std::uint64_t from, std::uint64_t p, const char* q) {
+            Check& l = little[t];
+            Check& b = big[t];
+            if (p == from && p > 0) {
+                l.last = last_scale(sec, from, false);
+                b.last = last_scale(sec, from, true);
+            }
+            check_point(l, sec, p, q, false);
+            check_point(b, sec, p, q, true);
+        });
+    if (read != Walk::Done) return std::nullopt;
+    auto holds = [](const std::vector<Check>& parts) {
+        Check all;
+        for (const Check& c : parts) {
+            all.up = all.up && c.up;
+            all.down = all.down && c.down;
+            all.sound = all.sound && c.sound;
+        }
+        return all.holds();
+    };
+    if (holds(little)) return RawUnmadeOrder::Little;
+    if (holds(big)) return RawUnmadeOrder::BigGuessed;
+    return RawUnmadeOrder::Little;
+}
+
+// One column's values from the section into out (count values of T, already sized).
+template <class T>
+Walk read_column(const Section& sec, std::size_t k, T* out) {
+    const std::size_t at = sec.offsets[k];
+    return over_points(sec, [&](unsigned, std::uint64_t, std::uint64_t p, const char* q) {
+        if constexpr (std::is_same_v<T, Complex>) {
+            out[p] = Complex{decode(q + at, sec.swap), decode(q + at + 8, sec.swap)};
+        } else {
+            out[p] = decode(q + at, sec.swap);
+        }
+    });
+}
+
+template <class T>
+ValueMaker<T> column_maker(std::shared_ptr<const Section> sec, std::size_t k, std::string name) {
+    return
+        [sec = std::move(sec), k, name = std::move(name)](std::vector<T>& out, std::size_t count) {
+            if (!sec->file->unchanged()) return MakeResult::Failed;
+            try {
+                ft_size_array(out, count);
+            } catch (const std::bad_alloc&) {
+                sec->file->note_no_memory(name);
+                return MakeResult::NoMemory;
+            }
+            const Walk read = read_column(*sec, k, out.data());
+            if (read == Walk::NoMemory) {
+                sec->file->note_no_memory(name);
+                return MakeResult::NoMemory;
+            }
+            if (read == Walk::Done && sec->file->unchanged()) return MakeResult::Made;
+            sec->file->mark_changed();
+            return MakeResult::Failed;
+        };
+}
+
+std::shared_ptr<ValueFile> open_again(RawInput& in, const std::string& path) {
+    const int fd = fcntl(fileno(in.stream()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_shared<ValueFile>(path, fd, st.st_size, st.st_mtim);
+}
+
+}  // namespace
+
+bool raw_read_unmade(Session& s, RawInput& in, std::vector<RawColumn>& columns,
+                     const std::string& path, RawUnmadeOrder* order) {
+    if (columns.empty() || !in.sized()) return false;
+    auto sec = std::make_shared<Section>();
+    sec->points = columns.front().want;
+    for (const RawColumn& c : columns) {
+        if (c.want != sec->points) return false;
+        sec->offsets.push_back(sec->point_bytes);
+        sec->complex.push_back(c.complex);
+        sec->point_bytes += c.complex ? 16 : 8;
+    }
+    const std::optional<std::uint64_t> left = in.remaining();
+    if (sec->points == 0 || !left || sec->points > *left / sec->point_bytes ||
+        sec->points > std::uint64_t{INT32_MAX} ||
+        sec->points * sec->point_bytes < s.vec.unmade_min_bytes)
+        return false;
+    sec->start = in.offset();
+    sec->file = open_again(in, path);
+    if (!sec->file) return false;
+
+    const char forced = raw_endian_option(s);
+    if (forced == 'l' || forced == 'b') {
+        *order = forced == 'b' ? RawUnmadeOrder::Big : RawUnmadeOrder::Little;
+    } else {
+        std::optional<RawUnmadeOrder> guessed = guess_order(*sec);
+        if (!guessed) return false;
+        *order = *guessed;
+    }
+    if (!in.skip(sec->points * sec->point_bytes)) return false;
+    sec->swap = *order != RawUnmadeOrder::Little;
+    std::shared_ptr<const Section> shared = sec;
+    for (std::size_t k = 0; k < columns.size(); k++) {
+        Vector* v = columns[k].vector;
+        const std::size_t n = static_cast<std::size_t>(sec->points);
+        if (columns[k].complex) {
+            v->real_data.clear();
+            v->complex_data =
+                VecValues<Complex>::unmade(n, column_maker<Complex>(shared, k, v->name));
+        } else {
+            v->complex_data.clear();
+            v->real_data = VecValues<double>::unmade(n, column_maker<double>(shared, k, v->name));
+        }
+    }
+    s.vec.value_files.push_back(sec->file);
+    return true;
+}
