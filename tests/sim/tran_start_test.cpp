@@ -81,6 +81,23 @@ TEST(SimTransientStart, StartTimeOnASourceCorner) {
     }
 }
 
+// A pulse whose period is shorter than the pulse itself (a mistyped 10f) is one pulse, as its
+// corners say, not a waveform with a corner every few femtoseconds.
+TEST(SimTransientStart, PulsePeriodShorterThanThePulseRepeatsNothing) {
+    test::SimOut r = simulate("t\nV1 a 0 PULSE(0 1 1n 1n 1n 5n 10f)\nR1 a 0 1k\n.tran 0.1n 20n\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(a)");
+    EXPECT_LT(t.size(), 1000u);
+    for (size_t k = 0; k < t.size(); ++k) {
+        double expected = t[k] <= 1e-9   ? 0
+                          : t[k] <= 2e-9 ? (t[k] - 1e-9) / 1e-9
+                          : t[k] <= 7e-9 ? 1
+                          : t[k] <= 8e-9 ? 1 - (t[k] - 7e-9) / 1e-9
+                                         : 0;
+        EXPECT_NEAR(v[k], expected, 1e-9) << t[k];
+    }
+}
+
 // IC= without uic keeps the classic rule (not used) and says so once per element.
 TEST(SimTransientStart, IcWithoutUicIsNamed) {
     Netlist n;

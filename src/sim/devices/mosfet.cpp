@@ -123,25 +123,10 @@ void meyer(double vgst, double vds, double vdsat, double phi, double cox, double
 // Depletion charge and capacitance of a bulk junction with a bottom (c0, MJ) and a sidewall
 // (csw, MJSW) part, continued linearly in capacitance beyond FC * PB.
 void junction_charge(const MosModel& m, double c0, double csw, double v, double* q, double* c) {
-    *q = *c = 0.0;
-    const double pb = m.pb, fc = m.fc;
-    for (int part = 0; part < 2; ++part) {
-        double cz = part == 0 ? c0 : csw, mj = part == 0 ? m.mj : m.mjsw;
-        if (cz <= 0) continue;
-        if (v < fc * pb) {
-            double arg = 1 - v / pb;
-            double sarg = std::pow(arg, -mj);
-            *q += cz * pb * (1 - arg * sarg) / (1 - mj);
-            *c += cz * sarg;
-        } else {
-            double f1 = pb * (1 - std::pow(1 - fc, 1 - mj)) / (1 - mj);
-            double f2 = std::pow(1 - fc, 1 + mj);
-            double f3 = 1 - fc * (1 + mj);
-            double v0 = fc * pb;
-            *q += cz * (f1 + (f3 * (v - v0) + mj / (2 * pb) * (v * v - v0 * v0)) / f2);
-            *c += cz / f2 * (f3 + mj * v / pb);
-        }
-    }
+    double qb, cb, qs, cs;
+    depletion(c0, m.pb, m.mj, m.fc, v, &qb, &cb);
+    depletion(csw, m.pb, m.mjsw, m.fc, v, &qs, &cs);
+    *q = qb + qs, *c = cb + cs;
 }
 
 // Adds the channel's linearisation (gm, gds, gmb from the effective drain to the effective
