@@ -200,6 +200,7 @@ bool Transient::run(std::string* error) {
     int order = 1;
     std::vector<double> x = hx_.back();
     std::vector<double> guess;
+    long crawl = 0;  // accepted steps in a row far below tmax
     ctx_.tran = true;
     ctx_.hist = hist_.data();
     while (t < tstop * (1 - 1e-12) && next_bp < bps.size()) {
@@ -243,6 +244,13 @@ bool Transient::run(std::string* error) {
             }
             h *= shrink;
             continue;
+        }
+        // A run that crawls at a millionth of its largest step for a hundred thousand points
+        // in a row (a capacitance of 1e47 F) would not end in any reasonable time.
+        crawl = h < 1e-6 * tmax ? crawl + 1 : 0;
+        if (crawl > 100'000) {
+            *error = detail::where(a_.at) + "time step too small at time " + fmt_g(t) + " s";
+            return false;
         }
         // Accept: the states of this point become the history of the next.
         ctx_.x = guess.data();

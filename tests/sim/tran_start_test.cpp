@@ -121,3 +121,20 @@ TEST(SimTransientStart, IcWithoutUicIsNamed) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// A deck that can only crawl (a gate capacitance of 5.5e47 F, found by the fuzzer) ends with
+// "time step too small" and the points so far instead of running for hours.
+TEST(SimTransientStart, CrawlingRunEndsWithAMessage) {
+    test::SimOut r = test::simulate(
+        "t\nVDD vdd 0 15\nJ1 vdd g s jn 2\nJ2 s g 2 jp area=1 off\nRS s 5 2.2k\n"
+        ".model jn NJF BETA=1.3m IS=1e-14 CGS=5.5e47 CGD=2p PB=0.8 RD=20 RS=15\n"
+        ".model jp PJF VTO=-1.5 BETA=1m\n.tran 1n 10n\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("Error: test.cir:8: time step too small at time ", 0), 0u) << r.error;
+}
+
+}  // namespace
+}  // namespace korva

@@ -78,7 +78,7 @@ inline void depletion(double c0, double vj, double m, double fc, double v, doubl
     if (c0 <= 0) return;
     if (v < fc * vj) {
         double arg = 1 - v / vj;
-        double sarg = std::pow(arg, -m);
+        double sarg = m == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -m);
         *q = c0 * vj * (1 - arg * sarg) / (1 - m);
         *c = c0 * sarg;
     } else {

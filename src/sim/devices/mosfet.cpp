@@ -159,23 +159,26 @@ void stamp_charge(Mosfet& t, LoadCtx& ctx, int i, int j, int k, double q, double
     ctx.rhs[t.t[j]] += ieq;
 }
 
-// Meyer's capacitances plus the overlaps at NMOS-polarity voltages, in the circuit's order
-// gate-source, gate-drain, gate-bulk.
-void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
-    const MosModel& m = *t.model;
-    bool rev = vds < 0;
-    double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
-    MosEval ev = mos_eval(m, t.beta, vg, vd, vb);
+// Meyer's capacitances plus the overlaps, in the circuit's order gate-source, gate-drain,
+// gate-bulk, from the channel's evaluation ev at vg, vd of the effective source and drain.
+void gate_caps_from(const Mosfet& t, const MosEval& ev, double vg, double vd, bool rev, double* c) {
     double mc[3];
-    meyer(vg - ev.vth, vd, ev.vdsat, m.phi, t.cox_total, mc);
+    meyer(vg - ev.vth, vd, ev.vdsat, t.model->phi, t.cox_total, mc);
     if (rev) std::swap(mc[0], mc[1]);
     c[0] = mc[0] + t.cgs_ov, c[1] = mc[1] + t.cgd_ov, c[2] = mc[2] + t.cgb_ov;
 }
 
-// The gate charges at NMOS-polarity voltages: from the last accepted point with the mean of
-// its capacitances and these, as Meyer's capacitances have no charge function of their own.
+// The same at NMOS-polarity terminal voltages.
+void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
+    bool rev = vds < 0;
+    double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
+    gate_caps_from(t, mos_eval(*t.model, t.beta, vg, vd, vb), vg, vd, rev, c);
+}
+
+// The gate charges at NMOS-polarity voltages, c holding the capacitances there: from the last
+// accepted point with the mean of its capacitances and these, as Meyer's capacitances have no
+// charge function of their own; c becomes that mean.
 void gate_charges(const Mosfet& t, double vgs, double vds, double vbs, double* q, double* c) {
-    gate_caps(t, vgs, vds, vbs, c);
     const double p = t.model->polarity;
     const double v[3] = {p * vgs, p * (vgs - vds), p * (vgs - vbs)};
     for (int k = 0; k < 3; ++k) {
@@ -392,11 +395,12 @@ void mosfet_load(Element& e, LoadCtx& ctx) {
 
     if (t.st < 0) return;
     double qg[3], cg[3];
+    gate_caps_from(t, ev, vg, vd, t.reverse, t.cap);
+    cg[0] = t.cap[0], cg[1] = t.cap[1], cg[2] = t.cap[2];
     gate_charges(t, vgs, vds, vbs, qg, cg);
     double qbd, cbd, qbs, cbs;
     junction_charge(m, t.cbd0, t.cbdsw, vbd, &qbd, &cbd);
     junction_charge(m, t.cbs0, t.cbssw, vbs, &qbs, &cbs);
-    gate_caps(t, vgs, vds, vbs, t.cap);
     t.cap[QBD] = cbd, t.cap[QBS] = cbs;
     if (!ctx.tran) return;
     stamp_charge(t, ctx, G, SP, QGS, qg[0], cg[0], p * vgs);
@@ -434,6 +438,7 @@ void mosfet_states(const Element& e, LoadCtx& ctx) {
     double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[t.t[DP]] - x[sp]);
     double vbs = p * (x[t.t[B]] - x[sp]);
     double qg[3], cg[3];
+    gate_caps(t, vgs, vds, vbs, cg);
     gate_charges(t, vgs, vds, vbs, qg, cg);
     for (int k = 0; k < 3; ++k) ctx.q[t.st + k] = qg[k];
     double q, c;
