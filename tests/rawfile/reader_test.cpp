@@ -18,7 +18,7 @@ struct Loaded {
 };
 
 Loaded load(TestSession& t, const std::string& text) {
-    ScratchFile f(text);
+    TempFile f(text);
     t.sink.clear();
     Loaded l;
     l.plots = raw_read(t.session, f.path());
@@ -443,6 +443,22 @@ TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
     EXPECT_FALSE(cp_getvar(t.session, "ran2", VAR_BOOL, &flag));
 }
 
+TEST(RawRead, StepLinesBelongToTheirPlot) {
+    // Within a header the line is its plot's; before a "Plotname:" it waits for that plot.
+    Loaded l = load(
+        "Title: t\nPlotname: Transient Analysis\nStep: r1=1000\nFlags: real\n"
+        "No. Variables: 1\nNo. Points: 1\nVariables: 0 time time\nValues:\n0 1\n"
+        "Step: r1=2000 c1=1n\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
+        "No. Points: 1\nVariables: 0 time time\nValues:\n0 1\n"
+        "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
+        "No. Points: 1\nVariables: 0 time time\nValues:\n0 1\n");
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 3u);
+    EXPECT_EQ(l.plots[2]->step, "r1=1000");
+    EXPECT_EQ(l.plots[1]->step, "r1=2000 c1=1n");
+    EXPECT_EQ(l.plots[0]->step, "");
+}
+
 TEST(RawRead, OptionsAreParsedAsSetDoes) {
     Loaded l = load(kHead +
                     "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"
@@ -464,7 +480,7 @@ TEST(RawRead, OptionsAreParsedAsSetDoes) {
 
 TEST(RawRead, StreamsAreRestored) {
     TestSession t;
-    ScratchFile sink;
+    TempFile sink;
     std::FILE* f = std::fopen(sink.path().c_str(), "w");
     ASSERT_NE(f, nullptr);
     t.session.cp.in_stream = f;
@@ -492,7 +508,7 @@ TEST(RawRead, VectorsWithoutDataAreDropped) {
 // A load that fails, wherever in the file it fails, leaves the plots already loaded as they were.
 TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     TestSession t;
-    ScratchFile good(
+    TempFile good(
         "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
         "Variables: 0 time time\nValues:\n0 4\n");
     db_load_file(t.session, good.path());
@@ -507,7 +523,7 @@ TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     };
     for (const char* bad : kBad) {
         SCOPED_TRACE(bad);
-        ScratchFile f(bad);
+        TempFile f(bad);
         db_load_file(t.session, f.path());
         EXPECT_EQ(t.session.vec.plot_list.size(), plots);
         EXPECT_EQ(t.session.vec.current_plot, before);
@@ -531,7 +547,7 @@ TEST(RawRead, StreamOfUnknownSize) {
     }
     for (const std::string* contents : {&text, &binary}) {
         SCOPED_TRACE(contents == &text ? "text" : "binary");
-        ScratchFile place;
+        TempFile place;
         std::string fifo = place.path() + ".fifo";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         std::thread writer([&] {

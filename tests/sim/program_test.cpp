@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,16 +32,9 @@ class KorvaProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         // A folder of its own each run: two builds' tests may run side by side.
-        std::string name =
-            (fs::path(::testing::TempDir()) /
-             ("korva_" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "_XXXXXX"))
-                .string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const std::string& name, const std::string& text) {
         fs::path p = dir_ / name;
@@ -68,6 +63,7 @@ class KorvaProgram : public ::testing::Test {
         }
         return names;
     }
+    TempDir temp_;
     fs::path dir_;
 };
 
