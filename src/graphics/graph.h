@@ -121,6 +121,10 @@ struct ModernGraph {
     ModernAxis x;
     ModernAxis y;
     std::string title;
+    // The units of the axes as the layout captions them ("s", "Hz", "dB"; "" for none or for
+    // curves of several units): the read-out writes its values with them.
+    std::string x_unit;
+    std::string y_unit;
     // Curves of a second unit are drawn against a y axis of their own on the right: a value
     // r of theirs stands where the left axis has (r - y2_offset) / y2_scale.
     bool two_axes = false;

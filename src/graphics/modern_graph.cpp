@@ -371,6 +371,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     DataWindow& dw = g.data_window;
     GridType t = g.grid.grid_type;
     g.grid.valid = false;
+    g.modern.x_unit = g.one_value ? "" : req.x_unit;
+    g.modern.y_unit = req.two_axes ? "" : req.y_unit;
     g.modern.x.caption = gr_caption(g.x_label.value_or(""), g.one_value ? "" : req.x_unit);
     g.modern.y.caption =
         gr_caption(g.y_label.value_or(req.y_quantity), g.one_value ? "" : req.y_unit);

@@ -37,6 +37,10 @@ class CardReader {
     [[noreturn]] void fail(const Origin& at, const std::string& what) {
         throw SimError{where(at) + what};
     }
+    void warn(const Origin& at, const std::string& what) {
+        out_->warnings.push_back("Warning: " + at.file_name() + ":" + std::to_string(at.line) +
+                                 ": " + what);
+    }
     size_t collect_subckt(std::vector<Card>& cards, size_t i, int depth);
     void param_card(const Card& c, Scope& scope);
     void model_card(const Card& c);
@@ -58,6 +62,7 @@ class CardReader {
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
     std::set<std::string> model_names_;
+    std::set<std::string> globals_nodes_;  // .global: the same node in every subcircuit
 };
 
 size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth) {
@@ -134,8 +139,11 @@ void CardReader::run(std::vector<Card>& cards) {
             out_->warnings.push_back("Warning: " + c.at.file_name() + ":" +
                                      std::to_string(c.at.line) + ": '" + w +
                                      "' ignored: every node is written");
+        } else if (w == ".global") {
+            for (size_t k = 1; k < c.tok.size(); ++k) globals_nodes_.insert(c.tok[k]);
         } else if (w[0] == '.') {
-            fail(c.at, "unknown analysis or control card '" + w + "'");
+            // Cards of other simulators' dialects that change nothing here: said, and skipped.
+            warn(c.at, "'" + w + "' ignored");
         } else {
             elements.push_back(&c);
         }
@@ -199,15 +207,21 @@ void CardReader::model_card(const Card& c) {
     if (paren) ++k;
     for (; k < t.size(); k += 3) {
         if (t[k] == ")" && paren && k + 1 == t.size()) break;
-        if (!device_knows_param(*row, t[k])) {
-            fail(c.at, "unknown model parameter '" + t[k] + "' in '.model " + m.name + "'");
-        }
         if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
         if (k + 2 >= t.size() || t[k + 2] == ")") {
             fail(c.at, "missing value for '" + t[k] + "' in '.model " + m.name + "'");
         }
+        double v = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
+        // Parameters of other simulators' models that this one does not use: said once each.
+        if (!device_knows_param(*row, t[k])) {
+            std::string w = "Warning: model " + m.name + ": parameter " + t[k] + " not used";
+            bool said = false;
+            for (const std::string& old : out_->warnings) said = said || old == w;
+            if (!said) out_->warnings.push_back(w);
+            continue;
+        }
         std::string key = t[k] == "cj0" ? "cjo" : t[k];
-        m.params[key] = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
+        m.params[key] = v;
     }
     if (paren && (t.back() != ")")) fail(c.at, "missing ')' in '.model " + m.name + "'");
     if (m.params.count("level") && m.params["level"] != 1.0) {
@@ -273,7 +287,7 @@ void CardReader::analysis_card(const Card& c) {
         a.kind = AnalysisKind::Tran;
         std::vector<std::string> nums;
         for (size_t k = 1; k < t.size(); ++k) {
-            if (t[k] == "uic") {
+            if (t[k] == "uic" || t[k] == "noop") {
                 a.uic = true;
                 if (k + 1 < t.size()) fail(c.at, "extra value '" + t[k + 1] + "' in '.tran'");
             } else {
@@ -285,6 +299,8 @@ void CardReader::analysis_card(const Card& c) {
         double v[4] = {0, 0, 0, 0};
         for (size_t k = 0; k < nums.size(); ++k) v[k] = value_of(nums[k], globals_, c.at, w);
         a.tstep = v[0], a.tstop = v[1], a.tstart = v[2], a.tmax = v[3];
+        // A zero step, as other simulators take it: fifty points over the run.
+        if (a.tstep == 0 && a.tstop > 0) a.tstep = a.tstop / 50;
         if (a.tstep <= 0) fail(c.at, "time step of '.tran' must be positive");
         if (a.tstart < 0 || a.tstop <= a.tstart)
             fail(c.at, "stop time of '.tran' must exceed start");
@@ -298,8 +314,12 @@ void CardReader::options_card(const Card& c) {
     SimOptions& o = out_->options;
     for (size_t k = 1; k < t.size(); ++k) {
         const std::string& key = t[k];
-        if (k + 2 >= t.size() || t[k + 1] != "=")
-            fail(c.at, "missing value for option '" + key + "'");
+        // Flags and option groups of other dialects ("post", "timeint") carry no value.
+        if (k + 1 >= t.size() || t[k + 1] != "=") {
+            out_->warnings.push_back("Warning: option " + key + " ignored");
+            continue;
+        }
+        if (k + 2 >= t.size()) fail(c.at, "missing value for option '" + key + "'");
         const std::string& val = t[k + 2];
         k += 2;
         if (key == "method") {
@@ -310,6 +330,12 @@ void CardReader::options_card(const Card& c) {
             } else {
                 fail(c.at, "unknown integration method '" + val + "' (trap or gear)");
             }
+            continue;
+        }
+        static const std::set<std::string> kOwn = {"reltol", "abstol", "vntol", "gmin",
+                                                   "trtol",  "itl1",   "itl4",  "maxvalues"};
+        if (!kOwn.count(key)) {
+            out_->warnings.push_back("Warning: option " + key + " ignored");
             continue;
         }
         double v = value_of(val, globals_, c.at, ".options");
@@ -331,7 +357,7 @@ void CardReader::options_card(const Card& c) {
                    key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues") {
             fail(c.at, "bad value '" + val + "' for option '" + key + "'");
         } else {
-            fail(c.at, "unknown option '" + key + "'");
+            out_->warnings.push_back("Warning: option " + key + " ignored");
         }
     }
 }
@@ -379,7 +405,7 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
             size_t lo = 0, hi = 0;
             switch (s.wave) {
                 case Wave::Sin:
-                    lo = 3, hi = 6;
+                    lo = 2, hi = 6;  // the frequency defaults to 1 / TSTOP
                     break;
                 case Wave::Pulse:
                     lo = 2, hi = 7;
@@ -451,7 +477,8 @@ class CardReader::Args : public CardArgs {
     std::string node(const std::string& n) const override {
         if (n == "0" || n == "gnd") return "0";
         auto it = pins_.find(n);
-        return it != pins_.end() ? it->second : prefix_ + n;
+        if (it != pins_.end()) return it->second;
+        return r_.globals_nodes_.count(n) ? n : prefix_ + n;
     }
     bool is_model(const std::string& name) const override {
         return r_.model_names_.count(name) > 0;
@@ -545,7 +572,7 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
             outer = "0";
         } else {
             auto p = pins.find(n);
-            outer = p != pins.end() ? p->second : prefix + n;
+            outer = p != pins.end() ? p->second : globals_nodes_.count(n) ? n : prefix + n;
         }
         inner_pins[sc.pins[k]] = outer;
     }

@@ -39,7 +39,9 @@ struct LineReader {
     std::vector<FileId> open;    // the include chain being read, for recursion
     size_t total_bytes = 0;      // text read over all files
 
-    void read_file(const std::string& path, const Origin* from, int depth);
+    // With a section, only the lines between ".lib SECTION" and ".endl" of the file count.
+    void read_file(const std::string& path, const Origin* from, int depth,
+                   const std::string* section = nullptr);
     void read_text(const std::string& text, const std::string& name, bool title_first, int depth);
 
   private:

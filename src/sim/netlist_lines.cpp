@@ -51,9 +51,53 @@ std::string include_name(const std::string& text) {
     return rest;
 }
 
+std::string first_word(const std::string& text) {
+    return lower(text.substr(0, text.find_first_of(" \t")));
+}
+
 bool is_include(const std::string& text) {
-    std::string word = lower(text.substr(0, text.find_first_of(" \t")));
+    std::string word = first_word(text);
     return word == ".include" || word == ".inc";
+}
+
+// The words of a line, split at blanks, quotes removed from each.
+std::vector<std::string> plain_words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        char ch = i < text.size() ? text[i] : ' ';
+        if (ch == ' ' || ch == '\t') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else if (ch != '"' && ch != '\'') {
+            cur += ch;
+        }
+    }
+    return out;
+}
+
+// The text of a library with every line outside ".lib SECTION" ... ".endl" blanked, so that
+// line numbers stay those of the file; empty when the section is missing.
+std::string library_section(const std::string& text, const std::string& section) {
+    std::string out;
+    out.reserve(text.size());
+    bool inside = false, found = false;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = trim(std::string_view(text).substr(pos, end - pos));
+        std::vector<std::string> w = plain_words(line);
+        if (!inside && w.size() == 2 && lower(w[0]) == ".lib" && lower(w[1]) == section) {
+            inside = found = true;
+        } else if (inside && !w.empty() && lower(w[0]) == ".endl") {
+            inside = false;
+        } else if (inside) {
+            out.append(text, pos, end - pos);
+        }
+        out += '\n';
+        pos = end + 1;
+    }
+    return found ? out : std::string();
 }
 
 }  // namespace
@@ -61,6 +105,22 @@ bool is_include(const std::string& text) {
 std::string lines_lower(std::string s) { return lower(std::move(s)); }
 
 void LineReader::add(Line& l, int depth) {
+    if (l.text[0] == '.' && first_word(l.text) == ".lib") {
+        // ".lib FILE SECTION" reads one section of a library. ".lib NAME" heads a section
+        // (and ".endl" ends it) in a library read whole by .include: those lines just count.
+        std::vector<std::string> w = plain_words(l.text);
+        if (w.size() == 2) return;
+        if (w.size() < 2) throw SimError{where(l.at) + "missing file name in '.lib'"};
+        if (!allow_include) throw SimError{where(l.at) + "'.lib' is not allowed here"};
+        if (depth >= kMaxIncludeDepth) {
+            throw SimError{where(l.at) + "includes nested too deeply at '" + w[1] + "'"};
+        }
+        std::string file = w[1][0] == '/' ? w[1] : dir_of(l.at.file_name()) + w[1];
+        std::string section = lower(w[2]);
+        read_file(file, &l.at, depth + 1, &section);
+        return;
+    }
+    if (l.text[0] == '.' && first_word(l.text) == ".endl") return;
     if (l.text[0] == '.' && is_include(l.text)) {
         std::string file = include_name(l.text);
         if (file.empty()) throw SimError{where(l.at) + "missing file name in '.include'"};
@@ -108,13 +168,16 @@ void LineReader::read_text(const std::string& text, const std::string& name, boo
         }
         // A card is complete once the next one starts: only then may it name an include.
         if (!pending.text.empty()) add(pending, depth);
+        // An included file ends at its own .end; the including file goes on.
+        if (depth > 0 && line[0] == '.' && first_word(line) == ".end") return;
         pending.at = {file, number};
         pending.text = std::move(line);
     }
     if (!pending.text.empty()) add(pending, depth);
 }
 
-void LineReader::read_file(const std::string& path, const Origin* from, int depth) {
+void LineReader::read_file(const std::string& path, const Origin* from, int depth,
+                           const std::string* section) {
     std::string prefix = from ? where(*from) : std::string("Error: ");
     // Never blocking: a FIFO or a terminal given as a circuit would otherwise wait for ever.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -150,6 +213,11 @@ void LineReader::read_file(const std::string& path, const Origin* from, int dept
                            std::to_string(kMaxTotalBytes >> 20) + " MB of text"};
         }
         text.append(chunk, static_cast<size_t>(n));
+    }
+    if (section) {
+        text = library_section(text, *section);
+        if (text.empty())
+            throw SimError{prefix + "section '" + *section + "' not found in '" + path + "'"};
     }
     open.push_back(id);
     read_text(text, path, from == nullptr, depth);

@@ -21,7 +21,8 @@ double source_value(const IndepSource& d, bool tran, double t, double tstep, dou
     const std::vector<double>& a = s.args;
     switch (s.wave) {
         case Wave::Sin: {
-            double vo = a[0], va = a[1], f = a[2], td = arg(a, 3, 0), theta = arg(a, 4, 0);
+            double vo = a[0], va = a[1], f = arg(a, 2, 1.0 / tstop), td = arg(a, 3, 0),
+                   theta = arg(a, 4, 0);
             double ph = arg(a, 5, 0) * M_PI / 180.0;
             if (t <= td) return vo + va * std::sin(ph);
             double u = t - td;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "support/capture_sink.h"
+#include "support/constants.h"
 #include "vectors/vectors.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---- The transform on its own -------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "cli/run_program.h"
 #include "support/csv_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,10 +36,9 @@ TEST(CsvOption, WritesTheVectorsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vectors.empty() ? "all" : c.vectors[0]);
-        char path[] = "/tmp/marvik-csv-XXXXXX";
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
+        TempFile out;
+        const std::string& path = out.path();
+        ASSERT_FALSE(path.empty());
         std::vector<std::string> args = {"--csv", path, kRc};
         args.insert(args.end(), c.vectors.begin(), c.vectors.end());
         ProgramResult r = run_marvik(args);
@@ -51,7 +51,6 @@ TEST(CsvOption, WritesTheVectorsNamed) {
         ASSERT_GT(records->size(), 2u);
         EXPECT_EQ((*records)[0], c.header);
         EXPECT_EQ((*records)[1].size(), c.header.size());
-        std::remove(path);
     }
 }
 

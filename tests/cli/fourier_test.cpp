@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "cli/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 TEST(FourierProgram, ThirdHarmonicOfTenPercent) {
     // An empty directory: no start-up script, no files for patterns to match.
-    char dir[] = "/tmp/marvik-fourier-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
     const ProgramResult f = run_marvik(
         {"-c", "set curplot = new", "-c", "let time = vector(1001) * 1e-6", "-c",
          "let v = sin(6.283185307179586 * 1e3 * time) + 0.1 * sin(6.283185307179586 * 3e3 * "
          "time)",
          "-c", "fourier 1k v"},
-        "", dir);
-    std::filesystem::remove_all(dir);
+        "", dir.path());
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.err, "marvik-3e2 done\n");
 

@@ -12,6 +12,7 @@
 
 #include "cli/run_program.h"
 #include "rawfile/raw_test_util.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,15 +21,13 @@ namespace {
 class SmallDisk {
   public:
     SmallDisk() {
-        std::string name = ::testing::TempDir() + "/marvik-full-XXXXXX";
-        if (!mkdtemp(name.data())) return;
-        dir_ = name;
+        if (temp_.path().empty()) return;
+        dir_ = temp_.path();
         if (geteuid() == 0 && mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") == 0)
             mounted_ = true;
     }
     ~SmallDisk() {
         if (mounted_) umount(dir_.c_str());
-        if (!dir_.empty()) rmdir(dir_.c_str());
     }
     bool mounted() const { return mounted_; }
     const std::string& dir() const { return dir_; }
@@ -44,6 +43,7 @@ class SmallDisk {
     }
 
   private:
+    TempDir temp_;  // removed once unmounted
     std::string dir_;
     bool mounted_ = false;
 };

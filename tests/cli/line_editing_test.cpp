@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 const char kUp[] = "\x1b[A";
@@ -161,22 +163,11 @@ std::string slurp(const std::string& path) {
     return b.str();
 }
 
-struct TempDir {
-    TempDir() {
-        path = (std::filesystem::temp_directory_path() / "marvik-tty-XXXXXX").string();
-        if (!mkdtemp(path.data())) path.clear();
-    }
-    ~TempDir() {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string path;
-};
-
 TEST(LineEditing, ArrowsTabAndHistoryFile) {
     TempDir home;
-    ASSERT_FALSE(home.path.empty());
+    ASSERT_FALSE(home.path().empty());
     {
-        Terminal t(home.path, home.path);
+        Terminal t(home.path(), home.path());
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.wait_for("-> ") && t.wait_editing()) << t.screen();
         t.type("let xyzzy1 = 7\r");
@@ -199,14 +190,14 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
         EXPECT_EQ(t.wait_exit(), 0) << t.screen();
         EXPECT_NE(t.screen().find("marvik-3e2 done"), std::string::npos) << t.screen();
     }
-    std::string history = slurp(home.path + "/.marvik_history");
+    std::string history = slurp(home.path() + "/.marvik_history");
     for (const char* line : {"let", "display", "version"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(history.find(line), std::string::npos) << history;
     }
 
     // The next run starts with that history: one up arrow is the last line of the run before.
-    Terminal again(home.path, home.path);
+    Terminal again(home.path(), home.path());
     ASSERT_TRUE(again.started());
     ASSERT_TRUE(again.wait_for("-> ") && again.wait_editing()) << again.screen();
     again.type(std::string(kUp) + "\r");
@@ -218,8 +209,8 @@ TEST(LineEditing, ArrowsTabAndHistoryFile) {
 
 TEST(LineEditing, WithoutHomeNoHistoryFile) {
     TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    Terminal t("", dir.path);
+    ASSERT_FALSE(dir.path().empty());
+    Terminal t("", dir.path());
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.wait_for("-> ") && t.wait_editing()) << t.screen();
     t.type("version\r");
@@ -230,7 +221,7 @@ TEST(LineEditing, WithoutHomeNoHistoryFile) {
     ASSERT_TRUE(t.wait_prompt()) << t.screen();
     t.type("\x04");
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

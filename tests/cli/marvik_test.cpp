@@ -101,7 +101,7 @@ TEST(Program, LoadsRawfilesBeforeCommands) {
     std::string data = testdata_dir();
     if (data.empty()) {
         if (std::getenv("CI")) FAIL() << "the shared test data is missing";
-        GTEST_SKIP() << "no shared test data";
+        GTEST_SKIP() << testdata_missing();
     }
     TempDir temp;
     ASSERT_FALSE(temp.path().empty());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ const char kDone[] = "marvik-3e2 done\n";
 class PictureOption : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/marvik-o.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
         std::ofstream(dir_ + "/ramp.raw") << "Title: ramp\nDate: today\n"
                                              "Plotname: Transient Analysis\nFlags: real\n"
                                              "No. Variables: 2\nNo. Points: 3\nVariables:\n"
@@ -32,8 +32,7 @@ class PictureOption : public ::testing::Test {
         if (probe.err.find("writes no pictures") != std::string::npos)
             GTEST_SKIP() << "this build has no Qt";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
+    TempDir temp_;
     std::string dir_;
 };
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -17,15 +19,6 @@ std::string slurp(const std::string& path) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
-}
-
-std::string temp_file(const char* tag, const std::string& contents) {
-    std::string pattern = std::string("/tmp/marvik-cli-") + tag + "-XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return "";
-    if (!contents.empty() && write(fd, contents.data(), contents.size()) < 0) pattern.clear();
-    close(fd);
-    return pattern;
 }
 
 }  // namespace
@@ -41,9 +34,10 @@ ProgramResult run_marvik(const std::vector<std::string>& args, const std::string
 
 ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlaces& places) {
     ProgramResult result;
-    std::string in_path = temp_file("in", places.input);
-    std::string out_path = temp_file("out", "");
-    std::string err_path = temp_file("err", "");
+    TempDir streams;
+    std::string in_path = streams.file("in", places.input);
+    std::string out_path = streams.file("out", "");
+    std::string err_path = streams.file("err", "");
     const std::string& read_from = places.stdin_file.empty() ? in_path : places.stdin_file;
     const std::string& write_to = places.stdout_file.empty() ? out_path : places.stdout_file;
     pid_t pid = fork();
@@ -73,8 +67,5 @@ ProgramResult run_marvik_in(const std::vector<std::string>& args, const RunPlace
         result.status = WEXITSTATUS(status);
     result.out = slurp(out_path);
     result.err = slurp(err_path);
-    std::remove(in_path.c_str());
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
     return result;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cli/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ const char kNote[] = "Note: no display; use -o FILE to write pictures, or marvik
 class RunStatus : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/marvik-status.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
         raw_ = dir_ + "/ramp.raw";
         std::ofstream(raw_) << "Title: ramp\nDate: today\n"
                                "Plotname: Transient Analysis\nFlags: real\n"
@@ -37,8 +37,7 @@ class RunStatus : public ::testing::Test {
                                "\t0\ttime\ttime\n\t1\tv(a)\tvoltage\nValues:\n"
                                "0\t0\n\t0\n1\t1\n\t2\n2\t2\n\t1\n";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
+    TempDir temp_;
     std::string dir_, raw_;
 };
 

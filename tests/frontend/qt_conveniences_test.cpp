@@ -32,6 +32,7 @@
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/tool_bar.h"
 #include "session.h"
+#include "support/constants.h"
 #include "vectors/vectors.h"
 
 class ConveniencesTest : public QObject {
@@ -579,7 +580,7 @@ void ConveniencesTest::exportCsv() {
     for (int i : {1, 137}) {
         const QList<QByteArray> row = lines[1 + i].trimmed().split(',');
         QCOMPARE(row.size(), 3);
-        const double t = 2e-3 * i / 200, v = std::sin(2 * M_PI * 1000 * t);
+        const double t = 2e-3 * i / 200, v = std::sin(2 * kPi * 1000 * t);
         near(row[0].toDouble(), t);
         near(row[1].toDouble(), 0.5 * v);
         near(row[2].toDouble(), v);

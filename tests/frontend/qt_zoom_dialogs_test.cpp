@@ -10,6 +10,7 @@
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
+#include "session.h"
 
 class ZoomDialogsTest : public QObject {
     Q_OBJECT
@@ -46,7 +47,8 @@ GraphWindow zoomed_window() {
 void ZoomDialogsTest::axisLimitsShowsTheZoomLimits() {
     ScriptedInteraction ui;
     GraphWindow g = zoomed_window();
-    AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+    Session session;
+    AxisLimitsDialog d(nullptr, session, ui, g, GridType::Linear);
     QCOMPARE(d.objectName(), QStringLiteral("AxisLimitsBox"));
     const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
                              ControlId::YMaximum};
@@ -73,26 +75,45 @@ void ZoomDialogsTest::axisLimitsOkValidates_data() {
     QTest::addColumn<int>("grid");
     QTest::addColumn<QStringList>("fields");  // 207, 206, 209, 208
     QTest::addColumn<bool>("closes");
-    QTest::addColumn<bool>("invalid_box");
+    QTest::addColumn<double>("xlow");  // when it closes
+    QTest::addColumn<QString>("box");  // the box shown, empty for none
+    QTest::addColumn<int>("focus");    // the field that has the focus after a refusal, or -1
     const int lin = int(GridType::Linear), xlog = int(GridType::XLog), ylog = int(GridType::YLog);
-    QTest::newRow("increasing") << lin << QStringList{"0", "2e-3", "-1", "1"} << true << false;
-    QTest::newRow("x decreasing") << lin << QStringList{"2", "1", "-1", "1"} << false << true;
-    QTest::newRow("y equal") << lin << QStringList{"0", "1", "1", "1"} << false << true;
-    QTest::newRow("empty field") << lin << QStringList{"0", "1", "", "1"} << false << false;
-    QTest::newRow("xlog at 0") << xlog << QStringList{"0", "10", "-1", "1"} << false << true;
-    QTest::newRow("xlog above 0") << xlog << QStringList{"1e-9", "10", "-1", "1"} << true << false;
-    QTest::newRow("ylog below 0") << ylog << QStringList{"-5", "10", "-1", "1"} << false << true;
+    const QString invalid = QStringLiteral("Invalid Parameters");
+    QTest::newRow("increasing") << lin << QStringList{"0", "2e-3", "-1", "1"} << true << 0.0
+                                << QString() << -1;
+    // Numbers as the command language reads them (the field once read "100u" as 100).
+    QTest::newRow("suffixes") << lin << QStringList{"100u", "1k", "-1V", "10meg"} << true << 100e-6
+                              << QString() << -1;
+    QTest::newRow("x decreasing") << lin << QStringList{"2", "1", "-1", "1"} << false << 0.0
+                                  << invalid << -1;
+    QTest::newRow("y equal") << lin << QStringList{"0", "1", "1", "1"} << false << 0.0 << invalid
+                             << -1;
+    // An empty field or one that is no number is refused by name (once silently, or as 0).
+    QTest::newRow("empty field") << lin << QStringList{"0", "1", "", "1"} << false << 0.0
+                                 << QStringLiteral("Y Minimum: enter a number.") << 2;
+    QTest::newRow("no number") << lin << QStringList{"abc", "1", "0", "1"} << false << 0.0
+                               << QStringLiteral("X Minimum: \"abc\" is not a number.") << 0;
+    QTest::newRow("xlog at 0") << xlog << QStringList{"0", "10", "-1", "1"} << false << 0.0
+                               << invalid << -1;
+    QTest::newRow("xlog above 0") << xlog << QStringList{"1e-9", "10", "-1", "1"} << true << 1e-9
+                                  << QString() << -1;
+    QTest::newRow("ylog below 0") << ylog << QStringList{"-5", "10", "-1", "1"} << false << 0.0
+                                  << invalid << -1;
 }
 
 void ZoomDialogsTest::axisLimitsOkValidates() {
     QFETCH(int, grid);
     QFETCH(QStringList, fields);
     QFETCH(bool, closes);
-    QFETCH(bool, invalid_box);
+    QFETCH(double, xlow);
+    QFETCH(QString, box);
+    QFETCH(int, focus);
     ScriptedInteraction ui;
+    Session session;
     GraphWindow g = zoomed_window();
     g.zoomed = true;
-    AxisLimitsDialog d(nullptr, ui, g, GridType(grid));
+    AxisLimitsDialog d(nullptr, session, ui, g, GridType(grid));
     QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
     d.show();
     const ControlId ids[] = {ControlId::XMinimum, ControlId::XMaximum, ControlId::YMinimum,
@@ -107,16 +128,15 @@ void ZoomDialogsTest::axisLimitsOkValidates() {
     QCOMPARE(changed.count(), closes ? 1 : 0);
     if (closes) {
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(g.zoom_xlow, fields[0].toDouble());
-        QCOMPARE(g.zoom_yhigh, fields[3].toDouble());
+        QCOMPARE(g.zoom_xlow, xlow);
     }
-    QCOMPARE(ui.boxes.size(), size_t(invalid_box ? 1 : 0));
-    if (invalid_box) {
+    QCOMPARE(ui.box_texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (!box.isEmpty()) {
         QCOMPARE(ui.boxes[0].icon, BoxIcon::Error);
         QCOMPARE(ui.boxes[0].title, QStringLiteral("Axis Limit Error"));
-        QCOMPARE(ui.boxes[0].text, QStringLiteral("Invalid Parameters"));
         QCOMPARE(ui.boxes[0].parent, &d);
     }
+    if (focus >= 0) QCOMPARE(d.focusWidget(), field(d, ids[focus]));
 }
 
 void ZoomDialogsTest::normalZoomAndCancel() {
@@ -124,7 +144,8 @@ void ZoomDialogsTest::normalZoomAndCancel() {
     GraphWindow g = zoomed_window();
     g.zoomed = true;
     {
-        AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+        Session session;
+        AxisLimitsDialog d(nullptr, session, ui, g, GridType::Linear);
         QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
         d.show();
         field(d, ControlId::XMinimum)->setText("0.5");
@@ -137,7 +158,8 @@ void ZoomDialogsTest::normalZoomAndCancel() {
     }
     {
         // An OK refused for its limits, then Cancel: the zoom is the one the box opened with.
-        AxisLimitsDialog d(nullptr, ui, g, GridType::XLog);
+        Session session;
+        AxisLimitsDialog d(nullptr, session, ui, g, GridType::XLog);
         d.show();
         field(d, ControlId::XMinimum)->setText("0");
         click(d, ControlId::Ok);
@@ -152,7 +174,8 @@ void ZoomDialogsTest::normalZoomAndCancel() {
         QCOMPARE(g.zoom_yhigh, 12345.678);
         ui.clear_shown();
     }
-    AxisLimitsDialog d(nullptr, ui, g, GridType::Linear);
+    Session session;
+    AxisLimitsDialog d(nullptr, session, ui, g, GridType::Linear);
     QSignalSpy changed(&d, &AxisLimitsDialog::zoomChanged);
     d.show();
     click(d, ControlId::NormalZoom);

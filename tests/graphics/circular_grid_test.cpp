@@ -4,6 +4,7 @@
 
 #include "graph_fixture.h"
 #include "session.h"
+#include "support/constants.h"
 
 namespace {
 
@@ -196,7 +197,6 @@ TEST_F(ArcInChart, PiecesInsideTheChart) {
         double start, end;
         const char* arcs;
     };
-    const double pi = std::acos(-1.0);
     // Chart of radius 100 around (0, 0).
     const Case cases[] = {
         {"zero radius", 0, 0, 0, 0, 0, ""},
@@ -204,8 +204,8 @@ TEST_F(ArcInChart, PiecesInsideTheChart) {
         {"outside", 300, 0, 10, 0, 0, ""},
         {"around the chart", 0, 0, 300, 0, 0, ""},
         {"crossing, whole circle", 100, 0, 100, 0, 0, "arc 100 0 100 2.0944 4.1888 0"},
-        {"crossing, upper half", 100, 0, 100, 0, pi, "arc 100 0 100 2.0944 3.1416 0"},
-        {"crossing, right half only", 100, 0, 100, 3 * pi / 2, pi / 2, ""},
+        {"crossing, upper half", 100, 0, 100, 0, kPi, "arc 100 0 100 2.0944 3.1416 0"},
+        {"crossing, right half only", 100, 0, 100, 3 * kPi / 2, kPi / 2, ""},
         {"inside part wraps past 0", -100, 0, 100, 0, 0,
          "arc -100 0 100 5.2360 6.2832 0 arc -100 0 100 0.0000 1.0472 0"},
     };

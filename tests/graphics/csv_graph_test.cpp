@@ -32,7 +32,7 @@ TEST_F(CsvGraph, CurvesWithTheirScales) {
     }
     // The database may change after drawing: the export reads the graph's own copies.
     t.run({"destroy all"});
-    ScratchFile file;
+    TempFile file;
     ASSERT_EQ(csv_write_window(s(), file.path(), s().gr.own_window), 0);
     std::string error;
     std::optional<std::vector<CsvRecord>> records = csv_parse(read_bytes(file.path()), &error);
@@ -50,7 +50,7 @@ TEST_F(CsvGraph, CurvesWithTheirScales) {
 }
 
 TEST_F(CsvGraph, WindowWithoutAGraph) {
-    ScratchFile file;
+    TempFile file;
     GraphWindow none;
     EXPECT_EQ(csv_write_window(s(), file.path(), none), 1);
     EXPECT_EQ(t.sink.reports(), "Error: no graph to write.\n");

@@ -15,6 +15,7 @@
 #include "graphics/modern_ticks.h"
 #include "plot_fixture.h"
 #include "session.h"
+#include "support/constants.h"
 
 namespace {
 
@@ -480,7 +481,7 @@ TEST_F(ModernChartPlot, CurvesKeepToTheRoundChartOnAnyTarget) {
         lengths.push_back(length / radius);
     }
     // Half a circle of diameter 0.8 (the low pass from 0.8 down to 0), 51 points of it.
-    EXPECT_NEAR(lengths[0], 0.4 * M_PI, 0.02);
+    EXPECT_NEAR(lengths[0], 0.4 * kPi, 0.02);
     EXPECT_NEAR(lengths[1], lengths[0], 1e-3);
     EXPECT_NEAR(lengths[2], lengths[0], 1e-3);
 }
@@ -491,7 +492,7 @@ TEST_F(ModernChartPlot, DenseCurvesAreThinnedWithinAQuarterUnit) {
     const int n = 20000;
     std::vector<double> f, zero, re, im;
     for (int i = 0; i < n; i++) {
-        double a = 2 * M_PI * i / (n - 1);
+        double a = 2 * kPi * i / (n - 1);
         f.push_back(i + 1.0);
         zero.push_back(0);
         re.push_back(0.3 + 0.5 * std::cos(a));

@@ -10,6 +10,7 @@
 #include "graph_fixture.h"
 #include "graphics/curve.h"
 #include "graphics/plot_command.h"
+#include "support/constants.h"
 #include "vectors/types.h"
 #include "vectors/vectors.h"
 
@@ -66,8 +67,8 @@ class PlotTest : public GraphicsTest {
         for (int i = 0; i < n; i++) {
             double t = 1e-3 * i / (n - 1);
             time.push_back(t);
-            in.push_back(std::sin(2 * M_PI * 2000 * t));
-            out.push_back(0.8 * std::sin(2 * M_PI * 2000 * t - 0.6));
+            in.push_back(std::sin(2 * kPi * 2000 * t));
+            out.push_back(0.8 * std::sin(2 * kPi * 2000 * t - 0.6));
         }
         return add_plot("Transient Analysis", {{"time", "time", time, {}},
                                                {"v(in)", "voltage", in, {}},

@@ -443,8 +443,7 @@ TEST_F(PlotLimits, LogAxisEndsAtTheDecadeTheDataReach) {
 // The korva AC file whose frequency scale ends at 1.000000000000003e+05 had its log axis run
 // to 1e6.
 TEST_F(PlotLimits, RealAcFileKeepsItsLastDecade) {
-    if (testdata_dir().empty() && std::getenv("CI") == nullptr)
-        GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     ASSERT_FALSE(testdata_dir().empty());
     s().vec.reloading = true;
     db_load_file(s(), testdata_dir() + "/k44-ac.ascii.raw");

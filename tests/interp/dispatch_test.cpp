@@ -10,6 +10,7 @@
 #include "interp/interp.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -183,24 +184,13 @@ TEST(Dispatch, PlotWithoutArgumentsAsks) {
 // A fresh directory for script files, removed at the end of the test.
 class ScriptDir {
   public:
-    ScriptDir() {
-        char pattern[] = "/tmp/marvik-dispatch-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) path_ = made;
-    }
-    ~ScriptDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
     std::string write(const std::string& name, const std::string& text) const {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file) << text;
-        return file;
+        return dir_.file(name, text);
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return dir_.path(); }
 
   private:
-    std::string path_;
+    TempDir dir_;
 };
 
 TEST(ScriptFallback, ArgumentsAndTheirRestoration) {

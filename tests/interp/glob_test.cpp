@@ -11,6 +11,7 @@
 #include "interp/keywords.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -176,9 +177,8 @@ TEST(GlobMatch, QuotedAndMalformed) {
 class GlobFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "marvik-glob-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
         for (const char* f : {"a.raw", "b.raw", "c.txt", ".hidden.raw", "sub/x.raw", "sub/y.dat",
                               "sub2/x.raw", "empty/"}) {
             fs::path p = fs::path(dir_) / f;
@@ -190,16 +190,13 @@ class GlobFiles : public ::testing::Test {
             }
         }
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     // The line with every D replaced by the scratch directory.
     std::string with_dir(const std::string& line) const {
         std::string out;
         for (char c : line) out += c == 'D' ? dir_ : std::string(1, c);
         return out;
     }
+    TempDir temp_;
     std::string dir_;
 };
 

@@ -16,6 +16,7 @@
 #include "interp/startup.h"
 #include "interp/variables.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,16 +34,8 @@ class Watchdog {
 // A fresh directory that is the current directory while the object lives.
 class ScriptDir {
   public:
-    ScriptDir() : saved_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "marvik-scripts-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ScriptDir() {
-        fs::current_path(saved_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ScriptDir() : saved_(fs::current_path()), path_(dir_.path()) { fs::current_path(path_); }
+    ~ScriptDir() { fs::current_path(saved_); }
     void file(const std::string& name, const std::string& text) const {
         std::ofstream(path_ + "/" + name, std::ios::binary) << text;
     }
@@ -53,6 +46,7 @@ class ScriptDir {
 
   private:
     fs::path saved_;
+    TempDir dir_;
     std::string path_;
 };
 

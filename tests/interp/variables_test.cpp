@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/capture_sink.h"
+#include "support/constants.h"
 #include "vectors/db_helpers.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST(Varwl, WordsOfEachType) {
 }
 
 TEST(Varwl, EveryRealReadsBack) {
-    for (double v : {1.0 / 7.0, M_PI, 3e-300 / 7.0, 6.02214076e23, -0.1 - 0.2, 1e-320}) {
+    for (double v : {1.0 / 7.0, kPi, 3e-300 / 7.0, 6.02214076e23, -0.1 - 0.2, 1e-320}) {
         std::string text = cp_real_text(v);
         SCOPED_TRACE(text);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), v);

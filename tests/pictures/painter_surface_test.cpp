@@ -16,6 +16,8 @@
 #include "interp/interp.h"
 #include "pictures/picture_output.h"
 #include "support/capture_sink.h"
+#include "support/constants.h"
+#include "support/temp_dir.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -36,8 +38,6 @@ class QtEnvironment : public ::testing::Environment {
     std::unique_ptr<QGuiApplication> app_;
 };
 ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A white picture of the logical size that the surface draws on while `draw` runs.
 template <class F>
@@ -409,9 +409,9 @@ std::vector<std::string> write_pictures(const std::string& file,
 }
 
 TEST(PictureOutput, OneFilePerGraphInEachFormat) {
-    char pattern[] = "/tmp/marvik-pictures.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
+    TempDir temp;
+    const std::string& dir = temp.path();
+    ASSERT_FALSE(dir.empty());
     const QRgb blue = qRgb(0, 0, 255);
 
     std::vector<std::string> png =
@@ -447,13 +447,12 @@ TEST(PictureOutput, OneFilePerGraphInEachFormat) {
     std::string head(4, '\0');
     pdf.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PictureOutput, PngKeepsEveryPixel) {
-    char pattern[] = "/tmp/marvik-png.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string file = std::string(pattern) + "/noise.png";
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    std::string file = temp.path() + "/noise.png";
     for (const char* command : {"plot v(x)", "plot v(x) pointplot xcomp 500"}) {
         SCOPED_TRACE(command);
         TestSession t;
@@ -468,7 +467,6 @@ TEST(PictureOutput, PngKeepsEveryPixel) {
         QImage written = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(written == plot_picture(true, command));
     }
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(PictureOutput, NamesAndFormats) {

@@ -15,11 +15,10 @@
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
 #include "support/csv_reader.h"
+#include "support/temp_dir.h"
 #include "vectors/types.h"
 
 namespace {
-
-bool skip_without_data() { return testdata_dir().empty() && std::getenv("CI") == nullptr; }
 
 // The number a field holds, or nothing when from_chars does not take all of it.
 std::optional<double> number(const std::string& field) {
@@ -61,7 +60,7 @@ void expect_column(const std::vector<CsvRecord>& records, std::size_t column, co
 }
 
 TEST(CsvExport, EveryPlotOfEveryRealFileRoundTrips) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     int plots_checked = 0;
     bool complex_seen = false;
     for (const auto& entry : std::filesystem::directory_iterator(testdata_dir())) {
@@ -168,8 +167,9 @@ TEST(CsvExport, ScaleColumnsRaggedLengthsAndSpecialValues) {
 
 TEST(CsvExport, NamesFromTheDatabaseAndFileErrors) {
     TestSession t;
-    std::string dir = std::filesystem::temp_directory_path() / "csv_test_XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    TempDir temp;
+    const std::string& dir = temp.path();
+    ASSERT_FALSE(dir.empty());
     std::string rc = std::string(MARVIK_SOURCE_DIR) + "/examples/rc-filter.raw";
     db_load_file(t.session, rc);
     t.sink.clear();
@@ -209,7 +209,6 @@ TEST(CsvExport, NamesFromTheDatabaseAndFileErrors) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 2);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Loaded {
 };
 
 Loaded load(TestSession& t, const std::string& bytes) {
-    ScratchFile f(bytes);
+    TempFile f(bytes);
     t.sink.clear();
     Loaded l;
     l.plots = raw_read(t.session, f.path());

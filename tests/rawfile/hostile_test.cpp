@@ -16,6 +16,7 @@
 #include "rawfile/raw_test_util.h"
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ Loaded load_file(const std::string& path) {
 }
 
 Loaded load_text(const std::string& text) {
-    ScratchFile f(text);
+    TempFile f(text);
     return load_file(f.path());
 }
 
@@ -200,7 +201,7 @@ TEST(HostileRawfile, SparseTextFileTakesLittleMemory) {
     for (int i = 0; i < 100; i++)
         text += " " + std::to_string(i) + " v" + std::to_string(i) + " voltage\n";
     text += "Values:\n";
-    ScratchFile f(text);
+    TempFile f(text);
     ASSERT_EQ(truncate(f.path().c_str(), off_t{1} << 30), 0);
     long base = peak_kb_reading("/nonexistent/file");
     long peak = peak_kb_reading(f.path());
@@ -213,15 +214,13 @@ TEST(HostileRawfile, SparseTextFileTakesLittleMemory) {
 // neither blocks nor grows without bound.
 TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
     Watchdog dog(30);
-    char dir[] = "/tmp/rawfile_fifo_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string fifo = std::string(dir) + "/pipe.raw";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string fifo = dir.path() + "/pipe.raw";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Loaded l = load_file(fifo);
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");
-    unlink(fifo.c_str());
-    rmdir(dir);
 
     l = load_file("/dev/zero");
     EXPECT_TRUE(l.plots.empty());
@@ -235,7 +234,7 @@ TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
 // 2 MB of blank variable lines once peaked at 761 MB: a vector for every byte. The vectors
 // such a file can make are bounded, so its cost is bounded by its bytes.
 TEST(HostileRawfile, BlankVariableLinesTakeLittleMemory) {
-    ScratchFile f(
+    TempFile f(
         "Plotname: DC\nFlags: real\nNo. Variables: 999999999999\nNo. Points: 1\n"
         "Variables:\n" +
         std::string(2 << 20, '\n'));
@@ -293,7 +292,7 @@ TEST(HostileRawfile, VectorAfterVectorSizedByTheBytesPresent) {
     std::vector<double> values(kValues);
     for (int i = 0; i < kValues; i++) values[i] = i;
     text.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
-    ScratchFile f(text);
+    TempFile f(text);
     EXPECT_EQ(points_read_within(f.path(), std::size_t{512} << 20), kValues / kVars + 1);
 }
 

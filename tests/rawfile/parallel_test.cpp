@@ -161,7 +161,7 @@ TEST(ParallelText, LoadsAsTheOneThreadLoop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchFile f(c.text);
+        TempFile f(c.text);
         Loaded parallel = load_path(f.path());
         Loaded piped = load_piped(c.text);
         EXPECT_EQ(parallel.reports, piped.reports);

@@ -1,5 +1,5 @@
-// Helpers for the rawfile tests: scratch files made safely, a plot's vectors in list order,
-// and a file's bytes.
+// Helpers for the rawfile tests: a plot's vectors in list order and a file's bytes; scratch
+// files are the test kit's TempFile.
 #pragma once
 
 #include <unistd.h>
@@ -11,29 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "vectors/vectors.h"
 
-// A file under the system's temporary folder, removed when the object goes.
-class ScratchFile {
-  public:
-    explicit ScratchFile(const std::string& contents = "") {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir && *dir ? dir : "/tmp") + "/rawfile_test_XXXXXX";
-        int fd = mkstemp(path_.data());
-        if (fd >= 0) {
-            if (!contents.empty() && ::write(fd, contents.data(), contents.size()) < 0)
-                path_.clear();
-            close(fd);
-        }
-    }
-    ~ScratchFile() { std::remove(path_.c_str()); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+// The name the rawfile tests knew the kit's TempFile by.
+using ScratchFile = TempFile;
 
 inline std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,7 +18,7 @@ struct Loaded {
 };
 
 Loaded load(TestSession& t, const std::string& text) {
-    ScratchFile f(text);
+    TempFile f(text);
     t.sink.clear();
     Loaded l;
     l.plots = raw_read(t.session, f.path());
@@ -464,7 +464,7 @@ TEST(RawRead, OptionsAreParsedAsSetDoes) {
 
 TEST(RawRead, StreamsAreRestored) {
     TestSession t;
-    ScratchFile sink;
+    TempFile sink;
     std::FILE* f = std::fopen(sink.path().c_str(), "w");
     ASSERT_NE(f, nullptr);
     t.session.cp.in_stream = f;
@@ -492,7 +492,7 @@ TEST(RawRead, VectorsWithoutDataAreDropped) {
 // A load that fails, wherever in the file it fails, leaves the plots already loaded as they were.
 TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     TestSession t;
-    ScratchFile good(
+    TempFile good(
         "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
         "Variables: 0 time time\nValues:\n0 4\n");
     db_load_file(t.session, good.path());
@@ -507,7 +507,7 @@ TEST(RawRead, FailedLoadLeavesTheDatabaseAlone) {
     };
     for (const char* bad : kBad) {
         SCOPED_TRACE(bad);
-        ScratchFile f(bad);
+        TempFile f(bad);
         db_load_file(t.session, f.path());
         EXPECT_EQ(t.session.vec.plot_list.size(), plots);
         EXPECT_EQ(t.session.vec.current_plot, before);
@@ -531,7 +531,7 @@ TEST(RawRead, StreamOfUnknownSize) {
     }
     for (const std::string* contents : {&text, &binary}) {
         SCOPED_TRACE(contents == &text ? "text" : "binary");
-        ScratchFile place;
+        TempFile place;
         std::string fifo = place.path() + ".fifo";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         std::thread writer([&] {

@@ -56,7 +56,7 @@ std::vector<RealPlot> op_three() {
 }
 
 // The big-endian twin reads as its text (the byte order is found from the data).
-std::vector<RealPlot> spectre_four() {
+std::vector<RealPlot> four_plots_typed_by_unit() {
     return {
         {"DC Analysis `dc1'", 5, 1, true, "dummy", 0, {{1, 0, 0.0005, 0}, {3, 0, 0.5, 0}}},
         {"DC Analysis `dc2': VI = (0 -> 10)", 5, 51, true, "VI", 0, {{0, 50, 10, 0}}},
@@ -65,16 +65,16 @@ std::vector<RealPlot> spectre_four() {
     };
 }
 
-std::string spectre_big_endian_reports() {
+std::string big_endian_four_plot_reports() {
     std::string r;
-    for (const RealPlot& p : spectre_four()) {
+    for (const RealPlot& p : four_plots_typed_by_unit()) {
         r += "Warning: plot " + p.analysis_name + " read as big-endian data\n";
     }
     return r;
 }
 
 // The ten analyses; the last announces no points and holds one.
-std::vector<RealPlot> spectre_ten() {
+std::vector<RealPlot> ten_analyses() {
     struct Shape {
         const char* name;
         std::size_t vectors;
@@ -98,7 +98,7 @@ std::vector<RealPlot> spectre_ten() {
 
 // Three steps of 15353 points; the binary twin's time column holds no times (three repeating
 // words, as its writer left them), and its other columns match the text.
-std::vector<RealPlot> xyce6_steps(bool text) {
+std::vector<RealPlot> steps_with_version_lines(bool text) {
     std::vector<RealPlot> plots;
     const char* kTemps[] = {"-10", "0", "10"};
     for (int k = 0; k < 3; k++) {
@@ -117,7 +117,7 @@ std::vector<RealPlot> xyce6_steps(bool text) {
     return plots;
 }
 
-std::vector<RealPlot> xyce_steps() {
+std::vector<RealPlot> stepped_ac_plots() {
     std::vector<RealPlot> plots;
     const char* kTemps[] = {"-10", "0", "10"};
     for (int k = 0; k < 3; k++) {
@@ -214,12 +214,12 @@ std::vector<RealFile> real_files() {
             {1, 1, double(5.0004859986074734e-06f), 0},
             {3, 2, double(-0.0008929501054808497f), 0},
             {0, 20, 0.005, 0}}}}},
-        {"spectre-rc-four-plots-bigendian.bin.raw", spectre_big_endian_reports().c_str(),
-         spectre_four()},
-        {"spectre-rc-four-plots.ascii.raw", "", spectre_four()},
+        {"spectre-rc-four-plots-bigendian.bin.raw", big_endian_four_plot_reports().c_str(),
+         four_plots_typed_by_unit()},
+        {"spectre-rc-four-plots.ascii.raw", "", four_plots_typed_by_unit()},
         {"spectre-ten-analyses.ascii.raw", "Warning: plot dc4 announces 0 points and holds 1\n",
-         spectre_ten()},
-        {"xyce-ac-step-six-plots.ascii.raw", "", xyce_steps()},
+         ten_analyses()},
+        {"xyce-ac-step-six-plots.ascii.raw", "", stepped_ac_plots()},
         {"xyce-ac.ascii.raw",
          "",
          {{"AC Analysis",
@@ -253,12 +253,10 @@ std::vector<RealFile> real_files() {
         {"xyce2013-ac.bin.raw",
          "",
          {{"AC Analysis", 3, 71, false, "FREQUENCY", 2, {{0, 0, 100, 0}}}}},
-        {"xyce6-tran-step-version-line.ascii.raw", kVersionLines, xyce6_steps(true)},
-        {"xyce6-tran-step-version-line.bin.raw", kVersionLines, xyce6_steps(false)},
+        {"xyce6-tran-step-version-line.ascii.raw", kVersionLines, steps_with_version_lines(true)},
+        {"xyce6-tran-step-version-line.bin.raw", kVersionLines, steps_with_version_lines(false)},
     };
 }
-
-bool skip_without_data() { return testdata_dir().empty() && std::getenv("CI") == nullptr; }
 
 Complex value_at(const Vector* v, int j) {
     if (v->is_real()) return Complex{v->real_data[static_cast<std::size_t>(j)], 0.0};
@@ -266,7 +264,7 @@ Complex value_at(const Vector* v, int j) {
 }
 
 TEST(RealFiles, EveryFileLoadsAsItsWriterMeant) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     ASSERT_FALSE(testdata_dir().empty());
     for (const RealFile& f : real_files()) {
         SCOPED_TRACE(f.file);
@@ -301,7 +299,7 @@ TEST(RealFiles, EveryFileLoadsAsItsWriterMeant) {
 
 // What the notes on the files single out, beyond shapes and values.
 TEST(RealFiles, NotableDetails) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     TestSession t;
     auto load = [&](const char* name) { return raw_read(t.session, testdata_dir() + "/" + name); };
 
@@ -359,7 +357,7 @@ TEST(RealFiles, NotableDetails) {
 
 // Binary files and their text twins hold the same numbers, to the digits the text gives.
 TEST(RealFiles, BinaryTwinsMatchTheirText) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     struct Twin {
         const char* text;
         const char* binary;

@@ -119,7 +119,7 @@ TEST(UnmadeSection, ReadsAsTheWholeSectionReads) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ScratchFile f(c.bytes);
+        TempFile f(c.bytes);
         Read whole = read(f.path(), false, c.endian);
         Read unmade = read(f.path(), true, c.endian);
         EXPECT_FALSE(whole.unmade);
@@ -145,8 +145,8 @@ TEST(UnmadeSection, ReadsAsTheWholeSectionReads) {
 class UnmadeFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        file_ = std::make_unique<ScratchFile>(header("real", kPoints, kVars) +
-                                              little_endian(rows(kPoints)));
+        file_ = std::make_unique<TempFile>(header("real", kPoints, kVars) +
+                                           little_endian(rows(kPoints)));
         t.session.vec.unmade_min_bytes = 0;
         db_load_file(t.session, file_->path());
         t.sink.clear();
@@ -165,7 +165,7 @@ class UnmadeFile : public ::testing::Test {
 
     static constexpr int kPoints = 1000;
     TestSession t;
-    std::unique_ptr<ScratchFile> file_;
+    std::unique_ptr<TempFile> file_;
 };
 
 TEST_F(UnmadeFile, ListingsMakeNothingAndCommandsMakeWhatTheyRead) {

@@ -10,6 +10,7 @@
 #include "rawfile/raw_test_util.h"
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
+#include "support/constants.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::unique_ptr<Plot> make_plot(const char* name, std::vector<std::unique_ptr<Ve
 }
 
 std::string write_text(TestSession& t, Plot* p, bool binary = false) {
-    ScratchFile f;
+    TempFile f;
     raw_write(t.session, f.path(), p, false, binary);
     return read_bytes(f.path());
 }
@@ -110,7 +111,7 @@ TEST(RawWrite, BinaryPlotsNameTheirByteOrder) {
     Variable stale = Variable::make_string("big");
     stale.name = "byteorder";
     p->options.push_back(stale);  // as an older reader kept it
-    ScratchFile f;
+    TempFile f;
     raw_write(t.session, f.path(), p.get(), false, true);
     const std::string bin = read_bytes(f.path());
     const std::string line = "Option: byteorder = little\n";
@@ -247,7 +248,7 @@ TEST(RawWrite, LargestValuesReadBackFinite) {
         else
             vecs.push_back(real_vector("y", 0, reals));
         auto p = make_plot("DC", std::move(vecs));
-        ScratchFile f;
+        TempFile f;
         raw_write(t.session, f.path(), p.get(), false, false);
         const std::string text = read_bytes(f.path());
         for (const auto& c : kCases) {
@@ -341,7 +342,7 @@ TEST(RawWrite, RoundTrips) {
                 vecs.push_back(complex_vector(
                     "v(out)", 3, {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}));
             } else {
-                vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, M_PI, kd}));
+                vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, kPi, kd}));
             }
             vecs.push_back(real_vector("i(v1)", 4, {6, 5, 4, 3, 2, 1}));
             vecs[1]->num_dims = 2;
@@ -359,7 +360,7 @@ TEST(RawWrite, RoundTrips) {
             p->commands = WordList{Word("first line"), Word("second")};
             originals.push_back(std::move(p));
         }
-        ScratchFile f;
+        TempFile f;
         raw_write(t.session, f.path(), originals[0].get(), false, c.binary);
         raw_write(t.session, f.path(), originals[1].get(), true, c.binary);
         std::vector<std::unique_ptr<Plot>> back = raw_read(t.session, f.path());

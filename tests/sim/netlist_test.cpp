@@ -177,14 +177,10 @@ struct ErrCase {
 };
 const ErrCase kParseErrors[] = {
     {"unknown element", "t\nY1 a b c mod\n.op\n", "Error: t.cir:2: unknown element 'y1'"},
-    {"unknown analysis", "t\nR1 a 0 1\n.noise v(a) v1 dec 10 1 1k\n",
-     "Error: t.cir:3: unknown analysis or control card '.noise'"},
     {"missing node", "t\nR1 a\n.op\n", "Error: t.cir:2: missing node in 'r1'"},
     {"missing value", "t\nR1 a 0\n.op\n", "Error: t.cir:2: missing value in 'r1'"},
     {"extra value", "t\nR1 a 0 1k 2k\n.op\n", "Error: t.cir:2: extra value '2k' in 'r1'"},
     {"bad value", "t\nR1 a 0 abc\n.op\n", "Error: t.cir:2: bad value 'abc' in 'r1'"},
-    {"unknown model parameter", "t\n.model d1 D IS=1e-14 XYZ=3\n",
-     "Error: t.cir:2: unknown model parameter 'xyz' in '.model d1'"},
     {"unknown source parameter", "t\nV1 a 0 DC 1 FOO\n",
      "Error: t.cir:2: unknown parameter 'foo' in 'v1'"},
     {"unknown instance parameter", "t\n.subckt s a\nR1 a 0 1\n.ends\nX1 n s q=1\n",
@@ -214,7 +210,6 @@ const ErrCase kParseErrors[] = {
     {"include refused", "t\n.include other.cir\n",
      "Error: t.cir:2: '.include' is not allowed here"},
     {"unbalanced brace", "t\nR1 a 0 {1+2\n", "Error: t.cir:2: missing '}'"},
-    {"unknown option", "t\n.options frobnicate=1\n", "Error: t.cir:2: unknown option 'frobnicate'"},
     {"pin listed twice", "t\n.subckt a p p\nR1 p 0 1\n.ends\n",
      "Error: t.cir:2: pin 'p' listed twice in '.subckt a'"},
     {"subnormal resistance", "t\nR1 1 0 1e-320\n",

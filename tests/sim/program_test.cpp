@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,16 +32,9 @@ class KorvaProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         // A folder of its own each run: two builds' tests may run side by side.
-        std::string name =
-            (fs::path(::testing::TempDir()) /
-             ("korva_" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "_XXXXXX"))
-                .string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const std::string& name, const std::string& text) {
         fs::path p = dir_ / name;
@@ -68,6 +63,7 @@ class KorvaProgram : public ::testing::Test {
         }
         return names;
     }
+    TempDir temp_;
     fs::path dir_;
 };
 
@@ -127,16 +123,12 @@ struct ErrorCase {
 
 const ErrorCase kErrors[] = {
     {"unknown element", "t\nV1 a 0 1\nY1 a 0 0 npn\n.op\n", "3: unknown element 'y1'"},
-    {"unknown analysis", "t\nV1 a 0 1\nR1 a 0 1\n.four 1k v(a)\n",
-     "4: unknown analysis or control card '.four'"},
     {"missing node", "t\nV1 a 0 1\nE1 a 0 b\n.op\n", "3: missing node in 'e1'"},
     {"missing value", "t\nV1 a 0 1\nC1 a 0\n.op\n", "3: missing value in 'c1'"},
     {"extra value", "t\nV1 a 0 1\nR1 a 0 1 2\n.op\n", "3: extra value '2' in 'r1'"},
     {"unknown model", "t\nV1 a 0 1\nD1 a 0 nosuch\n.op\n", "3: unknown model 'nosuch' in 'd1'"},
     {"wrong model kind", "t\nV1 a 0 1\nD1 a 0 nm\n.model nm NMOS\n.op\n",
      "3: model 'nm' of 'd1' is not a diode model"},
-    {"unknown model parameter", "t\n.model dd D IS=1e-14 VTO=1\n",
-     "2: unknown model parameter 'vto' in '.model dd'"},
     {"unknown source parameter", "t\nV1 a 0 SINE(0 1 1k)\nR1 a 0 1\n.op\n",
      "2: unknown parameter 'sine' in 'v1'"},
     {"recursive subcircuit", "t\n.subckt loop a\nR1 a 0 1\nXr a loop\n.ends\nX1 n loop\n.op\n",

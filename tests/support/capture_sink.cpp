@@ -91,3 +91,11 @@ std::string testdata_dir() {
     if (std::filesystem::is_directory(dir)) return dir.string();
     return "";
 }
+
+bool testdata_skip() { return testdata_dir().empty() && std::getenv("CI") == nullptr; }
+
+std::string testdata_missing() {
+    return "no shared test data: the folder " +
+           std::filesystem::path(MARVIK_TESTDATA_DIR).lexically_normal().string() +
+           "/rawfiles (../shared/testdata beside the repository) is absent";
+}

@@ -57,3 +57,7 @@ std::string golden_compare(const std::string& name, const std::string& text);
 
 // The shared real-file folder, or empty when absent (tests then skip unless CI is set).
 std::string testdata_dir();
+// True when a test of the shared real files skips: the folder is absent and CI is not set.
+bool testdata_skip();
+// What such a test says when it skips: which folder it looked for, and where it belongs.
+std::string testdata_missing();

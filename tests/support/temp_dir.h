@@ -35,3 +35,18 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// A file of the text given, alone in a fresh directory that goes with it; the path is empty
+// when the directory could not be made.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& text = "", const std::string& name = "file")
+        : path_(dir_.path().empty() ? "" : dir_.file(name, text)) {}
+    const std::string& path() const { return path_; }
+    // The directory the file is in, for files beside it.
+    const TempDir& dir() const { return dir_; }
+
+  private:
+    TempDir dir_;
+    std::string path_;
+};

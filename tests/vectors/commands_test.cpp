@@ -461,7 +461,7 @@ const char kTranHeader[] =
 
 TEST_F(VecCommands, WriteOnePlotAfterTheOtherWithTheirScales) {
     Plot* tran2 = make_plot("Transient Analysis", {{"time", {0, 5}}, {"v1", {-1, -2}}});
-    ScratchFile f;
+    TempFile f;
     const std::string line = "write " + f.path() + " tran1.v1 v1";
     command(line);
     EXPECT_EQ(reports(), "");
@@ -549,7 +549,7 @@ TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
         SCOPED_TRACE(c.what);
         for (const std::string& line : c.setup) command(line);
         t_.sink.clear();
-        ScratchFile f;
+        TempFile f;
         command("write " + f.path() + c.exprs);
         EXPECT_EQ(reports(), c.reports);
         EXPECT_EQ(file_layout(read_bytes(f.path())), c.layout);
@@ -558,7 +558,7 @@ TEST_F(VecCommands, WriteGivesEachAbscissaAPlot) {
 
 TEST_F(VecCommands, WriteSelectionData) {
     command("let w = v1[1,2]");
-    ScratchFile f;
+    TempFile f;
     command("write " + f.path() + " w");
     EXPECT_EQ(reports(), "");
     EXPECT_EQ(read_bytes(f.path()), std::string(kTranHeader) +
@@ -578,7 +578,7 @@ TEST_F(VecCommands, WriteAVectorsOwnScaleOnce) {
     Vector* z = db_test::add_vector(s_, "z", tran_, {4, 3, 2});
     y->scale = x;
     z->scale = x;
-    ScratchFile f;
+    TempFile f;
     const std::string line = "write " + f.path() + " y z";
     command(line);
     EXPECT_EQ(reports(), "");
@@ -590,14 +590,14 @@ TEST_F(VecCommands, WriteAVectorsOwnScaleOnce) {
 TEST_F(VecCommands, WriteTheScaleOnce) {
     make_plot("Operating Point", {});
     command("let a = 1");
-    ScratchFile f;
+    TempFile f;
     command("write " + f.path());
     EXPECT_EQ(reports(), "");
     EXPECT_EQ(file_layout(read_bytes(f.path())), "1:a");
 }
 
 TEST_F(VecCommands, WriteDefaultsAndOptions) {
-    ScratchFile f;
+    TempFile f;
     Variable name;
     name.type = VAR_STRING;
     name.string = f.path();
@@ -633,7 +633,7 @@ TEST_F(VecCommands, WriteDefaultsAndOptions) {
 }
 
 TEST_F(VecCommands, WriteFailuresWriteNothing) {
-    ScratchFile f;
+    TempFile f;
     for (const char* expr : {" nosuch", " 1/0", " v1 +"}) {
         SCOPED_TRACE(expr);
         const std::string line = "write " + f.path() + expr;

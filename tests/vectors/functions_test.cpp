@@ -11,6 +11,7 @@
 
 #include "interp/variables.h"
 #include "support/capture_sink.h"
+#include "support/constants.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ const UnaryCase kUnaryCases[] = {
     {"magnitude", C({{3, -4}}), R({5}), "", true},
     {"abs", C({{0, -2}}), R({2}), "", true},
     {"ph", R({-1, 0, 5}), R({0, 0, 0}), "", true},
-    {"phase", C({{0, 1}, {-1, 0}, {1, -1}}), R({M_PI / 2, M_PI, -M_PI / 4}), "", true},
+    {"phase", C({{0, 1}, {-1, 0}, {1, -1}}), R({kPi / 2, kPi, -kPi / 4}), "", true},
     {"j", R({2}), C({{0, 2}}), "", true},
     {"j", C({{1, 2}}), C({{-2, 1}}), "", true},
     {"real", R({-1.5, 2}), R({-1.5, 2}), "", true},
@@ -106,13 +107,13 @@ const UnaryCase kUnaryCases[] = {
     {"db", C({{0, 0}, {0, 10}}), R({-kInf, 20}), "", true},
     {"db", R({1, -1}), {}, "Error: argument out of range for db\n", false},
     {"log", R({0, 100}), R({-kInf, 2}), "", true},
-    {"log10", C({{0, 0}, {0, 10}}), C({{-kInf, 0}, {1, M_PI / 2}}), "", true},
+    {"log10", C({{0, 0}, {0, 10}}), C({{-kInf, 0}, {1, kPi / 2}}), "", true},
     {"log", R({-1}), {}, "Error: argument out of range for log\n", false},
     {"ln", R({0, M_E}), R({-kInf, 1}), "", true},
-    {"ln", C({{-1, 0}}), C({{0, M_PI}}), "", true},
+    {"ln", C({{-1, 0}}), C({{0, kPi}}), "", true},
     {"ln", R({-2}), {}, "Error: argument out of range for ln\n", false},
     {"exp", R({0, 1}), R({1, M_E}), "", true},
-    {"exp", C({{1, M_PI / 2}}), C({{std::exp(1) * std::cos(M_PI / 2), M_E}}), "", true},
+    {"exp", C({{1, kPi / 2}}), C({{std::exp(1) * std::cos(kPi / 2), M_E}}), "", true},
     {"sqrt", R({4, 0}), R({2, 0}), "", true},
     {"sqrt", R({-4}), C({{0, 2}}), "", true},
     {"sqrt", R({9, -4}), C({{3, 0}, {0, 2}}), "", true},
@@ -120,16 +121,16 @@ const UnaryCase kUnaryCases[] = {
     // real part of 0 or more the root with the negative real part is given.
     {"sqrt", C({{0, 0}, {0, 8}, {0, -8}, {9, 0}, {3, 4}, {3, -4}, {-9, 0}, {-3, 4}, {-3, -4}}),
      C({{0, 0}, {2, 2}, {-2, 2}, {3, 0}, {2, 1}, {-2, 1}, {0, 3}, {1, 2}, {1, -2}}), "", true},
-    {"sin", R({0, M_PI / 2}), R({0, 1}), "", true},
-    {"sin", C({{M_PI / 2, 1}}), C({{std::cosh(1), std::cos(M_PI / 2) * std::sinh(1)}}), "",
+    {"sin", R({0, kPi / 2}), R({0, 1}), "", true},
+    {"sin", C({{kPi / 2, 1}}), C({{std::cosh(1), std::cos(kPi / 2) * std::sinh(1)}}), "",
      true},
-    {"cos", R({0, M_PI}), R({1, -1}), "", true},
+    {"cos", R({0, kPi}), R({1, -1}), "", true},
     {"cos", C({{0, 1}}), C({{std::cosh(1), 0}}), "", true},
-    {"tan", R({M_PI / 4}), R({1}), "", true},
+    {"tan", R({kPi / 4}), R({1}), "", true},
     // tan(j) = j tanh(1)
     {"tan", C({{0, 1}}), C({{0, std::tanh(1)}}), "", true},
-    {"atan", R({1}), R({M_PI / 4}), "", true},
-    {"atan", C({{1, 5}}), R({M_PI / 4}), "", true},
+    {"atan", R({1}), R({kPi / 4}), "", true},
+    {"atan", C({{1, 5}}), R({kPi / 4}), "", true},
     {"norm", R({1, -4, 2}), R({0.25, -1, 0.5}), "", true},
     {"norm", C({{3, 4}, {0, 1}}), C({{0.6, 0.8}, {0, 0.2}}), "", true},
     {"norm", R({0, 0}), {}, "Error: can't normalize a 0 vector\n", false},

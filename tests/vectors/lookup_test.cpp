@@ -9,6 +9,7 @@
 
 #include "interp/hist_state.h"
 #include "support/capture_sink.h"
+#include "support/temp_dir.h"
 #include "vectors/db_helpers.h"
 #include "vectors/vectors.h"
 
@@ -271,22 +272,6 @@ TEST(PlotDestroy, CurrentMovesAndScalesAreForgotten) {
     EXPECT_EQ(s.vec.plot_list.size(), 1u);
 }
 
-// A file that removes itself, made with mkstemp.
-struct TempFile {
-    explicit TempFile(const std::string& text) {
-        char name[] = "/tmp/marvik-load-XXXXXX";
-        int fd = mkstemp(name);
-        path = name;
-        if (fd >= 0) {
-            std::FILE* f = fdopen(fd, "wb");
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
 constexpr const char* kTwoPlots =
     "Title: two runs\n"
     "Date: Mon Jan  5 10:00:00  2026\n"
@@ -313,7 +298,7 @@ TEST(DbLoadFile, RegistersInFileOrderAndMovesTheCounter) {
     TestSession t;
     Session& s = t.session;
     TempFile file(kTwoPlots);
-    db_load_file(s, file.path);
+    db_load_file(s, file.path());
     EXPECT_EQ(t.sink.reports(), "");
     EXPECT_EQ(t.sink.output(),
               "Title:  two runs\nName: Transient Analysis\nDate: Mon Jan  5 10:00:00  2026\n\n"
@@ -329,7 +314,7 @@ TEST(DbLoadFile, RegistersInFileOrderAndMovesTheCounter) {
     // A second load starts a new number.
     t.sink.clear();
     s.vec.reloading = true;
-    db_load_file(s, file.path);
+    db_load_file(s, file.path());
     EXPECT_EQ(t.sink.output(), "");
     EXPECT_EQ(s.vec.current_plot->short_name, "tran4");
     EXPECT_EQ(s.vec.plot_list[1]->short_name, "tran3");
@@ -339,7 +324,7 @@ TEST(DbLoadFile, NothingRead) {
     TestSession t;
     Session& s = t.session;
     TempFile file("");
-    db_load_file(s, file.path);
+    db_load_file(s, file.path());
     EXPECT_EQ(t.sink.output(), "no data read.\n");
     EXPECT_EQ(s.vec.plot_list.size(), 1u);
     EXPECT_EQ(s.vec.current_plot, s.vec.constants_plot);
@@ -360,7 +345,7 @@ TEST(DbLoadFileTimed, ManyOnePointPlotsLoadInLinearTime) {
     Session& s = t.session;
     s.vec.reloading = true;
     TempFile file(text);
-    db_load_file(s, file.path);
+    db_load_file(s, file.path());
     EXPECT_EQ(t.sink.reports(), "");
     ASSERT_EQ(s.vec.plot_list.size(), static_cast<std::size_t>(kPlots) + 1);
     EXPECT_EQ(s.vec.current_plot->short_name, "tran80000");

@@ -316,8 +316,6 @@ constexpr double kSynthRise1 = 0.00099999999835506193;
 constexpr double kSynthFall1 = 0.00050000000164493821;
 constexpr double kSynthDeriv100 = 7386.2179722545297;
 
-bool skip_without_data() { return testdata_dir().empty() && std::getenv("CI") == nullptr; }
-
 struct Expected {
     const char* line;
     const char* result;
@@ -338,7 +336,7 @@ void expect_all(TestSession& t, const std::vector<Expected>& cases) {
 }
 
 TEST(MeasNumpy, RcTransientRiseTimeAndDelay) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     TestSession t;
     db_load_file(t.session, testdata_dir() + "/spectre-rc-four-plots.ascii.raw");
     expect_all(t, {
@@ -354,7 +352,7 @@ TEST(MeasNumpy, RcTransientRiseTimeAndDelay) {
 }
 
 TEST(MeasNumpy, AcResponseMinus3dBFrequency) {
-    if (skip_without_data()) GTEST_SKIP() << "no shared test data";
+    if (testdata_skip()) GTEST_SKIP() << testdata_missing();
     TestSession t;
     db_load_file(t.session, testdata_dir() + "/k44-ac.ascii.raw");
     // The frequency scale is complex (with garbage imaginary parts): its real part counts.

@@ -38,9 +38,9 @@ constexpr FieldSpec kFields[4] = {
 
 }  // namespace
 
-AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, GraphWindow& graph,
-                                   GridType grid)
-    : QDialog(parent), interaction_(interaction), graph_(graph), grid_(grid) {
+AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Session& session, Interaction& interaction,
+                                   GraphWindow& graph, GridType grid)
+    : QDialog(parent), session_(session), interaction_(interaction), graph_(graph), grid_(grid) {
     setObjectName(QStringLiteral("AxisLimitsBox"));
     setWindowTitle(QStringLiteral("Axis Limits"));
     const double values[4] = {graph.zoom_xlow, graph.zoom_xhigh, graph.zoom_ylow, graph.zoom_yhigh};
@@ -80,8 +80,14 @@ AxisLimitsDialog::AxisLimitsDialog(QWidget* parent, Interaction& interaction, Gr
 void AxisLimitsDialog::ok() {
     std::array<std::string, 4> texts;
     for (int i = 0; i < 4; i++) texts[i] = fields_[i]->text().toStdString();
-    switch (zoom_axis_limits(graph_, grid_, texts)) {
-        case AxisLimitsOutcome::Empty:
+    const AxisLimitsResult r = zoom_axis_limits(session_, graph_, grid_, texts);
+    switch (r.outcome) {
+        case AxisLimitsOutcome::Refused:
+            // The box names the field, which keeps the focus for the correction.
+            interaction_.message(this, BoxIcon::Error, QStringLiteral("Axis Limit Error"),
+                                 QString::fromStdString(r.refusal));
+            fields_[r.field]->setFocus();
+            fields_[r.field]->selectAll();
             return;
         case AxisLimitsOutcome::Invalid:
             interaction_.message(this, BoxIcon::Error, QStringLiteral("Axis Limit Error"),

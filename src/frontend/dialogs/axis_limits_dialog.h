@@ -8,6 +8,7 @@
 
 class Interaction;
 class QLineEdit;
+struct Session;
 
 class AxisLimitsDialog : public QDialog {
     Q_OBJECT
@@ -18,7 +19,8 @@ class AxisLimitsDialog : public QDialog {
     static constexpr int kMaxField = 31;
 
     // Works on graph, the zoom part of the current record, whose last graph had grid.
-    AxisLimitsDialog(QWidget* parent, Interaction& interaction, GraphWindow& graph, GridType grid);
+    AxisLimitsDialog(QWidget* parent, Session& session, Interaction& interaction,
+                     GraphWindow& graph, GridType grid);
 
     // Cancel (and Escape, and closing the box) leave the zoom as it was when the box opened,
     // also after an OK that was refused.
@@ -32,6 +34,7 @@ class AxisLimitsDialog : public QDialog {
     void ok();
     void normal_zoom();
 
+    Session& session_;
     Interaction& interaction_;
     GraphWindow& graph_;
     GridType grid_;

@@ -73,10 +73,12 @@ void CoordinatesDialog::show_fields(const ReadoutFields& f) {
         if (!text->empty()) field->setText(QString::fromStdString(*text));
 }
 
-void CoordinatesDialog::show_move(DataPoint p) { show_fields(readout_move(p)); }
+void CoordinatesDialog::show_move(DataPoint p, const ReadoutUnits& units) {
+    show_fields(readout_move(p, units));
+}
 
-void CoordinatesDialog::show_press(ReadoutState& state, DataPoint p) {
-    show_fields(readout_press(state, p));
+void CoordinatesDialog::show_press(ReadoutState& state, DataPoint p, const ReadoutUnits& units) {
+    show_fields(readout_press(state, p, units));
 }
 
 bool CoordinatesDialog::locked() const { return lock_->isChecked(); }

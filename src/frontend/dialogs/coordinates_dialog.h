@@ -22,8 +22,8 @@ class CoordinatesDialog : public QDialog {
     // Writes the fields that are not empty; the others keep what they show.
     void show_fields(const ReadoutFields& fields);
     // The read-out of a mouse move over a graph, and of a right or middle press.
-    void show_move(DataPoint p);
-    void show_press(ReadoutState& state, DataPoint p);
+    void show_move(DataPoint p, const ReadoutUnits& units = {});
+    void show_press(ReadoutState& state, DataPoint p, const ReadoutUnits& units = {});
     // Whether "Lock to plot" is ticked.
     bool locked() const;
     // The name of the curve the read-out is locked to; empty for none.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "frontend/records/number_field.h"
+#include "graphics/modern_ticks.h"
 #include "winlist/winlist.h"
 
 namespace {
@@ -108,13 +110,16 @@ double zoom_read_real(std::string_view text) {
     return value;
 }
 
-AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
-                                   const std::array<std::string, 4>& fields) {
+const char* const kAxisLimitFields[4] = {"X Minimum", "X Maximum", "Y Minimum", "Y Maxmum"};
+
+AxisLimitsResult zoom_axis_limits(Session& s, GraphWindow& w, GridType grid,
+                                  const std::array<std::string, 4>& fields) {
     w.zoomed = false;
     double* targets[4] = {&w.zoom_xlow, &w.zoom_xhigh, &w.zoom_ylow, &w.zoom_yhigh};
     for (std::size_t i = 0; i < 4; i++) {
-        if (fields[i].empty()) return AxisLimitsOutcome::Empty;
-        *targets[i] = zoom_read_real(fields[i]);
+        FieldValue v = field_number(s, {kAxisLimitFields[i], std::nullopt, false}, fields[i]);
+        if (!v.value) return {AxisLimitsOutcome::Refused, static_cast<int>(i), v.refusal};
+        *targets[i] = *v.value;
     }
     // "inf" reads as a number, but no grid reaches it.
     bool finite = std::isfinite(w.zoom_xlow) && std::isfinite(w.zoom_xhigh) &&
@@ -123,9 +128,9 @@ AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
     // A logarithmic axis has no place for 0 or below.
     bool showable =
         (!zoom_x_is_log(grid) || w.zoom_xlow > 0) && (!zoom_y_is_log(grid) || w.zoom_ylow > 0);
-    if (!ordered || !showable) return AxisLimitsOutcome::Invalid;
+    if (!ordered || !showable) return {AxisLimitsOutcome::Invalid, -1, ""};
     w.zoomed = true;
-    return AxisLimitsOutcome::Accepted;
+    return {AxisLimitsOutcome::Accepted, -1, ""};
 }
 
 std::string zoom_format(double value) {
@@ -136,23 +141,33 @@ std::string zoom_format(double value) {
     return std::string(text, end);
 }
 
-ReadoutFields readout_move(DataPoint p) {
+namespace {
+
+std::string readout_value(double v, const ReadoutUnits& u, const std::string& unit) {
+    return u.si ? gr_si_value(v, unit) : zoom_format(v);
+}
+
+}  // namespace
+
+ReadoutFields readout_move(DataPoint p, const ReadoutUnits& units) {
     ReadoutFields f;
-    f.x = zoom_format(p.x);
-    f.y = zoom_format(p.y);
+    f.x = readout_value(p.x, units, units.x);
+    f.y = readout_value(p.y, units, units.y);
     return f;
 }
 
-ReadoutFields readout_press(ReadoutState& state, DataPoint p) {
-    ReadoutFields f = readout_move(p);
+ReadoutFields readout_press(ReadoutState& state, DataPoint p, const ReadoutUnits& units) {
+    ReadoutFields f = readout_move(p, units);
     if (!state.first_click) {
         double dx = p.x - state.last_x;
         if (dx != 0) {
             double dy = p.y - state.last_y;
-            f.dx = zoom_format(dx);
-            f.dy = zoom_format(dy);
-            f.slope = zoom_format(dy / dx);
-            f.freq = zoom_format(std::fabs(1 / dx));
+            const std::string slope_unit =
+                units.x.empty() || units.y.empty() ? "" : units.y + "/" + units.x;
+            f.dx = readout_value(dx, units, units.x);
+            f.dy = readout_value(dy, units, units.y);
+            f.slope = readout_value(dy / dx, units, slope_unit);
+            f.freq = readout_value(std::fabs(1 / dx), units, units.x == "s" ? "Hz" : "");
         }
     }
     state.last_x = p.x;

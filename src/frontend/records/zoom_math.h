@@ -11,6 +11,8 @@
 
 #include "graphics/graph.h"
 
+struct Session;
+
 // What the graph last drawn for a window left behind: its shown limits, the edges of its
 // viewport in logical units (right and top 0: none laid out) and its grid type.
 struct ShownGraph {
@@ -67,17 +69,26 @@ bool zoom_to_band(GraphWindow& w, const ShownGraph& g, PixelPoint anchor, PixelP
 
 // What the Axis Limits dialog's OK did with its fields.
 enum class AxisLimitsOutcome {
-    Empty,     // a field was empty: the dialog stays open without a word
+    Refused,   // a field was empty or no number: its box names it, the dialog stays open
     Invalid,   // "Invalid Parameters": the dialog stays open
     Accepted,  // the limits are in force
 };
 
-// Reads the fields x low, x high, y low, y high (in that order, each as a real number, text
-// that is not a number reading as 0) into w's zoom limits, as the dialog's OK does: zoomed is
-// cleared first, the fields read before an empty one are kept, and zoomed is set again only
-// for limits in increasing order that a logarithmic axis can show (above 0).
-AxisLimitsOutcome zoom_axis_limits(GraphWindow& w, GridType grid,
-                                   const std::array<std::string, 4>& fields);
+struct AxisLimitsResult {
+    AxisLimitsOutcome outcome;
+    int field = -1;       // the field refused (0 x low ... 3 y high)
+    std::string refusal;  // its box text, naming the field
+};
+
+// The fields' names as the dialog labels them, in reading order.
+extern const char* const kAxisLimitFields[4];
+
+// Reads the fields x low, x high, y low, y high (in that order, numbers as the command language
+// reads them: "100u", "1k") into w's zoom limits, as the dialog's OK does: zoomed is cleared
+// first, the fields read before a refused one are kept, and zoomed is set again only for
+// limits in increasing order that a logarithmic axis can show (above 0).
+AxisLimitsResult zoom_axis_limits(Session& s, GraphWindow& w, GridType grid,
+                                  const std::array<std::string, 4>& fields);
 // A field's text as a real number: leading blanks and a number, the rest ignored; 0 when no
 // number starts it. Locale-independent.
 double zoom_read_real(std::string_view text);
@@ -94,10 +105,18 @@ struct ReadoutFields {
     std::string x, y, dx, dy, slope, freq;
 };
 
+// How the read-out writes its values: "%.6e" (the classic style), or in SI form with the
+// units of the axes ("11.10 kHz", "-13.73 dB": the modern style).
+struct ReadoutUnits {
+    bool si = false;
+    std::string x, y;  // the axes' units; "" for none
+};
+
 // A value as the read-out writes it ("%.6e", in any locale).
 std::string zoom_format(double value);
 // The read-out of a mouse move: X and Y only.
-ReadoutFields readout_move(DataPoint p);
+ReadoutFields readout_move(DataPoint p, const ReadoutUnits& units = {});
 // The read-out of a right or middle press: X and Y, and unless this is the first click, the
-// differences to the last point pressed when they have a dX; the point becomes the last one.
-ReadoutFields readout_press(ReadoutState& state, DataPoint p);
+// differences to the last point pressed when they have a dX (the slope in y units per x unit,
+// the frequency in Hz over seconds); the point becomes the last one.
+ReadoutFields readout_press(ReadoutState& state, DataPoint p, const ReadoutUnits& units = {});

@@ -478,7 +478,7 @@ void MainWindow::show_coordinates() { readout_->show_box(); }
 
 void MainWindow::axis_limits() {
     WindowRecord& record = current_record();
-    AxisLimitsDialog dialog(this, interaction_, record.graph, record.graph.grid_type);
+    AxisLimitsDialog dialog(this, session_, interaction_, record.graph, record.graph.grid_type);
     connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
     interaction_.exec(dialog);
 }

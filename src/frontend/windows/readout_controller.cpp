@@ -41,9 +41,12 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
         zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height_());
     std::optional<DataPoint> p = zoom_data_point(shown(g), l);
     if (!p) return;
+    const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
+    // The modern style reads out in SI form with the axes' units, the classic one in "%.6e".
+    ReadoutUnits units;
+    if (graph && graph->modern.on) units = {true, graph->modern.x_unit, graph->modern.y_unit};
     if (box_->locked()) {
         // With nothing to lock to (a polar or Smith grid, no graph) the bare position shows.
-        const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
         std::optional<LockedPoint> locked =
             graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
         box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
@@ -51,9 +54,9 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
         if (locked && with_differences) mark_locked_press(view, *p);
     }
     if (with_differences)
-        box_->show_press(state_, *p);
+        box_->show_press(state_, *p, units);
     else
-        box_->show_move(*p);
+        box_->show_move(*p, units);
 }
 
 void ReadoutController::mark_locked_press(GraphView& view, DataPoint p) {

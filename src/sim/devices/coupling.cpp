@@ -1,4 +1,5 @@
-// Mutual coupling K between two inductors: M = k sqrt(L1 L2) added to both inductors' fluxes.
+// Mutual coupling K of two or more inductors: every pair gets M = k sqrt(L1 L2) in both
+// inductors' fluxes.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -13,7 +14,13 @@ struct Coupling : Element {
 void coupling_read(CardArgs& a, ElementCard& e) {
     e.refs.push_back(a.local(a.need("inductor")));
     e.refs.push_back(a.local(a.need("inductor")));
-    e.value = a.value(a.need("value"));
+    // More inductors before the coupling value, the value last.
+    std::string last = a.need("value");
+    while (!a.done()) {
+        e.refs.push_back(a.local(last));
+        last = a.next();
+    }
+    e.value = a.value(last);
     if (!(e.value > 0.0 && e.value <= 1.0))
         a.fail("coupling of '" + a.own() + "' must lie in (0, 1]");
 }
@@ -25,16 +32,22 @@ std::unique_ptr<Element> coupling_make(const ElementCard& e, BuildCtx&) {
 }
 
 void coupling_link(Element& e, const ElementCard& card, BuildCtx& b) {
-    Inductor* l[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        Element* found = b.find(card.refs[i], 'l');
-        if (!found) b.fail(e.at, "unknown inductor '" + card.refs[i] + "' in '" + e.name + "'");
-        l[i] = &as<Inductor>(*found);
+    std::vector<Inductor*> l;
+    for (const std::string& ref : card.refs) {
+        Element* found = b.find(ref, 'l');
+        if (!found) b.fail(e.at, "unknown inductor '" + ref + "' in '" + e.name + "'");
+        for (const Inductor* other : l) {
+            if (other == found) b.fail(e.at, "'" + e.name + "' couples an inductor with itself");
+        }
+        l.push_back(&as<Inductor>(*found));
     }
-    if (l[0] == l[1]) b.fail(e.at, "'" + e.name + "' couples an inductor with itself");
-    double m = as<Coupling>(e).k * std::sqrt(l[0]->l * l[1]->l);
-    l[0]->mutual.push_back({l[1]->br, m, 0});
-    l[1]->mutual.push_back({l[0]->br, m, 0});
+    for (size_t i = 0; i < l.size(); ++i) {
+        for (size_t j = i + 1; j < l.size(); ++j) {
+            double m = as<Coupling>(e).k * std::sqrt(l[i]->l * l[j]->l);
+            l[i]->mutual.push_back({l[j]->br, m, 0});
+            l[j]->mutual.push_back({l[i]->br, m, 0});
+        }
+    }
 }
 
 }  // namespace korva::dev

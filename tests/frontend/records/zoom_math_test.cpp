@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "support/capture_sink.h"
+
 namespace {
 
 // A client area of 1049 x 787 pixels maps one pixel to one logical unit: logical x is the
@@ -91,6 +93,7 @@ TEST(ZoomBand, FlatBandsAndMissingViewportChangeNothing) {
 }
 
 TEST(ZoomAxisLimits, ValidationAndReading) {
+    TestSession t;
     struct Case {
         const char* name;
         GridType grid;
@@ -105,23 +108,34 @@ TEST(ZoomAxisLimits, ValidationAndReading) {
         {"increasing", lin, {"1", "5", "-3", "3e0"}, O::Accepted, 1, 5, -3, 3},
         {"x decreasing", lin, {"5", "1", "0", "3"}, O::Invalid, 5, 1, 0, 3},
         {"y equal", lin, {"1", "5", "3", "3"}, O::Invalid, 1, 5, 3, 3},
-        {"empty field stops the reading", lin, {"1", "5", "", "3"}, O::Empty, 1, 5, 9, 9},
-        {"first field empty", lin, {"", "5", "1", "3"}, O::Empty, 9, 9, 9, 9},
-        {"not a number reads as 0", lin, {"abc", "1", " +2", "4x"}, O::Accepted, 0, 1, 2, 4},
+        {"empty field stops the reading", lin, {"1", "5", "", "3"}, O::Refused, 1, 5, 9, 9},
+        {"first field empty", lin, {"", "5", "1", "3"}, O::Refused, 9, 9, 9, 9},
+        {"not a number is refused", lin, {"1", "abc", "2", "4"}, O::Refused, 1, 9, 9, 9},
+        {"suffixes and units",
+         lin,
+         {"100u", "1k", " -2V", "10meg"},
+         O::Accepted,
+         100e-6,
+         1e3,
+         -2,
+         10e6},
         {"xlog refuses 0", xlog, {"0", "10", "-1", "1"}, O::Invalid, 0, 10, -1, 1},
         {"xlog takes a negative y", xlog, {"1e-3", "10", "-1", "1"}, O::Accepted, 1e-3, 10, -1, 1},
         {"ylog refuses a negative y", ylog, {"-1", "1", "-2", "1"}, O::Invalid, -1, 1, -2, 1},
         {"loglog refuses either", loglog, {"1", "10", "0", "1"}, O::Invalid, 1, 10, 0, 1},
         {"loglog above 0", loglog, {"1", "10", "1e-3", "1"}, O::Accepted, 1, 10, 1e-3, 1},
         {"polar is linear", polar, {"-1", "1", "-1", "1"}, O::Accepted, -1, 1, -1, 1},
-        {"no infinity", lin, {"-inf", "inf", "0", "1"}, O::Invalid, -HUGE_VAL, HUGE_VAL, 0, 1},
+        {"no infinity", lin, {"-inf", "inf", "0", "1"}, O::Refused, 9, 9, 9, 9},
+        {"no overflow", lin, {"-1e999", "1", "0", "1"}, O::Refused, 9, 9, 9, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GraphWindow w;
         w.zoom_xlow = w.zoom_xhigh = w.zoom_ylow = w.zoom_yhigh = 9;
         w.zoomed = true;
-        EXPECT_EQ(zoom_axis_limits(w, c.grid, c.fields), c.outcome);
+        const AxisLimitsResult r = zoom_axis_limits(t.session, w, c.grid, c.fields);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.refusal.empty(), c.outcome != O::Refused);
         EXPECT_EQ(w.zoomed, c.outcome == O::Accepted);
         EXPECT_DOUBLE_EQ(w.zoom_xlow, c.xlow);
         EXPECT_DOUBLE_EQ(w.zoom_xhigh, c.xhigh);
@@ -199,6 +213,23 @@ TEST(ZoomReadout, DifferencesAndTheFirstClick) {
     EXPECT_EQ(moved.x, "5.000000e+00");
     EXPECT_EQ(moved.dx, "");
     EXPECT_EQ(fresh.last_x, 2);
+}
+
+TEST(ZoomReadout, ModernStyleWritesSiWithUnits) {
+    const ReadoutUnits units{true, "Hz", "dB"};
+    ReadoutFields moved = readout_move({11100, -13.7312}, units);
+    EXPECT_EQ(moved.x, "11.10 kHz");
+    EXPECT_EQ(moved.y, "-13.73 dB");
+    ReadoutState state{0, 0, true};
+    readout_press(state, {1e-3, 0.5}, {true, "s", "V"});
+    ReadoutFields f = readout_press(state, {1.5e-3, 1.0}, {true, "s", "V"});
+    EXPECT_EQ(f.dx, "500.0 µs");
+    EXPECT_EQ(f.dy, "500.0 mV");
+    EXPECT_EQ(f.slope, "1.000 kV/s");
+    EXPECT_EQ(f.freq, "2.000 kHz");
+    // Without units the numbers keep their SI form; the classic style keeps "%.6e".
+    EXPECT_EQ(readout_move({2500, 0.25}, {true, "", ""}).x, "2.500k");
+    EXPECT_EQ(readout_move({2500, 0.25}).x, "2.500000e+03");
 }
 
 TEST(ZoomReadout, ReadsRealsLikeTheDialogs) {

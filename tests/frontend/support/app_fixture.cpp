@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "interp/startup.h"
+#include "support/constants.h"
 
 AppFixture::AppFixture() : window(std::make_unique<MainWindow>(session, ui)) {
     window->resize(800, 600);
@@ -53,7 +54,7 @@ void write_tran_rawfile(const QString& path, int n, double freq) {
     const double span = 2.0 / freq;
     for (int i = 0; i < n; i++) {
         double x = span * i / (n - 1);
-        double v = std::sin(2 * M_PI * freq * x);
+        double v = std::sin(2 * kPi * freq * x);
         std::snprintf(buf, sizeof buf, "%d\t%.15e\n\t%.15e\n\t%.15e\n", i, x, v, 0.5 * v);
         t += buf;
     }

@@ -1,0 +1,118 @@
+// What other simulators' netlists contain: cards and options warned and skipped, short forms
+// of sources and analyses, libraries with sections, global nodes, couplings of many inductors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "sim/netlist.h"
+#include "sim_helpers.h"
+#include "support/temp_dir.h"
+
+namespace korva {
+namespace {
+
+using test::complex_at;
+using test::real_at;
+using test::real_vec;
+using test::simulate;
+
+struct WarnCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+};
+
+// Each deck reads, and says exactly what it skipped.
+TEST(SimDialect, CardsAndOptionsOfOtherDialectsAreWarnedAndSkipped) {
+    const WarnCase cases[] = {
+        {"control cards",
+         "t\nR1 a 0 1\n.list\n.status\n.width out=80\n.op\n",
+         {"Warning: t.cir:3: '.list' ignored", "Warning: t.cir:4: '.status' ignored",
+          "Warning: t.cir:5: '.width' ignored: every node is written"}},
+        {"options",
+         "t\nR1 a 0 1\n.options post timeint method=gear acct=1 reltol=1e-4\n.op\n",
+         {"Warning: option post ignored", "Warning: option timeint ignored",
+          "Warning: option acct ignored"}},
+        {"model parameters",
+         "t\n.model d1n3940 D IS=4e-10 KF=1e-16 AF=1 XYZ=2 KF=2e-16\n",
+         {"Warning: model d1n3940: parameter kf not used",
+          "Warning: model d1n3940: parameter af not used",
+          "Warning: model d1n3940: parameter xyz not used"}},
+    };
+    for (const WarnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Netlist n;
+        std::string err;
+        ASSERT_TRUE(netlist_parse_text(c.text, "t.cir", false, &n, &err)) << err;
+        EXPECT_EQ(n.warnings, c.warnings);
+    }
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(
+        netlist_parse_text("t\n.options post reltol=1e-4 method=gear\n", "t.cir", false, &n, &err));
+    EXPECT_EQ(n.options.reltol, 1e-4);
+    EXPECT_TRUE(n.options.gear);
+    // Unknown element letters stay errors.
+    EXPECT_FALSE(netlist_parse_text("t\nY1 a 0 1\n", "t.cir", false, &n, &err));
+}
+
+// ".tran 0 TSTOP" prints fifty points; NOOP means UIC; SIN(VO VA) runs at 1 / TSTOP.
+TEST(SimDialect, ShortTransientAndSineForms) {
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(netlist_parse_text("t\n.tran 0 2m noop\n", "t.cir", false, &n, &err)) << err;
+    ASSERT_EQ(n.analyses.size(), 1u);
+    EXPECT_DOUBLE_EQ(n.analyses[0].tstep, 2e-3 / 50);
+    EXPECT_TRUE(n.analyses[0].uic);
+    test::SimOut r = simulate("t\nV1 a 0 SIN(0.5 2)\nR1 a 0 1k\n.tran 10u 1m\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(a)");
+    for (size_t k = 0; k < t.size(); ++k)
+        EXPECT_NEAR(v[k], 0.5 + 2 * std::sin(2 * M_PI * t[k] / 1e-3), 1e-9);
+}
+
+// One K card couples three windings pairwise: with k = 1 each secondary sees sqrt(Ln / L1).
+TEST(SimDialect, CouplingOfThreeInductors) {
+    test::SimOut r = simulate(
+        "t\nV1 in 0 AC 1\nR0 in p 1m\nL1 p 0 1m\nL2 s2 0 4m\nL3 s3 0 9m\nR2 s2 0 1meg\nR3 s3 0 "
+        "1meg\n"
+        "K1 L1 L2 L3 1\n.ac lin 1 10k 10k\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NEAR(std::abs(complex_at(r.plots[0], 0, "v(s2)")), 2.0, 1e-4);
+    EXPECT_NEAR(std::abs(complex_at(r.plots[0], 0, "v(s3)")), 3.0, 1e-4);
+}
+
+// A library read by section (".lib FILE SECTION" ... ".endl"), a library read whole, a file
+// with its own .end, and a .global node shared by every subcircuit instance.
+TEST(SimDialect, LibrarySectionsGlobalNodesAndEndInAnInclude) {
+    TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    temp.file("models.lib",
+              "* corners\n.lib tt\n.param rval=1k\n.endl tt\n.lib ff\n.param rval=500\n.endl\n");
+    temp.file("parts.inc", "R9 b 0 3k\n.end\nR10 b 0 1\n");
+    temp.file("top.cir",
+              "top\n.lib 'models.lib' ff\n.include parts.inc\n.global vdd\n"
+              ".subckt load n\nRl n vdd {rval}\n.ends\nVDD vdd 0 2\nX1 b load\nX2 b load\n.op\n");
+    test::SimOut r;
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(netlist_read(temp.path() + "/top.cir", &n, &err)) << err;
+    ASSERT_EQ(n.elements.size(), 4u);  // r9, vdd, x1.rl, x2.rl: r10 stands after parts.inc's .end
+    EXPECT_EQ(n.elements[2].nodes[1], "vdd");
+    EXPECT_EQ(n.elements[2].value, 500.0);
+    Circuit c;
+    ASSERT_TRUE(circuit_build(n, &c, &err)) << err;
+    RawPlot p;
+    ASSERT_TRUE(analysis_op(c, n.analyses[0], &p, &err)) << err;
+    // 2 V through two 500 ohm in parallel into 3k: v(b) = 2 * 3k / 3.25k.
+    EXPECT_NEAR(real_at(p, 0, "v(b)"), 2 * 3000 / 3250.0, 1e-12);
+
+    temp.file("bad.cir", "bad\n.lib models.lib ss\n.op\n");
+    EXPECT_FALSE(netlist_read(temp.path() + "/bad.cir", &n, &err));
+    EXPECT_EQ(err, "Error: " + temp.path() + "/bad.cir:2: section 'ss' not found in '" +
+                       temp.path() + "/models.lib'");
+}
+
+}  // namespace
+}  // namespace korva
