@@ -5,7 +5,7 @@
 // 8 vectors and plots three of them one after the other (the disk must have room for it).
 // Every file is generated here and removed afterwards.
 //
-//   big_file_bench [--peer PATH/TO/marvik] [--huge] [DIR]
+//   big_file_bench [--ours PATH] [--peer PATH/TO/marvik] [--huge | --only-huge] [DIR]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -116,7 +116,7 @@ void run_case(const Case& c, const std::string& dir, const std::string& ours,
 
 int main(int argc, char** argv) {
     std::string ours = "./marvik", peer, dir = "/tmp";
-    bool huge = false;
+    bool huge = false, only_huge = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--peer") && i + 1 < argc)
             peer = argv[++i];
@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
             ours = argv[++i];
         else if (!std::strcmp(argv[i], "--huge"))
             huge = true;
+        else if (!std::strcmp(argv[i], "--only-huge"))
+            huge = only_huge = true;
         else
             dir = argv[i];
     }
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
         {"100,000,000 points, plot v(1)", 100000000, 2, {"plot v(1)"}, 1600 * mb},
         {"539 vectors x 1,000,000, plot 2", 1000000, 539, {"plot v(1) v(2)"}, 24 * mb},
     };
-    for (const Case& c : cases) run_case(c, dir, ours, peer, false);
+    if (!only_huge)
+        for (const Case& c : cases) run_case(c, dir, ours, peer, false);
     if (huge) {
         // 500,000,000 points of 8 vectors: 32 GB, 4 GB a vector.
         const Case c{"32 GB, plot v(1), v(2), v(3)",
