@@ -148,6 +148,8 @@ class UnmadeFile : public ::testing::Test {
         file_ = std::make_unique<TempFile>(header("real", kPoints, kVars) +
                                            little_endian(rows(kPoints)));
         t.session.vec.unmade_min_bytes = 0;
+        // Made values are kept whatever memory the machine has left (one test asks otherwise).
+        t.session.vec.release_below = 1;
         db_load_file(t.session, file_->path());
         t.sink.clear();
     }
