@@ -65,6 +65,8 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.set_report_in_boxes(!w.report_in_boxes()); }},
     {MenuId::ShowCoordinates, Menu::Axis, "&Show Coordinates...", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.show_coordinates(); }},
+    {MenuId::Cursors, Menu::Axis, "&Cursors", {}, E::AfterLoad, K::Checkable, -1,
+     [](MainWindow& w) { w.toggle_cursors(); }},
     {MenuId::AxisLimits, Menu::Axis, "A&xis Limits...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.axis_limits(); }},
     {MenuId::NewPlotWindow, Menu::Window, "New Plot &Window", {}, E::Always, K::Plain, -1,
