@@ -25,9 +25,9 @@ constexpr std::uint64_t kUnsizedChunk = 65536;  // first array size when the inp
 constexpr std::size_t kMaxBlankRun = std::size_t{1} << 20;
 
 const char* const kKeywords[] = {
-    "Title:",      "Date:",    "Plotname:", "Flags:",          "No. Variables:",
-    "No. Points:", "Command:", "Option:",   "Variables:",      "Values:",
-    "Binary:",     "Version:", "Offset:",   "Backannotation:", "Output:",
+    "Title:",   "Date:",           "Plotname:",  "Flags:",  "No. Variables:", "No. Points:",
+    "Command:", "Option:",         "Variables:", "Values:", "Binary:",        "Version:",
+    "Offset:",  "Backannotation:", "Output:",    "Step:",
 };
 
 void put_utf8(std::string* out, std::uint32_t c) {

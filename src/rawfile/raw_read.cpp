@@ -188,6 +188,7 @@ class Reader {
     std::optional<RawUnmadeOrder> unmade_;
     std::size_t filled_ = 0;  // columns that the last data section filled
     WordList held_commands_;  // "Command:" lines waiting for the next plot
+    std::string held_step_;   // a "Step:" line before its plot's "Plotname:"
 
     // Other writers' rawfiles.
     bool utf16_ = false;                     // the header is UTF-16
@@ -285,6 +286,14 @@ bool Reader::header_line(std::string_view line) {
         command_line(line);
     } else if (is("Option:")) {
         option_line(line);
+    } else if (is("Step:")) {
+        // A stepped run's parameters: within a plot's header they are its own, before one
+        // they wait for it.
+        std::string step(rest_of_line(line));
+        if (cur_ && !has_data_)
+            cur_->step = std::move(step);
+        else
+            held_step_ = std::move(step);
     } else if (is("Variables:")) {
         return variables_line(line);
     } else if (is("Values:") || is("Binary:")) {
@@ -307,6 +316,11 @@ bool Reader::other_line(std::string_view line) {
     }
     if (is("Offset:")) {
         offset_line(line);
+        return true;
+    }
+    if (is("Step:") && cur_) {
+        // The values of one step of a sweep: the plots of one sweep form a run set.
+        cur_->step = std::string(rest_of_line(line));
         return true;
     }
     if (cur_ && has_data_ && data_clean_) {
@@ -350,6 +364,8 @@ void Reader::start_plot(std::string_view name) {
     plot->title = title_;
     plot->commands = std::move(held_commands_);
     held_commands_.clear();
+    plot->step = std::move(held_step_);
+    held_step_.clear();
     cur_ = plot.get();
     plots_.push_back(std::move(plot));
     flags_ = 0;

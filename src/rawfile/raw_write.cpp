@@ -327,6 +327,7 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
     out_fprintf(s, f, "Title: %s\n", plot->title.c_str());
     out_fprintf(s, f, "Date: %s\n", plot->date.c_str());
     out_fprintf(s, f, "Plotname: %s\n", plot->analysis_name.c_str());
+    if (!plot->step.empty()) out_fprintf(s, f, "Step: %s\n", plot->step.c_str());
     out_fprintf(s, f, "Flags: %s\n", real ? "real" : "complex");
     out_fprintf(s, f, "No. Variables: %d\n", static_cast<int>(vecs.size()));
     out_fprintf(s, f, "No. Points: %d\n", points);

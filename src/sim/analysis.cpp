@@ -40,6 +40,38 @@ std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult&
 
 }  // namespace
 
+void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
+                             std::vector<std::string>* warnings) {
+    if (saves.empty()) return;
+    std::vector<int> chosen;
+    std::vector<bool> taken(c.size + 1, false);
+    auto take = [&](int k) {
+        if (!taken[k]) chosen.push_back(k);
+        taken[k] = true;
+    };
+    for (const SaveSpec& s : saves) {
+        std::string at = "Warning: " + s.at.file_name() + ":" + std::to_string(s.at.line) + ": ";
+        if (s.name == "all") {
+            for (int k : c.outputs) take(k);
+            continue;
+        }
+        if (s.name[0] == '@') {
+            warnings->push_back(at + "device quantity '" + s.name + "' is not written");
+            continue;
+        }
+        int found = 0;
+        for (int k = 1; k <= c.size && !found; ++k) {
+            if (c.names[k] == s.name) found = k;
+        }
+        if (found) {
+            take(found);
+        } else {
+            warnings->push_back(at + "no node or branch '" + s.name + "' to write");
+        }
+    }
+    c.outputs = std::move(chosen);
+}
+
 bool analysis_fits(const char* card, double points, const RawPlot& out, std::string* error) {
     double values = points * double(out.vars.size() * (out.complex ? 2 : 1));
     if (values <= out.max_values) return true;

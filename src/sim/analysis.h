@@ -33,6 +33,8 @@ class RawSink {
 
 struct RawPlot {
     std::string name;
+    std::string label;  // after the name in the file: ": r1 = 1k" for a step of a sweep
+    std::string step;   // the step's values for the "Step:" line: "r1=1000"; empty: none
     bool complex = false;
     std::vector<RawVar> vars;
     std::vector<double> data;  // point by point, variable by variable (pairs when complex)
@@ -48,6 +50,11 @@ struct RawPlot {
     // Why add refused, for the analysis at (at_point names the point: " at time 0.001 s").
     std::string refusal(const Origin& at, const std::string& at_point) const;
 };
+
+// The unknowns .save and .probe name become the circuit's outputs, in their order ("all": every
+// node and branch); entries that name none give a warning each.
+void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
+                             std::vector<std::string>* warnings);
 
 // False with *error set ("Error: .tran would write about N values; ...") when points points
 // of out would exceed its value cap: a run is refused before it starts rather than stopped.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <set>
 
 #include "sim/device.h"
@@ -29,8 +30,11 @@ struct Subckt {
 
 class CardReader {
   public:
-    explicit CardReader(Netlist* out) : out_(out) {}
-    void run(std::vector<Card>& cards);
+    CardReader(Netlist* out, const StepPoint* point, std::mt19937_64* rng)
+        : out_(out), point_(point) {
+        globals_.rng = rng;
+    }
+    void run(const std::vector<Card>& cards);
 
   private:
     class Args;
@@ -41,7 +45,10 @@ class CardReader {
         out_->warnings.push_back("Warning: " + at.file_name() + ":" + std::to_string(at.line) +
                                  ": " + what);
     }
-    size_t collect_subckt(std::vector<Card>& cards, size_t i, int depth);
+    size_t collect_subckt(const std::vector<Card>& cards, size_t i, int depth);
+    void step_card(const Card& c);
+    void mc_card(const Card& c);
+    void apply_step();
     void param_card(const Card& c, Scope& scope);
     void model_card(const Card& c);
     void analysis_card(const Card& c);
@@ -59,13 +66,15 @@ class CardReader {
                        const Card& c, ElementCard& e);
 
     Netlist* out_;
+    const StepPoint* point_;                   // null: the nominal netlist
+    std::map<std::string, double> overrides_;  // stepped parameters
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
     std::set<std::string> model_names_;
     std::set<std::string> globals_nodes_;  // .global: the same node in every subcircuit
 };
 
-size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth) {
+size_t CardReader::collect_subckt(const std::vector<Card>& cards, size_t i, int depth) {
     const Card& head = cards[i];
     if (depth > kMaxSubcktDepth) fail(head.at, "subcircuit definitions nested too deeply");
     if (head.tok.size() < 2) fail(head.at, "missing subcircuit name in '.subckt'");
@@ -112,8 +121,24 @@ size_t CardReader::collect_subckt(std::vector<Card>& cards, size_t i, int depth)
     return j;
 }
 
-void CardReader::run(std::vector<Card>& cards) {
+void CardReader::run(const std::vector<Card>& cards) {
     std::vector<const Card*> elements;
+    // A stepped parameter holds its step's value wherever it is defined or used, so the
+    // parameters the .step cards name are known before any other card is read.
+    std::vector<const Card*> steps;
+    for (const Card& c : cards) {
+        if (c.tok[0] == ".end") break;
+        if (c.tok[0] == ".step") steps.push_back(&c);
+    }
+    if (point_) {
+        for (size_t k = 0; k < steps.size() && k < point_->values.size(); ++k) {
+            const std::vector<std::string>& t = steps[k]->tok;
+            size_t j = 1;
+            while (j < t.size() && (t[j] == "lin" || t[j] == "dec" || t[j] == "oct")) ++j;
+            if (j + 1 < t.size() && t[j] == "param") overrides_[t[j + 1]] = point_->values[k];
+        }
+        globals_.own = overrides_;
+    }
     for (size_t i = 0; i < cards.size(); ++i) {
         const Card& c = cards[i];
         const std::string& w = c.tok[0];
@@ -134,8 +159,13 @@ void CardReader::run(std::vector<Card>& cards) {
             analysis_card(c);
         } else if (w == ".options" || w == ".option" || w == ".opt") {
             options_card(c);
-        } else if (w == ".print" || w == ".plot" || w == ".probe" || w == ".save" ||
-                   w == ".width") {
+        } else if (w == ".save" || w == ".probe") {
+            save_card(c, out_);
+        } else if (w == ".step") {
+            // Read once every parameter is known.
+        } else if (w == ".mc") {
+            mc_card(c);
+        } else if (w == ".print" || w == ".plot" || w == ".width") {
             out_->warnings.push_back("Warning: " + c.at.file_name() + ":" +
                                      std::to_string(c.at.line) + ": '" + w +
                                      "' ignored: every node is written");
@@ -148,9 +178,11 @@ void CardReader::run(std::vector<Card>& cards) {
             elements.push_back(&c);
         }
     }
+    for (const Card* c : steps) step_card(*c);
     std::vector<std::string> stack;
     out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
+    apply_step();
     // Element initial conditions count only with uic, as they always have; say so.
     bool plain_tran = false;
     for (const AnalysisCard& a : out_->analyses)
@@ -173,6 +205,7 @@ void CardReader::param_card(const Card& c, Scope& scope) {
         if (!std::isalpha(static_cast<unsigned char>(t[k][0])) && t[k][0] != '_') {
             fail(c.at, "bad parameter name '" + t[k] + "'");
         }
+        if (&scope == &globals_ && overrides_.count(t[k])) continue;  // stepped
         v = value_of(t[k + 2], scope, c.at, ".param");
         scope.own[t[k]] = v;
     }
@@ -332,8 +365,8 @@ void CardReader::options_card(const Card& c) {
             }
             continue;
         }
-        static const std::set<std::string> kOwn = {"reltol", "abstol", "vntol", "gmin",
-                                                   "trtol",  "itl1",   "itl4",  "maxvalues"};
+        static const std::set<std::string> kOwn = {"reltol", "abstol", "vntol",     "gmin", "trtol",
+                                                   "itl1",   "itl4",   "maxvalues", "seed", "temp"};
         if (!kOwn.count(key)) {
             out_->warnings.push_back("Warning: option " + key + " ignored");
             continue;
@@ -351,10 +384,15 @@ void CardReader::options_card(const Card& c) {
             o.trtol = v;
         } else if (key == "maxvalues" && v >= 1) {
             o.maxvalues = std::floor(v);
+        } else if (key == "seed" && v >= 0 && v < 1.8e19) {
+            o.seed = std::floor(v);
+        } else if (key == "temp" && v > -273.15) {
+            o.temp = v;
         } else if ((key == "itl1" || key == "itl4") && v >= 1 && v <= 10000) {
             (key == "itl1" ? o.itl1 : o.itl4) = static_cast<int>(v);
         } else if (key == "reltol" || key == "abstol" || key == "vntol" || key == "gmin" ||
-                   key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues") {
+                   key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues" ||
+                   key == "seed" || key == "temp") {
             fail(c.at, "bad value '" + val + "' for option '" + key + "'");
         } else {
             out_->warnings.push_back("Warning: option " + key + " ignored");
@@ -604,10 +642,59 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
     stack.pop_back();
 }
 
-bool finish(LineReader& lines, Netlist* out) {
+void CardReader::step_card(const Card& c) {
+    StepSpec st = step_spec(
+        c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, ".step"); });
+    if (out_->steps.size() >= 3) fail(c.at, "more than three '.step' cards");
+    for (const StepSpec& old : out_->steps) {
+        if (old.kind == st.kind && old.name == st.name)
+            fail(c.at, "'" + st.name + "' stepped twice");
+    }
+    out_->steps.push_back(std::move(st));
+}
+
+void CardReader::mc_card(const Card& c) {
+    double n = number(c, 1, globals_, ".mc");
+    if (n < 1 || n != std::floor(n) || n > 100000) fail(c.at, "bad number of runs in '.mc'");
+    out_->mc_runs = static_cast<int>(n);
+    out_->mc_at = c.at;
+}
+
+// The step's temperature and source values, once every card is read.
+void CardReader::apply_step() {
+    if (!point_) return;
+    for (size_t k = 0; k < out_->steps.size() && k < point_->values.size(); ++k) {
+        const StepSpec& st = out_->steps[k];
+        double v = point_->values[k];
+        if (st.kind == StepKind::Temp) {
+            out_->options.temp = v;
+        } else if (st.kind == StepKind::Source) {
+            bool found = false;
+            for (ElementCard& e : out_->elements) {
+                if (e.name == st.name && (e.type == 'v' || e.type == 'i')) {
+                    e.src.dc = v;
+                    e.src.has_dc = true;
+                    found = true;
+                }
+            }
+            if (!found) fail(st.at, "unknown source '" + st.name + "' in '.step'");
+        }
+    }
+}
+
+bool finish(const LineReader& lines, const StepPoint* point, Netlist* out) {
     out->title = lines.title;
-    out->inputs = std::move(lines.inputs);
-    CardReader reader(out);
+    out->inputs = lines.inputs;
+    std::mt19937_64 rng;
+    std::mt19937_64* draws = nullptr;
+    if (point && point->mc_run > 0) {
+        // Each run draws from its own sequence, so runs on any thread give the same values.
+        std::seed_seq seq{static_cast<unsigned long long>(lines.seed),
+                          static_cast<unsigned long long>(point->mc_run)};
+        rng.seed(seq);
+        draws = &rng;
+    }
+    CardReader reader(out, point, draws);
     reader.run(lines.cards);
     return true;
 }
@@ -615,26 +702,60 @@ bool finish(LineReader& lines, Netlist* out) {
 }  // namespace
 }  // namespace detail
 
-bool netlist_parse_text(const std::string& text, const std::string& name, bool allow_include,
-                        Netlist* out, std::string* error) {
-    *out = Netlist();
-    detail::LineReader lines;
-    lines.allow_include = allow_include;
+namespace {
+
+bool read_netlist(std::shared_ptr<detail::LineReader> lines, Netlist* out, std::string* error) {
     try {
-        lines.read_text(text, name, true, 0);
-        return detail::finish(lines, out);
+        detail::finish(*lines, nullptr, out);
+        // .options seed is known only now; every run draws from it.
+        lines->seed = out->options.seed;
+        out->source = std::move(lines);
+        return true;
     } catch (const detail::SimError& e) {
         *error = e.msg;
         return false;
     }
 }
 
+}  // namespace
+
+bool netlist_parse_text(const std::string& text, const std::string& name, bool allow_include,
+                        Netlist* out, std::string* error) {
+    *out = Netlist();
+    auto lines = std::make_shared<detail::LineReader>();
+    lines->allow_include = allow_include;
+    try {
+        lines->read_text(text, name, true, 0);
+    } catch (const detail::SimError& e) {
+        *error = e.msg;
+        return false;
+    }
+    return read_netlist(std::move(lines), out, error);
+}
+
 bool netlist_read(const std::string& path, Netlist* out, std::string* error) {
     *out = Netlist();
-    detail::LineReader lines;
+    auto lines = std::make_shared<detail::LineReader>();
     try {
-        lines.read_file(path, nullptr, 0);
-        return detail::finish(lines, out);
+        lines->read_file(path, nullptr, 0);
+    } catch (const detail::SimError& e) {
+        *error = e.msg;
+        return false;
+    }
+    return read_netlist(std::move(lines), out, error);
+}
+
+bool netlist_restep(const Netlist& nominal, const StepPoint& point, Netlist* out,
+                    std::string* error) {
+    *out = Netlist();
+    if (!nominal.source) {
+        *error = "netlist_restep: Internal Error: no cards";
+        return false;
+    }
+    try {
+        detail::finish(*nominal.source, &point, out);
+        out->source = nominal.source;
+        return true;
     } catch (const detail::SimError& e) {
         *error = e.msg;
         return false;

@@ -96,7 +96,29 @@ struct SimOptions {
     int itl1 = 100;                       // Newton iterations at an operating point
     int itl4 = 20;                        // Newton iterations at a time point
     double maxvalues = kMaxResultValues;  // values a result may hold, each analysis alone
+    double temp = 27.0;                   // circuit temperature, degrees Celsius
+    double seed = 1.0;                    // of the random draws of .mc runs
 };
+
+// A .save or .probe entry: "v(out)", "v(a,b)", "i(v1)", "all" or a device quantity "@m1[id]".
+struct SaveSpec {
+    std::string name;
+    Origin at;
+};
+
+enum class StepKind { Param, Temp, Source };
+
+// One .step card: a parameter, the temperature or a source's DC value over a list of values.
+struct StepSpec {
+    StepKind kind = StepKind::Param;
+    std::string name;  // the parameter or source; "temp" for the temperature
+    std::vector<double> values;
+    Origin at;
+};
+
+namespace detail {
+struct LineReader;
+}
 
 struct Netlist {
     std::string title;
@@ -106,7 +128,25 @@ struct Netlist {
     SimOptions options;
     std::vector<std::string> warnings;  // "Warning: FILE:LINE: ..." lines, no newline
     std::vector<FileId> inputs;         // the circuit file and every file it included
+    std::vector<SaveSpec> saves;        // empty: every node and branch is written
+    std::vector<StepSpec> steps;        // the first card varies slowest
+    int mc_runs = 0;                    // .mc: runs with fresh random draws
+    Origin mc_at;
+    // The cards as read, for netlist_restep.
+    std::shared_ptr<const detail::LineReader> source;
 };
+
+// One point of a sweep: the values each .step card takes, and the .mc run (0: nominal values).
+struct StepPoint {
+    std::vector<double> values;  // one per Netlist::steps entry
+    int mc_run = 0;
+};
+
+// The netlist again from the cards of nominal, with the step's values in place of the
+// parameters, temperature and sources the .step cards name, and with fresh random draws
+// for an .mc run. False with *error set on a fault.
+bool netlist_restep(const Netlist& nominal, const StepPoint& point, Netlist* out,
+                    std::string* error);
 
 // Reads the circuit file at path. On failure returns false and sets *error to one message
 // line ("Error: FILE:LINE: ..."), with no newline.

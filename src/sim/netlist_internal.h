@@ -1,7 +1,9 @@
 // Pieces of the netlist reader shared by its source files; not for other users.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct LineReader {
     std::vector<FileId> inputs;  // every file read, the circuit first
     std::vector<FileId> open;    // the include chain being read, for recursion
     size_t total_bytes = 0;      // text read over all files
+    double seed = 1.0;           // .options seed, for the draws of .mc runs
 
     // With a section, only the lines between ".lib SECTION" and ".endl" of the file count.
     void read_file(const std::string& path, const Origin* from, int depth,
@@ -57,6 +60,15 @@ std::vector<std::string> tokenize(const Line& line);
 struct Scope {
     std::map<std::string, double> own;
     const Scope* parent = nullptr;
+    // The draws of gauss() and unif() in an .mc run (set on the outermost scope); null: they
+    // give their nominal values.
+    std::mt19937_64* rng = nullptr;
+
+    std::mt19937_64* draws() const {
+        const Scope* s = this;
+        while (s->parent) s = s->parent;
+        return s->rng;
+    }
 
     const double* find(const std::string& name) const {
         for (const Scope* s = this; s; s = s->parent) {
@@ -70,5 +82,10 @@ struct Scope {
 // Value of the arithmetic inside braces ("{r1*2+1k}", the braces included) with the parameters
 // of scope; throws SimError naming at on a fault.
 double eval_braces(const std::string& text, const Scope& scope, const Origin& at);
+
+// The .save or .probe card's entries into out->saves.
+void save_card(const Card& c, Netlist* out);
+// A .step card; number evaluates a value word.
+StepSpec step_spec(const Card& c, const std::function<double(const std::string&)>& number);
 
 }  // namespace korva::detail

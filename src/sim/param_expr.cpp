@@ -123,6 +123,7 @@ class ExprParser {
         auto need = [&](size_t n) {
             if (args.size() != n) fail("'" + name + "' takes " + std::to_string(n) + " arguments");
         };
+        if (name == "gauss" || name == "unif") return draw(name, args);
         if (name == "min" || name == "max" || name == "pow") {
             need(2);
             if (name == "min") return std::min(args[0], args[1]);
@@ -141,6 +142,23 @@ class ExprParser {
         if (name == "tan") return std::tan(a);
         if (name == "atan") return std::atan(a);
         fail("unknown function '" + name + "'");
+    }
+
+    // gauss(nominal, rel, sigmas): normal, rel of the nominal at sigmas standard deviations
+    // (sigmas 1 when left out); unif(nominal, rel): uniform within rel of the nominal. Outside
+    // an .mc run both give the nominal value.
+    double draw(const std::string& name, const std::vector<double>& args) {
+        size_t most = name == "gauss" ? 3 : 2;
+        if (args.size() < 2 || args.size() > most)
+            fail("'" + name + "' takes 2" + (most == 3 ? " or 3" : "") + " arguments");
+        std::mt19937_64* rng = scope_.draws();
+        if (!rng) return args[0];
+        if (name == "unif") {
+            return args[0] * (1 + args[1] * std::uniform_real_distribution<double>(-1, 1)(*rng));
+        }
+        double sigmas = args.size() == 3 ? args[2] : 1.0;
+        if (!(sigmas > 0)) fail("'gauss' needs a positive sigma count");
+        return args[0] * (1 + args[1] / sigmas * std::normal_distribution<double>(0, 1)(*rng));
     }
 
     std::string s_;

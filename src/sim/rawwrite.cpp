@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <vector>
 
 #include "util/safe_file.h"
 
@@ -132,11 +133,7 @@ bool RawFileWriter::open() {
     if (in_place_ && S_ISDIR(st.st_mode)) return fail("", EISDIR);
     // Beside the target, so that the rename is one step on one file system; a device or FIFO
     // gets the bytes copied in at the end, so its temporary may live anywhere.
-    std::string dir = dir_of(target_);
-    if (in_place_) {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = tmp && *tmp ? tmp : "/tmp";
-    }
+    std::string dir = part_dir();
     fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         unnamed_ = true;
@@ -154,6 +151,43 @@ bool RawFileWriter::open() {
         fchmod(fd_, 0666 & ~mask);
     }
     buf_.reserve(kBufferBytes + 4096);
+    return true;
+}
+
+std::string RawFileWriter::part_dir() const {
+    if (!in_place_) return dir_of(target_);
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+bool RawFileWriter::open_part(const std::string& dir) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+    } else {
+        std::string tmpl = dir + "/korva32-step.XXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd_ = mkstemp(name.data());
+        if (fd_ < 0) return fail("", errno);
+        // Only the descriptor is needed; a kill cannot leave the name behind then.
+        unlink(name.data());
+    }
+    buf_.reserve(kBufferBytes + 4096);
+    return true;
+}
+
+bool RawFileWriter::append(RawFileWriter& part) {
+    if (!part.flush()) return fail(part.failure_.substr(0, 0), EIO);
+    if (!flush()) return false;
+    std::string chunk(size_t{1} << 16, '\0');
+    for (off_t at = 0; at < part.offset_;) {
+        ssize_t n = pread(part.fd_, chunk.data(), chunk.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("", n < 0 ? errno : EIO);
+        if (!write_out(chunk.data(), static_cast<size_t>(n))) return false;
+        at += n;
+    }
     return true;
 }
 
@@ -180,7 +214,8 @@ bool RawFileWriter::begin_plot(const RawPlot& p) {
     std::vector<std::string> names = raw_header_names(p, &cut);
     std::string h = header_text("Title: ", title_, &cut);
     h += header_text("Date: ", date_, &cut);
-    h += header_text("Plotname: ", p.name, &cut);
+    h += header_text("Plotname: ", p.name + p.label, &cut);
+    if (!p.step.empty()) h += header_text("Step: ", p.step, &cut);
     put(h, "Flags: %s\n", p.complex ? "complex" : "real");
     put(h, "No. Variables: %zu\n", p.vars.size());
     h += "No. Points: ";

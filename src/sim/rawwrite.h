@@ -24,6 +24,11 @@ class RawFileWriter : public RawSink {
 
     // Makes the temporary file; false with failure() set.
     bool open();
+    // Makes an unnamed file for one part of the result (a step of a sweep), never put in
+    // place itself but appended to the whole with append.
+    bool open_part(const std::string& dir);
+    // Appends everything written to part so far; false with failure() set.
+    bool append(RawFileWriter& part);
     bool begin_plot(const RawPlot& p) override;
     bool put_point(const RawPlot& p, const double* row) override;
     // Writes the point count of the plot begun last into its header.
@@ -36,6 +41,8 @@ class RawFileWriter : public RawSink {
     std::vector<std::string> take_warnings();
     // The file the result goes to: the path with its symbolic links followed.
     const std::string& target() const { return target_; }
+    // Where parts of this result are best kept: beside the target when that is a file.
+    std::string part_dir() const;
 
   private:
     bool fail(const std::string& what, int err);

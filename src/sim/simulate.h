@@ -11,6 +11,7 @@ struct SimRequest {
     std::string result;  // empty: the circuit's name with ".raw"
     bool binary = true;
     bool progress = true;  // percent of tstop on stderr during long transients
+    unsigned threads = 0;  // steps of a sweep run at once; 0: one per usable core
 };
 
 // Returns the exit status: 0 when every analysis ran, 1 on any error (messages on stderr).

@@ -28,6 +28,8 @@ constexpr BuiltinType kVectorTypes[] = {
     {"pole",               nullptr},
     {"zero",               nullptr},
     {"s-param",            nullptr},
+    {"voltage-density",    "V/sqrt(Hz)"},
+    {"current-density",    "A/sqrt(Hz)"},
 };
 
 struct BuiltinPlotType {

@@ -27,7 +27,7 @@ struct PlotTypeEntry {
 constexpr int kVectorTypeSlots = 128;
 constexpr int kPlotTypeSlots = 512;
 
-// Fresh copies of the built-in tables (14 vector types, 18 plot types).
+// Fresh copies of the built-in tables (16 vector types, 18 plot types).
 std::vector<VectorType> type_builtin_vector_types();
 std::vector<PlotTypeEntry> type_builtin_plot_types();
 

@@ -539,3 +539,28 @@ TEST(RawDialect, ByteOrderOfALargeSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sweep's plots name their step on a line of their own, kept with each plot, and read
+// without a note or warning.
+TEST(RawDialect, StepLinesStayWithTheirPlots) {
+    const std::string plot =
+        "Plotname: Operating Point: r1 = %s\nStep: r1=%s\nFlags: real\nNo. Variables: 1\n"
+        "No. Points: 1\nVariables:\n\t0\tv(out)\tvoltage\nValues:\n 0\t1\n";
+    std::string bytes = "Title: t\n";
+    for (const char* v : {"1k", "2k"}) {
+        std::string p = plot;
+        p.replace(p.find("%s"), 2, v);
+        p.replace(p.find("%s"), 2, std::string(v) == "1k" ? "1000" : "2000");
+        bytes += p;
+    }
+    Loaded l = load(bytes);
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 2u);
+    EXPECT_EQ(l.plots[0]->analysis_name, "Operating Point: r1 = 1k");
+    EXPECT_EQ(l.plots[0]->step, "r1=1000");
+    EXPECT_EQ(l.plots[1]->step, "r1=2000");
+}
+
+}  // namespace

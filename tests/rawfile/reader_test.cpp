@@ -443,6 +443,22 @@ TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
     EXPECT_FALSE(cp_getvar(t.session, "ran2", VAR_BOOL, &flag));
 }
 
+TEST(RawRead, StepLinesBelongToTheirPlot) {
+    // Within a header the line is its plot's; before a "Plotname:" it waits for that plot.
+    Loaded l = load(
+        "Title: t\nPlotname: Transient Analysis\nStep: r1=1000\nFlags: real\n"
+        "No. Variables: 1\nNo. Points: 1\nVariables: 0 time time\nValues:\n0 1\n"
+        "Step: r1=2000 c1=1n\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
+        "No. Points: 1\nVariables: 0 time time\nValues:\n0 1\n"
+        "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
+        "No. Points: 1\nVariables: 0 time time\nValues:\n0 1\n");
+    EXPECT_EQ(l.reports, "");
+    ASSERT_EQ(l.plots.size(), 3u);
+    EXPECT_EQ(l.plots[2]->step, "r1=1000");
+    EXPECT_EQ(l.plots[1]->step, "r1=2000 c1=1n");
+    EXPECT_EQ(l.plots[0]->step, "");
+}
+
 TEST(RawRead, OptionsAreParsedAsSetDoes) {
     Loaded l = load(kHead +
                     "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"

@@ -139,6 +139,7 @@ TEST(RawWrite, CommandsAndOptions) {
     vecs.push_back(real_vector("x", 0, {1}));
     auto p = make_plot("DC", std::move(vecs));
     p->commands = WordList{Word("first"), Word("second line")};
+    p->step = "r1=1000";
     auto named = [](const char* name, Variable v) {
         v.name = name;
         return v;
@@ -150,6 +151,7 @@ TEST(RawWrite, CommandsAndOptions) {
     p->options.push_back(
         named("l", Variable::make_list({Variable::make_number(1), Variable::make_string("two")})));
     std::string text = write_text(t, p.get());
+    EXPECT_NE(text.find("Plotname: DC\nStep: r1=1000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("No. Points: 1\n"
                         "Command: first\n"
                         "Command: second line\n"

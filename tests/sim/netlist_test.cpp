@@ -47,6 +47,12 @@ TEST(SimNumber, SuffixesAndUnits) {
     }
 }
 
+struct ErrCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
 Netlist parse_ok(const std::string& text) {
     Netlist net;
     std::string err;
@@ -77,6 +83,104 @@ TEST(SimNetlist, TitleCommentsContinuationsAndCase) {
     ASSERT_EQ(n.analyses.size(), 1u);
     EXPECT_EQ(n.warnings, std::vector<std::string>{
                               "Warning: t.cir:8: '.print' ignored: every node is written"});
+}
+
+// Every spelling of a sweep card: parameter, temperature and source sweeps by step, by
+// decade or octave, and as a list.
+TEST(SimNetlist, StepCards) {
+    struct Case {
+        const char* card;
+        StepKind kind;
+        const char* name;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {".step param r1 1k 3k 1k", StepKind::Param, "r1", {1e3, 2e3, 3e3}},
+        {".step param r1 list 5 {2*x} 7", StepKind::Param, "r1", {5, 8, 7}},
+        {".step dec param c 1n 100n 2",
+         StepKind::Param,
+         "c",
+         {1e-9, 1e-9 * std::sqrt(10.0), 1e-8, 1e-8 * std::sqrt(10.0), 1e-7}},
+        {".step param c oct 1 8 1", StepKind::Param, "c", {1, 2, 4, 8}},
+        {".step temp -40 85 62.5", StepKind::Temp, "temp", {-40, 22.5, 85}},
+        {".step temp list 0 27", StepKind::Temp, "temp", {0, 27}},
+        {".step V1 5 1 -2", StepKind::Source, "v1", {5, 3, 1}},
+        {".step lin I2 0 1m 0.5m", StepKind::Source, "i2", {0, 0.5e-3, 1e-3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        Netlist n = parse_ok(std::string("t\n.param x=4\nR1 a 0 1\n") + c.card + "\n.op\n");
+        ASSERT_EQ(n.steps.size(), 1u);
+        EXPECT_EQ(n.steps[0].kind, c.kind);
+        EXPECT_EQ(n.steps[0].name, c.name);
+        ASSERT_EQ(n.steps[0].values.size(), c.values.size());
+        for (size_t k = 0; k < c.values.size(); ++k)
+            EXPECT_NEAR(n.steps[0].values[k], c.values[k], 1e-12 * std::fabs(c.values[k]));
+    }
+    const ErrCase errors[] = {
+        {"zero step", "t\nR1 a 0 1\n.step param r 1 2 0\n.op\n",
+         "Error: t.cir:3: zero step in '.step'"},
+        {"away", "t\nR1 a 0 1\n.step param r 1 2 -1\n.op\n",
+         "Error: t.cir:3: step of '.step' goes away from stop"},
+        {"what", "t\nR1 a 0 1\n.step r1 1 2 1\n.op\n",
+         "Error: t.cir:3: unknown sweep 'r1' in '.step' (param NAME, temp or a source)"},
+        {"four",
+         "t\nR1 a 0 1\n.step param a list 1\n.step param b list 1\n.step param c list 1\n"
+         ".step param d list 1\n.op\n",
+         "Error: t.cir:6: more than three '.step' cards"},
+        {"twice", "t\nR1 a 0 1\n.step param a list 1\n.step param a list 2\n.op\n",
+         "Error: t.cir:4: 'a' stepped twice"},
+        {"dec", "t\nR1 a 0 1\n.step dec param a 0 10 3\n.op\n",
+         "Error: t.cir:3: '.step dec' needs positive start and stop"},
+        {"mc", "t\nR1 a 0 1\n.mc 0\n.op\n", "Error: t.cir:3: bad number of runs in '.mc'"},
+        {"gauss", "t\nR1 a 0 {gauss(1)}\n.op\n",
+         "Error: t.cir:2: bad expression {gauss(1)}: 'gauss' takes 2 or 3 arguments"},
+    };
+    for (const ErrCase& c : errors) {
+        SCOPED_TRACE(c.name);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
+}
+
+// A step gives the parameter its value wherever it is defined or used (a .param that
+// depends on it follows); a source step sets the DC value; .mc draws apart from the nominal.
+TEST(SimNetlist, RestepReplacesTheSteppedValues) {
+    Netlist nominal = parse_ok(
+        "t\n.param r1=1k\n.param r2={2*r1}\nV1 a 0 DC 1\nR1 a b {r1}\nR2 b 0 r2\n"
+        "R3 b 0 {unif(100, 0.5)}\n.step param r1 list 10 20\n.step V1 list 3 4\n.mc 2\n.op\n");
+    EXPECT_EQ(nominal.elements[1].value, 1e3);
+    EXPECT_EQ(nominal.elements[2].value, 2e3);
+    EXPECT_EQ(nominal.elements[3].value, 100.0);
+    EXPECT_EQ(nominal.mc_runs, 2);
+    Netlist n, again;
+    std::string err;
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{20, 4}, 1}, &n, &err)) << err;
+    EXPECT_EQ(n.elements[0].src.dc, 4.0);
+    EXPECT_EQ(n.elements[1].value, 20.0);
+    EXPECT_EQ(n.elements[2].value, 40.0);
+    EXPECT_NE(n.elements[3].value, 100.0);
+    EXPECT_NEAR(n.elements[3].value, 100.0, 50.0);
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 1}, &again, &err)) << err;
+    EXPECT_EQ(again.elements[3].value, n.elements[3].value);  // the same run draws the same
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 2}, &again, &err)) << err;
+    EXPECT_NE(again.elements[3].value, n.elements[3].value);
+    ASSERT_FALSE(netlist_restep(parse_ok("t\nR1 a 0 1\n.step V9 list 1\n.op\n"), StepPoint{{1}, 0},
+                                &n, &err));
+    EXPECT_EQ(err, "Error: t.cir:3: unknown source 'v9' in '.step'");
+}
+
+// .save and .probe entries in their written forms.
+TEST(SimNetlist, SaveEntries) {
+    Netlist n =
+        parse_ok("t\nR1 a 0 1\n.save v(a) V(b,c) i(V1) all\n.probe tran out @m1[id]\n.op\n");
+    std::vector<std::string> names;
+    for (const SaveSpec& s : n.saves) names.push_back(s.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"v(a)", "v(b,c)", "i(v1)", "all", "v(out)", "@m1[id]"}));
+    EXPECT_EQ(n.saves[4].at.line, 4);
 }
 
 TEST(SimNetlist, ParamsAndBraceArithmetic) {
@@ -170,11 +274,6 @@ TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {
     EXPECT_EQ(n.models[0].params.at("is"), 2e-14);
 }
 
-struct ErrCase {
-    const char* name;
-    const char* text;
-    const char* message;
-};
 const ErrCase kParseErrors[] = {
     {"unknown element", "t\nY1 a b c mod\n.op\n", "Error: t.cir:2: unknown element 'y1'"},
     {"missing node", "t\nR1 a\n.op\n", "Error: t.cir:2: missing node in 'r1'"},

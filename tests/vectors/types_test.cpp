@@ -33,7 +33,9 @@ constexpr TypeCase kBuiltinTypes[] = {
     {8, "inoise-integrated", "V or A"},
     {11, "pole", "(null)"},
     {13, "s-param", "(null)"},
-    {14, "(null)", "(null)"},
+    {14, "voltage-density", "V/sqrt(Hz)"},
+    {15, "current-density", "A/sqrt(Hz)"},
+    {16, "(null)", "(null)"},
     {-1, "(null)", "(null)"},
     {127, "(null)", "(null)"},
     {128, "(null)", "(null)"},
@@ -90,12 +92,12 @@ TEST(Deftype, VectorTypes) {
     TestSession t;
     Session& s = t.session;
     cmd_deftype(s, words({"v", "temperature", "K", "ignored"}));
-    EXPECT_EQ(type_index(s, "Temperature"), 14);
-    EXPECT_EQ(text_or_null(type_units(s, 14)), "K");
+    EXPECT_EQ(type_index(s, "Temperature"), 16);
+    EXPECT_EQ(text_or_null(type_units(s, 16)), "K");
     cmd_deftype(s, words({"V", "VOLTAGE", "volt"}));
     EXPECT_EQ(text_or_null(type_units(s, 3)), "volt");
     EXPECT_EQ(text_or_null(type_name(s, 3)), "voltage");
-    EXPECT_EQ(type_name(s, 15), nullptr);
+    EXPECT_EQ(type_name(s, 17), nullptr);
     // A type without units gets the ones given.
     cmd_deftype(s, words({"vec", "pole", "rad/s"}));
     EXPECT_EQ(text_or_null(type_units(s, 11)), "rad/s");
@@ -141,7 +143,7 @@ TEST(Deftype, Errors) {
 
     // 127 types fit; the 128th is refused, and the ones made before stay.
     t.sink.clear();
-    for (int i = 14; i < 127; i++)
+    for (int i = 16; i < 127; i++)
         cmd_deftype(s, words({"v", ("t" + std::to_string(i)).c_str(), "u"}));
     EXPECT_EQ(t.sink.reports(), "");
     EXPECT_EQ(type_index(s, "t126"), 126);

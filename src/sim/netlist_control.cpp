@@ -1,0 +1,110 @@
+// Control cards of the netlist reader that shape the results rather than the circuit: what is
+// written (.save, .probe) and what is swept (.step).
+#include <cmath>
+
+#include "sim/netlist_internal.h"
+
+namespace korva::detail {
+namespace {
+
+constexpr size_t kMaxStepValues = 100'000;
+
+bool is_analysis_word(const std::string& w) {
+    return w == "tran" || w == "ac" || w == "dc" || w == "op" || w == "noise";
+}
+
+// Values from start to stop: by incr, or n a decade or octave.
+std::vector<double> sweep_values(const Card& c, const std::string& spacing, double start,
+                                 double stop, double by) {
+    std::vector<double> v;
+    auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    if (spacing == "lin") {
+        if (by == 0) fail("zero step in '.step'");
+        if ((stop - start) * by < 0) fail("step of '.step' goes away from stop");
+        double n = std::floor((stop - start) / by + 1e-9);
+        if (n + 1 > double(kMaxStepValues)) fail("too many values in '.step'");
+        for (long k = 0; k <= static_cast<long>(n); ++k) v.push_back(start + k * by);
+        return v;
+    }
+    if (start <= 0 || stop <= 0) fail("'.step " + spacing + "' needs positive start and stop");
+    if (by < 1 || by != std::floor(by)) fail("bad number of points in '.step'");
+    double base = spacing == "dec" ? 10.0 : 2.0;
+    double span = std::log(stop / start) / std::log(base);
+    double n = std::floor(std::fabs(span) * by + 1e-9);
+    if (n + 1 > double(kMaxStepValues)) fail("too many values in '.step'");
+    double dir = span < 0 ? -1.0 : 1.0;
+    for (long k = 0; k <= static_cast<long>(n); ++k)
+        v.push_back(start * std::pow(base, dir * double(k) / by));
+    return v;
+}
+
+}  // namespace
+
+void save_card(const Card& c, Netlist* out) {
+    const std::vector<std::string>& t = c.tok;
+    for (size_t k = 1; k < t.size(); ++k) {
+        const std::string& w = t[k];
+        if (is_analysis_word(w)) continue;
+        if ((w == "v" || w == "i") && k + 1 < t.size() && t[k + 1] == "(") {
+            std::string name = w + "(";
+            size_t j = k + 2;
+            for (bool first = true; j < t.size() && t[j] != ")"; ++j, first = false) {
+                name += (first ? "" : ",") + t[j];
+            }
+            if (j >= t.size()) throw SimError{where(c.at) + "missing ')' in '" + t[0] + "'"};
+            out->saves.push_back({name + ")", c.at});
+            k = j;
+        } else if (w == "(" || w == ")" || w == "=") {
+            throw SimError{where(c.at) + "unexpected '" + w + "' in '" + t[0] + "'"};
+        } else if (w == "all" || w[0] == '@') {
+            out->saves.push_back({w, c.at});
+        } else {
+            out->saves.push_back({"v(" + w + ")", c.at});
+        }
+    }
+}
+
+StepSpec step_spec(const Card& c, const std::function<double(const std::string&)>& number) {
+    const std::vector<std::string>& t = c.tok;
+    auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    StepSpec st;
+    st.at = c.at;
+    std::string spacing = "lin";
+    size_t k = 1;
+    bool named = false;
+    while (k < t.size() && !named) {
+        const std::string& w = t[k++];
+        if (w == "lin" || w == "dec" || w == "oct") {
+            spacing = w;
+        } else if (w == "param") {
+            if (k >= t.size()) fail("missing parameter name in '.step'");
+            st.kind = StepKind::Param;
+            st.name = t[k++];
+            named = true;
+        } else if (w == "temp") {
+            st.kind = StepKind::Temp;
+            st.name = "temp";
+            named = true;
+        } else if (w[0] == 'v' || w[0] == 'i') {
+            st.kind = StepKind::Source;
+            st.name = w;
+            named = true;
+        } else {
+            fail("unknown sweep '" + w + "' in '.step' (param NAME, temp or a source)");
+        }
+    }
+    if (!named) fail("missing sweep in '.step'");
+    if (k < t.size() && (t[k] == "lin" || t[k] == "dec" || t[k] == "oct")) spacing = t[k++];
+    if (k < t.size() && t[k] == "list") {
+        for (++k; k < t.size(); ++k) st.values.push_back(number(t[k]));
+        if (st.values.empty()) fail("missing value in '.step'");
+        if (st.values.size() > kMaxStepValues) fail("too many values in '.step'");
+        return st;
+    }
+    if (k + 3 > t.size()) fail("missing value in '.step'");
+    if (k + 3 < t.size()) fail("extra value '" + t[k + 3] + "' in '.step'");
+    st.values = sweep_values(c, spacing, number(t[k]), number(t[k + 1]), number(t[k + 2]));
+    return st;
+}
+
+}  // namespace korva::detail
