@@ -20,7 +20,7 @@ app=$!
 # answer (Return to the activated box) rather than wait_loaded: with that one, the Command
 # dialog further down did not take its Return.
 loaded() {
-    main=$(window '^MARVIK32 examples/rc-lowpass.raw$')
+    main=$(window "^MARVIK32 $PWD/examples/rc-lowpass.raw$")
     [ -n "$main" ] && return 0
     for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
         [ "$w" = "$(window '^MARVIK32$')" ] || continue

@@ -318,11 +318,6 @@ bool Reader::other_line(std::string_view line) {
         offset_line(line);
         return true;
     }
-    if (is("Step:") && cur_) {
-        // The values of one step of a sweep: the plots of one sweep form a run set.
-        cur_->step = std::string(rest_of_line(line));
-        return true;
-    }
     if (cur_ && has_data_ && data_clean_) {
         trailing_ = line_offset_;
         trailing_text_ = std::string(line);

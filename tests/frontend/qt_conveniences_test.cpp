@@ -46,6 +46,7 @@ class ConveniencesTest : public QObject {
     void standardShortcuts();
     void rewriteInPlaceShowsTheBar();
     void rewriteByRenameReloadsAutomatically();
+    void aWriterThatPausesIsLoadedOnceWhole();
     void aReloadOfItsOwnTakesTheBarAway();
     void dropLoadsOnAnyWindow();
     void recentDatabasesAndSettingsBetweenRuns();
@@ -301,6 +302,9 @@ void write_by_rename(const QString& path, int n, double freq) {
             0);
 }
 
+// The settle time of the tests whose subject is not the wait itself.
+constexpr int kShortSettleMs = 100;
+
 int points_of_current(Session& s) {
     Plot* p = s.vec.current_plot;
     return p && p->scale ? p->scale->length() : -1;
@@ -310,6 +314,7 @@ int points_of_current(Session& s) {
 
 void ConveniencesTest::rewriteInPlaceShowsTheBar() {
     MainWindow& m = *app_->window;
+    m.reload_watcher()->set_settle_ms(kShortSettleMs);
     WindowRecord& main = m.main_record();
     m.store_command(main, "plot v(in)");
     PlotWindow* w = plot_window_with("plot v(out)");
@@ -319,7 +324,7 @@ void ConveniencesTest::rewriteInPlaceShowsTheBar() {
     QVERIFY(!m.reload_bar());
     const long runs = m.picture_runs();
     write_tran_rawfile(raw_, 301, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(m.reload_bar() && m.reload_bar()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m.reload_bar() && m.reload_bar()->isVisible(), 10000);
     QVERIFY(m.reload_bar()->findChild<QLabel*>()->text() ==
             QStringLiteral("The database changed on disk:"));
     QCOMPARE(m.reload_bar()->reload_button()->text(), QStringLiteral("Reload"));
@@ -340,18 +345,19 @@ void ConveniencesTest::rewriteInPlaceShowsTheBar() {
 
 void ConveniencesTest::rewriteByRenameReloadsAutomatically() {
     MainWindow& m = *app_->window;
+    m.reload_watcher()->set_settle_ms(kShortSettleMs);
     m.store_command(m.main_record(), "plot v(in)");
     QAction* automatic = m.action(MenuId::ReloadAutomatically);
     QVERIFY(automatic && automatic->isCheckable());
     automatic->setChecked(true);
     write_by_rename(raw_, 401, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 401, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 401, 10000);
     QVERIFY(!m.reload_bar() || !m.reload_bar()->isVisible());
     // The path is watched again after the rename: a second rewrite is seen too, in place.
     write_tran_rawfile(raw_, 501, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 501, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 501, 10000);
     write_by_rename(raw_, 601, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 601, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 601, 10000);
     // A file still growing is not read half-written: written in two parts with a pause shorter
     // than the settle time, it is loaded once, whole.
     const int loads_before = int(app_->session.vec.plot_list.size());
@@ -363,27 +369,55 @@ void ConveniencesTest::rewriteByRenameReloadsAutomatically() {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes.left(bytes.size() / 2));
     f.flush();
-    QTest::qWait(ReloadWatcher::kSettleMs / 3);
+    QTest::qWait(m.reload_watcher()->settle_ms() / 3);
     f.write(bytes.mid(bytes.size() / 2));
     f.close();
-    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 701, 3000);
-    QTest::qWait(3 * ReloadWatcher::kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 701, 10000);
+    QTest::qWait(3 * m.reload_watcher()->settle_ms());
     QCOMPARE(int(app_->session.vec.plot_list.size()), loads_before + 1);
     QVERIFY(app_->ui.boxes.empty());
+}
+
+void ConveniencesTest::aWriterThatPausesIsLoadedOnceWhole() {
+    // A simulator that writes its results in place with pauses shorter than a second: the
+    // automatic reload waits for the file to be still and loads it once, whole, without a box.
+    MainWindow& m = *app_->window;
+    QCOMPARE(m.reload_watcher()->settle_ms(), 1000);
+    m.store_command(m.main_record(), "plot v(in)");
+    m.action(MenuId::ReloadAutomatically)->setChecked(true);
+    const QString whole_path = dir_->filePath("whole.raw");
+    write_tran_rawfile(whole_path, 2001, 500);
+    QFile whole(whole_path);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const int plots_before = int(app_->session.vec.plot_list.size());
+    QFile f(raw_);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const qsizetype part = bytes.size() / 3;
+    for (int i = 0; i < 3; i++) {
+        f.write(bytes.mid(i * part, i == 2 ? -1 : part));
+        f.flush();
+        if (i < 2) QTest::qWait(300);  // the writer's pause, not a wait for a state
+    }
+    f.close();
+    QTRY_COMPARE_WITH_TIMEOUT(points_of_current(app_->session), 2001, 10000);
+    QCOMPARE(int(app_->session.vec.plot_list.size()), plots_before + 1);
+    QVERIFY2(app_->ui.boxes.empty(), qPrintable(app_->ui.box_texts().join('|')));
 }
 
 void ConveniencesTest::aReloadOfItsOwnTakesTheBarAway() {
     // The simulator run by Create Last rewrites the file and reloads it itself: the bar that
     // the rewrite brought goes, and nothing is loaded twice.
     MainWindow& m = *app_->window;
+    m.reload_watcher()->set_settle_ms(kShortSettleMs);
     m.store_command(m.main_record(), "plot v(in)");
     write_tran_rawfile(raw_, 301, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(m.reload_bar() && m.reload_bar()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m.reload_bar() && m.reload_bar()->isVisible(), 10000);
     reload_database(m, raw_);
     QVERIFY(!m.reload_bar()->isVisible());
     const std::size_t plots = app_->session.vec.plot_list.size();
     m.reload_changed_database();
-    QTest::qWait(3 * ReloadWatcher::kSettleMs);
+    QTest::qWait(3 * m.reload_watcher()->settle_ms());
     QCOMPARE(app_->session.vec.plot_list.size(), plots);
     QCOMPARE(points_of_current(app_->session), 301);
 }

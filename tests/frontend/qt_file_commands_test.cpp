@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,9 +80,11 @@ class FileCommandsTest : public QObject {
     void loadGathersThePlotReportsInOneBox();
     void realFileDialogFiltersMatchBothCases();
     void reloadAndCreateLastWithoutDatabase();
+    void relativeDatabaseKeepsItsFolderAfterCd();
     void simulatorPathsAndProgram();
     void createLastWithFakeSimulators();
     void createLastCancelEndsTheSimulator();
+    void simulatorBoxKeepsABoundedTail();
     void createKorvaDatabaseStartsWithoutWaiting();
     void saveAsWritesTheExactPath();
     void printToPdf();
@@ -261,6 +264,36 @@ void FileCommandsTest::realFileDialogFiltersMatchBothCases() {
     QCOMPARE(shown, (QStringList{"UPPER.BIN", "lower.bin", "other.raw", "run.bin"}));
 }
 
+void FileCommandsTest::relativeDatabaseKeepsItsFolderAfterCd() {
+    // run.raw in a and in b: loaded by a relative name in a, then the interpreter's cd goes to
+    // b. Reload, Create Last, the watcher and the caption still mean a's file.
+    QDir top(dir_->path());
+    QVERIFY(top.mkdir("a") && top.mkdir("b"));
+    const QString a = top.filePath("a/run.raw"), b = top.filePath("b/run.raw");
+    write_tran_rawfile(a, 401);
+    write_tran_rawfile(b, 51);
+    QVERIFY(QDir::setCurrent(top.filePath("a")));
+    app_->ui.open_files.push_back(QStringLiteral("run.raw"));
+    app_->menu(MenuId::LoadDatabase);
+    app_->ui.clear_shown();
+    app_->window->run_line_now("cd " + top.filePath("b").toStdString());
+    QCOMPARE(QDir::currentPath(), top.filePath("b"));
+    QCOMPARE(app_->window->windowTitle(), "MARVIK32 " + a);
+    QCOMPARE(app_->window->database_path(), a);
+    QCOMPARE(app_->window->reload_watcher()->path(), a);
+    QCOMPARE(chosen_database(*app_->window), a);
+    app_->menu(MenuId::Reload);
+    Plot* reloaded = app_->session.vec.current_plot;
+    QVERIFY(reloaded && reloaded->scale);
+    QCOMPARE(reloaded->scale->length(), 401);  // b's has 51 points
+    qputenv("KORVA_SIMULATOR", write_script(dir_->filePath("sim"), "exit 0").toUtf8());
+    app_->ui.dialogs.push_back([](QDialog& d) { return d.exec(); });
+    app_->menu(MenuId::CreateLast);
+    QFile log(dir_->filePath("args.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString(log.readAll()).trimmed(), top.filePath("a/run.cir") + " -r " + a);
+}
+
 void FileCommandsTest::reloadAndCreateLastWithoutDatabase() {
     app_->menu(MenuId::Reload);
     app_->menu(MenuId::CreateLast);
@@ -401,6 +434,37 @@ void FileCommandsTest::createLastCancelEndsTheSimulator() {
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(app_->ui.boxes.empty());
     QCOMPARE(plot_count(app_->session), plots_before);
+}
+
+void FileCommandsTest::simulatorBoxKeepsABoundedTail() {
+    // Megabytes without a line end, then lines ended by "\r": the box keeps a bounded tail
+    // and "\r" ends a line.
+    const QString flood =
+        write_script(dir_->filePath("flood"),
+                     "head -c 8000000 /dev/zero | tr '\\0' x; printf '\\rstep 1\\rstep 2\\n'");
+    {
+        SimulatorDialog d(nullptr, flood, {});
+        QVERIFY(d.start());
+        QCOMPARE(d.exec(), int(QDialog::Accepted));  // closes itself when the run ends
+        const QString out = d.output();
+        QVERIFY2(out.size() < 1000000, qPrintable(QString::number(out.size())));
+        QVERIFY2(out.endsWith("\nstep 1\nstep 2"), qPrintable(out.right(40)));
+        const QString shown = d.findChild<QPlainTextEdit*>("output")->toPlainText();
+        QVERIFY(shown.endsWith("step 2"));
+    }
+    // A simulator that never stops writing: Cancel ends it, the tail stays bounded.
+    const QString endless = write_script(dir_->filePath("endless"),
+                                         "while :; do head -c 65536 /dev/zero | tr '\\0' y; done");
+    SimulatorDialog d(nullptr, endless, {});
+    QVERIFY(d.start());
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &d, [&d] {
+        if (d.output().size() > 1000) press(d, ControlId::Cancel);
+    });
+    watch.start(20);
+    QCOMPARE(d.exec(), int(QDialog::Rejected));
+    QVERIFY(d.cancelled());
+    QVERIFY(d.output().size() < 1000000);
 }
 
 void FileCommandsTest::createKorvaDatabaseStartsWithoutWaiting() {

@@ -66,11 +66,16 @@ picture_after "$n" "Alt+Right"
 # Rewritten by rename: the bar comes; its button reloads, the zoom kept.
 n=$(lines)
 cp "$other" "$raw.new" && mv "$raw.new" "$raw"
-sleep 1
+# The bar comes once the file has been still for a second.
+sleep 1.5
 [ "$(lines)" = "$n" ] || fail "reloaded without being asked"
-# The button sits right of the label, at the foot of the view.
-xdotool mousemove $((X + 240)) $((Y + HEIGHT - 35)) click 1
-picture_after "$n" "the bar's Reload"
+# The button sits right of the label, at the foot of the view; pressed until the reload's
+# picture comes (on a loaded machine the bar may come later).
+press_reload() {
+    xdotool mousemove $((X + 240)) $((Y + HEIGHT - 35)) click 1
+    wait_for 5 more_than "$n"
+}
+wait_for 20 press_reload || fail "no picture after the bar's Reload"
 [ "$(last 12) $(last 13)" = "$panned" ] || fail "the reload lost the zoom"
 # Options/Reload automatically from the keyboard, then a rewrite in place reloads by itself.
 xdotool key --clearmodifiers alt+o

@@ -158,7 +158,8 @@ bool load_chosen_database(AppContext& app, const QString& path) {
         return false;
     }
     memory.database = DialogMemory::Database::Chosen;
-    memory.database_path = path;
+    // Absolute: a later cd must not point Reload and Create Last at another folder's files.
+    memory.database_path = QFileInfo(path).absoluteFilePath();
     WaitCursor wait;
     return app.load_database(path);
 }

@@ -52,6 +52,15 @@ void ReloadWatcher::loaded() {
     settle_.stop();
 }
 
+void ReloadWatcher::loaded_as_of(const WatchedStamp& stamp) {
+    loaded_ = stamp;
+    last_ = watched_stamp(path_);
+    if (last_ == loaded_)
+        settle_.stop();
+    else
+        settle_.start();
+}
+
 bool ReloadWatcher::pending() const {
     if (path_.isEmpty()) return false;
     const WatchedStamp now = watched_stamp(path_);

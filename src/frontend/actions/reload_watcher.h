@@ -1,6 +1,6 @@
 // Watches the loaded database file for rewrites from outside the program (a simulator run in
 // a terminal): in place or by renaming a new file over it. Says so once the file has stopped
-// changing for a short settle time.
+// changing for the settle time: a writer that pauses between parts is not read half-way.
 #pragma once
 
 #include <QFileSystemWatcher>
@@ -24,13 +24,18 @@ class ReloadWatcher : public QObject {
     Q_OBJECT
   public:
     // The file must keep the same stamp this long before it counts as written.
-    static constexpr int kSettleMs = 60;
+    static constexpr int kSettleMs = 1000;
 
     explicit ReloadWatcher(QObject* parent = nullptr);
     // Watches path from now on (empty: nothing); the file as it is now counts as loaded.
     void watch(const QString& path);
     // The file as it is now counts as loaded (after a reload).
     void loaded();
+    // The file as it was when a load began counts as loaded: when it has changed since, the
+    // wait for it to settle begins again.
+    void loaded_as_of(const WatchedStamp& stamp);
+    int settle_ms() const { return settle_.interval(); }
+    void set_settle_ms(int ms) { settle_.setInterval(ms); }
     QString path() const { return path_; }
     // True when the file on disk is not the one loaded.
     bool pending() const;

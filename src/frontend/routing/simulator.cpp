@@ -49,7 +49,6 @@ SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
     label->setWordWrap(true);
     output_->setObjectName(QStringLiteral("output"));
     output_->setReadOnly(true);
-    output_->setMaximumBlockCount(2000);
     output_->setMinimumSize(480, 160);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(control_name(ControlId::Cancel));
@@ -63,6 +62,9 @@ SimulatorDialog::SimulatorDialog(QWidget* parent, const QString& program,
     process_.setInputChannelMode(QProcess::ForwardedInputChannel);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &SimulatorDialog::read_output);
     connect(&process_, &QProcess::finished, this, &SimulatorDialog::finished);
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(kRefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, &SimulatorDialog::refresh);
 }
 
 SimulatorDialog::~SimulatorDialog() {
@@ -78,18 +80,26 @@ bool SimulatorDialog::start() {
     return process_.waitForStarted(5000);
 }
 
-QString SimulatorDialog::output() const { return output_->toPlainText(); }
+QString SimulatorDialog::output() const { return QString::fromLocal8Bit(tail_.text()); }
 
 void SimulatorDialog::read_output() {
+    // What one read brings is what the pipe held: the tail takes it in linear time and the
+    // text is redrawn later, once for many reads.
     const QByteArray bytes = process_.readAllStandardOutput();
+    if (bytes.isEmpty()) return;
     tail_.add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    output_->moveCursor(QTextCursor::End);
-    output_->insertPlainText(QString::fromLocal8Bit(bytes));
+    if (!refresh_.isActive()) refresh_.start();
+}
+
+void SimulatorDialog::refresh() {
+    refresh_.stop();
+    output_->setPlainText(QString::fromLocal8Bit(tail_.last_lines(kShownLines)));
     output_->moveCursor(QTextCursor::End);
 }
 
 void SimulatorDialog::finished(int code, QProcess::ExitStatus status) {
     read_output();
+    refresh();
     ended_ = true;
     exit_code_ = code;
     exit_status_ = status;

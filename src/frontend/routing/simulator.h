@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,9 +25,12 @@ QString simulator_program();
 // The argument list of one run.
 QStringList simulator_arguments(const QString& circuit, const QString& result);
 
-// The progress box of a run the program waits for ("SimulatorBox"): the simulator's output as
-// it comes and a Cancel button that ends the process. The box closes itself when the process
-// ends; result() is QDialog::Accepted then, Rejected after Cancel.
+// The progress box of a run the program waits for ("SimulatorBox"): the last lines of the
+// simulator's output as it comes and a Cancel button that ends the process. Whatever the
+// simulator writes (a line without end, megabytes a second), the box keeps a bounded tail,
+// does work linear in what one read brings, and redraws its text at most kRefreshMs apart, so
+// Cancel stays at hand. The box closes itself when the process ends; result() is
+// QDialog::Accepted then, Rejected after Cancel.
 class SimulatorDialog : public QDialog {
     Q_OBJECT
   public:
@@ -38,20 +42,26 @@ class SimulatorDialog : public QDialog {
     bool cancelled() const { return cancelled_; }
     bool crashed() const { return exit_status_ == QProcess::CrashExit; }
     int exit_code() const { return exit_code_; }
+    // The output kept: its last lines.
     QString output() const;
     // The last lines the simulator wrote, for the report of a failed run.
     const SimulatorTail& tail() const { return tail_; }
+    // The lines the box shows, and how often at most it redraws them.
+    static constexpr std::size_t kShownLines = 100;
+    static constexpr int kRefreshMs = 100;
 
     void reject() override;
 
   private:
     void read_output();
+    void refresh();
     void finished(int code, QProcess::ExitStatus status);
 
     QProcess process_;
     QString program_;
     QStringList arguments_;
     QPlainTextEdit* output_;
+    QTimer refresh_;
     bool cancelled_ = false;
     bool ended_ = false;
     int exit_code_ = -1;

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 #include "frontend/actions/file_actions.h"
 #include "frontend/routing/interaction.h"
+#include "frontend/routing/window_sink.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/main_window.h"
@@ -29,17 +31,36 @@ bool DatabaseController::load(const QString& path) {
     window_.set_create_last_enabled(true);
     Session& session = window_.session();
     if (session_line_running(session)) return false;
+    // Reload, Create Last, the watcher and the caption keep naming this file after a cd.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const WatchedStamp stamp = watched_stamp(absolute);
+    const bool quiet = automatic_;
+    WindowSink& sink = window_.lines().sink();
+    if (quiet) sink.begin_batch();
     Plot* before = session.vec.current_plot;
     window_.lines().load_file(path.toStdString());
     Plot* loaded = session.vec.current_plot;
-    if (loaded == before) return false;
-    path_ = path;
-    watcher_->watch(path);
-    recent_.add(path);
+    bool overtaken = false;
+    if (quiet) {
+        std::vector<WindowSink::Gathered> boxes = sink.end_batch();
+        // The file changed while it was read: what the load said (data ending early) is about
+        // a file half-written, and the load is done again once it has settled.
+        overtaken = !(watched_stamp(absolute) == stamp);
+        overtaken_ = overtaken;
+        if (!overtaken) sink.show(boxes);
+    }
+    if (loaded == before) {
+        if (overtaken) watcher_->loaded_as_of(stamp);
+        return false;
+    }
+    path_ = absolute;
+    watcher_->watch(absolute);
+    if (overtaken) watcher_->loaded_as_of(stamp);
+    recent_.add(absolute);
     fill_recent_menu();
     if (reload_bar_) reload_bar_->hide();
     window_.settings_changed();
-    window_.database_loaded(path, *loaded);
+    window_.database_loaded(absolute, *loaded);
     return true;
 }
 
@@ -99,10 +120,13 @@ void DatabaseController::reload_changed() {
     bool dragging = window_.main_view()->dragging();
     for (PlotWindow* w : window_.plot_windows()) dragging = dragging || w->view()->dragging();
     if (session_line_running(window_.session()) || QApplication::activeModalWidget() || dragging) {
-        QTimer::singleShot(ReloadWatcher::kSettleMs, this, &DatabaseController::reload_changed);
+        QTimer::singleShot(kBusyRetryMs, this, &DatabaseController::reload_changed);
         return;
     }
     if (reload_bar_) reload_bar_->hide();
+    automatic_ = true;
+    overtaken_ = false;
     reload_database(window_, path_);
-    watcher_->loaded();
+    automatic_ = false;
+    if (!overtaken_) watcher_->loaded();
 }

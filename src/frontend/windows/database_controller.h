@@ -37,6 +37,9 @@ class DatabaseController : public QObject {
     // box is up or a graph is being dragged.
     void reload_changed();
 
+    // While a line runs (or a box is up) a reload waits this long before it tries again.
+    static constexpr int kBusyRetryMs = 100;
+
   private:
     void fill_recent_menu();
 
@@ -46,4 +49,8 @@ class DatabaseController : public QObject {
     QPointer<ReloadBar> reload_bar_;
     RecentFiles recent_;
     QMenu* recent_menu_;
+    // A reload the watcher asked for: a load that the file's writer overtook says nothing and
+    // is tried again once the file has settled.
+    bool automatic_ = false;
+    bool overtaken_ = false;
 };
