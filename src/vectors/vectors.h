@@ -96,6 +96,8 @@ struct Plot {
     // empty and -1 for a plot made in the program.
     std::string source_file;
     int source_index = -1;
+    // A stepped run's parameters as the file's "Step:" line gave them ("r1=1000"), or "".
+    std::string step;
     // Unique over the session's life: tells a plot from a later one of the same short name.
     std::uint64_t serial = 0;
 };
