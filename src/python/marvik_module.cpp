@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <clocale>
 #include <complex>
 #include <memory>
@@ -17,12 +18,14 @@
 #include "graphics/device.h"
 #include "interp/startup.h"
 #include "pictures/picture_output.h"
+#include "rawfile/raw_data.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
 #include "util/output.h"
 #include "vectors/evaluate.h"
 #include "vectors/parse.h"
 #include "vectors/types.h"
+#include "vectors/value_file.h"
 #include "vectors/vectors.h"
 
 namespace py = pybind11;
@@ -94,28 +97,23 @@ void deliver_reports(ModuleSink& sink, bool failed, const std::string& fallback)
         throw py::error_already_set();
 }
 
-// A read-only numpy array over a vector's values, keeping owner alive while it lives.
-py::array view_values(const Vector& v, const std::shared_ptr<Core>& owner) {
-    auto* keep = new std::shared_ptr<Core>(owner);
-    py::capsule base(keep, [](void* p) { delete static_cast<std::shared_ptr<Core>*>(p); });
-    py::array array;
-    if (v.is_real()) {
-        array =
-            py::array_t<double>({v.real_data.size()}, {sizeof(double)}, v.real_data.data(), base);
-    } else {
-        const auto* data = reinterpret_cast<const std::complex<double>*>(v.complex_data.data());
-        array = py::array_t<std::complex<double>>({v.complex_data.size()},
-                                                  {sizeof(std::complex<double>)}, data, base);
-    }
+// A read-only numpy array over one block of values, which it holds: the block never changes
+// (a later change of the vector goes to a block of its own) and lives as long as the array.
+template <class T, class Element>
+py::array view_block(std::shared_ptr<const std::vector<T>> block) {
+    const auto* data = reinterpret_cast<const Element*>(block->data());
+    std::size_t n = block->size();
+    auto* keep = new std::shared_ptr<const std::vector<T>>(std::move(block));
+    py::capsule base(
+        keep, [](void* p) { delete static_cast<std::shared_ptr<const std::vector<T>>*>(p); });
+    py::array array = py::array_t<Element>({n}, {sizeof(Element)}, data, base);
     array.attr("flags").attr("writeable") = false;
     return array;
 }
 
-// A copy of a vector's values, for results that the session frees again.
-py::array copy_values(const Vector& v) {
-    if (v.is_real()) return py::array_t<double>(v.real_data.size(), v.real_data.data());
-    const auto* data = reinterpret_cast<const std::complex<double>*>(v.complex_data.data());
-    return py::array_t<std::complex<double>>(v.complex_data.size(), data);
+py::array view_values(const Vector& v) {
+    if (v.is_real()) return view_block<double, double>(v.real_data.share());
+    return view_block<Complex, std::complex<double>>(v.complex_data.share());
 }
 
 // A plot as Python sees it: its names, and its vectors in the file's order.
@@ -129,8 +127,8 @@ struct PyPlot {
     py::dict types;    // name -> type name ("time", "voltage", ...)
 };
 
-// The plot's vectors viewed (owned by owner) or, when copy, copied.
-PyPlot make_plot(const Plot& plot, const std::shared_ptr<Core>& owner, bool copy) {
+// The plot with its vectors viewed; owner gives the type names.
+PyPlot make_plot(const Plot& plot, const Core& owner) {
     PyPlot p;
     p.name = plot.short_name;
     p.title = plot.title;
@@ -140,44 +138,76 @@ PyPlot make_plot(const Plot& plot, const std::shared_ptr<Core>& owner, bool copy
     // The plot keeps its vectors newest first, the reverse of the file's order.
     for (auto it = plot.vectors.rbegin(); it != plot.vectors.rend(); ++it) {
         const Vector* v = it->get();
-        p.vectors[py::str(v->name)] = copy ? copy_values(*v) : view_values(*v, owner);
-        const char* type = type_name(owner->session, v->type);
+        p.vectors[py::str(v->name)] = view_values(*v);
+        const char* type = type_name(owner.session, v->type);
         p.types[py::str(v->name)] = type ? type : "notype";
     }
     return p;
 }
 
 // The plots registered in core since the first `before` were there, oldest first.
-std::vector<PyPlot> plots_since(const std::shared_ptr<Core>& core, std::size_t before, bool copy) {
+std::vector<PyPlot> plots_since(const Core& core, std::size_t before) {
     std::vector<PyPlot> out;
-    const auto& list = core->session.vec.plot_list;
+    const auto& list = core.session.vec.plot_list;
     // The newest plot is at the front of the list.
-    for (std::size_t i = list.size() - before; i-- > 0;)
-        out.push_back(make_plot(*list[i], core, copy));
+    for (std::size_t i = list.size() - before; i-- > 0;) out.push_back(make_plot(*list[i], core));
     return out;
 }
 
 std::size_t plot_count(const Core& core) { return core.session.vec.plot_list.size(); }
 
-// Reads path into core; the plots it gave, or marvik.Error when it gave none.
-std::vector<PyPlot> load_into(const std::shared_ptr<Core>& core, const std::string& path,
-                              bool copy) {
-    std::size_t before = plot_count(*core);
-    {
-        py::gil_scoped_release unlocked;
-        core->session.vec.reloading = true;  // no announcements: Python gets the plots
-        db_load_file(core->session, path);
-        core->session.vec.reloading = false;
-    }
-    core->sink.output.clear();
-    bool failed = plot_count(*core) == before;
-    deliver_reports(core->sink, failed, "Error: no data read from " + path);
-    return plots_since(core, before, copy);
+// Makes the values of the newest plots that a binary file gives on first use, several vectors
+// at a time (each is read on its own from the file).
+void make_values(Session& s, std::size_t plots) {
+    std::vector<const Vector*> todo;
+    for (std::size_t i = 0; i < plots; i++)
+        for (const auto& v : s.vec.plot_list[i]->vectors)
+            if (v->is_real() ? v->real_data.is_unmade() : v->complex_data.is_unmade())
+                todo.push_back(v.get());
+    unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>(todo.size(), raw_usable_cores()));
+    raw_run_parallel(threads, [&](unsigned t) {
+        for (std::size_t i = t; i < todo.size(); i += threads) {
+            if (todo[i]->is_real())
+                todo[i]->real_data.values();
+            else
+                todo[i]->complex_data.values();
+        }
+    });
 }
 
-// A file read on its own: nothing changes its values, so the arrays view them.
+// The first vector of the newest plots whose values could not be made; null when none.
+const Vector* unmade_vector(const Session& s, std::size_t plots) {
+    for (std::size_t i = 0; i < plots; i++)
+        for (const auto& v : s.vec.plot_list[i]->vectors)
+            if (v->is_real() ? v->real_data.is_unmade() : v->complex_data.is_unmade())
+                return v.get();
+    return nullptr;
+}
+
+// Reads path into core; the plots it gave, or marvik.Error when it gave none.
+std::vector<PyPlot> load_into(Core& core, const std::string& path) {
+    std::size_t before = plot_count(core);
+    {
+        py::gil_scoped_release unlocked;
+        core.session.vec.reloading = true;  // no announcements: Python gets the plots
+        db_load_file(core.session, path);
+        core.session.vec.reloading = false;
+        make_values(core.session, plot_count(core) - before);
+        vec_report_files(core.session);
+    }
+    core.sink.output.clear();
+    bool failed = plot_count(core) == before;
+    deliver_reports(core.sink, failed, "Error: no data read from " + path);
+    // Arrays that read as empty where the file holds values would be wrong answers.
+    if (const Vector* v = unmade_vector(core.session, plot_count(core) - before))
+        raise_error("Error: not enough memory for " + v->name);
+    return plots_since(core, before);
+}
+
 std::vector<PyPlot> load(const std::string& path) {
-    return load_into(std::make_shared<Core>(false), path, false);
+    Core core(false);
+    return load_into(core, path);
 }
 
 // The values of a Python array-like as a vector named name.
@@ -257,13 +287,12 @@ void write_plot(const std::string& path, const PyPlot& p, bool binary) {
 // marvik.Session: the command language, as the terminal program runs it.
 class PySession {
   public:
-    PySession() : core_(std::make_shared<Core>(true)) { core_->sink.clear(); }
+    PySession() : core_(std::make_unique<Core>(true)) { core_->sink.clear(); }
 
     std::string run(const std::string& line) { return run_on(line, nullptr); }
 
-    // What a later command changes or destroys must not change arrays already handed out:
-    // these are copies.
-    std::vector<PyPlot> load(const std::string& path) { return load_into(core_, path, true); }
+    // The arrays keep the values as loaded, whatever later commands change or destroy.
+    std::vector<PyPlot> load(const std::string& path) { return load_into(*core_, path); }
 
     py::array eval(const std::string& expr) {
         Session& s = core_->session;
@@ -272,7 +301,7 @@ class PySession {
         ParseNodePtr tree = parse_expressions_text(s, expr, true);
         if (tree && tree->next) raise_error("Error: eval takes one expression, not several");
         Vector* v = tree ? ft_evaluate(s, tree.get()) : nullptr;
-        if (v) result = copy_values(*v);
+        if (v) result = view_values(*v);  // the values outlive the temporary
         tree.reset();
         vec_gc(s);
         core_->sink.output.clear();
@@ -312,7 +341,7 @@ class PySession {
         return output;
     }
 
-    std::shared_ptr<Core> core_;
+    std::unique_ptr<Core> core_;
 };
 
 }  // namespace

@@ -95,14 +95,12 @@ def test_plots_carry_their_header_and_vectors_in_file_order():
 
 def test_arrays_are_read_only_views_that_outlive_the_plots():
     plot = marvik.load(os.path.join(EXAMPLES, "rc-filter.raw"))[0]
-    a, b = plot.vectors["v(out)"], plot["v(out)"]
-    # Both name the one block of values the reader made: nothing was copied.
-    assert a.__array_interface__["data"][0] == b.__array_interface__["data"][0]
+    a = plot["v(out)"]
     assert not a.flags.owndata and a.base is not None
     with pytest.raises(ValueError):
         a[0] = 1.0
     first = a.copy()
-    del plot, b
+    del plot
     gc.collect()
     marvik.load(os.path.join(EXAMPLES, "rc-lowpass.raw"))  # reuses freed memory, if any
     np.testing.assert_array_equal(a, first)
@@ -133,6 +131,24 @@ def test_session_runs_lines_and_evaluates_expressions():
     np.testing.assert_allclose(s.eval("tr"), [2.197222e-04], rtol=1e-6)
     np.testing.assert_array_equal(s.eval("v(in) * 2"), 2 * marvik.load(
         os.path.join(EXAMPLES, "rc-filter.raw"))[0]["v(in)"])
+
+
+def test_session_arrays_keep_the_values_as_they_were_handed_out():
+    s = marvik.Session()
+    tran = s.load(os.path.join(EXAMPLES, "rc-filter.raw"))[0]
+    s.run("set curplot = tran1")
+    before = tran["v(out)"].copy()
+    evaluated = s.eval("v(out)")
+    # Both view the one block of values the reader made: nothing was copied.
+    address = evaluated.__array_interface__["data"][0]
+    assert address == tran["v(out)"].__array_interface__["data"][0]
+    s.run("let v(out)[1] = 5")
+    assert s.eval("v(out)")[1] == 5
+    np.testing.assert_array_equal(tran["v(out)"], before)
+    np.testing.assert_array_equal(evaluated, before)
+    s.run("destroy all")
+    gc.collect()
+    np.testing.assert_array_equal(tran["v(out)"], before)
 
 
 @pytest.mark.parametrize("line", ["plot nosuch", "let = 3", "set curplot = nowhere"])
