@@ -72,6 +72,25 @@ void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
     c.outputs = std::move(chosen);
 }
 
+bool analysis_run(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* second,
+                  std::string* error, const Progress& progress) {
+    switch (a.kind) {
+        case AnalysisKind::Op:
+            return analysis_op(c, a, out, error);
+        case AnalysisKind::Dc:
+            return analysis_dc(c, a, out, error, progress);
+        case AnalysisKind::Ac:
+            return analysis_ac(c, a, out, error, progress);
+        case AnalysisKind::Tran:
+            return analysis_tran(c, a, out, error, progress);
+        case AnalysisKind::Noise:
+            return analysis_noise(c, a, out, second, error, progress);
+        case AnalysisKind::Tf:
+            return analysis_tf(c, a, out, error);
+    }
+    return false;
+}
+
 bool analysis_fits(const char* card, double points, const RawPlot& out, std::string* error) {
     double values = points * double(out.vars.size() * (out.complex ? 2 : 1));
     if (values <= out.max_values) return true;

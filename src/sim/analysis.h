@@ -27,6 +27,8 @@ class RawSink {
     virtual bool begin_plot(const RawPlot& p) = 0;
     // One point: p.vars.size() values, or twice as many (re, im) when p.complex.
     virtual bool put_point(const RawPlot& p, const double* row) = 0;
+    // After the last point of p (the plot begun last); nothing for a plot without points.
+    virtual bool end_plot(const RawPlot& p) = 0;
     // The message of the last failure ("Error: cannot write '...': ...").
     virtual const std::string& failure() const = 0;
 };
@@ -71,5 +73,15 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
                  const Progress& progress = {});
 bool analysis_tran(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
                    const Progress& progress);
+// Output and input-referred noise densities over the sweep into out, their integrals over it
+// into totals (begun once out is ended).
+bool analysis_noise(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* totals,
+                    std::string* error, const Progress& progress = {});
+// The DC small-signal gain from the input source to the output, and the input and output
+// resistances.
+bool analysis_tf(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
+// Whichever analysis a is; second gets the second plot of the analyses that make two.
+bool analysis_run(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* second,
+                  std::string* error, const Progress& progress = {});
 
 }  // namespace korva

@@ -157,6 +157,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             model_card(c);
         } else if (w == ".op" || w == ".dc" || w == ".ac" || w == ".tran") {
             analysis_card(c);
+        } else if (w == ".noise" || w == ".tf") {
+            out_->analyses.push_back(small_signal_card(
+                c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
         } else if (w == ".options" || w == ".option" || w == ".opt") {
             options_card(c);
         } else if (w == ".save" || w == ".probe") {

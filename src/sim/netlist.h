@@ -62,7 +62,7 @@ struct ModelCard {
     Origin at;
 };
 
-enum class AnalysisKind { Op, Dc, Ac, Tran };
+enum class AnalysisKind { Op, Dc, Ac, Tran, Noise, Tf };
 enum class Sweep { Dec, Oct, Lin };
 
 struct DcSweepSpec {
@@ -78,6 +78,9 @@ struct AnalysisCard {
     double fstart = 0, fstop = 0;
     double tstep = 0, tstop = 0, tstart = 0, tmax = 0;
     bool uic = false;
+    // .noise and .tf: the output voltage (between out_node and ref_node, "0" for ground) and
+    // the input source.
+    std::string out_node, ref_node, input;
     Origin at;
 };
 

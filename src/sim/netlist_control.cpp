@@ -107,4 +107,57 @@ StepSpec step_spec(const Card& c, const std::function<double(const std::string&)
     return st;
 }
 
+AnalysisCard small_signal_card(const Card& c,
+                               const std::function<double(const std::string&)>& number) {
+    const std::vector<std::string>& t = c.tok;
+    const std::string& w = t[0];
+    auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    AnalysisCard a;
+    a.at = c.at;
+    a.kind = w == ".noise" ? AnalysisKind::Noise : AnalysisKind::Tf;
+    // The output: v(out) or v(out,ref) (the reader made words of the brackets and comma).
+    size_t k = 1;
+    if (k + 2 >= t.size() || t[k] != "v" || t[k + 1] != "(")
+        fail("missing output 'v(NODE)' in '" + w + "'");
+    a.out_node = t[k + 2];
+    a.ref_node = "0";
+    k += 3;
+    if (k < t.size() && t[k] != ")") a.ref_node = t[k++];
+    if (k >= t.size() || t[k] != ")") fail("missing ')' in '" + w + "'");
+    ++k;
+    if (a.out_node == "gnd") a.out_node = "0";
+    if (a.ref_node == "gnd") a.ref_node = "0";
+    if (k >= t.size()) fail("missing input source in '" + w + "'");
+    a.input = t[k++];
+    if (a.kind == AnalysisKind::Tf) {
+        if (k < t.size()) fail("extra value '" + t[k] + "' in '.tf'");
+        return a;
+    }
+    if (k >= t.size()) fail("missing value in '.noise'");
+    const std::string& sweep = t[k++];
+    if (sweep == "dec") {
+        a.sweep = Sweep::Dec;
+    } else if (sweep == "oct") {
+        a.sweep = Sweep::Oct;
+    } else if (sweep == "lin") {
+        a.sweep = Sweep::Lin;
+    } else {
+        fail("unknown sweep type '" + sweep + "' in '.noise' (dec, oct or lin)");
+    }
+    if (k + 3 > t.size()) fail("missing value in '.noise'");
+    double n = number(t[k]);
+    a.fstart = number(t[k + 1]);
+    a.fstop = number(t[k + 2]);
+    k += 3;
+    if (k < t.size()) number(t[k++]);  // points per summary: the summary is not printed
+    if (k < t.size()) fail("extra value '" + t[k] + "' in '.noise'");
+    if (n < 1 || n != std::floor(n) || n > 1e7) fail("bad number of points in '.noise'");
+    a.points = static_cast<int>(n);
+    if (a.fstart <= 0) fail("start frequency must be positive");
+    if (a.fstop < a.fstart) fail("stop frequency below start in '.noise'");
+    double span = a.sweep == Sweep::Lin ? 1.0 : std::log2(a.fstop / a.fstart);
+    if (span * n > 1e7) fail("too many points in '.noise'");
+    return a;
+}
+
 }  // namespace korva::detail

@@ -85,6 +85,9 @@ double eval_braces(const std::string& text, const Scope& scope, const Origin& at
 
 // The .save or .probe card's entries into out->saves.
 void save_card(const Card& c, Netlist* out);
+// A .noise or .tf card; number evaluates a value word.
+AnalysisCard small_signal_card(const Card& c,
+                               const std::function<double(const std::string&)>& number);
 // A .step card; number evaluates a value word.
 StepSpec step_spec(const Card& c, const std::function<double(const std::string&)>& number);
 

@@ -32,7 +32,7 @@ class RawFileWriter : public RawSink {
     bool begin_plot(const RawPlot& p) override;
     bool put_point(const RawPlot& p, const double* row) override;
     // Writes the point count of the plot begun last into its header.
-    bool end_plot(const RawPlot& p);
+    bool end_plot(const RawPlot& p) override;
     // Puts the file in place: renamed over a regular file (links followed to it), copied into
     // a device or FIFO. False with failure() set; the old file is then untouched.
     bool commit();

@@ -53,26 +53,19 @@ const char* progress_name(AnalysisKind k) {
             return "ac analysis";
         case AnalysisKind::Tran:
             return "transient analysis";
+        case AnalysisKind::Noise:
+            return "noise analysis";
         default:
             return "operating point";
     }
 }
 
-bool run_one(Circuit& c, const AnalysisCard& a, RawPlot* plot, std::string* error, bool progress) {
+bool run_one(Circuit& c, const AnalysisCard& a, RawPlot* plot, RawPlot* second, std::string* error,
+             bool progress) {
     ProgressLine line(progress_name(a.kind));
     Progress p;
     if (progress) p = [&line](double f) { line(f); };
-    switch (a.kind) {
-        case AnalysisKind::Op:
-            return analysis_op(c, a, plot, error);
-        case AnalysisKind::Dc:
-            return analysis_dc(c, a, plot, error, p);
-        case AnalysisKind::Ac:
-            return analysis_ac(c, a, plot, error, p);
-        case AnalysisKind::Tran:
-            return analysis_tran(c, a, plot, error, p);
-    }
-    return false;
+    return analysis_run(c, a, plot, second, error, p);
 }
 
 // Reads and builds the circuit; false with the message printed.
@@ -125,18 +118,20 @@ Outcome run_analyses(Circuit& c, const Netlist& net, RawFileWriter& w, const std
                      const std::string& step, bool progress) {
     Outcome o;
     for (const AnalysisCard& a : net.analyses) {
-        RawPlot plot;
+        RawPlot plot, second;
         plot.sink = &w;
         plot.label = label;
         plot.step = step;
         try {
-            o.ok = run_one(c, a, &plot, &o.error, progress);
+            o.ok = run_one(c, a, &plot, &second, &o.error, progress);
         } catch (const std::bad_alloc&) {
             o.ok = false;
             o.error = "Error: not enough memory";
         }
         for (std::string& m : w.take_warnings()) o.warnings.push_back(std::move(m));
-        if (plot.sink_failed || (plot.points > 0 && !w.end_plot(plot))) {
+        // The plot begun last is ended: the second when there is one.
+        RawPlot& last = second.points > 0 ? second : plot;
+        if (plot.sink_failed || second.sink_failed || (last.points > 0 && !w.end_plot(last))) {
             o.file_failed = true;
             o.error = w.failure();
             return o;

@@ -148,4 +148,11 @@ void SparseSystem::solve_complex(double* b) {
     solver_seconds += now_seconds() - t0;
 }
 
+void SparseSystem::solve_complex_transposed(double* b) {
+    double t0 = now_seconds();
+    if (n_ > 0) klu_z_tsolve(sym_, znum_, n_, 1, b + 2, 0, &common_);
+    b[0] = b[1] = 0.0;
+    solver_seconds += now_seconds() - t0;
+}
+
 }  // namespace korva

@@ -48,6 +48,8 @@ class SparseSystem {
     // Solves in place: b[1..n] holds the right-hand side and gets the solution; b[0] is zeroed.
     void solve(double* b);
     void solve_complex(double* b);  // interleaved pairs, index 0 (pair) for ground
+    // The same with the transposed matrix (not conjugated), for adjoint transfer functions.
+    void solve_complex_transposed(double* b);
 
     // Time spent in factor and solve, seconds, for the benchmarks' solver share.
     double solver_seconds = 0.0;

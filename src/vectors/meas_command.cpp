@@ -1,5 +1,6 @@
 // The meas command: reads its keyword form, evaluates the expressions it names, measures with
 // the routines of measure.cpp and stores the value as a one-point vector of the current plot.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -177,6 +178,47 @@ struct SignalCache {
     bool valid = false;
 };
 
+// The from= and to= of a crossing's part: where its search begins and ends.
+bool window_of(Session& s, const Section& sec, std::optional<double>* lo,
+               std::optional<double>* hi) {
+    for (auto [key, out] : {std::pair{"from", lo}, std::pair{"to", hi}}) {
+        auto it = sec.options.find(key);
+        if (it == sec.options.end()) continue;
+        *out = number_of(s, it->second);
+        if (!*out) return false;
+    }
+    return true;
+}
+
+// The crossing counted from lo on and found no later than hi, on a rising abscissa (a falling
+// one is searched whole). The search runs over the samples in the window and one beyond either
+// end; one segment crosses a level once, so a crossing before lo is at most the first one.
+std::optional<double> crossing_within(const MeasSeries& series, double level, MeasEdge edge,
+                                      long count, std::optional<double> lo,
+                                      std::optional<double> hi) {
+    if (series.n < 2 || series.x[0] > series.x[series.n - 1])
+        return meas_crossing(series, level, edge, count);
+    const double* begin = series.x;
+    const double* end = series.x + series.n;
+    std::size_t first =
+        lo ? static_cast<std::size_t>(std::lower_bound(begin, end, *lo) - begin) : 0;
+    std::size_t last =
+        hi ? static_cast<std::size_t>(std::upper_bound(begin, end, *hi) - begin) : series.n;
+    if (first > 0) first--;
+    // "last" looks back from hi: the segment past it is left out.
+    if (last < series.n && count != 0) last++;
+    if (last <= first) return std::nullopt;
+    const MeasSeries window{series.x + first, series.y + first, last - first};
+    long skip = 0;
+    if (count != 0 && lo) {
+        std::optional<double> t1 = meas_crossing(window, level, edge, 1);
+        if (t1 && *t1 < *lo) skip = 1;
+    }
+    std::optional<double> t = meas_crossing(window, level, edge, count == 0 ? 0 : count + skip);
+    if (!t || (lo && *t < *lo) || (hi && *t > *hi)) return std::nullopt;
+    return t;
+}
+
 std::optional<double> crossing_of(Session& s, const std::string& name, const Section& sec,
                                   const std::string& expr, const std::string& level_text, int* type,
                                   SignalCache* cache) {
@@ -194,14 +236,18 @@ std::optional<double> crossing_of(Session& s, const std::string& name, const Sec
     *type = ft_effective_scale(sig.vector)->type;  // a time or a frequency
     std::optional<double> level = number_of(s, level_text);
     if (!level) return std::nullopt;
-    std::optional<double> t = meas_crossing(sig.series, *level, edge, count);
+    std::optional<double> lo, hi;
+    if (!window_of(s, sec, &lo, &hi)) return std::nullopt;
+    std::optional<double> t = lo || hi ? crossing_within(sig.series, *level, edge, count, lo, hi)
+                                       : meas_crossing(sig.series, *level, edge, count);
     if (!t) nothing_found(s, name);
     return t;
 }
 
 std::optional<double> trig_time(Session& s, const std::string& name, const Section& sec, int* type,
                                 SignalCache* cache) {
-    if (!only_options(s, sec, {"at", "val", "rise", "fall", "cross"})) return std::nullopt;
+    if (!only_options(s, sec, {"at", "val", "rise", "fall", "cross", "from", "to"}))
+        return std::nullopt;
     if (sec.options.count("at")) {
         if (sec.options.size() > 1 || !sec.expr.empty()) {
             bad_syntax(s);
@@ -285,7 +331,7 @@ std::optional<double> measure_find(Session& s, const std::string& name, const Se
 
 std::optional<double> measure_when(Session& s, const std::string& name, const Section& sec,
                                    int* type) {
-    if (!only_options(s, sec, {"rise", "fall", "cross"})) return std::nullopt;
+    if (!only_options(s, sec, {"rise", "fall", "cross", "from", "to"})) return std::nullopt;
     std::string expr, level;
     if (!split_level(sec.expr, &expr, &level)) {
         bad_syntax(s);

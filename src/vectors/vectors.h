@@ -91,13 +91,12 @@ struct Plot {
     WordList commands;                  // "Command:" lines that came with the plot
     std::vector<Variable> options;      // "Option:" variables that came with the plot
     std::vector<std::string> keywords;  // vector-name keyword set while not current
+    std::string step;                   // a sweep step's values ("r1=1000"); empty: none
     int written = 0;
     // The file the plot was loaded from and its place among the file's plots (0 first);
     // empty and -1 for a plot made in the program.
     std::string source_file;
     int source_index = -1;
-    // A stepped run's parameters as the file's "Step:" line gave them ("r1=1000"), or "".
-    std::string step;
     // Unique over the session's life: tells a plot from a later one of the same short name.
     std::uint64_t serial = 0;
 };

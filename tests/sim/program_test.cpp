@@ -587,3 +587,23 @@ TEST_F(KorvaProgram, LongNamesAreShortenedAndTheResultLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Noise and transfer-function results load in the viewer, all three plots.
+TEST_F(KorvaProgram, NoiseAndTransferFunctionResultsLoad) {
+    fs::path cir = write("n.cir",
+                         "rc\nV1 in 0 DC 0 AC 1\nR1 in out 10k\nC1 out 0 1n\n"
+                         ".noise v(out) V1 dec 10 1 1meg\n.tf v(out) V1\n");
+    Outcome r = korva("'" + cir.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Outcome v = marvik("'" + (dir_ / "n.raw").string() + "' -c 'print noise1.onoise_spectrum[0]'");
+    EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
+    EXPECT_NE(v.out.find("noise1.onoise_spectrum[0] = 1.28"), std::string::npos) << v.out;
+    v = marvik("'" + (dir_ / "n.raw").string() + "' -c display");
+    EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
+    EXPECT_NE(v.out.find("Name: Integrated Noise"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("transfer_function   : notype, real, 1 long"), std::string::npos) << v.out;
+}
+
+}  // namespace

@@ -27,23 +27,10 @@ inline SimOut simulate(const std::string& text) {
     Circuit c;
     if (!circuit_build(net, &c, &out.error)) return out;
     for (const AnalysisCard& a : net.analyses) {
-        RawPlot p;
-        bool ok = false;
-        switch (a.kind) {
-            case AnalysisKind::Op:
-                ok = analysis_op(c, a, &p, &out.error);
-                break;
-            case AnalysisKind::Dc:
-                ok = analysis_dc(c, a, &p, &out.error);
-                break;
-            case AnalysisKind::Ac:
-                ok = analysis_ac(c, a, &p, &out.error);
-                break;
-            case AnalysisKind::Tran:
-                ok = analysis_tran(c, a, &p, &out.error, nullptr);
-                break;
-        }
+        RawPlot p, second;
+        bool ok = analysis_run(c, a, &p, &second, &out.error);
         out.plots.push_back(std::move(p));
+        if (second.points > 0) out.plots.push_back(std::move(second));
         if (!ok) return out;
     }
     out.ok = true;

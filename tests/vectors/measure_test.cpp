@@ -175,6 +175,15 @@ TEST_F(MeasCommand, FormsAndResults) {
         {"meas m trig y val=1 rise=1 targ y val=1 fall=1", 8.0},
         {"meas m trig at=2 targ y val=4 fall=1", 4.0},
         {"meas m trig y val=4 fall=1 targ y val=1 rise=1", -5.0},
+        // Crossings searched within from= and to=, counted from the window's start; the
+        // segment a window's end cuts still counts where its crossing lies inside.
+        {"meas m when y=2.5 from=3", 7.5},
+        {"meas m when y=1.5 from=1.2", 1.5},
+        {"meas m when y=1.5 from=1.7", 8.5},
+        {"meas m when y=2.5 to=5", 2.5},
+        {"meas m when y=2.5 cross=last to=7", 2.5},
+        {"meas m when y=2.5 cross=2 from=1 to=9", 7.5},
+        {"meas m trig y val=1 rise=1 from=0.5 targ y val=1 cross=1 from=5", 8.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -211,6 +220,9 @@ TEST_F(MeasCommand, FailuresStoreNothing) {
         // Touching the level and turning back is no crossing.
         {"meas m when y=5", "Error: meas m: no crossing found\n"},
         {"meas m when y=2.5 rise=2", "Error: meas m: no crossing found\n"},
+        {"meas m when y=2.5 rise=1 from=3", "Error: meas m: no crossing found\n"},
+        {"meas m when y=2.5 from=3 to=7", "Error: meas m: no crossing found\n"},
+        {"meas m when y=2.5 from=", "Error: bad meas syntax\n"},
         {"meas m trig y val=1 targ y val=6", "Error: meas m: no crossing found\n"},
         {"meas m max nosuch", "Error: nosuch: no such vector.\n"},
         {"meas all max y", "Error: bad variable name all\n"},

@@ -1,0 +1,112 @@
+// Noise and transfer-function analyses against their closed forms: an RC low pass integrates to
+// kT/C, a divider's output noise is that of its two resistors in parallel, a diode's shot
+// noise 2qI appears across its small-signal resistance nVt/I, and .tf gives a divider's gain
+// and resistances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim_helpers.h"
+
+namespace korva {
+namespace {
+
+using test::real_at;
+using test::real_vec;
+using test::simulate;
+
+constexpr double kBoltzmann = 1.380649e-23;
+constexpr double kCharge = 1.602176634e-19;
+constexpr double kTemp = 300.15;
+
+// Thermal noise of R shaped by the low pass, 4kTR / (1 + (wRC)^2), over eleven decades; the
+// integral is kT/C whatever R is.
+TEST(SimNoise, RcLowPassDensityAndKtOverC) {
+    const double r = 10e3, cap = 1e-9;
+    test::SimOut s = simulate(
+        "rc\nV1 in 0 DC 0 AC 1\nR1 in out 10k\nC1 out 0 1n\n.noise v(out) V1 dec 20 1 1e11\n");
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_EQ(s.plots.size(), 2u);
+    const RawPlot& p = s.plots[0];
+    EXPECT_EQ(p.name, "Noise Spectral Density Curves");
+    EXPECT_EQ(p.vars[1].type, "voltage-density");
+    std::vector<double> f = real_vec(p, "frequency"), on = real_vec(p, "onoise_spectrum"),
+                        in = real_vec(p, "inoise_spectrum");
+    ASSERT_EQ(f.size(), 221u);
+    for (size_t j = 0; j < f.size(); j += 7) {
+        SCOPED_TRACE(f[j]);
+        double wrc = 2 * M_PI * f[j] * r * cap;
+        double want = std::sqrt(4 * kBoltzmann * kTemp * r / (1 + wrc * wrc));
+        EXPECT_NEAR(on[j], want, 1e-9 * want);
+        // Input referred: through the low pass's gain 1 / |1 + j w R C|.
+        EXPECT_NEAR(in[j], want * std::sqrt(1 + wrc * wrc), 1e-9 * in[j]);
+    }
+    const RawPlot& t = s.plots[1];
+    EXPECT_EQ(t.name, "Integrated Noise");
+    EXPECT_NEAR(real_at(t, 0, "onoise_total"), std::sqrt(kBoltzmann * kTemp / cap),
+                1e-3 * std::sqrt(kBoltzmann * kTemp / cap));
+}
+
+// Two resistors from a source: the output sees 4kT (R1 || R2), the input half the gain.
+TEST(SimNoise, DividerOfTwoResistors) {
+    test::SimOut s = simulate(
+        "div\nV1 in 0 DC 1 AC 1\nR1 in out 3k\nR2 out 0 6k\n.noise v(out) V1 lin 3 1k 3k\n");
+    ASSERT_TRUE(s.ok) << s.error;
+    const double rp = 2e3, gain = 6.0 / 9.0;
+    double want = std::sqrt(4 * kBoltzmann * kTemp * rp);
+    for (size_t j = 0; j < 3; ++j) {
+        EXPECT_NEAR(real_at(s.plots[0], j, "onoise_spectrum"), want, 1e-9 * want);
+        EXPECT_NEAR(real_at(s.plots[0], j, "inoise_spectrum"), want / gain, 1e-9 * want);
+    }
+    // Flat over 2 kHz.
+    EXPECT_NEAR(real_at(s.plots[1], 0, "onoise_total"), want * std::sqrt(2e3), 1e-9);
+}
+
+// A current source through a diode: the shot noise current 2qI flows through the diode's
+// own small-signal resistance nVt/I (RS = 0), input-referred as a current density.
+TEST(SimNoise, DiodeShotNoise) {
+    test::SimOut s = simulate(
+        "shot\nI1 0 a DC 1m AC 1\nD1 a 0 dd\n.model dd D IS=1e-14 N=1.5\n"
+        ".noise v(a) I1 dec 1 1k 10k\n");
+    ASSERT_TRUE(s.ok) << s.error;
+    const double i = 1e-3, vt = kBoltzmann * kTemp / kCharge;
+    double rd = 1.5 * vt / i;
+    double want = std::sqrt(2 * kCharge * i) * rd;
+    const RawPlot& p = s.plots[0];
+    EXPECT_EQ(p.vars[2].type, "current-density");
+    // Within the operating point's Newton tolerance (vntol over nVt of the current).
+    EXPECT_NEAR(real_at(p, 0, "onoise_spectrum"), want, 2e-4 * want);
+    EXPECT_NEAR(real_at(p, 0, "inoise_spectrum"), std::sqrt(2 * kCharge * i),
+                2e-4 * std::sqrt(2 * kCharge * i));
+}
+
+// .tf of a divider driven by a voltage source and of a resistor fed by a current source.
+TEST(SimTransferFunction, GainAndResistances) {
+    struct Case {
+        const char* netlist;
+        double gain, rin, rout;
+    };
+    const Case cases[] = {
+        {"t\nV1 in 0 5\nR1 in out 3k\nR2 out 0 6k\n.tf v(out) V1\n", 6.0 / 9.0, 9e3, 2e3},
+        {"t\nV1 in 0 5\nR1 in a 3k\nR2 a b 6k\nR3 b 0 1k\n.tf v(a,b) V1\n", 0.6, 10e3,
+         6e3 * 4e3 / 10e3},
+        {"t\nI1 0 a 1m\nR1 a 0 2k\nR2 a b 5k\n.tf v(b) I1\n", 2e3, 2e3, 7e3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netlist);
+        test::SimOut s = simulate(c.netlist);
+        ASSERT_TRUE(s.ok) << s.error;
+        const RawPlot& p = s.plots[0];
+        ASSERT_EQ(p.vars.size(), 3u);
+        EXPECT_NEAR(p.data[0], c.gain, 1e-9 * c.gain);
+        EXPECT_NEAR(p.data[1], c.rout, 1e-6 * c.rout);
+        EXPECT_NEAR(p.data[2], c.rin, 1e-6 * c.rin);
+    }
+    test::SimOut s = simulate("t\nV1 in 0 5\nR1 in 0 1k\n.tf v(nowhere) V1\n");
+    EXPECT_EQ(s.error, "Error: test.cir:4: unknown node 'nowhere' in '.tf'");
+    s = simulate("t\nV1 in 0 5\nR1 in 0 1k\n.noise v(in) V7 dec 1 1 10\n");
+    EXPECT_EQ(s.error, "Error: test.cir:4: unknown source 'v7' in '.noise'");
+}
+
+}  // namespace
+}  // namespace korva
