@@ -25,6 +25,7 @@ packages=(
     imagemagick
     util-linux
     libsuitesparse-dev
+    gnucap
     poppler-utils
     libedit-dev
     desktop-file-utils

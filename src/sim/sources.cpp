@@ -36,7 +36,9 @@ double source_value(const IndepSource& d, bool tran, double t, double tstep, dou
             double pw = arg(a, 5, tstop), per = arg(a, 6, 0);
             if (t <= td) return v1;
             double u = t - td;
-            if (per > 0 && u >= per) u = std::fmod(u, per);
+            // A period shorter than the pulse repeats nothing (as its corners say): else every
+            // femtosecond of a mistyped period would be a corner to step onto.
+            if (per >= tr + pw + tf && u >= per) u = std::fmod(u, per);
             if (u < tr) return v1 + (v2 - v1) * u / tr;
             if (u <= tr + pw) return v2;
             if (u < tr + pw + tf) return v2 + (v1 - v2) * (u - tr - pw) / tf;

@@ -200,6 +200,8 @@ bool Transient::run(std::string* error) {
     int order = 1;
     std::vector<double> x = hx_.back();
     std::vector<double> guess;
+    long tries = 0;  // steps tried since window_start
+    double window_start = 0.0;
     ctx_.tran = true;
     ctx_.hist = hist_.data();
     while (t < tstop * (1 - 1e-12) && next_bp < bps.size()) {
@@ -211,6 +213,16 @@ bool Transient::run(std::string* error) {
             hit = true;
         } else if (t + h > bp - 0.5 * h) {
             h = 0.5 * (bp - t);
+        }
+        // A run that gets less than its largest step further in 100,000 tries (a capacitance
+        // of 1e47 F, Newton failing at every step above a femtosecond) would not end in any
+        // reasonable time.
+        if (++tries == 100'000) {
+            if (t - window_start < tmax) {
+                *error = detail::where(a_.at) + "time step too small at time " + fmt_g(t) + " s";
+                return false;
+            }
+            tries = 0, window_start = t;
         }
         coefficients(order, h);
         guess = x;

@@ -35,9 +35,9 @@ TEST(SimDialect, CardsAndOptionsOfOtherDialectsAreWarnedAndSkipped) {
          {"Warning: option post ignored", "Warning: option timeint ignored",
           "Warning: option acct ignored"}},
         {"model parameters",
-         "t\n.model d1n3940 D IS=4e-10 KF=1e-16 AF=1 XYZ=2 KF=2e-16\n",
-         {"Warning: model d1n3940: parameter kf not used",
-          "Warning: model d1n3940: parameter af not used",
+         "t\n.model d1n3940 D IS=4e-10 EG=1.11 XTI=3 XYZ=2 EG=1.2 KF=1e-16\n",
+         {"Warning: model d1n3940: parameter eg not used",
+          "Warning: model d1n3940: parameter xti not used",
           "Warning: model d1n3940: parameter xyz not used"}},
     };
     for (const WarnCase& c : cases) {
@@ -112,6 +112,28 @@ TEST(SimDialect, LibrarySectionsGlobalNodesAndEndInAnInclude) {
     EXPECT_FALSE(netlist_read(temp.path() + "/bad.cir", &n, &err));
     EXPECT_EQ(err, "Error: " + temp.path() + "/bad.cir:2: section 'ss' not found in '" +
                        temp.path() + "/models.lib'");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A diode card in its long forms: area= and m= scale the bottom parts, PJ the sidewall
+// current JSW and charge CJSW (VJSW, MJSW); off starts it switched off.
+TEST(SimDiode, AreaMultiplierAndSidewall) {
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19, omega = 2 * M_PI * 1e6;
+    test::SimOut r = simulate(
+        "t\nV1 a 0 DC -2 AC 1\nD1 a 0 dm area=3 m=2 pj=40u off\n"
+        ".model dm D IS=1e-15 JSW=1e-11 CJO=2p VJ=0.7 M=0.4 CJSW=0.1n VJSW=0.9 MJSW=0.3\n"
+        ".op\n.ac lin 1 1meg 1meg\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    const double is = 1e-15 * 6 + 1e-11 * 80e-6;
+    EXPECT_NEAR(-real_at(r.plots[0], 0, "i(v1)"), is * std::expm1(-2 / vt) - 2e-12, 1e-18);
+    double c =
+        2e-12 * 6 * std::pow(1 + 2 / 0.7, -0.4) + 0.1e-9 * 80e-6 * std::pow(1 + 2 / 0.9, -0.3);
+    EXPECT_NEAR(-complex_at(r.plots[1], 0, "i(v1)").imag(), omega * c, 1e-9 * omega * c);
 }
 
 }  // namespace

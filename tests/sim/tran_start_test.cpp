@@ -81,6 +81,23 @@ TEST(SimTransientStart, StartTimeOnASourceCorner) {
     }
 }
 
+// A pulse whose period is shorter than the pulse itself (a mistyped 10f) is one pulse, as its
+// corners say, not a waveform with a corner every few femtoseconds.
+TEST(SimTransientStart, PulsePeriodShorterThanThePulseRepeatsNothing) {
+    test::SimOut r = simulate("t\nV1 a 0 PULSE(0 1 1n 1n 1n 5n 10f)\nR1 a 0 1k\n.tran 0.1n 20n\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(a)");
+    EXPECT_LT(t.size(), 1000u);
+    for (size_t k = 0; k < t.size(); ++k) {
+        double expected = t[k] <= 1e-9   ? 0
+                          : t[k] <= 2e-9 ? (t[k] - 1e-9) / 1e-9
+                          : t[k] <= 7e-9 ? 1
+                          : t[k] <= 8e-9 ? 1 - (t[k] - 7e-9) / 1e-9
+                                         : 0;
+        EXPECT_NEAR(v[k], expected, 1e-9) << t[k];
+    }
+}
+
 // IC= without uic keeps the classic rule (not used) and says so once per element.
 TEST(SimTransientStart, IcWithoutUicIsNamed) {
     Netlist n;
@@ -100,6 +117,23 @@ TEST(SimTransientStart, IcWithoutUicIsNamed) {
     test::SimOut r = simulate("t\nR1 b 0 1k\nC1 b 0 1u IC=3\n.tran 1u 10u\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(test::real_at(r.plots[0], 0, "v(b)"), 0.0);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A deck that can only crawl (a gate capacitance of 5.5e47 F, found by the fuzzer) ends with
+// "time step too small" and the points so far instead of running for hours.
+TEST(SimTransientStart, CrawlingRunEndsWithAMessage) {
+    test::SimOut r = test::simulate(
+        "t\nVDD vdd 0 15\nJ1 vdd g s jn 2\nJ2 s g 2 jp area=1 off\nRS s 5 2.2k\n"
+        ".model jn NJF BETA=1.3m IS=1e-14 CGS=5.5e47 CGD=2p PB=0.8 RD=20 RS=15\n"
+        ".model jp PJF VTO=-1.5 BETA=1m\n.tran 1n 10n\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("Error: test.cir:8: time step too small at time ", 0), 0u) << r.error;
 }
 
 }  // namespace

@@ -45,26 +45,6 @@ struct Bjt : Element {
     int at(int r, int c) const { return slot[r * kTerms + c]; }
 };
 
-// Depletion charge and capacitance of a junction (zero-bias c0, built-in vj, grading m),
-// continued with a straight capacitance beyond fc * vj.
-void depletion(double c0, double vj, double m, double fc, double v, double* q, double* c) {
-    *q = *c = 0.0;
-    if (c0 <= 0) return;
-    if (v < fc * vj) {
-        double arg = 1 - v / vj;
-        double sarg = m == 0 ? 1.0 : std::pow(arg, -m);
-        *q = m == 1 ? 0.0 : c0 * vj * (1 - arg * sarg) / (1 - m);
-        *c = c0 * sarg;
-    } else {
-        double f1 = vj * (1 - std::pow(1 - fc, 1 - m)) / (1 - m);
-        double f2 = std::pow(1 - fc, 1 + m);
-        double f3 = 1 - fc * (1 + m);
-        double v0 = fc * vj;
-        *q = c0 * (f1 + (f3 * (v - v0) + m / (2 * vj) * (v * v - v0 * v0)) / f2);
-        *c = c0 / f2 * (f3 + m * v / vj);
-    }
-}
-
 struct BjtEval {
     // Currents into the internal collector and base (NPN polarity) and their derivatives with
     // respect to vbe and vbc.

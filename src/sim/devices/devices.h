@@ -70,6 +70,27 @@ inline double fet_limit(double vnew, double vold, bool* limited) {
     return vnew;
 }
 
+// Depletion charge and capacitance of a junction (zero-bias c0, built-in vj, grading m) at
+// voltage v, continued beyond fc * vj with a capacitance linear in v, where the formula would
+// blow up.
+inline void depletion(double c0, double vj, double m, double fc, double v, double* q, double* c) {
+    *q = *c = 0.0;
+    if (c0 <= 0) return;
+    if (v < fc * vj) {
+        double arg = 1 - v / vj;
+        double sarg = m == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -m);
+        *q = c0 * vj * (1 - arg * sarg) / (1 - m);
+        *c = c0 * sarg;
+    } else {
+        double f1 = vj * (1 - std::pow(1 - fc, 1 - m)) / (1 - m);
+        double f2 = std::pow(1 - fc, 1 + m);
+        double f3 = 1 - fc * (1 + m);
+        double v0 = fc * vj;
+        *q = c0 * (f1 + (f3 * (v - v0) + m / (2 * vj) * (v * v - v0 * v0)) / f2);
+        *c = c0 / f2 * (f3 + m * v / vj);
+    }
+}
+
 // Card readers shared by several kinds.
 void read_value(CardArgs& a, ElementCard& e);      // one value (R, E, G)
 void read_value_ic(CardArgs& a, ElementCard& e);   // a value and an optional IC= (C, L)

@@ -12,6 +12,7 @@ constexpr double kCharge = 1.602176634e-19;
 struct DiodeModel : ModelBase {
     double is = 1e-14, n = 1.0, rs = 0.0, cjo = 0.0, vj = 1.0, m = 0.5, tt = 0.0, bv = 0.0,
            ibv = 1e-3, fc = 0.5;
+    double jsw = 0.0, cjsw = 0.0, vjsw = 1.0, mjsw = 0.33, kf = 0.0, af = 1.0;
     bool has_bv = false;
 };
 
@@ -21,6 +22,8 @@ struct Diode : Element {
     int st = -1;
     const DiodeModel* model = nullptr;
     double area = 1.0;
+    double pj = 0.0;  // junction perimeter, for the sidewall current and charge
+    bool off = false;
     // The junction voltage of the last iteration (for limiting) and the small-signal values
     // there (for .ac).
     double vd = 0.0, gd = 0.0, cap = 0.0, id = 0.0;
@@ -32,9 +35,12 @@ struct DiodeEval {
     double id, gd, q, c;
 };
 
-DiodeEval diode_eval(const DiodeModel& m, double area, double vd) {
+// Shockley's equation with the bottom saturation current IS * area and the sidewall current
+// JSW * PJ, reverse breakdown, the bottom (CJO, VJ, M) and sidewall (CJSW, VJSW, MJSW)
+// depletion charges and the diffusion charge TT * id.
+DiodeEval diode_eval(const DiodeModel& m, double area, double pj, double vd) {
     double nvt = m.n * kVt;
-    double is = m.is * area;
+    double is = m.is * area + m.jsw * pj;
     DiodeEval r{};
     double e = std::exp(std::min(vd / nvt, 700.0));
     r.id = is * (e - 1);
@@ -44,26 +50,11 @@ DiodeEval diode_eval(const DiodeModel& m, double area, double vd) {
         r.id -= is * eb;
         r.gd += is * eb / nvt;
     }
-    // Depletion charge, continued as a parabola beyond FC * VJ where the formula would blow up.
-    double cj0 = m.cjo * area, vj = m.vj, mm = m.m, fc = m.fc;
-    double qj = 0, cj = 0;
-    if (cj0 > 0) {
-        if (vd < fc * vj) {
-            double arg = 1 - vd / vj;
-            double sarg = std::pow(arg, -mm);
-            qj = cj0 * vj * (1 - arg * sarg) / (1 - mm);
-            cj = cj0 * sarg;
-        } else {
-            double f1 = vj * (1 - std::pow(1 - fc, 1 - mm)) / (1 - mm);
-            double f2 = std::pow(1 - fc, 1 + mm);
-            double f3 = 1 - fc * (1 + mm);
-            double v0 = fc * vj;
-            qj = cj0 * (f1 + (f3 * (vd - v0) + mm / (2 * vj) * (vd * vd - v0 * v0)) / f2);
-            cj = cj0 / f2 * (f3 + mm * vd / vj);
-        }
-    }
-    r.q = m.tt * r.id + qj;
-    r.c = m.tt * r.gd + cj;
+    double qj, cj, qs, cs;
+    depletion(m.cjo * area, m.vj, m.m, m.fc, vd, &qj, &cj);
+    depletion(m.cjsw * pj, m.vjsw, m.mjsw, m.fc, vd, &qs, &cs);
+    r.q = m.tt * r.id + qj + qs;
+    r.c = m.tt * r.gd + cj + cs;
     return r;
 }
 
@@ -71,8 +62,25 @@ DiodeEval diode_eval(const DiodeModel& m, double area, double vd) {
 
 void diode_read(CardArgs& a, ElementCard& e) {
     e.model = a.need("model");
-    if (!a.done()) e.area = a.value(a.next());
+    bool area_given = false;
+    while (!a.done()) {
+        const std::string& k = a.next();
+        if (k == "off") {
+            e.off = true;
+        } else if (k == "area") {
+            e.area = a.keyval(k), area_given = true;
+        } else if (k == "m" || k == "pj") {
+            e.params[k] = a.keyval(k);
+        } else if (a.number_like(k) && !area_given) {
+            e.area = a.value(k), area_given = true;
+        } else {
+            a.fail("unknown parameter '" + k + "' in '" + a.own() + "'");
+        }
+    }
     if (e.area <= 0) a.fail("area of '" + a.own() + "' must be positive");
+    auto mult = e.params.find("m");
+    if (mult != e.params.end() && !(mult->second > 0))
+        a.fail("'m' of '" + a.own() + "' must be positive");
 }
 
 std::unique_ptr<ModelBase> diode_model(const ModelCard& mc, BuildCtx& b) {
@@ -84,6 +92,10 @@ std::unique_ptr<ModelBase> diode_model(const ModelCard& mc, BuildCtx& b) {
     get("is", &m->is), get("n", &m->n), get("rs", &m->rs), get("cjo", &m->cjo);
     get("vj", &m->vj), get("m", &m->m), get("tt", &m->tt), get("ibv", &m->ibv);
     get("fc", &m->fc);
+    get("jsw", &m->jsw), get("cjsw", &m->cjsw), get("mjsw", &m->mjsw), get("kf", &m->kf);
+    get("af", &m->af);
+    m->vjsw = m->vj;
+    get("vjsw", &m->vjsw);
     m->has_bv = mc.params.count("bv") > 0;
     get("bv", &m->bv);
     auto bad = [&](bool cond, const char* what) {
@@ -92,7 +104,9 @@ std::unique_ptr<ModelBase> diode_model(const ModelCard& mc, BuildCtx& b) {
     bad(!(m->is > 0), "IS must be positive");
     bad(!(m->n > 0), "N must be positive");
     bad(m->rs < 0 || m->cjo < 0 || m->tt < 0, "RS, CJO and TT must not be negative");
-    bad(!(m->vj > 0), "VJ must be positive");
+    bad(!(m->vj > 0) || !(m->vjsw > 0), "VJ and VJSW must be positive");
+    bad(m->jsw < 0 || m->cjsw < 0, "JSW and CJSW must not be negative");
+    bad(!(m->mjsw > 0 && m->mjsw < 1), "MJSW must lie between 0 and 1");
     bad(!(m->m > 0 && m->m < 1), "M must lie between 0 and 1");
     bad(!(m->fc >= 0 && m->fc < 1), "FC must lie in [0, 1)");
     bad(m->has_bv && !(m->bv > 0), "BV must be positive");
@@ -103,7 +117,13 @@ std::unique_ptr<Element> diode_make(const ElementCard& e, BuildCtx& b) {
     auto d = std::make_unique<Diode>();
     d->anode = b.node(e.nodes[0]), d->cathode = b.node(e.nodes[1]);
     d->model = static_cast<const DiodeModel*>(b.model(e));
-    d->area = e.area;
+    // m parallel diodes act as one of m times the area and perimeter.
+    auto it = e.params.find("m");
+    double mult = it != e.params.end() ? it->second : 1.0;
+    d->area = e.area * mult;
+    it = e.params.find("pj");
+    d->pj = (it != e.params.end() ? it->second : 0.0) * mult;
+    d->off = e.off;
     b.nonlinear();
     return d;
 }
@@ -115,7 +135,7 @@ void diode_inner(Element& e, BuildCtx& b) {
 
 void diode_unknowns(Element& e, BuildCtx& b) {
     Diode& d = as<Diode>(e);
-    if (d.model->cjo > 0 || d.model->tt > 0) d.st = b.state();
+    if (d.model->cjo > 0 || d.model->tt > 0 || (d.model->cjsw > 0 && d.pj > 0)) d.st = b.state();
 }
 
 void diode_connect(const Element& e, Topology& t) {
@@ -137,9 +157,9 @@ void diode_load(Element& e, LoadCtx& ctx) {
     double vd = ctx.x[an] - ctx.x[d.cathode];
     double nvt = m.n * kVt;
     if (ctx.init) {
-        vd = d.vd;
+        vd = d.off ? 0.0 : d.vd;
     } else {
-        double vcrit = nvt * std::log(nvt / (std::sqrt(2.0) * m.is * d.area));
+        double vcrit = nvt * std::log(nvt / (std::sqrt(2.0) * (m.is * d.area + m.jsw * d.pj)));
         vd = pn_limit(vd, d.vd, nvt, vcrit, &ctx.limited);
         if (m.has_bv && vd < -m.bv + 10 * nvt) {
             double vr = -(vd + m.bv), vr_old = -(d.vd + m.bv);
@@ -147,7 +167,7 @@ void diode_load(Element& e, LoadCtx& ctx) {
         }
     }
     d.vd = vd;
-    DiodeEval ev = diode_eval(m, d.area, vd);
+    DiodeEval ev = diode_eval(m, d.area, d.pj, vd);
     double id = ev.id + ctx.gmin * vd, gd = ev.gd + ctx.gmin;
     if (ctx.tran && d.st >= 0) {
         double ic = ctx.ag0 * ev.q + ctx.hist[d.st];
@@ -176,7 +196,8 @@ void diode_load_ac(const Element& e, AcCtx& ctx) {
 void diode_states(const Element& e, LoadCtx& ctx) {
     const Diode& d = as<Diode>(e);
     if (d.st < 0) return;
-    ctx.q[d.st] = diode_eval(*d.model, d.area, ctx.x[d.junction_anode()] - ctx.x[d.cathode]).q;
+    ctx.q[d.st] =
+        diode_eval(*d.model, d.area, d.pj, ctx.x[d.junction_anode()] - ctx.x[d.cathode]).q;
 }
 
 void diode_reset(Element& e) { as<Diode>(e).vd = 0.0; }
@@ -188,6 +209,10 @@ void diode_noise(const Element& e, NoiseCtx& ctx) {
     if (d.inner) {
         ctx.out->push_back(
             {d.anode, d.inner, 4 * kBoltzmann * ctx.temp * d.area / d.model->rs, "thermal"});
+    }
+    if (d.model->kf > 0 && ctx.freq > 0) {
+        double psd = d.model->kf * std::pow(std::fabs(d.id), d.model->af) / ctx.freq;
+        ctx.out->push_back({d.junction_anode(), d.cathode, psd, "flicker"});
     }
 }
 

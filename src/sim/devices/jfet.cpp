@@ -52,22 +52,9 @@ JfetEval channel(const JfetModel& m, double beta, double vgs, double vds) {
     return r;
 }
 
-// Depletion charge of a gate junction with grading 1/2, linear in capacitance past FC PB.
+// Depletion charge of a gate junction: grading 1/2.
 void gate_junction(double c0, double pb, double fc, double v, double* q, double* c) {
-    *q = *c = 0.0;
-    if (c0 <= 0) return;
-    if (v < fc * pb) {
-        double s = std::sqrt(1 - v / pb);
-        *q = 2 * c0 * pb * (1 - s);
-        *c = c0 / s;
-    } else {
-        double f1 = 2 * pb * (1 - std::sqrt(1 - fc));
-        double f2 = std::pow(1 - fc, 1.5);
-        double f3 = 1 - 1.5 * fc;
-        double v0 = fc * pb;
-        *q = c0 * (f1 + (f3 * (v - v0) + 0.25 / pb * (v * v - v0 * v0)) / f2);
-        *c = c0 / f2 * (f3 + 0.5 * v / pb);
-    }
+    depletion(c0, pb, 0.5, fc, v, q, c);
 }
 
 template <class Add>

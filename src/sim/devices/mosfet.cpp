@@ -123,25 +123,10 @@ void meyer(double vgst, double vds, double vdsat, double phi, double cox, double
 // Depletion charge and capacitance of a bulk junction with a bottom (c0, MJ) and a sidewall
 // (csw, MJSW) part, continued linearly in capacitance beyond FC * PB.
 void junction_charge(const MosModel& m, double c0, double csw, double v, double* q, double* c) {
-    *q = *c = 0.0;
-    const double pb = m.pb, fc = m.fc;
-    for (int part = 0; part < 2; ++part) {
-        double cz = part == 0 ? c0 : csw, mj = part == 0 ? m.mj : m.mjsw;
-        if (cz <= 0) continue;
-        if (v < fc * pb) {
-            double arg = 1 - v / pb;
-            double sarg = std::pow(arg, -mj);
-            *q += cz * pb * (1 - arg * sarg) / (1 - mj);
-            *c += cz * sarg;
-        } else {
-            double f1 = pb * (1 - std::pow(1 - fc, 1 - mj)) / (1 - mj);
-            double f2 = std::pow(1 - fc, 1 + mj);
-            double f3 = 1 - fc * (1 + mj);
-            double v0 = fc * pb;
-            *q += cz * (f1 + (f3 * (v - v0) + mj / (2 * pb) * (v * v - v0 * v0)) / f2);
-            *c += cz / f2 * (f3 + mj * v / pb);
-        }
-    }
+    double qb, cb, qs, cs;
+    depletion(c0, m.pb, m.mj, m.fc, v, &qb, &cb);
+    depletion(csw, m.pb, m.mjsw, m.fc, v, &qs, &cs);
+    *q = qb + qs, *c = cb + cs;
 }
 
 // Adds the channel's linearisation (gm, gds, gmb from the effective drain to the effective
@@ -174,23 +159,26 @@ void stamp_charge(Mosfet& t, LoadCtx& ctx, int i, int j, int k, double q, double
     ctx.rhs[t.t[j]] += ieq;
 }
 
-// Meyer's capacitances plus the overlaps at NMOS-polarity voltages, in the circuit's order
-// gate-source, gate-drain, gate-bulk.
-void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
-    const MosModel& m = *t.model;
-    bool rev = vds < 0;
-    double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
-    MosEval ev = mos_eval(m, t.beta, vg, vd, vb);
+// Meyer's capacitances plus the overlaps, in the circuit's order gate-source, gate-drain,
+// gate-bulk, from the channel's evaluation ev at vg, vd of the effective source and drain.
+void gate_caps_from(const Mosfet& t, const MosEval& ev, double vg, double vd, bool rev, double* c) {
     double mc[3];
-    meyer(vg - ev.vth, vd, ev.vdsat, m.phi, t.cox_total, mc);
+    meyer(vg - ev.vth, vd, ev.vdsat, t.model->phi, t.cox_total, mc);
     if (rev) std::swap(mc[0], mc[1]);
     c[0] = mc[0] + t.cgs_ov, c[1] = mc[1] + t.cgd_ov, c[2] = mc[2] + t.cgb_ov;
 }
 
-// The gate charges at NMOS-polarity voltages: from the last accepted point with the mean of
-// its capacitances and these, as Meyer's capacitances have no charge function of their own.
+// The same at NMOS-polarity terminal voltages.
+void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
+    bool rev = vds < 0;
+    double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
+    gate_caps_from(t, mos_eval(*t.model, t.beta, vg, vd, vb), vg, vd, rev, c);
+}
+
+// The gate charges at NMOS-polarity voltages, c holding the capacitances there: from the last
+// accepted point with the mean of its capacitances and these, as Meyer's capacitances have no
+// charge function of their own; c becomes that mean.
 void gate_charges(const Mosfet& t, double vgs, double vds, double vbs, double* q, double* c) {
-    gate_caps(t, vgs, vds, vbs, c);
     const double p = t.model->polarity;
     const double v[3] = {p * vgs, p * (vgs - vds), p * (vgs - vbs)};
     for (int k = 0; k < 3; ++k) {
@@ -407,11 +395,12 @@ void mosfet_load(Element& e, LoadCtx& ctx) {
 
     if (t.st < 0) return;
     double qg[3], cg[3];
+    gate_caps_from(t, ev, vg, vd, t.reverse, t.cap);
+    cg[0] = t.cap[0], cg[1] = t.cap[1], cg[2] = t.cap[2];
     gate_charges(t, vgs, vds, vbs, qg, cg);
     double qbd, cbd, qbs, cbs;
     junction_charge(m, t.cbd0, t.cbdsw, vbd, &qbd, &cbd);
     junction_charge(m, t.cbs0, t.cbssw, vbs, &qbs, &cbs);
-    gate_caps(t, vgs, vds, vbs, t.cap);
     t.cap[QBD] = cbd, t.cap[QBS] = cbs;
     if (!ctx.tran) return;
     stamp_charge(t, ctx, G, SP, QGS, qg[0], cg[0], p * vgs);
@@ -449,6 +438,7 @@ void mosfet_states(const Element& e, LoadCtx& ctx) {
     double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[t.t[DP]] - x[sp]);
     double vbs = p * (x[t.t[B]] - x[sp]);
     double qg[3], cg[3];
+    gate_caps(t, vgs, vds, vbs, cg);
     gate_charges(t, vgs, vds, vbs, qg, cg);
     for (int k = 0; k < 3; ++k) ctx.q[t.st + k] = qg[k];
     double q, c;
