@@ -3,6 +3,7 @@
 // reports gathered per command line, and the prompt box for missing arguments and $<.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -18,6 +20,8 @@
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
 #include "frontend/support/scripted_interaction.h"
+#include "frontend/windows/cursor_controller.h"
+#include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
 #include "frontend/windows/main_window.h"
@@ -66,6 +70,7 @@ const Item kItems[] = {
     {4007, "&Options", "Report in Message &Boxes", "", true},
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
+    {4101, "A&xis", "&Cursors", "", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
@@ -107,6 +112,7 @@ class MainWindowTest : public QObject {
     void quitAndHelpCommands();
     void modernGraphStyleItem();
     void modernGraphStyleBetweenRuns();
+    void cursorsOverTheCachedPicture();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -902,6 +908,46 @@ void MainWindowTest::modernGraphStyleBetweenRuns() {
         QVERIFY2((graphstyle(*session_) == "modern") == modern, modern ? "modern" : "classic");
         main_->close();
     }
+}
+
+void MainWindowTest::cursorsOverTheCachedPicture() {
+    load();
+    PlotWindow* w = plot_window_with("plot v(out)");
+    GraphView* v = w->view();
+    WindowRecord& r = v->record();
+    main_->set_current(r);
+    const long runs = main_->picture_runs();
+    const QImage before = v->picture();
+    main_->command(MenuId::Cursors);
+    QVERIFY(r.cursors.a && r.cursors.b);
+    QVERIFY(*r.cursors.a < *r.cursors.b);
+    QVERIFY(main_->action(MenuId::Cursors)->isChecked());
+    CursorDock* dock = main_->cursors().dock();
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(dock->table()->rowCount(), 1);
+    QCOMPARE(dock->table()->item(0, 0)->text(), QStringLiteral("v(out)"));
+    QVERIFY(dock->table()->item(0, 1)->text().endsWith(QStringLiteral("V")));
+    QVERIFY(dock->header()->text().contains(QStringLiteral("\u0394X = ")));
+    // A drag of A's line moves A to the right; a press elsewhere would start a zoom band.
+    const std::optional<double> ax = main_->cursors().pixel_x(*v, *r.cursors.a);
+    QVERIFY(ax);
+    const double old_a = *r.cursors.a;
+    const QPoint from(static_cast<int>(std::lround(*ax)), 300);
+    QTest::mousePress(v, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(60, 0)),
+                     v->mapToGlobal(QPointF(from + QPoint(60, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(60, 0));
+    QVERIFY(*r.cursors.a > old_a);
+    QVERIFY(!r.graph.zoomed);
+    // Moving cursors ran no line and left the cached picture as it was.
+    QCOMPARE(main_->picture_runs(), runs);
+    QCOMPARE(v->picture(), before);
+    main_->command(MenuId::Cursors);
+    QVERIFY(!r.cursors.a && !r.cursors.b);
+    QVERIFY(!dock->isVisible());
+    QVERIFY(!main_->action(MenuId::Cursors)->isChecked());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/records/cursors.h"
 #include "frontend/records/plot_binding.h"
 #include "frontend/records/zoom_history.h"
 #include "graphics/graph.h"
@@ -34,6 +35,8 @@ struct WindowRecord : WinListNode {
     PlotStyleChoice plot_style_choice = PlotStyleChoice::Linear;
     // The views the window has shown for its line, for stepping back and forward.
     ZoomHistory zoom_history;
+    // Cursors A and B over the window's graph, in data units.
+    CursorPair cursors;
     // The plot the line was last drawn on: later paints draw on it, whatever else is loaded.
     PlotBinding binding;
 };

@@ -67,6 +67,8 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.show_coordinates(); }},
     {MenuId::AxisLimits, Menu::Axis, "A&xis Limits...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.axis_limits(); }},
+    {MenuId::Cursors, Menu::Axis, "&Cursors", {}, E::AfterLoad, K::Checkable, -1,
+     [](MainWindow& w) { w.toggle_cursors(); }},
     {MenuId::NewPlotWindow, Menu::Window, "New Plot &Window", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.new_plot_window(); }},
     {MenuId::Messages, Menu::Window, "&Messages", {}, E::Always, K::Checkable, -1,

@@ -42,6 +42,7 @@ enum class MenuId : int {
     Messages = 4006,
     ReportInBoxes = 4007,
     Console = 4008,
+    Cursors = 4101,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

@@ -1,12 +1,16 @@
 #include "frontend/windows/graph_view.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
+#include <utility>
 
 #include "frontend/records/window_record.h"
+#include "frontend/windows/cursor_controller.h"
 #include "frontend/windows/main_window.h"
 
 GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
@@ -53,7 +57,27 @@ void draw_cursor_marks(QPainter& p, const std::vector<QPointF>& marks, const QSt
     p.drawText((marks[0] + marks[1]) / 2 + QPointF(8, -8), label);
 }
 
+// Cursor A or B: a vertical line over the whole picture with its letter at the top.
+void draw_cursor_line(QPainter& p, double x, int height, char which) {
+    QPen pen(which == 'a' ? QColor(0xd6, 0x27, 0x28) : QColor(0x2c, 0x6f, 0xbb));
+    pen.setCosmetic(true);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(QPointF(x, 0), QPointF(x, height));
+    p.drawText(QPointF(x + 3, 14), QString(QChar(which == 'a' ? 'A' : 'B')));
+}
+
 }  // namespace
+
+char GraphView::cursor_near(int x) const {
+    const CursorPair& c = record_.cursors;
+    for (auto [which, at] : {std::pair{'a', c.a}, std::pair{'b', c.b}}) {
+        if (!at) continue;
+        const std::optional<double> px = app_.cursors().pixel_x(*this, *at);
+        if (px && std::fabs(*px - x) <= 4) return which;
+    }
+    return 0;
+}
 
 void GraphView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -62,6 +86,13 @@ void GraphView::paintEvent(QPaintEvent*) {
     else
         p.drawImage(0, 0, picture_);
     draw_cursor_marks(p, marks_, marks_label_);
+    // The cursors go over the cached picture: moving one draws nothing else again.
+    const CursorPair& cursors = record_.cursors;
+    for (auto [which, at] : {std::pair{'a', cursors.a}, std::pair{'b', cursors.b}}) {
+        if (!at || picture_.isNull()) continue;
+        if (std::optional<double> px = app_.cursors().pixel_x(*this, *at))
+            draw_cursor_line(p, *px, height(), which);
+    }
     if (!dragging_) return;
     // The band inverts what lies under it, as the old raster operation did.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -88,6 +119,8 @@ void GraphView::mousePressEvent(QMouseEvent* e) {
     const PaintFlags& f = record_.graph.flags;
     if (e->button() == Qt::LeftButton) {
         if (!f.run_on_paint) return;
+        // A press on a cursor's line drags the cursor instead of a zoom band.
+        if ((cursor_drag_ = cursor_near(p.x())) != 0) return;
         paint_suppressed_ = true;
         if (!inside(p)) return;
         setCursor(Qt::CrossCursor);
@@ -104,6 +137,10 @@ void GraphView::mousePressEvent(QMouseEvent* e) {
 void GraphView::mouseMoveEvent(QMouseEvent* e) {
     QPoint p = e->position().toPoint();
     if (record_.graph.flags.error_seen) return;
+    if (cursor_drag_) {
+        app_.cursors().place(*this, p, cursor_drag_);
+        return;
+    }
     if (dragging_) {
         p.setX(std::clamp(p.x(), 0, width() - 1));
         p.setY(std::clamp(p.y(), 0, height() - 1));
@@ -118,6 +155,10 @@ void GraphView::mouseMoveEvent(QMouseEvent* e) {
 
 void GraphView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
+    if (cursor_drag_) {
+        cursor_drag_ = 0;
+        return;
+    }
     paint_suppressed_ = false;
     const QPoint p = e->position().toPoint();
     if (record_.graph.flags.error_seen || !inside(p)) return;
@@ -163,6 +204,13 @@ void GraphView::wheelEvent(QWheelEvent* e) {
 }
 
 void GraphView::keyPressEvent(QKeyEvent* e) {
+    // a and b put cursor A or B at the mouse.
+    if ((e->key() == Qt::Key_A || e->key() == Qt::Key_B) && e->modifiers() == Qt::NoModifier &&
+        record_.graph.flags.run_on_paint) {
+        app_.cursors().place(*this, mapFromGlobal(QCursor::pos()),
+                             e->key() == Qt::Key_A ? 'a' : 'b');
+        return;
+    }
     if (app_.view_key(*this, e->key(), e->modifiers())) return;
     // A plot window has no menu of its own: F1 and the like go to the main window.
     if (window() != &app_) {

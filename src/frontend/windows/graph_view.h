@@ -41,6 +41,8 @@ class GraphView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The cursor whose line lies within a few pixels of x: 'a', 'b' or 0.
+    char cursor_near(int x) const;
 
   private:
     bool inside(QPoint p) const;
@@ -55,4 +57,5 @@ class GraphView : public QWidget {
     QPoint anchor_, current_;
     std::vector<QPointF> marks_;
     QString marks_label_;
+    char cursor_drag_ = 0;  // the cursor the left button drags, or 0
 };

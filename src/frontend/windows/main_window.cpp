@@ -14,6 +14,7 @@
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/windows/console_line.h"
+#include "frontend/windows/cursor_controller.h"
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     setCentralWidget(view_);
     build_menus();
     build_message_dock();
+    cursors_ =
+        std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     setAcceptDrops(true);
     fit_client_size();
 }
@@ -104,6 +107,12 @@ void MainWindow::toggle_messages() {
 }
 
 void MainWindow::focus_console() { messages_->focus_console(); }
+
+void MainWindow::toggle_cursors() {
+    GraphView* view = view_of(current_record());
+    const bool on = view && cursors_->toggle(*view);
+    action(MenuId::Cursors)->setChecked(on);
+}
 
 void MainWindow::run_console_line(const std::string& line) {
     if (line.find_first_not_of(" \t") == std::string::npos) return;

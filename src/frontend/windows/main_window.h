@@ -26,6 +26,7 @@
 #include "frontend/windows/help_window.h"
 #include "pictures/painter_surface.h"
 
+class CursorController;
 class DatabaseController;
 class GraphView;
 class LineRunner;
@@ -78,6 +79,7 @@ class MainWindow : public QMainWindow, public AppContext {
     WindowRegistry& windows() { return *windows_; }
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
+    CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
     void start_interpreter();
@@ -153,6 +155,8 @@ class MainWindow : public QMainWindow, public AppContext {
     void toggle_messages();
     // Ctrl+L: the console takes the keyboard (the pane shown).
     void focus_console();
+    // Axis > Cursors: cursors A and B on the current window, or none.
+    void toggle_cursors();
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);
@@ -191,6 +195,7 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<WindowRegistry> windows_;
     std::unique_ptr<LineRunner> lines_;
     std::unique_ptr<ReadoutController> readout_;
+    std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;

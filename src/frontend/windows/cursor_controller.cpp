@@ -1,0 +1,80 @@
+#include "frontend/windows/cursor_controller.h"
+
+#include <QMainWindow>
+#include <cmath>
+
+#include "frontend/records/cursors.h"
+#include "frontend/records/window_record.h"
+#include "frontend/windows/cursor_dock.h"
+#include "frontend/windows/graph_view.h"
+#include "graphics/graph.h"
+
+namespace {
+
+ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
+
+ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
+
+}  // namespace
+
+CursorController::CursorController(Session& session, QMainWindow* parent,
+                                   std::function<int()> logical_height)
+    : session_(session), logical_height_(std::move(logical_height)) {
+    dock_ = new CursorDock(parent);
+    parent->addDockWidget(Qt::RightDockWidgetArea, dock_);
+    dock_->hide();
+}
+
+void CursorController::show_dock() {
+    if (!dock_->isVisible()) dock_->show();
+}
+
+void CursorController::place(GraphView& view, QPoint pixel, char which) {
+    WindowRecord& r = view.record();
+    const LogicalPoint l =
+        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height_());
+    const std::optional<DataPoint> p = zoom_data_point(shown(r.graph), l);
+    if (!p || !std::isfinite(p->x)) return;
+    (which == 'b' ? r.cursors.b : r.cursors.a) = p->x;
+    view.update();
+    refresh(view);
+    show_dock();
+}
+
+bool CursorController::toggle(GraphView& view) {
+    WindowRecord& r = view.record();
+    if (r.cursors.a || r.cursors.b) {
+        r.cursors = CursorPair{};
+        view.update();
+        dock_->hide();
+        return false;
+    }
+    const GraphWindow& g = r.graph;
+    if (!(g.xmax > g.xmin)) return false;
+    const bool log = zoom_x_is_log(g.grid_type) && g.xmin > 0;
+    auto at = [&](double f) {
+        return log ? g.xmin * std::pow(g.xmax / g.xmin, f) : g.xmin + (g.xmax - g.xmin) * f;
+    };
+    r.cursors = CursorPair{at(1.0 / 3), at(2.0 / 3)};
+    view.update();
+    refresh(view);
+    show_dock();
+    return true;
+}
+
+std::optional<double> CursorController::pixel_x(const GraphView& view, double x) const {
+    const GraphWindow& g = const_cast<GraphView&>(view).record().graph;
+    const double y = zoom_y_is_log(g.grid_type) ? g.ymax : (g.ymin + g.ymax) / 2;
+    std::optional<PixelPointF> p =
+        zoom_pixel_point(shown(g), DataPoint{x, y}, client_size(view), logical_height_());
+    if (!p) return std::nullopt;
+    return p->x;
+}
+
+void CursorController::refresh(GraphView& view) {
+    const WindowRecord& r = view.record();
+    const Graph* graph =
+        r.graph.last_graph_id ? graph_find(session_, r.graph.last_graph_id) : nullptr;
+    if (!graph) return;
+    dock_->show_text(cursor_text(cursor_table(session_, *graph, r.cursors)));
+}
