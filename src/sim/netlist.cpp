@@ -157,6 +157,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             model_card(c);
         } else if (w == ".op" || w == ".dc" || w == ".ac" || w == ".tran") {
             analysis_card(c);
+        } else if (w == ".four") {
+            out_->fours.push_back(four_card(
+                c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
         } else if (w == ".noise" || w == ".tf") {
             out_->analyses.push_back(small_signal_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
@@ -182,6 +185,13 @@ void CardReader::run(const std::vector<Card>& cards) {
         }
     }
     for (const Card* c : steps) step_card(*c);
+    for (const StepSpec& st : out_->steps) {
+        if (st.kind == StepKind::Temp && !point_) {
+            warn(st.at,
+                 "the devices are evaluated at 27 degrees: stepping 'temp' names the "
+                 "steps only");
+        }
+    }
     std::vector<std::string> stack;
     out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);

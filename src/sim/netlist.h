@@ -109,6 +109,13 @@ struct SaveSpec {
     Origin at;
 };
 
+// A .four card: the harmonics of each output over the transient's last period.
+struct FourSpec {
+    double freq = 0.0;
+    std::vector<std::string> outputs;  // "v(out)", "i(v1)"
+    Origin at;
+};
+
 enum class StepKind { Param, Temp, Source };
 
 // One .step card: a parameter, the temperature or a source's DC value over a list of values.
@@ -133,7 +140,8 @@ struct Netlist {
     std::vector<FileId> inputs;         // the circuit file and every file it included
     std::vector<SaveSpec> saves;        // empty: every node and branch is written
     std::vector<StepSpec> steps;        // the first card varies slowest
-    int mc_runs = 0;                    // .mc: runs with fresh random draws
+    std::vector<FourSpec> fours;
+    int mc_runs = 0;  // .mc: runs with fresh random draws
     Origin mc_at;
     // The cards as read, for netlist_restep.
     std::shared_ptr<const detail::LineReader> source;
