@@ -130,8 +130,17 @@ namespace detail {
 struct LineReader;
 }
 
+// A node voltage of .ic or .nodeset.
+struct NodeValue {
+    std::string node;
+    double value = 0.0;
+    Origin at;
+};
+
 struct Netlist {
     std::string title;
+    std::vector<NodeValue> ic;       // .ic: the transient's start (held at its operating point)
+    std::vector<NodeValue> nodeset;  // .nodeset: where operating points start looking
     std::vector<ElementCard> elements;
     std::vector<ModelCard> models;
     std::vector<AnalysisCard> analyses;
