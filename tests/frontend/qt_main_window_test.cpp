@@ -71,6 +71,11 @@ const Item kItems[] = {
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
     {4101, "A&xis", "&Cursors", "", false},
+    {4009, "A&xis", "Zoom &Fit", "Ctrl+0", false},
+    {4010, "A&xis", "Zoom &Back", "Alt+Left", false},
+    {4011, "A&xis", "Zoom F&orward", "Alt+Right", false},
+    {4012, "A&xis", "Zoom &In", "Ctrl++; Ctrl+=", false},
+    {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
@@ -238,9 +243,21 @@ void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     QTest::mouseClick(bar->button(3004), Qt::LeftButton);
     QCOMPARE(bar->pressed(1011), 1012);
     QCOMPARE(bar->pressed(3001), 3004);
+    // The open button is Load Database (its dialog, cancelled here).
+    ui_->open_files.push_back(std::nullopt);
     QTest::mouseClick(bar->button(1011), Qt::LeftButton);
     QCOMPARE(bar->pressed(1011), 1011);
     QCOMPARE(bar->pressed(3001), 3004);
+    QCOMPARE(ui_->file_requests.back().title, QStringLiteral("Open a File"));
+    QCOMPARE(bar->button(3010)->toolTip(), QStringLiteral("Show Coordinates"));
+    // A grid button draws the window's plot line again with its grid.
+    load();
+    WindowRecord& r = main_->main_record();
+    r.analysis_choice = AnalysisChoice::Ac;
+    main_->store_command(r, "plot mag(v(out))");
+    QTest::mouseClick(bar->button(3002), Qt::LeftButton);
+    QCOMPARE(r.command, std::string("plot mag(v(out)) loglog"));
+    QCOMPARE(r.graph.grid_type, GridType::LogLog);
     QVERIFY(bar->button(1016));
     QCOMPARE(bar->button(1016)->text(), QStringLiteral("Clear"));
     // 3009 opens the help's contents.
@@ -292,8 +309,10 @@ void MainWindowTest::helpMode() {
     QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
     QCOMPARE(ui_->boxes.back().title, QStringLiteral("MARVIK32"));
     QCOMPARE(ui_->boxes.back().icon, BoxIcon::None);
-    QVERIFY(main_->help_mode());
+    // One answer ends help mode (it once stayed on, and every later item only said so).
+    QVERIFY(!main_->help_mode());
     QVERIFY(main_->plot_windows().empty());  // the item did not run
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
     QTest::keyClick(main_.get(), Qt::Key_Escape);
     QVERIFY(!main_->help_mode());
     // Exit in help mode shows its context instead of closing.
