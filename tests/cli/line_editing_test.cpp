@@ -126,6 +126,9 @@ class Terminal {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 finished_ = true;
+                // What the program wrote last may still wait in the terminal when its exit
+                // is seen (on a busy machine it mostly does): it is read before returning.
+                drain();
                 // A signal shows as 128 + its number, as a shell has it.
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -147,6 +150,18 @@ class Terminal {
     }
 
     const std::string& screen() const { return screen_; }
+
+    // Reads whatever output is there now, to its end.
+    void drain() {
+        for (;;) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+            char buf[4096];
+            ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return;
+            screen_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
 
   private:
     pid_t pid_ = -1;
