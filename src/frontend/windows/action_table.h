@@ -43,6 +43,7 @@ enum class MenuId : int {
     ReportInBoxes = 4007,
     Console = 4008,
     Cursors = 4101,
+    Signals = 4102,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };
