@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the rawfile reader through a real file, then writes every plot it
-// returns and reads that back, so the writer meets whatever the reader lets through.
+// returns and reads that back, so the writer meets whatever the reader lets through, also the
+// values it leaves in the file until they are first read.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& output = out_file.path();
     put(input, data, size);
     Session s;
+    // Half the inputs leave their binary sections in the file, made when written below.
+    if (size > 1 && (data[size - 1] & 1)) s.vec.unmade_min_bytes = 0;
     std::vector<std::unique_ptr<Plot>> plots = raw_read(s, input);
     bool binary = size > 0 && (data[0] & 1);
     for (std::size_t i = 0; i < plots.size(); i++) {

@@ -154,6 +154,7 @@ class Reader {
     void offset_line(std::string_view line);
     bool read_section(bool binary, const RawLayout& layout);
     void settle_byte_order(const RawLayout& layout);
+    char named_byte_order();
     void byte_order_option(const Variable& v);
     void unmark_times();
     void add_offset();
@@ -186,9 +187,10 @@ class Reader {
     bool data_clean_ = false;            // and every value of it could be read
     // The section was left in the file, its vectors to be made on first use, in this order.
     std::optional<RawUnmadeOrder> unmade_;
-    std::size_t filled_ = 0;  // columns that the last data section filled
-    WordList held_commands_;  // "Command:" lines waiting for the next plot
-    std::string held_step_;   // a "Step:" line before its plot's "Plotname:"
+    std::optional<char> named_order_;  // the byte order named for the section, once asked
+    std::size_t filled_ = 0;           // columns that the last data section filled
+    WordList held_commands_;           // "Command:" lines waiting for the next plot
+    std::string held_step_;            // a "Step:" line before its plot's "Plotname:"
 
     // Other writers' rawfiles.
     bool utf16_ = false;                     // the header is UTF-16
@@ -540,13 +542,25 @@ bool Reader::data_line(bool binary) {
     return true;
 }
 
+// The option's order, else the plot's own; the option is read (and a bad one reported) once per
+// section.
+char Reader::named_byte_order() {
+    if (!named_order_) {
+        named_order_ = raw_endian_option(s_);
+        if (!*named_order_) named_order_ = file_byte_order_;
+    }
+    return *named_order_;
+}
+
 bool Reader::read_section(bool binary, const RawLayout& layout) {
     unmade_.reset();
+    named_order_.reset();
     // The writers that mark their times or shift their scale are read as they always were.
     if (binary && !layout.float32 && !layout.fastaccess && !other_writer_plot_ &&
         scale_offset_ == 0.0) {
         RawUnmadeOrder order;
-        if (raw_read_unmade(s_, in_, columns_, path_, &order)) {
+        auto named = [this] { return named_byte_order(); };
+        if (raw_read_unmade(s_, in_, columns_, path_, named, &order)) {
             unmade_ = order;
             data_clean_ = true;
             return true;
@@ -563,8 +577,7 @@ bool Reader::read_section(bool binary, const RawLayout& layout) {
 // then. Subnormal or non-finite values beside a monotonic scale are data, not evidence; one
 // point is no evidence at all. The option "rawfileendian" forces either order.
 void Reader::settle_byte_order(const RawLayout& layout) {
-    char order = raw_endian_option(s_);
-    if (!order) order = file_byte_order_;
+    char order = named_byte_order();
     if (order == 'l') return;
     if (order == 'b') {
         raw_swap_bytes(columns_, layout);

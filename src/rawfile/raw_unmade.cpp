@@ -8,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -34,6 +36,15 @@ struct Section {
     std::vector<std::size_t> offsets;  // of each column within a point
     std::vector<bool> complex;
     bool swap = false;  // the values are big-endian
+    // A real scale is read beside the first other column made, which nearly always needs it:
+    // one pass over the section instead of two. Taken by the scale's own maker.
+    struct ScaleAhead {
+        std::mutex lock;
+        bool wanted = true;    // the scale's maker has not run yet
+        bool filling = false;  // a column's maker is reading it
+        std::vector<double> values;
+    };
+    std::unique_ptr<ScaleAhead> ahead = std::make_unique<ScaleAhead>();
 };
 
 double decode(const char* p, bool swap) {
@@ -43,15 +54,10 @@ double decode(const char* p, bool swap) {
     return std::bit_cast<double>(bits);
 }
 
-bool sound(double d) {
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-    const std::uint64_t exp = (b >> 52) & 0x7FF;
-    return ((b << 1) == 0) | ((exp - 1) < 0x7FE);
-}
-
 enum class Walk : char { Done, Short, NoMemory };
 
-// Calls each(p, bytes) for the points from .. to - 1 of the section, through block.
+// Calls each(p, n, bytes) for the points from .. to - 1 of the section, n points at a time
+// from p on, through block.
 template <class Each>
 Walk walk(const Section& sec, std::vector<char>& block, std::uint64_t from, std::uint64_t to,
           Each each) {
@@ -66,13 +72,14 @@ Walk walk(const Section& sec, std::vector<char>& block, std::uint64_t from, std:
             if (r <= 0) return Walk::Short;
             got += static_cast<std::size_t>(r);
         }
-        for (std::size_t i = 0; i < n; i++) each(p + i, block.data() + i * sec.point_bytes);
+        each(p, n, static_cast<const char*>(block.data()));
         p += n;
     }
     return Walk::Done;
 }
 
-// walk(from, to, each) over the points on several threads, each(t, p, bytes) told the thread;
+// walk(from, to, each) over the points on several threads, each(t, from, p, n, bytes) told the
+// thread and where its part starts;
 // the worst of what the parts gave. The blocks are had here, before any thread starts: a
 // thread's own arena may not fit under an address-space limit.
 template <class Each>
@@ -94,8 +101,9 @@ Walk over_points(const Section& sec, Each each) {
         const std::uint64_t from = points / threads * t;
         const std::uint64_t to = t + 1 == threads ? points : points / threads * (t + 1);
         if (from < to)
-            parts[t] = walk(sec, blocks[t], from, to,
-                            [&](std::uint64_t p, const char* q) { each(t, from, p, q); });
+            parts[t] = walk(
+                sec, blocks[t], from, to,
+                [&](std::uint64_t p, std::size_t n, const char* q) { each(t, from, p, n, q); });
     });
     Walk worst = Walk::Done;
     for (Walk w : parts) worst = std::max(worst, w);
@@ -110,20 +118,41 @@ struct Check {
     bool holds() const { return (up || down) && sound; }
 };
 
-void check_point(Check& c, const Section& sec, std::uint64_t p, const char* q, bool swap) {
-    const double scale = decode(q + sec.offsets[0], swap);
-    if (p > 0) {
-        c.up = c.up && scale >= c.last;
-        c.down = c.down && scale <= c.last;
+bool sound_bits(std::uint64_t b) {
+    const std::uint64_t exp = (b >> 52) & 0x7FF;
+    return ((b << 1) == 0) | ((exp - 1) < 0x7FE);
+}
+
+// n points from p on, in both byte orders at once.
+void check_block(Check& little, Check& big, const Section& sec, std::uint64_t p, std::size_t n,
+                 const char* q) {
+    // Every value must be sound, but for the imaginary parts of a complex scale.
+    const std::size_t words = sec.point_bytes / 8;
+    const std::size_t skip = sec.complex[0] ? 1 : words;
+    bool le = true, be = true;
+    for (std::size_t i = 0; i < n; i++) {
+        const char* point = q + i * sec.point_bytes;
+        for (std::size_t w = 0; w < words; w++) {
+            std::uint64_t bits;
+            std::memcpy(&bits, point + 8 * w, 8);
+            if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+            const bool counted = w != skip;
+            le &= sound_bits(bits) | !counted;
+            be &= sound_bits(__builtin_bswap64(bits)) | !counted;
+        }
     }
-    c.last = scale;
-    bool ok = sound(scale);
-    for (std::size_t k = 0; k < sec.offsets.size(); k++) {
-        const char* v = q + sec.offsets[k];
-        if (k > 0) ok &= sound(decode(v, swap));
-        if (sec.complex[k] && k > 0) ok &= sound(decode(v + 8, swap));
+    little.sound = little.sound && le;
+    big.sound = big.sound && be;
+    for (auto [c, swap] : {std::pair<Check*, bool>{&little, false}, {&big, true}}) {
+        for (std::size_t i = 0; i < n && (c->up || c->down); i++) {
+            const double scale = decode(q + i * sec.point_bytes, swap);
+            if (p + i > 0) {
+                c->up = c->up && scale >= c->last;
+                c->down = c->down && scale <= c->last;
+            }
+            c->last = scale;
+        }
     }
-    c.sound = c.sound && ok;
 }
 
 // The scale's value at the point before p, read in one byte order (NaN when it cannot be read,
@@ -135,48 +164,94 @@ double last_scale(const Section& sec, std::uint64_t p, bool swap) {
     return decode(bytes, swap);
 }
 
-// The byte order the reader would settle on: little-endian unless the values make no sense so
-// and do as big-endian. Empty when the file could not be read.
+// The byte order the reader would settle on: little-endian unless the scale is in order only
+// when swapped, over enough points, with every value then sound. Empty when the file could not
+// be read.
 std::optional<RawUnmadeOrder> guess_order(const Section& sec) {
     std::vector<Check> little(kMaxThreads), big(kMaxThreads);
     // The scale's order is checked from the point before each part on.
-    Walk read =
-        over_points(sec, [&](unsigned t, std::uint64_t from, std::uint64_t p, const char* q) {
-            Check& l = little[t];
-            Check& b = big[t];
+    Walk read = over_points(
+        sec, [&](unsigned t, std::uint64_t from, std::uint64_t p, std::size_t n, const char* q) {
             if (p == from && p > 0) {
-                l.last = last_scale(sec, from, false);
-                b.last = last_scale(sec, from, true);
+                little[t].last = last_scale(sec, from, false);
+                big[t].last = last_scale(sec, from, true);
             }
-            check_point(l, sec, p, q, false);
-            check_point(b, sec, p, q, true);
+            check_block(little[t], big[t], sec, p, n, q);
         });
     if (read != Walk::Done) return std::nullopt;
-    auto holds = [](const std::vector<Check>& parts) {
-        Check all;
-        for (const Check& c : parts) {
-            all.up = all.up && c.up;
-            all.down = all.down && c.down;
-            all.sound = all.sound && c.sound;
-        }
-        return all.holds();
-    };
-    if (holds(little)) return RawUnmadeOrder::Little;
-    if (holds(big)) return RawUnmadeOrder::BigGuessed;
-    return RawUnmadeOrder::Little;
+    Check le, be;
+    for (unsigned t = 0; t < kMaxThreads; t++) {
+        le.up = le.up && little[t].up;
+        le.down = le.down && little[t].down;
+        be.up = be.up && big[t].up;
+        be.down = be.down && big[t].down;
+        be.sound = be.sound && big[t].sound;
+    }
+    // A scale in order read little-endian settles it; a few points are no evidence.
+    if (le.up || le.down || sec.points < kByteOrderEvidencePoints) return RawUnmadeOrder::Little;
+    return be.holds() ? RawUnmadeOrder::BigGuessed : RawUnmadeOrder::Little;
 }
 
 // One column's values from the section into out (count values of T, already sized).
 template <class T>
-Walk read_column(const Section& sec, std::size_t k, T* out) {
+Walk read_column(const Section& sec, std::size_t k, T* out, double* scale) {
     const std::size_t at = sec.offsets[k];
-    return over_points(sec, [&](unsigned, std::uint64_t, std::uint64_t p, const char* q) {
-        if constexpr (std::is_same_v<T, Complex>) {
-            out[p] = Complex{decode(q + at, sec.swap), decode(q + at + 8, sec.swap)};
-        } else {
-            out[p] = decode(q + at, sec.swap);
-        }
-    });
+    return over_points(
+        sec, [&](unsigned, std::uint64_t, std::uint64_t p, std::size_t n, const char* q) {
+            const char* r = q;
+            for (std::size_t i = 0; i < n; i++, r += sec.point_bytes) {
+                if constexpr (std::is_same_v<T, Complex>) {
+                    out[p + i] = Complex{decode(r + at, sec.swap), decode(r + at + 8, sec.swap)};
+                } else {
+                    out[p + i] = decode(r + at, sec.swap);
+                }
+            }
+            if (!scale) return;
+            r = q;
+            for (std::size_t i = 0; i < n; i++, r += sec.point_bytes)
+                scale[p + i] = decode(r, sec.swap);
+        });
+}
+
+// Where the scale is to be read beside column k, or null.
+double* scale_beside(const Section& sec, std::size_t k, std::size_t count) {
+    if (k == 0 || sec.complex[0]) return nullptr;
+    Section::ScaleAhead& a = *sec.ahead;
+    std::lock_guard<std::mutex> lock(a.lock);
+    if (!a.wanted || a.filling || !a.values.empty()) return nullptr;
+    try {
+        if (!mem_fits(count, 2 * sizeof(double))) return nullptr;
+        ft_size_array(a.values, count);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    a.filling = true;
+    return a.values.data();
+}
+
+void scale_read(const Section& sec, bool whole) {
+    Section::ScaleAhead& a = *sec.ahead;
+    std::lock_guard<std::mutex> lock(a.lock);
+    a.filling = false;
+    if (!whole) std::vector<double>().swap(a.values);
+}
+
+// The scale's values read beside another column, when there are; false otherwise, and never
+// again afterwards.
+template <class T>
+bool take_scale(const Section& sec, std::size_t k, std::vector<T>& out, std::size_t count) {
+    if constexpr (std::is_same_v<T, double>) {
+        if (k != 0) return false;
+        Section::ScaleAhead& a = *sec.ahead;
+        std::lock_guard<std::mutex> lock(a.lock);
+        a.wanted = false;
+        if (a.filling || a.values.size() != count) return false;
+        out.swap(a.values);
+        std::vector<double>().swap(a.values);
+        return true;
+    } else {
+        return false;
+    }
 }
 
 template <class T>
@@ -184,13 +259,16 @@ ValueMaker<T> column_maker(std::shared_ptr<const Section> sec, std::size_t k, st
     return
         [sec = std::move(sec), k, name = std::move(name)](std::vector<T>& out, std::size_t count) {
             if (!sec->file->unchanged()) return MakeResult::Failed;
+            if (take_scale(*sec, k, out, count)) return MakeResult::Made;
             try {
                 ft_size_array(out, count);
             } catch (const std::bad_alloc&) {
                 sec->file->note_no_memory(name);
                 return MakeResult::NoMemory;
             }
-            const Walk read = read_column(*sec, k, out.data());
+            double* scale = scale_beside(*sec, k, count);
+            const Walk read = read_column(*sec, k, out.data(), scale);
+            if (scale) scale_read(*sec, read == Walk::Done);
             if (read == Walk::NoMemory) {
                 sec->file->note_no_memory(name);
                 return MakeResult::NoMemory;
@@ -215,7 +293,8 @@ std::shared_ptr<ValueFile> open_again(RawInput& in, const std::string& path) {
 }  // namespace
 
 bool raw_read_unmade(Session& s, RawInput& in, std::vector<RawColumn>& columns,
-                     const std::string& path, RawUnmadeOrder* order) {
+                     const std::string& path, const std::function<char()>& named_order,
+                     RawUnmadeOrder* order) {
     if (columns.empty() || !in.sized()) return false;
     auto sec = std::make_shared<Section>();
     sec->points = columns.front().want;
@@ -234,7 +313,7 @@ bool raw_read_unmade(Session& s, RawInput& in, std::vector<RawColumn>& columns,
     sec->file = open_again(in, path);
     if (!sec->file) return false;
 
-    const char forced = raw_endian_option(s);
+    const char forced = named_order();
     if (forced == 'l' || forced == 'b') {
         *order = forced == 'b' ? RawUnmadeOrder::Big : RawUnmadeOrder::Little;
     } else {

@@ -109,6 +109,10 @@ TEST(UnmadeSection, ReadsAsTheWholeSectionReads) {
         {"implausible", header("real", n, kVars) + big_endian(noisy), nullptr, true},
         {"scale falls", header("real", n, kVars) + big_endian(falling), nullptr, true},
         {"complex", header("complex", n / 2, kVars) + little_endian(rows(n)), nullptr, true},
+        {"big named by the plot",
+         header("real\nOption: byteorder = big", n, kVars) + big_endian(rows(n)), nullptr, true},
+        {"big over too few points", header("real", 10, kVars) + big_endian(rows(10)), nullptr,
+         true},
         {"a plot follows", header("real", n, kVars) + little_endian(rows(n)) + kTrailer, nullptr,
          true},
         {"cut short", header("real", n, kVars) + little_endian(rows(n - 3)), nullptr, false},
@@ -125,6 +129,8 @@ TEST(UnmadeSection, ReadsAsTheWholeSectionReads) {
         for (std::size_t p = 0; p < whole.plots.size(); p++) {
             std::vector<Vector*> a = list_order(*whole.plots[p]), b = list_order(*unmade.plots[p]);
             ASSERT_EQ(a.size(), b.size());
+            // The last vector first: the scale is then read beside it.
+            for (std::size_t k = b.size(); k-- > 0;) b[k]->length();
             for (std::size_t k = 0; k < a.size(); k++) {
                 SCOPED_TRACE(a[k]->name);
                 EXPECT_EQ(b[k]->name, a[k]->name);
@@ -142,6 +148,8 @@ class UnmadeFile : public ::testing::Test {
         file_ = std::make_unique<TempFile>(header("real", kPoints, kVars) +
                                            little_endian(rows(kPoints)));
         t.session.vec.unmade_min_bytes = 0;
+        // Made values are kept whatever memory the machine has left (one test asks otherwise).
+        t.session.vec.release_below = 1;
         db_load_file(t.session, file_->path());
         t.sink.clear();
     }

@@ -20,7 +20,7 @@ SignalVector vector_entry(const Session& s, const Vector& v) {
     const char* units = type_units(s, v.type);
     e.unit = units ? units : "";
     if (e.unit == "S") e.unit = "s";
-    e.length = v.length();
+    e.length = v.known_length();  // listing a file reads none of its values
     e.complex = !v.is_real();
     return e;
 }
@@ -33,7 +33,7 @@ SignalPlot plot_entry(const Session& s, const Plot& p) {
     e.serial = p.serial;
     if (std::optional<StepInfo> step = run_step_of(p)) e.step = run_step_label(*step);
     if (p.scale) {
-        e.points = p.scale->length();
+        e.points = p.scale->known_length();
         e.complex_scale = !p.scale->is_real();
     }
     e.vectors.reserve(p.vectors.size());

@@ -234,4 +234,18 @@ void jfet_states(const Element& e, LoadCtx& ctx);
 void jfet_reset(Element& e);
 void jfet_noise(const Element& e, NoiseCtx& ctx);
 
+void vswitch_read(CardArgs& a, ElementCard& e);
+void iswitch_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<ModelBase> vswitch_model(const ModelCard& m, BuildCtx& b);
+std::unique_ptr<ModelBase> iswitch_model(const ModelCard& m, BuildCtx& b);
+std::unique_ptr<Element> vswitch_make(const ElementCard& e, BuildCtx& b);
+std::unique_ptr<Element> iswitch_make(const ElementCard& e, BuildCtx& b);
+void iswitch_link(Element& e, const ElementCard& card, BuildCtx& b);
+void switch_connect(const Element& e, Topology& t);
+void switch_pattern(Element& e, SparseSystem& s);
+void switch_load(Element& e, LoadCtx& ctx);
+void switch_load_ac(const Element& e, AcCtx& ctx);
+void switch_accept(Element& e, const LoadCtx& ctx);
+void switch_reset(Element& e);
+
 }  // namespace korva::dev

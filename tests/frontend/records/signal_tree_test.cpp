@@ -140,4 +140,35 @@ TEST(SignalLine, AddAndRemoveExpressions) {
     EXPECT_EQ(signal_remove_from_line("plot a xlog", "a"), "");
 }
 
+// The tree of a file whose values are still in it (made on first read) reads none of them.
+TEST(SignalTreeUnmade, ListsLengthsWithoutMakingValues) {
+    TestSession t;
+    int made = 0;
+    auto p = std::make_unique<Plot>();
+    p->analysis_name = "Transient Analysis";
+    p->source_file = "/data/big.raw";
+    for (const char* name : {"time", "v(1)"}) {
+        auto v = std::make_unique<Vector>();
+        v->name = name;
+        v->flags = FLAG_REAL | FLAG_PERMANENT;
+        v->real_data =
+            VecValues<double>::unmade(7, [&made](std::vector<double>& out, std::size_t n) {
+                ++made;
+                out.assign(n, 0.0);
+                return MakeResult::Made;
+            });
+        v->plot = p.get();
+        if (!p->scale) p->scale = v.get();
+        p->vectors.push_back(std::move(v));
+    }
+    plot_register(t.session, std::move(p));
+    SignalTree tree = signal_tree_build(t.session);
+    ASSERT_EQ(tree.files.size(), 1u);
+    ASSERT_EQ(tree.files[0].plots.size(), 1u);
+    EXPECT_EQ(tree.files[0].plots[0].points, 7);
+    ASSERT_EQ(tree.files[0].plots[0].vectors.size(), 2u);
+    EXPECT_EQ(tree.files[0].plots[0].vectors[1].length, 7);
+    EXPECT_EQ(made, 0);
+}
+
 }  // namespace
