@@ -958,8 +958,10 @@ void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
     SignalDock* dock = main_->signal_dock();
     QVERIFY(!dock->isVisible());
     load();
-    // Shown once a database is loaded: the file, its two plots.
+    // Window > Signals: the file, its two plots.
+    main_->command(MenuId::Signals);
     QTRY_VERIFY(dock->isVisible());
+    QVERIFY(main_->action(MenuId::Signals)->isChecked());
     QCOMPARE(dock->tree()->topLevelItemCount(), 1);
     QCOMPARE(dock->tree()->topLevelItem(0)->text(0), QStringLiteral("rc-filter.raw"));
     QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 2);

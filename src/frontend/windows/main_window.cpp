@@ -424,9 +424,8 @@ void MainWindow::database_loaded(const QString& path, const Plot& loaded) {
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
     lines_->flush_deferred();
-    // The browser shows itself once there is a database, and follows every load.
-    signals_->follow(session_);
-    if (!signals_->isVisible()) signals_->show();
+    // The browser follows every load (Window > Signals shows it).
+    if (signals_->isVisible()) signals_->follow(session_);
     // A reload moves the windows that show the file itself (reload_database).
     if (session_.vec.reloading) return;
     // The window the file was loaded for draws its line again at once on the file's last plot,
