@@ -116,6 +116,7 @@ bool RawPlot::add(const double* row) {
     }
     values += double(width);
     ++points;
+    if (watch) watch(*this, row);
     return true;
 }
 

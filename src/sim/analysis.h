@@ -44,6 +44,8 @@ struct RawPlot {
     double values = 0;                     // values written so far
     double max_values = kMaxResultValues;  // a point beyond this is refused (analyses set it)
     RawSink* sink = nullptr;               // null: points are kept in data
+    // Sees every point added, as .four collects the last period of a transient.
+    std::function<void(const RawPlot&, const double*)> watch;
 
     bool sink_failed = false;
 
@@ -61,6 +63,27 @@ void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
 // False with *error set ("Error: .tran would write about N values; ...") when points points
 // of out would exceed its value cap: a run is refused before it starts rather than stopped.
 bool analysis_fits(const char* card, double points, const RawPlot& out, std::string* error);
+
+// Collects the outputs a .four card names over the last period of a transient and writes
+// their harmonics as the viewer's fourier command does.
+class FourierReport {
+  public:
+    FourierReport(const std::vector<FourSpec>& fours, double tstop);
+    void add(const RawPlot& p, const double* row);
+    // The tables, one per output of every card; a message line for an output not written.
+    std::string text() const;
+
+  private:
+    struct Track {
+        double freq;
+        std::string name;
+        int column = -1;
+        std::vector<double> t, v;
+    };
+    std::vector<Track> tracks_;
+    double tstop_;
+    bool resolved_ = false;
+};
 
 // Called with the fraction of tstop done, for progress reports.
 using Progress = std::function<void(double)>;

@@ -217,6 +217,17 @@ void Builder::run() {
         }
     }
     c_.outputs.insert(c_.outputs.end(), branches_.begin(), branches_.end());
+    auto node_values = [&](const std::vector<NodeValue>& in, const char* card,
+                           std::vector<std::pair<int, double>>& out) {
+        for (const NodeValue& nv : in) {
+            auto it = nodes_.find(nv.node);
+            if (nv.node == "0") continue;
+            if (it == nodes_.end()) fail(nv.at, "unknown node '" + nv.node + "' in '" + card + "'");
+            out.emplace_back(it->second, nv.value);
+        }
+    };
+    node_values(net_.ic, ".ic", c_.ic);
+    node_values(net_.nodeset, ".nodeset", c_.nodeset);
     pattern();
 }
 

@@ -24,8 +24,9 @@ struct Circuit {
     int num_states = 0;
     bool nonlinear = false;
     SimOptions options;
-    std::vector<int> outputs;  // unknowns written to the rawfile, in order
-    std::vector<int> owner;    // per unknown: the first element with an entry there (-1: none)
+    std::vector<int> outputs;                         // unknowns written to the rawfile, in order
+    std::vector<std::pair<int, double>> ic, nodeset;  // node unknowns and their voltages
+    std::vector<int> owner;  // per unknown: the first element with an entry there (-1: none)
     std::unique_ptr<SparseSystem> sys;
     // How the last operating point was found: 0 plain Newton, 1 gmin stepping, 2 source stepping.
     int op_method = 0;

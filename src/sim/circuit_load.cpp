@@ -10,6 +10,14 @@ void circuit_load(Circuit& c, LoadCtx& ctx) {
     for (const std::unique_ptr<Element>& e : c.devs) {
         if (e->row->load) e->row->load(*e, ctx);
     }
+    if (ctx.force) {
+        // 1e10 S holds a node within a few pV of its value under milliamperes.
+        constexpr double kHold = 1e10;
+        for (const auto& [k, v] : *ctx.force) {
+            ctx.a[c.sys->diag[k]] += kHold;
+            ctx.rhs[k] += kHold * v;
+        }
+    }
     if (ctx.gmin_extra > 0) {
         for (int k = 1; k <= c.num_nodes; ++k) ctx.a[c.sys->diag[k]] += ctx.gmin_extra;
     }

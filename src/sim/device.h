@@ -112,6 +112,8 @@ struct LoadCtx {
     double* q = nullptr;   // charges and fluxes at this iterate
     double* dq = nullptr;  // their derivatives
     double gmin_extra = 0.0;
+    // Node voltages held through a strong conductance (.ic, .nodeset), or null.
+    const std::vector<std::pair<int, double>>* force = nullptr;
     bool waveforms = false;  // sources take their waveform's value at time (the transient's start)
     bool init = false;       // first iteration: junctions start from their initial voltages
     bool limited = false;    // set by a device that limited its junction voltages

@@ -53,6 +53,7 @@ class CardReader {
     void model_card(const Card& c);
     void analysis_card(const Card& c);
     void options_card(const Card& c);
+    void node_values(const Card& c, std::vector<NodeValue>& out);
     double number(const Card& c, size_t i, const Scope& scope, const std::string& what);
     double value_of(const std::string& tok, const Scope& scope, const Origin& at,
                     const std::string& owner);
@@ -157,6 +158,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             model_card(c);
         } else if (w == ".op" || w == ".dc" || w == ".ac" || w == ".tran") {
             analysis_card(c);
+        } else if (w == ".four") {
+            out_->fours.push_back(four_card(
+                c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
         } else if (w == ".noise" || w == ".tf") {
             out_->analyses.push_back(small_signal_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
@@ -172,6 +176,8 @@ void CardReader::run(const std::vector<Card>& cards) {
             out_->warnings.push_back("Warning: " + c.at.file_name() + ":" +
                                      std::to_string(c.at.line) + ": '" + w +
                                      "' ignored: every node is written");
+        } else if (w == ".ic" || w == ".nodeset") {
+            node_values(c, w == ".ic" ? out_->ic : out_->nodeset);
         } else if (w == ".global") {
             for (size_t k = 1; k < c.tok.size(); ++k) globals_nodes_.insert(c.tok[k]);
         } else if (w[0] == '.') {
@@ -182,6 +188,13 @@ void CardReader::run(const std::vector<Card>& cards) {
         }
     }
     for (const Card* c : steps) step_card(*c);
+    for (const StepSpec& st : out_->steps) {
+        if (st.kind == StepKind::Temp && !point_) {
+            warn(st.at,
+                 "the devices are evaluated at 27 degrees: stepping 'temp' names the "
+                 "steps only");
+        }
+    }
     std::vector<std::string> stack;
     out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
@@ -343,6 +356,19 @@ void CardReader::analysis_card(const Card& c) {
         if (a.tmax < 0) fail(c.at, "maximum step of '.tran' must be positive");
     }
     out_->analyses.push_back(std::move(a));
+}
+
+// "v(NODE)=VALUE ..." of .ic and .nodeset.
+void CardReader::node_values(const Card& c, std::vector<NodeValue>& out) {
+    const auto& t = c.tok;
+    for (size_t k = 1; k < t.size(); k += 6) {
+        if (k + 5 >= t.size() || t[k] != "v" || t[k + 1] != "(" || t[k + 3] != ")" ||
+            t[k + 4] != "=") {
+            fail(c.at, "expected v(NODE)=VALUE in '" + t[0] + "'");
+        }
+        std::string node = t[k + 2] == "gnd" ? "0" : t[k + 2];
+        out.push_back({node, value_of(t[k + 5], globals_, c.at, t[0]), c.at});
+    }
 }
 
 void CardReader::options_card(const Card& c) {

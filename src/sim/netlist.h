@@ -109,6 +109,13 @@ struct SaveSpec {
     Origin at;
 };
 
+// A .four card: the harmonics of each output over the transient's last period.
+struct FourSpec {
+    double freq = 0.0;
+    std::vector<std::string> outputs;  // "v(out)", "i(v1)"
+    Origin at;
+};
+
 enum class StepKind { Param, Temp, Source };
 
 // One .step card: a parameter, the temperature or a source's DC value over a list of values.
@@ -123,8 +130,17 @@ namespace detail {
 struct LineReader;
 }
 
+// A node voltage of .ic or .nodeset.
+struct NodeValue {
+    std::string node;
+    double value = 0.0;
+    Origin at;
+};
+
 struct Netlist {
     std::string title;
+    std::vector<NodeValue> ic;       // .ic: the transient's start (held at its operating point)
+    std::vector<NodeValue> nodeset;  // .nodeset: where operating points start looking
     std::vector<ElementCard> elements;
     std::vector<ModelCard> models;
     std::vector<AnalysisCard> analyses;
@@ -133,7 +149,8 @@ struct Netlist {
     std::vector<FileId> inputs;         // the circuit file and every file it included
     std::vector<SaveSpec> saves;        // empty: every node and branch is written
     std::vector<StepSpec> steps;        // the first card varies slowest
-    int mc_runs = 0;                    // .mc: runs with fresh random draws
+    std::vector<FourSpec> fours;
+    int mc_runs = 0;  // .mc: runs with fresh random draws
     Origin mc_at;
     // The cards as read, for netlist_restep.
     std::shared_ptr<const detail::LineReader> source;

@@ -64,6 +64,21 @@ void save_card(const Card& c, Netlist* out) {
     }
 }
 
+FourSpec four_card(const Card& c, const std::function<double(const std::string&)>& number) {
+    FourSpec f;
+    f.at = c.at;
+    if (c.tok.size() < 2) throw SimError{where(c.at) + "missing frequency in '.four'"};
+    f.freq = number(c.tok[1]);
+    if (!(f.freq > 0)) throw SimError{where(c.at) + "frequency of '.four' must be positive"};
+    Netlist names;
+    Card rest{c.at, {".four"}};
+    rest.tok.insert(rest.tok.end(), c.tok.begin() + 2, c.tok.end());
+    save_card(rest, &names);
+    for (const SaveSpec& s : names.saves) f.outputs.push_back(s.name);
+    if (f.outputs.empty()) throw SimError{where(c.at) + "missing output in '.four'"};
+    return f;
+}
+
 StepSpec step_spec(const Card& c, const std::function<double(const std::string&)>& number) {
     const std::vector<std::string>& t = c.tok;
     auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };

@@ -85,6 +85,8 @@ double eval_braces(const std::string& text, const Scope& scope, const Origin& at
 
 // The .save or .probe card's entries into out->saves.
 void save_card(const Card& c, Netlist* out);
+// A .four card; number evaluates a value word.
+FourSpec four_card(const Card& c, const std::function<double(const std::string&)>& number);
 // A .noise or .tf card; number evaluates a value word.
 AnalysisCard small_signal_card(const Card& c,
                                const std::function<double(const std::string&)>& number);

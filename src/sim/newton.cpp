@@ -57,6 +57,14 @@ NewtonResult newton_solve(Circuit& c, LoadCtx& ctx, std::vector<double>& x, int 
 
 NewtonResult newton_op(Circuit& c, LoadCtx& ctx, std::vector<double>& x, bool from_scratch) {
     const int maxit = c.options.itl1;
+    if (from_scratch && !c.nodeset.empty() && c.nonlinear) {
+        // .nodeset: a first solution with those nodes held, from which the free one starts.
+        const auto* held = ctx.force;
+        ctx.force = &c.nodeset;
+        newton_solve(c, ctx, x, maxit, true);
+        ctx.force = held;
+        from_scratch = false;
+    }
     std::vector<double> start = x;
     ctx.gmin_extra = 0.0;
     ctx.srcfact = 1.0;

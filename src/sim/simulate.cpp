@@ -110,6 +110,7 @@ struct Outcome {
     bool file_failed = false;  // the writer failed: nothing can be kept
     std::string error;         // the message when not ok
     std::vector<std::string> warnings;
+    std::string report;  // .four tables, for standard output
 };
 
 // Runs every analysis of net on c into w, plot names followed by label and a "Step:" line
@@ -122,8 +123,14 @@ Outcome run_analyses(Circuit& c, const Netlist& net, RawFileWriter& w, const std
         plot.sink = &w;
         plot.label = label;
         plot.step = step;
+        std::unique_ptr<FourierReport> four;
+        if (a.kind == AnalysisKind::Tran && !net.fours.empty()) {
+            four = std::make_unique<FourierReport>(net.fours, a.tstop);
+            plot.watch = [&four](const RawPlot& p, const double* row) { four->add(p, row); };
+        }
         try {
             o.ok = run_one(c, a, &plot, &second, &o.error, progress);
+            if (o.ok && four) o.report += four->text();
         } catch (const std::bad_alloc&) {
             o.ok = false;
             o.error = "Error: not enough memory";
@@ -289,6 +296,7 @@ Outcome run_sweep(const SimRequest& req, const std::string& result, const std::s
                 continue;
             std::fprintf(stderr, "%s\n", m.c_str());
         }
+        std::fputs(o.report.c_str(), stdout);
         if (run.part && (o.written || !o.file_failed) && !w.append(*run.part)) {
             all.file_failed = true, all.ok = false, all.error = w.failure();
         }
@@ -340,6 +348,7 @@ int sim_run(const SimRequest& req) {
         for (const std::string& m : o.warnings) std::fprintf(stderr, "%s\n", m.c_str());
         o = run_analyses(circuit, net, writer, "", "", req.progress);
         for (const std::string& m : o.warnings) std::fprintf(stderr, "%s\n", m.c_str());
+        std::fputs(o.report.c_str(), stdout);
     } else {
         o = run_sweep(req, result, date, net, writer);
     }

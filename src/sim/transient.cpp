@@ -141,7 +141,10 @@ bool Transient::initial(std::string* error) {
     ctx_.waveforms = true;  // the start is the circuit at t = 0, not at the sources' DC values
     ctx_.time = 0.0;
     if (!a_.uic) {
+        // .ic holds its nodes at their values for the operating point the run starts from.
+        if (!c_.ic.empty()) ctx_.force = &c_.ic;
         NewtonResult r = newton_op(c_, ctx_, x, true);
+        ctx_.force = nullptr;
         if (r.status != SolveStatus::Ok) {
             *error = detail::where(a_.at) +
                      (r.status == SolveStatus::Singular
@@ -151,6 +154,7 @@ bool Transient::initial(std::string* error) {
             return false;
         }
     } else {
+        for (const auto& [k, v] : c_.ic) x[k] = v;
         circuit_uic(c_, x.data(), q_[1].data());
     }
     ctx_.x = x.data();

@@ -138,3 +138,39 @@ TEST(SimDiode, AreaMultiplierAndSidewall) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// .ic holds its nodes at the operating point the transient starts from (and, with uic, is the
+// start itself); .nodeset picks which of a latch's two stable states the operating point finds.
+TEST(SimDialect, InitialConditionsAndNodesets) {
+    for (const char* uic : {"", " uic"}) {
+        SCOPED_TRACE(uic);
+        test::SimOut r = simulate(std::string("t\nV1 in 0 0\nR1 in out 1k\nC1 out 0 1u\n") +
+                                  ".ic v(out)=2\n.tran 10u 3m" + uic + "\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(out)");
+        EXPECT_NEAR(v[0], 2.0, 1e-6);
+        for (size_t k = 1; k < t.size(); ++k) EXPECT_NEAR(v[k], 2 * std::exp(-t[k] / 1e-3), 2e-3);
+    }
+    const std::string latch =
+        "t\nVDD vdd 0 5\nMP1 b a vdd vdd pm\nMN1 b a 0 0 nm\nMP2 a b vdd vdd pm\nMN2 a b 0 0 nm\n"
+        ".model nm NMOS VTO=1 KP=50u\n.model pm PMOS VTO=-1 KP=50u\n.op\n";
+    for (double a : {0.0, 5.0}) {
+        SCOPED_TRACE(a);
+        test::SimOut r = simulate(latch + ".nodeset v(a)=" + std::to_string(a) + "\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_NEAR(real_at(r.plots[0], 0, "v(a)"), a, 1e-6);
+        EXPECT_NEAR(real_at(r.plots[0], 0, "v(b)"), 5 - a, 1e-6);
+    }
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(netlist_parse_text("t\nR1 a 0 1\n.ic v(x)=1\n.op\n", "t.cir", false, &n, &err));
+    Circuit c;
+    EXPECT_FALSE(circuit_build(n, &c, &err));
+    EXPECT_EQ(err, "Error: t.cir:3: unknown node 'x' in '.ic'");
+}
+
+}  // namespace
+}  // namespace korva

@@ -607,3 +607,42 @@ TEST_F(KorvaProgram, NoiseAndTransferFunctionResultsLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The magnitudes column of a fourier table, by harmonic, and its THD line.
+std::vector<double> fourier_magnitudes(const std::string& text, std::string* thd) {
+    std::vector<double> mag;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("THD:") != std::string::npos) *thd = line;
+        int k = -1;
+        double f = 0, m = 0;
+        if (std::sscanf(line.c_str(), " %d %lf %lf", &k, &f, &m) == 3 &&
+            k == static_cast<int>(mag.size()))
+            mag.push_back(m);
+    }
+    return mag;
+}
+
+// .four prints the table the viewer's fourier prints for the same result: the same THD and
+// harmonics (those above rounding noise) to the digits shown.
+TEST_F(KorvaProgram, FourMatchesTheViewersFourier) {
+    fs::path cir = write("clip.cir",
+                         "clipper\nV1 in 0 SIN(0 3 1k)\nR1 in out 1k\nD1 out 0 dd\nD2 0 out dd\n"
+                         ".model dd D IS=1e-14\n.tran 5u 2m 0 1u\n.four 1k v(out)\n");
+    Outcome r = korva("'" + cir.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Fourier analysis for v(out):\n", 0), 0u) << r.out;
+    Outcome v = marvik("'" + (dir_ / "clip.raw").string() + "' -c 'fourier 1k v(out)'");
+    std::string thd_korva, thd_viewer;
+    std::vector<double> a = fourier_magnitudes(r.out, &thd_korva);
+    std::vector<double> b = fourier_magnitudes(v.out, &thd_viewer);
+    ASSERT_EQ(a.size(), 10u) << r.out;
+    ASSERT_EQ(b.size(), 10u) << v.out;
+    EXPECT_EQ(thd_korva, thd_viewer);
+    for (size_t k = 1; k < 10; k += 2) EXPECT_EQ(a[k], b[k]) << k;
+    for (size_t k = 0; k < 10; k += 2) EXPECT_LT(std::fabs(a[k]), 1e-9);
+}
+
+}  // namespace
