@@ -30,6 +30,7 @@ class CursorController;
 class SignalDock;
 class DatabaseController;
 class GraphView;
+class LineInterrupter;
 class LineRunner;
 class MessageDock;
 class PlotWindow;
@@ -80,6 +81,7 @@ class MainWindow : public QMainWindow, public AppContext {
     WindowRegistry& windows() { return *windows_; }
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
+    LineInterrupter& interrupter() { return *interrupter_; }
     CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
@@ -204,6 +206,7 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<ReadoutController> readout_;
     std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
+    LineInterrupter* interrupter_ = nullptr;  // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
