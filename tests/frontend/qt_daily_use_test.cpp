@@ -165,6 +165,17 @@ void DailyUseTest::lineThatCannotBeDrawnShowsWhy() {
         for (int x = 0; x < empty.width(); x += 2) dark += qGray(empty.pixel(x, y)) < 200;
     QVERIFY(dark > 0);
     QVERIFY(dark < empty.width() * empty.height() / 400);
+
+    // A plot window holds to the db check as the main window does (it once drew anyway).
+    QVERIFY(m.load_database(a_));
+    m.new_plot_window();
+    PlotWindow* w = m.plot_windows().back();
+    app_->ui.clear_shown();
+    w->record().analysis_choice = AnalysisChoice::Transient;
+    QVERIFY(m.store_command(w->record(), "plot db(v(out))"));
+    AppFixture::settle();
+    QCOMPARE(app_->ui.box_texts(), QStringList{"db allowed only in AC analysis"});
+    QVERIFY(!w->record().graph.flags.run_on_paint);
 }
 
 QTEST_MAIN(DailyUseTest)

@@ -29,6 +29,7 @@ class OutputTest : public QObject {
     void leaveFileModeKeepsTheFileAndSaysWhere();
     void missingTempDirectoryAndFailedFile();
     void listingWindowSavesAs();
+    void longListingIsShownInPartAndSavedWhole();
     void promptBoxForAMissingArgumentAndInput();
     void batchHandsTheBoxesOver();
     void paneTakesInformationAndErrorsStillBox();
@@ -329,6 +330,46 @@ void OutputTest::listingWindowSavesAs() {
     QCOMPARE(ui_->boxes.size(), size_t(1));
     QCOMPARE(ui_->boxes[0].icon, BoxIcon::Error);
     QVERIFY(ui_->boxes[0].text.startsWith("Couldn't write " + tmp_->path() + "/no/such/dir/f.txt"));
+}
+
+void OutputTest::longListingIsShownInPartAndSavedWhole() {
+    // A listing handed over in pieces (a print of many points): it goes to its file as it
+    // comes; the window shows its first part and a line saying what is left out, and Save As
+    // writes it all, read back from the file.
+    const qint64 kLines = 3 * ListingWindow::kShownBytes / 32;
+    sink_->begin_line(nullptr, LineKind::Command, "print");
+    sink_->listing_begin(false);
+    char line[64];
+    qint64 total = 0;
+    for (qint64 i = 0; i < kLines; i++) {
+        const int n = std::snprintf(line, sizeof line, "%10lld\t%.12e\r\n", i, i * 0.5);
+        sink_->listing_part(std::string_view(line, static_cast<std::size_t>(n)));
+        total += n;
+    }
+    sink_->listing_end();
+    sink_->end_line();
+    ListingWindow* w = sink_->last_listing();
+    QVERIFY(w);
+    QCOMPARE(w->size(), total);
+    QVERIFY(!w->complete());
+    const QString shown = w->text();
+    QVERIFY2(shown.size() <= ListingWindow::kShownBytes + 200,
+             qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith("         0\t0.000000000000e+00\n"));
+    QVERIFY2(shown.endsWith("Save As writes all of it\n"), qPrintable(shown.right(120)));
+    QVERIFY(temp_files().isEmpty());  // gone from the folder, read through the window's handle
+    const QString target = QDir(tmp_->path()).filePath("all.txt");
+    ui_->save_files = {target};
+    QTest::mouseClick(w->findChild<QPushButton*>("save_as"), Qt::LeftButton);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.size(), total);
+    const int last =
+        std::snprintf(line, sizeof line, "%10lld\t%.12e\r\n", kLines - 1, (kLines - 1) * 0.5);
+    f.seek(total - last);
+    QCOMPARE(f.read(last), QByteArray(line));
+    QVERIFY(ui_->boxes.empty());
+    w->close();
 }
 
 void OutputTest::promptBoxForAMissingArgumentAndInput() {

@@ -295,7 +295,7 @@ std::optional<std::string> WindowSink::prompt(std::string_view question,
     return answer->toStdString();
 }
 
-std::optional<QString> WindowSink::write_temp_file(std::string_view text) {
+std::optional<std::pair<int, QString>> WindowSink::create_temp_file() {
     QString dir = QDir::tempPath();
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
         post(BoxIcon::Error, kTempErrorTitle, kTempError);
@@ -309,39 +309,49 @@ std::optional<QString> WindowSink::write_temp_file(std::string_view text) {
         pager_off_ = true;
         return std::nullopt;
     }
-    bool written = write_all(fd, text);
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-        ::unlink(name.constData());
-        post(BoxIcon::Error, kTempErrorTitle, kTempError);
-        return std::nullopt;
-    }
-    return QFile::decodeName(name);
+    return std::pair{fd, QFile::decodeName(name)};
 }
 
 void WindowSink::show_listing(std::string_view text, bool leave_file) {
+    listing_begin(leave_file);
+    listing_part(text);
+    listing_end();
+}
+
+void WindowSink::listing_begin(bool leave_file) {
+    if (listing_fd_ >= 0) listing_end();
+    listing_leave_ = leave_file;
     if (pager_off_) return;
-    std::optional<QString> path = write_temp_file(text);
-    if (!path) return;
-    if (leave_file) {
+    if (std::optional<std::pair<int, QString>> file = create_temp_file()) {
+        listing_fd_ = file->first;
+        listing_path_ = file->second;
+    }
+}
+
+void WindowSink::listing_part(std::string_view text) {
+    if (listing_fd_ < 0 || write_all(listing_fd_, text)) return;
+    ::close(listing_fd_);
+    listing_fd_ = -1;
+    ::unlink(QFile::encodeName(listing_path_).constData());
+    post(BoxIcon::Error, kTempErrorTitle, kTempError);
+}
+
+void WindowSink::listing_end() {
+    const int fd = std::exchange(listing_fd_, -1);
+    if (fd < 0) return;
+    if (listing_leave_) {
+        ::close(fd);
         // One line per listing left: several vectors leave several files.
         post(BoxIcon::Information, QStringLiteral("Fourier listing"),
-             "Left output in temp file: " + path->toStdString() + "\n", MessageKind::Output);
+             "Left output in temp file: " + listing_path_.toStdString() + "\n",
+             MessageKind::Output);
         return;
     }
-    QFile file(*path);
-    QByteArray bytes;
-    bool read = file.open(QIODevice::ReadOnly);
-    if (read) bytes = file.readAll();
-    file.close();
-    QFile::remove(*path);
-    if (!read) {
-        post(BoxIcon::Error, kTempErrorTitle,
-             "Couldn't read " + path->toStdString() + ": " + file.errorString().toStdString());
-        return;
-    }
+    // The window reads the file through its descriptor; gone from the folder, the file is
+    // freed when the window closes.
+    ::unlink(QFile::encodeName(listing_path_).constData());
     auto* window =
-        new ListingWindow(main_window_, interaction_, QFileInfo(*path).fileName(), bytes);
+        new ListingWindow(main_window_, interaction_, QFileInfo(listing_path_).fileName(), fd);
     last_listing_ = window;
     window->show();
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontend/records/message_log.h"
@@ -66,6 +67,10 @@ class WindowSink : public QObject, public OutputSink {
     void report(OutKind kind, std::string_view text) override;
     void message_box(std::string_view text) override;
     void show_listing(std::string_view text, bool leave_file) override;
+    // A listing goes to its temporary file as it is made, never whole into memory.
+    void listing_begin(bool leave_file) override;
+    void listing_part(std::string_view text) override;
+    void listing_end() override;
     std::optional<std::string> prompt(std::string_view question,
                                       std::string_view previous) override;
     void oops(std::string_view text) override;
@@ -123,8 +128,14 @@ class WindowSink : public QObject, public OutputSink {
     // Hands a line's gathered texts to the pane; true when the box is to be shown as well.
     bool to_pane(const Box& box);
     void show(const Box& box);
-    // The temporary file of a listing: its path, or nothing (after saying why).
-    std::optional<QString> write_temp_file(std::string_view text);
+    // A new temporary file for a listing, open for writing: its descriptor and path, or
+    // nothing (after saying why).
+    std::optional<std::pair<int, QString>> create_temp_file();
+    // The listing being written: its file (-1: none, or dropped), its path, and whether it is
+    // to be left on disk.
+    int listing_fd_ = -1;
+    QString listing_path_;
+    bool listing_leave_ = false;
 
     Interaction& interaction_;
     QPointer<QWidget> main_window_;

@@ -115,16 +115,18 @@ void LineRunner::render(GraphView& view) {
         windows_.set_current(r);
         sink_.begin_line(&r, LineKind::Paint, line);
         bool pass = true;
-        if (is_main && r.analysis_choice != AnalysisChoice::Ac && line_calls_db_or_log(line)) {
+        std::string error;
+        // The db check holds for every window alike.
+        if (r.analysis_choice != AnalysisChoice::Ac && line_calls_db_or_log(line)) {
             r.graph.flags.run_on_paint = false;
             pass = false;
+            error = "db allowed only in AC analysis";
             // Not from inside the paint: the box comes once the paint has ended.
             QTimer::singleShot(0, owner_, [this] {
                 interaction_.message(owner_, BoxIcon::Error, QStringLiteral("Error"),
                                      QStringLiteral("db allowed only in AC analysis"));
             });
         }
-        std::string error;
         if (pass) {
             r.zoom_history.note(zoom_view_of(r.graph));
             make_plot_current(r);
