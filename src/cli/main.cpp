@@ -251,6 +251,7 @@ int end_run(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mem_limit_thread_reserves();
     mem_install_terminate_handler();
     Options options;
     int status = parse_options(argc, argv, &options);

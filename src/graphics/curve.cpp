@@ -512,6 +512,30 @@ class PolyCurve {
     std::vector<double> poly_, scratch_;
 };
 
+// Starts a curve with no marks drawn: the pixel map spans the graph's area (marks outside it,
+// which clipping lets through only at the edge, are always drawn).
+void forget_marks(Session& s, const Graph& g) {
+    GraphState& gr = s.gr;
+    const bool marks = gr.curve_marks || g.plot_type != PlotType::Lines;
+    gr.marks_width = marks ? std::max(g.absolute.width, 0) + 1 : 0;
+    gr.marks_height = marks ? std::max(g.absolute.height, 0) + 1 : 0;
+    gr.marks_drawn.assign(
+        static_cast<std::size_t>(gr.marks_width) * static_cast<std::size_t>(gr.marks_height),
+        false);
+}
+
+// True when the curve has put nothing at the pixel yet, which it now takes.
+bool first_mark_at(Session& s, int x, int y) {
+    GraphState& gr = s.gr;
+    if (x < 0 || y < 0 || x >= gr.marks_width || y >= gr.marks_height) return true;
+    std::vector<bool>::reference seen =
+        gr.marks_drawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(gr.marks_width) +
+                       static_cast<std::size_t>(x)];
+    if (seen) return false;
+    seen = true;
+    return true;
+}
+
 }  // namespace
 
 // Poles and zeros are marks whatever the graph's plot type.
@@ -608,6 +632,7 @@ void gr_curve_begin(Session& s, Vector& v) {
     bool pole = type && std::string_view(type) == "pole";
     bool zero = type && std::string_view(type) == "zero";
     s.gr.curve_marks = pole || zero;
+    forget_marks(s, *g);
     if (s.gr.curve_marks) {
         // Marks in a colour of their own, not the grid's: poles and zeros get no legend, so
         // the colour is the only thing that sets them off the chart.
@@ -700,12 +725,15 @@ void gr_segment_device(Session& s, const Vector& v, double x, double y, double p
             }
             break;
         case PlotType::Comb: {
+            // A tooth from the foot to the point: one to the same point covers the same pixels.
+            if (!first_mark_at(s, ex, ey)) break;
             double bx = 0, by = 0;
             if (DevDataToDevice(s, *g, 0.0, g->data_window.ymin, &bx, &by) != 0) return;
             DevDrawLine(s, ex, gr_device_int(by), ex, ey);
             break;
         }
         case PlotType::Points: {
+            if (!first_mark_at(s, ex, ey)) break;
             char mark = static_cast<char>(v.line_style & 0xff);
             DevDrawText(s, std::string_view(&mark, 1), mark_x, mark_y);
             break;

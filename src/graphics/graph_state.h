@@ -31,6 +31,11 @@ struct GraphState {
     int color_counter = 0;
     // The curve being drawn is a set of poles or zeros: marks, whatever the plot type.
     bool curve_marks = false;
+    // The pixels at which the curve being drawn has put a mark (or a comb's tooth), row after
+    // row over the graph's area: a second one there would only cover the first.
+    std::vector<bool> marks_drawn;
+    int marks_width = 0;
+    int marks_height = 0;
     ViewportBounds viewport_bounds;
 
     // The front end's record of the window being drawn; null: own_window is used.

@@ -722,38 +722,47 @@ class DataReader {
     // is small or the file cannot be read so), the ones after the first a thread could not
     // read being left to the plain loop.
     std::uint64_t binary_parallel(const std::vector<char*>& dst, std::size_t point_bytes,
-                                  std::uint64_t room) {
+                                  std::uint64_t room_points) {
         std::optional<std::uint64_t> left = in_.remaining();
         if (!left || *left < kParallelBinaryBytes) return 0;
-        const unsigned cores = std::min(raw_usable_cores(), kMaxReadThreads);
+        const std::size_t block_points = std::max<std::size_t>(1, kReadBlockBytes / point_bytes);
+        const std::size_t block_bytes = block_points * point_bytes;
+        // Every thread's block is taken here, before the threads start: a thread's first
+        // allocation would make it an arena of its own (64 MB of address space each, however
+        // little it holds), which under an address-space limit cost more than the data. The
+        // threads are as many as the space left takes with their blocks and stacks.
+        const std::size_t per_thread = block_bytes + mem_thread_stack_bytes();
+        const std::size_t room = mem_available() / 2 / per_thread;
+        const unsigned cores = static_cast<unsigned>(
+            std::min<std::size_t>({raw_usable_cores(), kMaxReadThreads, room}));
         if (cores < 2) return 0;
-        const std::uint64_t points = std::min<std::uint64_t>(room, *left / point_bytes);
+        std::vector<char> blocks;
+        try {
+            blocks.resize(std::size_t{cores} * block_bytes);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        const std::uint64_t points = std::min<std::uint64_t>(room_points, *left / point_bytes);
         const std::uint64_t start = in_.offset();
         const int fd = fileno(in_.stream());
-        const std::size_t block_points = std::max<std::size_t>(1, kReadBlockBytes / point_bytes);
         std::vector<std::uint64_t> done(cores, 0);  // each thread's first point not read
         raw_run_parallel(cores, [&](unsigned t) {
             const std::uint64_t from = points / cores * t;
             const std::uint64_t to = t + 1 == cores ? points : points / cores * (t + 1);
             done[t] = from;
-            std::vector<char> block;
-            try {
-                block.resize(block_points * point_bytes);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
+            char* block = blocks.data() + std::size_t{t} * block_bytes;
             for (std::uint64_t p = from; p < to;) {
                 const std::size_t n =
                     static_cast<std::size_t>(std::min<std::uint64_t>(block_points, to - p));
                 const std::size_t want = n * point_bytes;
                 std::size_t got = 0;
                 while (got < want) {
-                    ssize_t r = pread(fd, block.data() + got, want - got,
+                    ssize_t r = pread(fd, block + got, want - got,
                                       static_cast<off_t>(start + p * point_bytes + got));
                     if (r <= 0) return;
                     got += static_cast<std::size_t>(r);
                 }
-                scatter(dst, block.data(), p, n);
+                scatter(dst, block, p, n);
                 p += n;
                 done[t] = p;
             }

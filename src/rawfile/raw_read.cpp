@@ -154,6 +154,7 @@ class Reader {
     void offset_line(std::string_view line);
     bool read_section(bool binary, const RawLayout& layout);
     void settle_byte_order(const RawLayout& layout);
+    void weak_byte_order(const RawLayout& layout);
     char named_byte_order();
     void byte_order_option(const Variable& v);
     void unmark_times();
@@ -193,16 +194,25 @@ class Reader {
     std::string held_step_;            // a "Step:" line before its plot's "Plotname:"
 
     // Other writers' rawfiles.
-    bool utf16_ = false;                     // the header is UTF-16
-    bool utf16_big_ = false;                 // ... big-endian UTF-16
-    std::string utf16_line_;                 // the last header line read from it, as UTF-8
-    std::uint64_t line_offset_ = 0;          // where the last header line began
-    std::vector<std::string> dialect_;       // what of other writers was met, for the note
-    bool double_values_ = false;             // "double" flag of the current plot
-    bool fastaccess_ = false;                // "fastaccess" flag of the current plot
-    bool other_writer_plot_ = false;         // an "Offset:" line or a UTF-16 header
-    double scale_offset_ = 0.0;              // "Offset:" of the current plot
-    char file_byte_order_ = 0;               // 'l' or 'b' as the plot's writer said, else 0
+    bool utf16_ = false;                // the header is UTF-16
+    bool utf16_big_ = false;            // ... big-endian UTF-16
+    std::string utf16_line_;            // the last header line read from it, as UTF-8
+    std::uint64_t line_offset_ = 0;     // where the last header line began
+    std::vector<std::string> dialect_;  // what of other writers was met, for the note
+    bool double_values_ = false;        // "double" flag of the current plot
+    bool fastaccess_ = false;           // "fastaccess" flag of the current plot
+    bool other_writer_plot_ = false;    // an "Offset:" line or a UTF-16 header
+    double scale_offset_ = 0.0;         // "Offset:" of the current plot
+    char file_byte_order_ = 0;          // 'l' or 'b' as the plot's writer said, else 0
+    // A plot of the file was read big-endian on strong evidence; the plots read before it
+    // that would read soundly swapped but told too little by themselves wait here for that.
+    bool file_big_endian_ = false;
+    struct PendingSwap {
+        Plot* plot;
+        std::vector<RawColumn> columns;
+        RawLayout layout;
+    };
+    std::vector<PendingSwap> pending_swaps_;
     std::optional<std::uint64_t> trailing_;  // offset of the first stray line after the data
     std::string trailing_text_;
 };
@@ -574,8 +584,10 @@ bool Reader::read_section(bool binary, const RawLayout& layout) {
 // Values are read little-endian, as this program writes them (and says so in an option line
 // the reader honours). Other writers' sections are taken big-endian, with a warning, only on
 // strong evidence: a scale of many points that is monotonic only when swapped, and sound values
-// then. Subnormal or non-finite values beside a monotonic scale are data, not evidence; one
-// point is no evidence at all. The option "rawfileendian" forces either order.
+// then. Subnormal or non-finite values beside a monotonic scale, or one point, are no such
+// evidence: those plots are swapped only when another plot of the same file gave it (one
+// writer wrote them all), and when they read soundly swapped. The option "rawfileendian"
+// forces either order.
 void Reader::settle_byte_order(const RawLayout& layout) {
     char order = named_byte_order();
     if (order == 'l') return;
@@ -583,17 +595,44 @@ void Reader::settle_byte_order(const RawLayout& layout) {
         raw_swap_bytes(columns_, layout);
         return;
     }
-    if (columns_.empty() || raw_check_reading(columns_, layout).monotonic) return;
+    if (columns_.empty()) return;
+    const RawReading little = raw_check_reading(columns_, layout);
+    if (little.plausible()) return;
     const RawColumn& scale = columns_.front();
     const std::size_t points =
         scale.complex ? scale.vector->complex_data.size() : scale.vector->real_data.size();
-    if (points < kByteOrderEvidencePoints) return;
+    if (little.monotonic || points < kByteOrderEvidencePoints) {
+        weak_byte_order(layout);
+        return;
+    }
     raw_swap_bytes(columns_, layout);
     if (raw_check_reading(columns_, layout).plausible()) {
+        // The file's writer wrote big-endian: the plots before that said too little follow.
+        file_big_endian_ = true;
+        for (PendingSwap& p : pending_swaps_) {
+            raw_swap_bytes(p.columns, p.layout);
+            report("Warning: plot %s read as big-endian data\n", p.plot->analysis_name.c_str());
+        }
+        pending_swaps_.clear();
         report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
         return;
     }
     raw_swap_bytes(columns_, layout);
+}
+
+// A section whose reading makes no sense little-endian, yet too little to tell the order by: it
+// follows the file's order once another plot has shown it. Sections that the reader changes
+// after this (an offset, marked times) are left as read.
+void Reader::weak_byte_order(const RawLayout& layout) {
+    if (other_writer_plot_ || scale_offset_ != 0.0) return;
+    raw_swap_bytes(columns_, layout);
+    const bool sound = raw_check_reading(columns_, layout).plausible();
+    if (sound && file_big_endian_) {
+        report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
+        return;
+    }
+    raw_swap_bytes(columns_, layout);
+    if (sound) pending_swaps_.push_back(PendingSwap{cur_, columns_, layout});
 }
 
 // The writers of "Offset:" lines keep a mark in the sign of a transient's time values.

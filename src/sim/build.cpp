@@ -42,6 +42,7 @@ class Builder : public BuildCtx, public Topology {
     const ModelBase* model(const ElementCard& card) override;
     Element* find(const std::string& name, char letter) override;
     void nonlinear() override { c_.nonlinear = true; }
+    const SimOptions& options() const override { return net_.options; }
     [[noreturn]] void fail(const Origin& at, const std::string& what) const override {
         throw SimError{where(at) + what};
     }

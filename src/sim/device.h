@@ -83,6 +83,8 @@ class BuildCtx {
     // Another element by flat name with the given letter, or null.
     virtual Element* find(const std::string& name, char letter) = 0;
     virtual void nonlinear() = 0;
+    // The run's options, the temperatures (.temp, temp, tnom) among them.
+    virtual const SimOptions& options() const = 0;
     [[noreturn]] virtual void fail(const Origin& at, const std::string& what) const = 0;
 };
 

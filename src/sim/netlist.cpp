@@ -176,6 +176,13 @@ void CardReader::run(const std::vector<Card>& cards) {
             out_->warnings.push_back("Warning: " + c.at.file_name() + ":" +
                                      std::to_string(c.at.line) + ": '" + w +
                                      "' ignored: every node is written");
+        } else if (w == ".temp") {
+            if (c.tok.size() < 2) fail(c.at, "missing value in '.temp'");
+            double v = value_of(c.tok[1], globals_, c.at, ".temp");
+            if (!(v > -273.15)) fail(c.at, "bad value '" + c.tok[1] + "' in '.temp'");
+            out_->options.temp = v;
+            if (c.tok.size() > 2)
+                warn(c.at, "'.temp' takes one temperature: " + c.tok[1] + " used");
         } else if (w == ".ic" || w == ".nodeset") {
             node_values(c, w == ".ic" ? out_->ic : out_->nodeset);
         } else if (w == ".global") {
@@ -191,8 +198,8 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) {
             warn(st.at,
-                 "the devices are evaluated at 27 degrees: stepping 'temp' names the "
-                 "steps only");
+                 "only resistors (TC1, TC2) and diodes follow 'temp'; the other devices stay "
+                 "at their TNOM");
         }
     }
     std::vector<std::string> stack;
@@ -394,8 +401,9 @@ void CardReader::options_card(const Card& c) {
             }
             continue;
         }
-        static const std::set<std::string> kOwn = {"reltol", "abstol", "vntol",     "gmin", "trtol",
-                                                   "itl1",   "itl4",   "maxvalues", "seed", "temp"};
+        static const std::set<std::string> kOwn = {"reltol", "abstol", "vntol", "gmin",
+                                                   "trtol",  "itl1",   "itl4",  "maxvalues",
+                                                   "seed",   "temp",   "tnom"};
         if (!kOwn.count(key)) {
             out_->warnings.push_back("Warning: option " + key + " ignored");
             continue;
@@ -417,11 +425,13 @@ void CardReader::options_card(const Card& c) {
             o.seed = std::floor(v);
         } else if (key == "temp" && v > -273.15) {
             o.temp = v;
+        } else if (key == "tnom" && v > -273.15) {
+            o.tnom = v;
         } else if ((key == "itl1" || key == "itl4") && v >= 1 && v <= 10000) {
             (key == "itl1" ? o.itl1 : o.itl4) = static_cast<int>(v);
         } else if (key == "reltol" || key == "abstol" || key == "vntol" || key == "gmin" ||
                    key == "trtol" || key == "itl1" || key == "itl4" || key == "maxvalues" ||
-                   key == "seed" || key == "temp") {
+                   key == "seed" || key == "temp" || key == "tnom") {
             fail(c.at, "bad value '" + val + "' for option '" + key + "'");
         } else {
             out_->warnings.push_back("Warning: option " + key + " ignored");

@@ -100,6 +100,7 @@ struct SimOptions {
     int itl4 = 20;                        // Newton iterations at a time point
     double maxvalues = kMaxResultValues;  // values a result may hold, each analysis alone
     double temp = 27.0;                   // circuit temperature, degrees Celsius
+    double tnom = 27.0;                   // where model parameters were measured, Celsius
     double seed = 1.0;                    // of the random draws of .mc runs
 };
 

@@ -1,5 +1,7 @@
 #include "util/memory.h"
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ namespace {
 constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
 // Below this many bytes a request is not checked against the system's figures.
 constexpr std::size_t kSmallRequest = std::size_t{4} << 20;
+constexpr std::size_t kSmallThreadStack = std::size_t{2} << 20;
 
 [[noreturn]] void out_of_memory(std::size_t count) {
     std::fprintf(stderr, "Out of memory: could not allocate %zu bytes\n", count);
@@ -120,6 +123,31 @@ bool mem_fits(std::size_t count, std::size_t size, std::size_t copies) {
     const std::size_t bytes = count * size * copies;
     if (bytes < kSmallRequest) return true;
     return bytes <= mem_available();
+}
+
+void mem_limit_thread_reserves() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_setstacksize(&attr, kSmallThreadStack);
+        pthread_setattr_default_np(&attr);
+        pthread_attr_destroy(&attr);
+    }
+#endif
+}
+
+std::size_t mem_thread_stack_bytes() {
+    std::size_t bytes = std::size_t{8} << 20;  // the usual default
+#if defined(__GLIBC__)
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        std::size_t size = 0;
+        if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) bytes = size;
+        pthread_attr_destroy(&attr);
+    }
+#endif
+    return bytes;
 }
 
 void mem_install_terminate_handler() { std::set_terminate(terminate_handler); }

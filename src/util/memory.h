@@ -27,6 +27,14 @@ std::size_t mem_available();
 // Requests under a few megabytes are let through unread: their failure is caught where they
 // are made, and reading the system's figures for each would cost more than the allocation.
 bool mem_fits(std::size_t count, std::size_t size, std::size_t copies = 1);
+// Keeps what threads reserve of the address space small and fixed: no heaps of their own for
+// threads (malloc gives each 64 MB however little it holds) and 2 MB stacks instead of 8 MB.
+// Under an address-space limit (ulimit -v) how much of either was held (stacks are kept for
+// reuse after their threads end) depended on how the threads happened to meet, and with it
+// whether a command near the limit could have its memory. For programs to call first thing.
+void mem_limit_thread_reserves();
+// The address space the stack of a thread started now takes.
+std::size_t mem_thread_stack_bytes();
 // Makes an uncaught std::bad_alloc print "Out of memory" before the program ends, instead of
 // the runtime's own text; for front ends to call once at start.
 void mem_install_terminate_handler();

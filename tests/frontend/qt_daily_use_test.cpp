@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "frontend/actions/file_actions.h"
 #include "frontend/routing/message_pane.h"
@@ -24,6 +25,7 @@ class DailyUseTest : public QObject {
     void linesWithoutPlotsLeaveThePicture();
     void consoleRunsLinesIntoThePane();
     void lineThatCannotBeDrawnShowsWhy();
+    void zoomItemsOfTheAxisMenu();
 
   private:
     QImage picture(WindowRecord& r) { return app_->window->view_of(r)->picture(); }
@@ -176,6 +178,33 @@ void DailyUseTest::lineThatCannotBeDrawnShowsWhy() {
     AppFixture::settle();
     QCOMPARE(app_->ui.box_texts(), QStringList{"db allowed only in AC analysis"});
     QVERIFY(!w->record().graph.flags.run_on_paint);
+}
+
+void DailyUseTest::zoomItemsOfTheAxisMenu() {
+    MainWindow& m = *app_->window;
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    const double span = main.graph.xmax - main.graph.xmin;
+    auto zoom_span = [&main] { return main.graph.zoom_xhigh - main.graph.zoom_xlow; };
+    // In: 0.8 of the span about the centre; Out undoes it; Fit is the whole graph again.
+    m.command(MenuId::ZoomIn);
+    QVERIFY(main.graph.zoomed);
+    QVERIFY(std::fabs(zoom_span() - 0.8 * span) < 1e-9 * span);
+    const double in_low = main.graph.zoom_xlow;
+    m.command(MenuId::ZoomOut);
+    QVERIFY(std::fabs(zoom_span() - span) < 1e-9 * span);
+    m.command(MenuId::ZoomFit);
+    QVERIFY(!main.graph.zoomed);
+    QCOMPARE(main.graph.xmax - main.graph.xmin, span);
+    // Back steps through the views shown before, Forward the other way.
+    m.command(MenuId::ZoomBack);
+    m.command(MenuId::ZoomBack);
+    QVERIFY(main.graph.zoomed);
+    QCOMPARE(main.graph.zoom_xlow, in_low);
+    m.command(MenuId::ZoomForward);
+    m.command(MenuId::ZoomForward);
+    QVERIFY(!main.graph.zoomed);
 }
 
 QTEST_MAIN(DailyUseTest)

@@ -103,7 +103,12 @@ void InteractionTest::realFileFontAndOwnDialogsReturnWhatWasChosen() {
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Load Database"));
         QCOMPARE(d->nameFilters(), r.filters);
-        d->selectFile(QDir(dir.path()).filePath("run"));
+        // The name goes into the name field itself: selectFile() leaves a field that has the
+        // focus alone, and whether the dialog's window has been activated yet (so the field has
+        // the focus) depends on how busy the machine is.
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("run"));
         QMetaObject::invokeMethod(d, "accept");
     });
     QCOMPARE(real.save_file(nullptr, r), std::optional<QString>(path));

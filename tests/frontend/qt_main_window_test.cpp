@@ -71,6 +71,11 @@ const Item kItems[] = {
     {113, "A&xis", "&Show Coordinates...", "", true},
     {115, "A&xis", "A&xis Limits...", "", false},
     {4101, "A&xis", "&Cursors", "", false},
+    {4009, "A&xis", "Zoom &Fit", "Ctrl+0", false},
+    {4010, "A&xis", "Zoom &Back", "Alt+Left", false},
+    {4011, "A&xis", "Zoom F&orward", "Alt+Right", false},
+    {4012, "A&xis", "Zoom &In", "Ctrl++; Ctrl+=", false},
+    {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
@@ -292,8 +297,10 @@ void MainWindowTest::helpMode() {
     QCOMPARE(ui_->box_texts(), QStringList{"Help not available for Help Menu item"});
     QCOMPARE(ui_->boxes.back().title, QStringLiteral("MARVIK32"));
     QCOMPARE(ui_->boxes.back().icon, BoxIcon::None);
-    QVERIFY(main_->help_mode());
+    // One answer ends help mode (it once stayed on, and every later item only said so).
+    QVERIFY(!main_->help_mode());
     QVERIFY(main_->plot_windows().empty());  // the item did not run
+    QTest::keyClick(main_.get(), Qt::Key_F1, Qt::ShiftModifier);
     QTest::keyClick(main_.get(), Qt::Key_Escape);
     QVERIFY(!main_->help_mode());
     // Exit in help mode shows its context instead of closing.

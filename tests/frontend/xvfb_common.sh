@@ -13,23 +13,38 @@ need_tools() {
     done
 }
 
-# Runs the calling script again inside its own X server of the size given (WxHxDEPTH).
+# Starts an X server of its own of the size given (WxHxDEPTH) and points DISPLAY at it. The
+# server picks a free display number itself and writes it to a descriptor once it takes
+# clients (-displayfd): choosing a number first and starting the server after, as "xvfb-run -a"
+# does, lets several servers started at once pick the same one.
 in_xvfb() {
-    local screen=$1
-    shift
-    if [ -z "${MARVIK_IN_XVFB:-}" ]; then
-        MARVIK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
-    fi
+    local screen=$1 i
+    xvfb_dir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$xvfb_dir/display" \
+        >"$xvfb_dir/log" 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
+    # Bounded at a minute, as wait_for is: only a server that never comes up ends the wait.
+    for ((i = 0; i < 600; i++)); do
+        [ -n "$(tr -dc 0-9 <"$xvfb_dir/display")" ] && break
+        if ! kill -0 $xvfb 2>/dev/null; then
+            echo "FAIL: Xvfb did not start"; cat "$xvfb_dir/log"; exit 1
+        fi
+        sleep 0.1
+    done
+    DISPLAY=:$(tr -dc 0-9 <"$xvfb_dir/display")
+    [ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
+    export DISPLAY
 }
 
-# A private directory in $work, removed (and the program and window manager ended) on exit.
-# Settings of a run of its own: none of the user's, and none left behind.
+# A private directory in $work, removed (and the program, window manager and X server ended)
+# on exit. Settings of a run of its own: none of the user's, and none left behind.
 make_work() {
     work=$(mktemp -d)
     chmod 700 "$work"
     export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
     app= wm=
-    trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'kill $app $wm ${xvfb:-} 2>/dev/null; rm -rf "$work" ${xvfb_dir:+"$xvfb_dir"}' EXIT
 }
 
 # Reports the failure with the program's standard error (and what the script's fail_details
@@ -56,6 +71,20 @@ wait_for() {
         sleep 0.1
     done
 }
+
+# How many windows of the program are visible (a menu's popup counts).
+shown() { xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l; }
+# Opens a menu by its mnemonic and waits until its popup is up: a key typed before then goes
+# to the window below it.
+open_menu() {
+    local before
+    before=$(shown)
+    xdotool key --clearmodifiers "alt+$1"
+    wait_for 10 sh -c '[ "$(xdotool search --onlyvisible --pid "$0" 2>/dev/null | wc -l)" -gt "$1" ]' \
+        "$app" "$before" || fail "the menu alt+$1 did not open"
+}
+# Waits until only the main window is visible (a menu or box has closed).
+wait_alone() { wait_for 10 sh -c '[ "$(xdotool search --onlyvisible --pid "$0" 2>/dev/null | wc -l)" -le 1 ]' "$app"; }
 
 # The first visible window of the program whose title matches; prints its id (or nothing).
 window() { xdotool search --all --onlyvisible --pid $app --name "$1" 2>/dev/null | head -1; }

@@ -8,7 +8,7 @@
 set -uo pipefail
 prog=$1 raw_in=$2 other=$3
 . "$(dirname "$0")/xvfb_common.sh"
-need_tools xvfb-run openbox xdotool
+need_tools Xvfb openbox xdotool
 in_xvfb 1400x1000x24 "$@"
 make_work
 export MARVIK32_SHOWN_LIMITS=$work/limits
@@ -78,10 +78,9 @@ press_reload() {
 wait_for 20 press_reload || fail "no picture after the bar's Reload"
 [ "$(last 12) $(last 13)" = "$panned" ] || fail "the reload lost the zoom"
 # Options/Reload automatically from the keyboard, then a rewrite in place reloads by itself.
-xdotool key --clearmodifiers alt+o
-sleep 0.5
+open_menu o
 xdotool key a
-sleep 0.5
+wait_alone || fail "the Options menu stayed open"
 n=$(lines)
 cat "$raw_in" >"$raw"
 picture_after "$n" "a rewrite in place with Reload automatically"

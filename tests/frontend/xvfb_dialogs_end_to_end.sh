@@ -6,7 +6,7 @@
 set -uo pipefail
 prog=$1 raw=$2
 . "$(dirname "$0")/xvfb_common.sh"
-need_tools xvfb-run openbox xdotool import compare
+need_tools Xvfb openbox xdotool import compare
 in_xvfb 1400x1000x24 "$@"
 make_work
 cp "$raw" "$work/run.bin"
@@ -21,51 +21,70 @@ shot() {
 }
 key() { xdotool key --delay 120 "$@"; sleep 0.4; }
 # A menu item by its menu's mnemonic, then the item's (Return takes a highlighted one).
-menu() { key "alt+$1"; key "$2"; }
+menu() { open_menu "$1"; key "$2"; }
+# Gives the window the keyboard and waits until the window manager has given it (keys typed
+# before then go to the window that had it).
+focus() {
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    wait_for 10 sh -c '[ "$(xdotool getactivewindow 2>/dev/null)" = "$0" ]' "$1" ||
+        fail "window $1 never got the keyboard"
+}
 
 win=$(wait_window '^MARVIK32$') || fail "no MARVIK32 window"
-xdotool windowactivate --sync "$win" 2>/dev/null; xdotool windowmove "$win" 0 0
-xdotool windowsize "$win" 1049 800; sleep 0.5
+xdotool windowmove --sync "$win" 0 0
+xdotool windowsize --sync "$win" 1049 800
+focus "$win"
 
 # Load Database: the real dialog, a name without its extension (the default one is added).
-key alt+f; key Return
+open_menu f; key Return
 dlg=$(wait_window '^Open a File$') || fail "no Open a File dialog"
-xdotool windowactivate --sync "$dlg" 2>/dev/null; sleep 0.5
+focus "$dlg"
 xdotool type --delay 60 "run"; sleep 0.3
 shot open-dialog
-# The first Return may only take the name completer's choice.
-key Return
-sleep 0.5
-[ -n "$(window '^Open a File$')" ] && key Return
-for _ in $(seq 25); do
-    case "$(xdotool getwindowname "$win")" in "MARVIK32 "*) break ;; esac
-    sleep 0.2
-done
-# The box with the loaded plots' reports.
-for _ in $(seq 10); do
-    [ "$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)" -le 1 ] && break
+# The first Return may only take the name completer's choice: Return again while the dialog
+# stays up (a later Return that meets the report box answers it, as wait_loaded does).
+for _ in $(seq 20); do
+    [ -z "$(window '^Open a File$')" ] && break
     key Return
 done
-title=$(xdotool getwindowname "$win")
-[ "$title" = "MARVIK32 $work/run.bin" ] || fail "caption is '$title'"
+[ -z "$(window '^Open a File$')" ] || fail "the Open a File dialog stayed open"
+# The load is over when the caption names the file and no box is up; the box with the loaded
+# plots' reports is answered meanwhile.
+loaded() {
+    local shown
+    shown=$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)
+    [ "$(xdotool getwindowname "$win")" = "MARVIK32 $work/run.bin" ] && [ "$shown" -le 1 ] &&
+        return 0
+    [ "$shown" -gt 1 ] && key Return
+    return 1
+}
+wait_for 50 loaded || fail "caption is '$(xdotool getwindowname "$win")'"
 shot loaded
 
 # Plot dialog: db(v(out)) on XLog (the AC plot loaded last is the analysis shown).
 menu p p
-wait_window '^Plot$' >/dev/null || fail "no Plot dialog"
+dlg=$(wait_window '^Plot$') || fail "no Plot dialog"
+focus "$dlg"
 xdotool type --delay 30 'db(v(out))'
 key Tab; key Right
 shot plot-dialog
 key Return
-sleep 1
-shot plotted
-dark=$(convert "$work/plotted.png" -crop 900x600+60+60 -threshold 50% -format "%[fx:w*h*(1-mean)]" info:)
-[ "${dark%.*}" -gt 500 ] || fail "the plot drew nothing ($dark dark pixels)"
+# The picture is drawn once the dialog has closed and its line has run: wait for the graph's
+# dark pixels with the dialog gone (its own pixels would count as well).
+drawn() {
+    [ -z "$(window '^Plot$')" ] || return 1
+    shot plotted
+    dark=$(convert "$work/plotted.png" -crop 900x600+60+60 -threshold 50% \
+        -format "%[fx:w*h*(1-mean)]" info:)
+    [ "${dark%.*}" -gt 500 ]
+}
+wait_for 10 drawn || fail "the plot drew nothing ($dark dark pixels)"
 [ "$(xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l)" -le 1 ] || fail "a box after the plot"
 
 # Analysis dialog: Transient (one up from AC Small-signal), then Fourier of v(out).
 menu a a
-wait_window '^Analysis$' >/dev/null || fail "no Analysis dialog"
+dlg=$(wait_window '^Analysis$') || fail "no Analysis dialog"
+focus "$dlg"
 key Up
 shot analysis-dialog
 key Return
@@ -74,7 +93,8 @@ box=$(wait_window '^Error$') || fail "no db check after the Analysis dialog"
 xdotool windowactivate --sync "$box" 2>/dev/null
 key Return
 menu a f
-wait_window '^Fourier Analysis$' >/dev/null || fail "no Fourier dialog"
+dlg=$(wait_window '^Fourier Analysis$') || fail "no Fourier dialog"
+focus "$dlg"
 xdotool type --delay 30 'v(out)'
 shot fourier-dialog
 key Return

@@ -8,7 +8,7 @@
 set -uo pipefail
 prog=$1 raw=$2
 . "$(dirname "$0")/xvfb_common.sh"
-need_tools xvfb-run openbox xdotool import compare convert
+need_tools Xvfb openbox xdotool import compare convert
 in_xvfb 1400x1000x24 "$@"
 make_work
 export MARVIK32_SHOWN_LIMITS=$work/limits
@@ -48,8 +48,7 @@ wait_for 100 changed || fail "the zoom changed nothing on the screen"
 echo "pixels changed by the zoom: $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)"
 
 # File, Exit from the keyboard.
-xdotool key --clearmodifiers alt+f
-sleep 0.3
+open_menu f
 xdotool key x
 wait_for 100 bash -c "! kill -0 $app 2>/dev/null" || fail "File/Exit did not end marvik32"
 wait $app || fail "marvik32 exited with $?"

@@ -519,6 +519,41 @@ std::vector<int> mark_slots(const std::vector<std::string>& primitives, char mar
     return slots;
 }
 
+// Point and comb plots shaped a glyph (or drew a tooth) for every point, 8.8 s for 3,000,000
+// points: a mark is drawn once per pixel, whatever number of points lands there, and every
+// curve has its own pixels (the second curve's marks on the first's are drawn).
+TEST_F(PlotMarks, OneMarkPerPixelAndCurve) {
+    // 1000 points on each of two pixels, and the same picture from just those two points.
+    std::vector<double> time, values;
+    for (int i = 0; i < 2000; i++) {
+        time.push_back(i < 1000 ? 1.0 + i * 1e-9 : 2.0 + (i - 1000) * 1e-9);
+        values.push_back(i < 1000 ? 0.5 : -0.5);
+    }
+    struct Drawn {
+        std::size_t o, x, lines;
+    };
+    auto draw = [this](const char* line) {
+        surface.clear();
+        t.run({line});
+        EXPECT_EQ(t.sink.reports(), "");
+        return Drawn{mark_slots(primitives("text"), 'o').size(),
+                     mark_slots(primitives("text"), 'x').size(), primitives("line").size()};
+    };
+    add_plot("Transient Analysis", {{"time", "time", {1.0, 2.0}, {}},
+                                    {"a", "voltage", {0.5, -0.5}, {}},
+                                    {"b", "voltage", {0.5, -0.5}, {}}});
+    const Drawn two_points = draw("plot a b pointplot");
+    const Drawn two_teeth = draw("plot a combplot");
+    add_plot(
+        "Transient Analysis",
+        {{"time", "time", time, {}}, {"a", "voltage", values, {}}, {"b", "voltage", values, {}}});
+    const Drawn points = draw("plot a b pointplot");
+    EXPECT_EQ(points.o, 2u);
+    EXPECT_EQ(points.x, 2u);
+    EXPECT_EQ(points.o, two_points.o);
+    EXPECT_EQ(draw("plot a combplot").lines, two_teeth.lines);
+}
+
 // One-value point plots started at their second point; poles and zeros were joined by lines
 // in a line plot and drawn in colour 0.
 TEST_F(PlotMarks, OneValuePlotsDrawTheirFirstPointAndPolesAreMarks) {

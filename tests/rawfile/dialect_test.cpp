@@ -474,6 +474,24 @@ TEST(RawDialect, ByteOrderNeedsStrongEvidence) {
     }
 }
 
+// One writer wrote every plot of a file: a plot that says too little of its byte order (an
+// operating point whose little-endian reading holds a subnormal) follows another plot of the
+// file that shows it, before or after it, as another writer's four-plot file has it.
+TEST(RawDialect, ByteOrderOfTheWholeFile) {
+    const std::string op_big = sweep_head(1) + big_endian({0.5, 2e-3});
+    const std::string sweep_big = sweep_head(16) + big_endian(sweep(16));
+    const std::string kWarning = "Warning: plot DC read as big-endian data\n";
+    for (bool op_first : {true, false}) {
+        SCOPED_TRACE(op_first ? "point first" : "point last");
+        Loaded l = load(op_first ? op_big + sweep_big : sweep_big + op_big);
+        EXPECT_EQ(l.reports, kWarning + kWarning);
+        ASSERT_EQ(l.plots.size(), 2u);
+        const Plot& op = *l.plots[op_first ? 0 : 1];
+        EXPECT_EQ(reals(op, 0), std::vector<double>{0.5});
+        EXPECT_EQ(reals(op, 1), std::vector<double>{2e-3});
+    }
+}
+
 // The writer's byte-order line decides, whatever the data look like, and is no plot option.
 TEST(RawDialect, ByteOrderLine) {
     const std::vector<double> values = sweep(3);

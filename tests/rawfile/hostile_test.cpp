@@ -168,28 +168,37 @@ TEST(HostileRawfile, BlankVariableLinesAreSummarised) {
     EXPECT_TRUE(l.plots.empty());
 }
 
-// The peak resident size of a child process that reads the file, in kilobytes; -1 when the
-// child failed.
-long peak_kb_reading(const std::string& path) {
+// What work() gives in a child process of its own (which a reader that fails cannot take
+// down, and whose memory figures are its own); -1 when the child failed.
+template <class Work>
+long in_child(Work work) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        load_file(path);
-        struct rusage use;
-        getrusage(RUSAGE_SELF, &use);
-        long kb = use.ru_maxrss;
-        if (write(fds[1], &kb, sizeof kb) != sizeof kb) _exit(1);
+        long value = work();
+        if (write(fds[1], &value, sizeof value) != sizeof value) _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    long kb = -1;
-    if (read(fds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+    long value = -1;
+    if (read(fds[0], &value, sizeof value) != sizeof value) value = -1;
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kb : -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? value : -1;
+}
+
+// The peak resident size of a child process that reads the file, in kilobytes; -1 when the
+// child failed.
+long peak_kb_reading(const std::string& path) {
+    return in_child([&path] {
+        load_file(path);
+        struct rusage use;
+        getrusage(RUSAGE_SELF, &use);
+        return static_cast<long>(use.ru_maxrss);
+    });
 }
 
 // A 1 GB sparse file (a few KB on disk) of 100 vectors: the first block of the section is
@@ -248,11 +257,7 @@ TEST(HostileRawfile, BlankVariableLinesTakeLittleMemory) {
 // The points of the first plot a child process reads from the file with only extra bytes of
 // address space beyond what it has; -1 when it read no plot or failed.
 long points_read_within(const std::string& path, std::size_t extra) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return in_child([&path, extra] {
         long pages = 0;
         if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -263,17 +268,8 @@ long points_read_within(const std::string& path, std::size_t extra) {
             static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(1);
         Loaded l = load_file(path);
-        long points = l.plots.empty() ? -1 : list_order(*l.plots[0])[0]->length();
-        if (write(fds[1], &points, sizeof points) != sizeof points) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    long points = -1;
-    if (read(fds[0], &points, sizeof points) != sizeof points) points = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? points : -1;
+        return l.plots.empty() ? -1L : static_cast<long>(list_order(*l.plots[0])[0]->length());
+    });
 }
 
 // 500 vectors stored one after another in an 8 MB file that announces more points than it

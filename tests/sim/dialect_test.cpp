@@ -35,9 +35,9 @@ TEST(SimDialect, CardsAndOptionsOfOtherDialectsAreWarnedAndSkipped) {
          {"Warning: option post ignored", "Warning: option timeint ignored",
           "Warning: option acct ignored"}},
         {"model parameters",
-         "t\n.model d1n3940 D IS=4e-10 EG=1.11 XTI=3 XYZ=2 EG=1.2 KF=1e-16\n",
-         {"Warning: model d1n3940: parameter eg not used",
-          "Warning: model d1n3940: parameter xti not used",
+         "t\n.model d1n3940 D IS=4e-10 ISR=1n NR=2 XYZ=2 ISR=2n KF=1e-16\n",
+         {"Warning: model d1n3940: parameter isr not used",
+          "Warning: model d1n3940: parameter nr not used",
           "Warning: model d1n3940: parameter xyz not used"}},
     };
     for (const WarnCase& c : cases) {
@@ -170,6 +170,39 @@ TEST(SimDialect, InitialConditionsAndNodesets) {
     Circuit c;
     EXPECT_FALSE(circuit_build(n, &c, &err));
     EXPECT_EQ(err, "Error: t.cir:3: unknown node 'x' in '.ic'");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// Away from TNOM: a resistor follows R (1 + TC1 dT + TC2 dT^2); a diode's saturation current
+// IS (T/Tnom)^(XTI/N) exp((T/Tnom - 1) EG / (N Vt)) at the thermal voltage of T.
+TEST(SimTemperature, ResistorCoefficientsAndDiodeSaturationCurrent) {
+    struct Case {
+        const char* cards;
+        double temp, tnom;
+    };
+    const Case cases[] = {
+        {".temp 85\n", 85, 27}, {".options temp=-40 tnom=25\n", -40, 25}, {"", 27, 27}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        test::SimOut r = simulate(
+            std::string("t\nI1 0 a 1m\nR1 a 0 1k TC1=4m TC2=1e-5\n") +
+            "I2 0 d 1m\nD1 d 0 dm\n.model dm D IS=1e-14 N=1.1 EG=1.11 XTI=3\n" + c.cards + ".op\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        double dt = c.temp - c.tnom;
+        EXPECT_NEAR(real_at(r.plots[0], 0, "v(a)"), 1e-3 * 1e3 * (1 + 4e-3 * dt + 1e-5 * dt * dt),
+                    1e-9);
+        double t = c.temp + 273.15, t0 = c.tnom + 273.15;
+        double vt = 1.380649e-23 * t / 1.602176634e-19;
+        double is = 1e-14 * std::pow(t / t0, 3 / 1.1) * std::exp((t / t0 - 1) * 1.11 / (1.1 * vt));
+        // 1 mA through the diode (less what gmin takes): v = N Vt ln(1 + I / IS).
+        double v = real_at(r.plots[0], 0, "v(d)");
+        EXPECT_NEAR(v, 1.1 * vt * std::log1p((1e-3 - 1e-12 * v) / is), 1e-9);
+    }
 }
 
 }  // namespace

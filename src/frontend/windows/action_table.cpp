@@ -69,6 +69,18 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.axis_limits(); }},
     {MenuId::Cursors, Menu::Axis, "&Cursors", {}, E::AfterLoad, K::Checkable, -1,
      [](MainWindow& w) { w.toggle_cursors(); }},
+    // The zooms of the current window: the whole graph (as a double click), the views shown
+    // before and after, and 0.8 about the centre.
+    {MenuId::ZoomFit, Menu::Axis, "Zoom &Fit", {"Ctrl+0"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.zoom_step(MenuId::ZoomFit); }},
+    {MenuId::ZoomBack, Menu::Axis, "Zoom &Back", {"Alt+Left"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.zoom_step(MenuId::ZoomBack); }},
+    {MenuId::ZoomForward, Menu::Axis, "Zoom F&orward", {"Alt+Right"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.zoom_step(MenuId::ZoomForward); }},
+    {MenuId::ZoomIn, Menu::Axis, "Zoom &In", {"Ctrl++", "Ctrl+="}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.zoom_step(MenuId::ZoomIn); }},
+    {MenuId::ZoomOut, Menu::Axis, "Zoom O&ut", {"Ctrl+-"}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.zoom_step(MenuId::ZoomOut); }},
     {MenuId::NewPlotWindow, Menu::Window, "New Plot &Window", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.new_plot_window(); }},
     {MenuId::Messages, Menu::Window, "&Messages", {}, E::Always, K::Checkable, -1,

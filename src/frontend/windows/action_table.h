@@ -42,6 +42,11 @@ enum class MenuId : int {
     Messages = 4006,
     ReportInBoxes = 4007,
     Console = 4008,
+    ZoomFit = 4009,
+    ZoomBack = 4010,
+    ZoomForward = 4011,
+    ZoomIn = 4012,
+    ZoomOut = 4013,
     Cursors = 4101,
 };
 

@@ -251,12 +251,13 @@ void MainWindow::set_help_mode(bool on) {
 void MainWindow::command(MenuId id) {
     const ActionEntry* e = action_entry(id);
     if (help_mode_) {
+        // Help mode ends after one answer, whether the item has help or not.
+        set_help_mode(false);
         if (!e || e->help_context < 0) {
             interaction_.message(this, BoxIcon::None, QString::fromLatin1(kProgramName),
                                  QStringLiteral("Help not available for Help Menu item"));
             return;
         }
-        set_help_mode(false);
         show_help(e->help_context);
         return;
     }

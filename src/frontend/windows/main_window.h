@@ -153,6 +153,8 @@ class MainWindow : public QMainWindow, public AppContext {
     MessageDock* messages() const { return messages_; }
     // Window > Messages: shows or hides the pane.
     void toggle_messages();
+    // Axis > Zoom Fit, Back, Forward, In, Out on the current window's graph.
+    void zoom_step(MenuId step);
     // Ctrl+L: the console takes the keyboard (the pane shown).
     void focus_console();
     // Axis > Cursors: cursors A and B on the current window, or none.

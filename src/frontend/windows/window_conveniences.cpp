@@ -68,6 +68,38 @@ bool MainWindow::view_key(GraphView& view, int key, Qt::KeyboardModifiers modifi
     return true;
 }
 
+void MainWindow::zoom_step(MenuId step) {
+    WindowRecord& r = current_record();
+    GraphView* view = view_of(r);
+    if (!view || !zoom_allowed(*view, r)) return;
+    const ShownGraph g = shown_of(r.graph);
+    bool changed = false;
+    switch (step) {
+        case MenuId::ZoomFit:
+            changed = r.graph.zoomed;
+            r.graph.zoomed = false;
+            break;
+        case MenuId::ZoomBack:
+        case MenuId::ZoomForward: {
+            const ZoomView* v =
+                step == MenuId::ZoomBack ? r.zoom_history.back() : r.zoom_history.forward();
+            if (v) zoom_apply_view(r.graph, *v);
+            changed = v != nullptr;
+            break;
+        }
+        case MenuId::ZoomIn:
+        case MenuId::ZoomOut: {
+            const LogicalPoint centre{(g.viewport.left + g.viewport.right) / 2,
+                                      (g.viewport.bottom + g.viewport.top) / 2};
+            changed = zoom_wheel(r.graph, g, centre, step == MenuId::ZoomIn ? 1 : -1, true, true);
+            break;
+        }
+        default:
+            break;
+    }
+    if (changed) render(*view);
+}
+
 bool MainWindow::drop_acceptable(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().isEmpty()) return false;
     for (const QUrl& url : data->urls())

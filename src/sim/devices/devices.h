@@ -92,7 +92,8 @@ inline void depletion(double c0, double vj, double m, double fc, double v, doubl
 }
 
 // Card readers shared by several kinds.
-void read_value(CardArgs& a, ElementCard& e);      // one value (R, E, G)
+void read_value(CardArgs& a, ElementCard& e);  // one value (E, G)
+void resistor_read(CardArgs& a, ElementCard& e);
 void read_value_ic(CardArgs& a, ElementCard& e);   // a value and an optional IC= (C, L)
 void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source and a gain (F, H)
 void read_source(CardArgs& a, ElementCard& e);     // V, I

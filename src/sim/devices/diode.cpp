@@ -13,6 +13,8 @@ struct DiodeModel : ModelBase {
     double is = 1e-14, n = 1.0, rs = 0.0, cjo = 0.0, vj = 1.0, m = 0.5, tt = 0.0, bv = 0.0,
            ibv = 1e-3, fc = 0.5;
     double jsw = 0.0, cjsw = 0.0, vjsw = 1.0, mjsw = 0.33, kf = 0.0, af = 1.0;
+    double eg = 1.11, xti = 3.0;
+    double vt = kVt;  // thermal voltage at the circuit's temperature
     bool has_bv = false;
 };
 
@@ -39,7 +41,7 @@ struct DiodeEval {
 // JSW * PJ, reverse breakdown, the bottom (CJO, VJ, M) and sidewall (CJSW, VJSW, MJSW)
 // depletion charges and the diffusion charge TT * id.
 DiodeEval diode_eval(const DiodeModel& m, double area, double pj, double vd) {
-    double nvt = m.n * kVt;
+    double nvt = m.n * m.vt;
     double is = m.is * area + m.jsw * pj;
     DiodeEval r{};
     double e = std::exp(std::min(vd / nvt, 700.0));
@@ -56,6 +58,28 @@ DiodeEval diode_eval(const DiodeModel& m, double area, double pj, double vd) {
     r.q = m.tt * r.id + qj + qs;
     r.c = m.tt * r.gd + cj + cs;
     return r;
+}
+
+// The gap of silicon at t kelvin, eV.
+double silicon_gap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108); }
+
+// The parameters at temperature t from their values at tnom (kelvin): the saturation currents
+// by (t/tnom)^(XTI/N) exp((t/tnom - 1) EG / (N Vt)), the junction potentials with the gap and
+// the thermal voltage, the zero-bias capacitances with them.
+void at_temperature(DiodeModel& m, double t, double tnom) {
+    constexpr double kBoltzmann = 1.380649e-23;
+    m.vt = kBoltzmann * t / kCharge;
+    if (t == tnom) return;
+    const double ratio = t / tnom;
+    double f = std::pow(ratio, m.xti / m.n) * std::exp((ratio - 1) * m.eg / (m.n * m.vt));
+    m.is *= f, m.jsw *= f;
+    auto potential = [&](double vj) {
+        return vj * ratio - 3 * m.vt * std::log(ratio) - silicon_gap(tnom) * ratio + silicon_gap(t);
+    };
+    double vj = potential(m.vj), vjsw = potential(m.vjsw);
+    m.cjo *= 1 + m.m * (4e-4 * (t - tnom) - (vj - m.vj) / m.vj);
+    m.cjsw *= 1 + m.mjsw * (4e-4 * (t - tnom) - (vjsw - m.vjsw) / m.vjsw);
+    m.vj = vj, m.vjsw = vjsw;
 }
 
 }  // namespace
@@ -110,6 +134,11 @@ std::unique_ptr<ModelBase> diode_model(const ModelCard& mc, BuildCtx& b) {
     bad(!(m->m > 0 && m->m < 1), "M must lie between 0 and 1");
     bad(!(m->fc >= 0 && m->fc < 1), "FC must lie in [0, 1)");
     bad(m->has_bv && !(m->bv > 0), "BV must be positive");
+    get("eg", &m->eg), get("xti", &m->xti);
+    bad(!(m->eg > 0), "EG must be positive");
+    double tnom = b.options().tnom;
+    get("tnom", &tnom);
+    at_temperature(*m, b.options().temp + 273.15, tnom + 273.15);
     return m;
 }
 
@@ -155,7 +184,7 @@ void diode_load(Element& e, LoadCtx& ctx) {
     const DiodeModel& m = *d.model;
     const int an = d.junction_anode();
     double vd = ctx.x[an] - ctx.x[d.cathode];
-    double nvt = m.n * kVt;
+    double nvt = m.n * m.vt;
     if (ctx.init) {
         vd = d.off ? 0.0 : d.vd;
     } else {

@@ -1,4 +1,5 @@
-// Resistor R: a conductance between two nodes, with its thermal noise.
+// Resistor R: a conductance between two nodes, R (1 + TC1 dT + TC2 dT^2) at dT degrees from
+// TNOM (or the card's TEMP), divided by the multiplier M; with its thermal noise.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -17,11 +18,37 @@ struct Resistor : Element {
 
 void read_value(CardArgs& a, ElementCard& e) { e.value = a.value(a.need("value")); }
 
+void resistor_read(CardArgs& a, ElementCard& e) {
+    // The value may also come as R=VALUE.
+    if (!a.done() && a.peek() == "r") {
+        a.next();
+        e.value = a.keyval("r");
+    } else {
+        e.value = a.value(a.need("value"));
+    }
+    while (!a.done()) {
+        const std::string& k = a.next();
+        if (a.number_like(k)) a.fail("extra value '" + k + "' in '" + a.own() + "'");
+        if (k != "tc1" && k != "tc2" && k != "m" && k != "temp")
+            a.fail("unknown parameter '" + k + "' in '" + a.own() + "'");
+        e.params[k] = a.keyval(k);
+    }
+    auto m = e.params.find("m");
+    if (m != e.params.end() && !(m->second > 0))
+        a.fail("'m' of '" + a.own() + "' must be positive");
+}
+
 std::unique_ptr<Element> resistor_make(const ElementCard& e, BuildCtx& b) {
-    if (e.value == 0.0) b.fail(e.at, "resistance of '" + e.name + "' is zero");
+    auto get = [&](const char* key, double fallback) {
+        auto it = e.params.find(key);
+        return it != e.params.end() ? it->second : fallback;
+    };
+    double dt = get("temp", b.options().temp) - b.options().tnom;
+    double value = e.value * (1 + get("tc1", 0.0) * dt + get("tc2", 0.0) * dt * dt) / get("m", 1.0);
+    if (value == 0.0) b.fail(e.at, "resistance of '" + e.name + "' is zero");
     auto r = std::make_unique<Resistor>();
     r->pos = b.node(e.nodes[0]), r->neg = b.node(e.nodes[1]);
-    r->g = 1.0 / e.value;
+    r->g = 1.0 / value;
     return r;
 }
 
