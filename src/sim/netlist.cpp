@@ -198,8 +198,8 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) {
             warn(st.at,
-                 "only resistors (TC1, TC2) and diodes follow 'temp'; the other devices stay "
-                 "at their TNOM");
+                 "only resistors (TC1, TC2), diodes and bipolar transistors follow 'temp'; "
+                 "the other devices stay at their TNOM");
         }
     }
     std::vector<std::string> stack;

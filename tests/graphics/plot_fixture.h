@@ -11,6 +11,7 @@
 #include "graphics/curve.h"
 #include "graphics/plot_command.h"
 #include "support/constants.h"
+#include "support/vector_builder.h"
 #include "vectors/types.h"
 #include "vectors/vectors.h"
 
@@ -24,11 +25,7 @@ struct Column {
 
 // A free-standing real vector (in no plot).
 inline std::unique_ptr<Vector> db_real(std::vector<double> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = "v";
-    v->flags = FLAG_REAL;
-    v->real_data = std::move(values);
-    return v;
+    return real_vector("v", std::move(values));
 }
 
 class PlotTest : public GraphicsTest {

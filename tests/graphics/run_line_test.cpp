@@ -66,7 +66,7 @@ class ReentrantSink : public CaptureSink {
 TEST_F(RunLine, IsNeverReentered) {
     ReentrantSink sink;
     sink.session = &s();
-    s().out.sink = &sink;
+    ScopedSink swap(s(), &sink);
     GraphWindow w;
     EXPECT_TRUE(session_run_line(s(), {&w, nullptr, true}, "echo"));
     cp_evloop(s(), "nosuch");
@@ -77,7 +77,6 @@ TEST_F(RunLine, IsNeverReentered) {
     ASSERT_TRUE(sink.nested.has_value());
     EXPECT_FALSE(*sink.nested);
     EXPECT_FALSE(session_line_running(s()));
-    s().out.sink = &t.sink;
 }
 
 TEST_F(RunLine, AWindowLineDropsTheControlStructureItLeavesOpen) {

@@ -16,6 +16,7 @@
 #include "support/capture_sink.h"
 #include "support/csv_reader.h"
 #include "support/temp_dir.h"
+#include "support/vector_builder.h"
 #include "vectors/types.h"
 
 namespace {
@@ -101,16 +102,6 @@ TEST(CsvExport, EveryPlotOfEveryRealFileRoundTrips) {
     EXPECT_TRUE(complex_seen);
 }
 
-std::unique_ptr<Vector> make_vector(const std::string& name, std::vector<double> values,
-                                    int type = 0) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->type = type;
-    v->flags = FLAG_REAL;
-    v->real_data = std::move(values);
-    return v;
-}
-
 TEST(CsvExport, AwkwardNamesAreQuoted) {
     struct Case {
         const char* name;
@@ -129,7 +120,7 @@ TEST(CsvExport, AwkwardNamesAreQuoted) {
         SCOPED_TRACE(c.name);
         TestSession t;
         // 17 digits, trailing zeros dropped.
-        std::unique_ptr<Vector> v = make_vector(c.name, {0.1, -2.5e-300});
+        std::unique_ptr<Vector> v = real_vector(c.name, {0.1, -2.5e-300});
         std::string text = csv_text(t.session, {{v.get(), nullptr}});
         EXPECT_EQ(text, std::string(c.field) + "\r\n0.10000000000000001\r\n-2.5e-300\r\n");
         std::vector<CsvRecord> records = parse_or_fail(text);
@@ -142,11 +133,11 @@ TEST(CsvExport, ScaleColumnsRaggedLengthsAndSpecialValues) {
     TestSession t;
     int time_type = type_index(t.session, "time");
     int volt_type = type_index(t.session, "voltage");
-    std::unique_ptr<Vector> time = make_vector("time", {0, 1, 2}, time_type);
-    std::unique_ptr<Vector> a = make_vector("a", {1, 2, 3}, volt_type);
-    std::unique_ptr<Vector> b = make_vector("b", {INFINITY, NAN}, volt_type);
-    std::unique_ptr<Vector> x = make_vector("x", {5}, 0);
-    std::unique_ptr<Vector> c = make_vector("c", {7}, 0);
+    std::unique_ptr<Vector> time = real_vector("time", {0, 1, 2}, time_type);
+    std::unique_ptr<Vector> a = real_vector("a", {1, 2, 3}, volt_type);
+    std::unique_ptr<Vector> b = real_vector("b", {INFINITY, NAN}, volt_type);
+    std::unique_ptr<Vector> x = real_vector("x", {5}, 0);
+    std::unique_ptr<Vector> c = real_vector("c", {7}, 0);
     c->flags = FLAG_COMPLEX;
     c->real_data.clear();
     c->complex_data = {{1.5, -0.25}};

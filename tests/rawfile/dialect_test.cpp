@@ -13,20 +13,10 @@
 
 namespace {
 
-struct Loaded {
-    std::vector<std::unique_ptr<Plot>> plots;  // file order
-    std::string reports;
-};
-
+// The kit's load_text with the plots in file order.
 Loaded load(TestSession& t, const std::string& bytes) {
-    TempFile f(bytes);
-    t.sink.clear();
-    Loaded l;
-    l.plots = raw_read(t.session, f.path());
+    Loaded l = load_text(t, bytes);
     std::reverse(l.plots.begin(), l.plots.end());
-    l.reports = t.sink.reports();
-    for (std::size_t at; (at = l.reports.find(f.path())) != std::string::npos;)
-        l.reports.replace(at, f.path().size(), "FILE");
     return l;
 }
 

@@ -20,24 +20,6 @@
 
 namespace {
 
-struct Loaded {
-    std::vector<std::unique_ptr<Plot>> plots;  // last first
-    std::string reports;
-};
-
-Loaded load_file(const std::string& path) {
-    TestSession t;
-    Loaded l;
-    l.plots = raw_read(t.session, path);
-    l.reports = t.sink.reports();
-    return l;
-}
-
-Loaded load_text(const std::string& text) {
-    TempFile f(text);
-    return load_file(f.path());
-}
-
 // Ends the test process when a read that must finish at once has not finished.
 class Watchdog {
   public:
@@ -194,7 +176,7 @@ long in_child(Work work) {
 // child failed.
 long peak_kb_reading(const std::string& path) {
     return in_child([&path] {
-        load_file(path);
+        load_path(path);
         struct rusage use;
         getrusage(RUSAGE_SELF, &use);
         return static_cast<long>(use.ru_maxrss);
@@ -227,15 +209,15 @@ TEST(HostileRawfile, FifoWithoutWriterAndDevicesNeverBlock) {
     ASSERT_FALSE(dir.path().empty());
     const std::string fifo = dir.path() + "/pipe.raw";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Loaded l = load_file(fifo);
+    Loaded l = load_path(fifo);
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");
 
-    l = load_file("/dev/zero");
+    l = load_path("/dev/zero");
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "Error: strange line in rawfile -- load aborted\n/dev/zero:1: " +
                              std::string(60, '?') + "\n");
-    l = load_file("/dev/null");
+    l = load_path("/dev/null");
     EXPECT_TRUE(l.plots.empty());
     EXPECT_EQ(l.reports, "");
 }
@@ -267,7 +249,7 @@ long points_read_within(const std::string& path, std::size_t extra) {
         limit.rlim_cur = limit.rlim_max =
             static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(1);
-        Loaded l = load_file(path);
+        Loaded l = load_path(path);
         return l.plots.empty() ? -1L : static_cast<long>(list_order(*l.plots[0])[0]->length());
     });
 }

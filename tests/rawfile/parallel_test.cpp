@@ -18,19 +18,6 @@
 
 namespace {
 
-struct Loaded {
-    std::vector<std::unique_ptr<Plot>> plots;
-    std::string reports;
-};
-
-Loaded load_path(const std::string& path) {
-    TestSession t;
-    Loaded l;
-    l.plots = raw_read(t.session, path);
-    l.reports = t.sink.reports();
-    return l;
-}
-
 // The bytes through a pipe: the reader cannot know their size and reads them in one thread.
 Loaded load_piped(const std::string& text) {
     int fds[2];

@@ -12,47 +12,25 @@
 
 namespace {
 
-struct Loaded {
-    std::vector<std::unique_ptr<Plot>> plots;  // as raw_read returns them: last first
-    std::string reports;
-};
-
-Loaded load(TestSession& t, const std::string& text) {
-    TempFile f(text);
-    t.sink.clear();
-    Loaded l;
-    l.plots = raw_read(t.session, f.path());
-    l.reports = t.sink.reports();
-    // The scratch file's name changes from run to run.
-    for (std::size_t at; (at = l.reports.find(f.path())) != std::string::npos;)
-        l.reports.replace(at, f.path().size(), "FILE");
-    return l;
-}
-
-Loaded load(const std::string& text) {
-    TestSession t;
-    return load(t, text);
-}
-
 const std::string kHead = "Title: t\nDate: d\nPlotname: Transient Analysis\n";
 
 TEST(RawRead, HeaderEntriesAndTextValues) {
     TestSession t;
-    Loaded l = load(t,
-                    "Title: my circuit\r\n"
-                    "Date: Sat Aug 16 10:55:15  1986\n"
-                    "Plotname: Transient Analysis\n"
-                    "Flags: real\n"
-                    "No. Variables: 3\n"
-                    "No. Points: 2\n"
-                    "Command: one\n"
-                    "Command: two\n"
-                    "Variables: 0 time time\n"
-                    "\t1\tout\tvoltage min=-1.5 max=2e3 color=red grid=3 plot=2\n"
-                    " 2 2 current scale=OUT\n"
-                    "Values:\n"
-                    " 0 1.0e-3\n\t-2.5\n\t3\n\n"
-                    " 1 2.0e-3 +4 0x1p3\n");
+    Loaded l = load_text(t,
+                         "Title: my circuit\r\n"
+                         "Date: Sat Aug 16 10:55:15  1986\n"
+                         "Plotname: Transient Analysis\n"
+                         "Flags: real\n"
+                         "No. Variables: 3\n"
+                         "No. Points: 2\n"
+                         "Command: one\n"
+                         "Command: two\n"
+                         "Variables: 0 time time\n"
+                         "\t1\tout\tvoltage min=-1.5 max=2e3 color=red grid=3 plot=2\n"
+                         " 2 2 current scale=OUT\n"
+                         "Values:\n"
+                         " 0 1.0e-3\n\t-2.5\n\t3\n\n"
+                         " 1 2.0e-3 +4 0x1p3\n");
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 1u);
     Plot& p = *l.plots[0];
@@ -90,8 +68,8 @@ TEST(RawRead, FirstEntryOnOrBelowTheVariablesLine) {
                             "Variables:   \r\n0\ttime\ttime\n"};
     for (const char* form : kForms) {
         SCOPED_TRACE(form);
-        Loaded l = load(kHead + "Flags: real\nNo. Variables: 2\nNo. Points: 1\n" + form +
-                        " 1 v voltage\nValues:\n0 5 6\n");
+        Loaded l = load_text(kHead + "Flags: real\nNo. Variables: 2\nNo. Points: 1\n" + form +
+                             " 1 v voltage\nValues:\n0 5 6\n");
         EXPECT_EQ(l.reports, "");
         ASSERT_EQ(l.plots.size(), 1u);
         EXPECT_EQ(names_of(*l.plots[0]), (std::vector<std::string>{"time", "v"}));
@@ -122,9 +100,9 @@ TEST(RawRead, EntryNamesAndTypes) {
     };
     for (const EntryCase& c : kCases) {
         SCOPED_TRACE(c.entry);
-        Loaded l =
-            load(kHead + "Flags: real\nNo. Variables: 3\nNo. Points: 1\nVariables: 0 t time\n" +
-                 c.entry + "\n2 last voltage\nValues:\n0 1 2 3\n");
+        Loaded l = load_text(kHead +
+                             "Flags: real\nNo. Variables: 3\nNo. Points: 1\nVariables: 0 t time\n" +
+                             c.entry + "\n2 last voltage\nValues:\n0 1 2 3\n");
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         std::vector<Vector*> v = list_order(*l.plots[0]);
@@ -173,9 +151,9 @@ TEST(RawRead, EntryParameters) {
     };
     for (const ParamCase& c : kCases) {
         SCOPED_TRACE(c.params);
-        Loaded l =
-            load(kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 6\nVariables: 0 v voltage " +
-                 c.params + "\nValues:\n0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n");
+        Loaded l = load_text(
+            kHead + "Flags: real\nNo. Variables: 1\nNo. Points: 6\nVariables: 0 v voltage " +
+            c.params + "\nValues:\n0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n");
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         Vector* v = list_order(*l.plots[0])[0];
@@ -204,10 +182,11 @@ TEST(RawRead, FlagsChooseTheLayout) {
     for (const FlagsCase& c : kCases) {
         SCOPED_TRACE(c.before);
         std::string values = c.real ? "0 1 2\n" : "0 1,0 2, -3\n";
-        Loaded l = load(std::string("Flags: real\nPlotname: AC\n") + c.before +
-                        "No. Variables: 2\nNo. Points: 1\nVariables: 0 f frequency\n1 v voltage\n"
-                        "Values:\n" +
-                        values);
+        Loaded l =
+            load_text(std::string("Flags: real\nPlotname: AC\n") + c.before +
+                      "No. Variables: 2\nNo. Points: 1\nVariables: 0 f frequency\n1 v voltage\n"
+                      "Values:\n" +
+                      values);
         EXPECT_EQ(l.reports, c.reports);
         ASSERT_EQ(l.plots.size(), 1u);
         Vector* v = list_order(*l.plots[0])[1];
@@ -223,10 +202,10 @@ TEST(RawRead, FlagsChooseTheLayout) {
 }
 
 TEST(RawRead, BinaryData) {
-    Loaded l = load(kHead +
-                    "Flags: complex\nNo. Variables: 2\nNo. Points: 2\n"
-                    "Variables: 0 f frequency\n1 v voltage\nBinary:\n" +
-                    doubles({1, 0, 2, 3, 10, 0, 4, -5}));
+    Loaded l = load_text(kHead +
+                         "Flags: complex\nNo. Variables: 2\nNo. Points: 2\n"
+                         "Variables: 0 f frequency\n1 v voltage\nBinary:\n" +
+                         doubles({1, 0, 2, 3, 10, 0, 4, -5}));
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 1u);
     std::vector<Vector*> v = list_order(*l.plots[0]);
@@ -239,15 +218,15 @@ TEST(RawRead, BinaryData) {
 
 TEST(RawRead, SeveralPlotsComeBackLastFirst) {
     TestSession t;
-    Loaded l = load(t,
-                    "Title: first\nPlotname: Transient Analysis\nFlags: real\n"
-                    "No. Variables: 1\nNo. Points: 2\nVariables: 0 t time\nValues:\n0 1\n1 2\n"
-                    "  \t\n\n"
-                    "Plotname: DC transfer\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
-                    "Variables: 0 s voltage\nBinary:\n" +
-                        doubles({7}) +
-                        "Title: third\nPlotname: AC Analysis\nFlags: real\nNo. Variables: 1\n"
-                        "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 9\n");
+    Loaded l = load_text(t,
+                         "Title: first\nPlotname: Transient Analysis\nFlags: real\n"
+                         "No. Variables: 1\nNo. Points: 2\nVariables: 0 t time\nValues:\n0 1\n1 2\n"
+                         "  \t\n\n"
+                         "Plotname: DC transfer\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                         "Variables: 0 s voltage\nBinary:\n" +
+                             doubles({7}) +
+                             "Title: third\nPlotname: AC Analysis\nFlags: real\nNo. Variables: 1\n"
+                             "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 9\n");
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 3u);
     const char* kNames[] = {"AC Analysis", "DC transfer", "Transient Analysis"};
@@ -340,7 +319,7 @@ TEST(RawRead, FailuresAndTheirMessages) {
     };
     for (const FailureCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        Loaded l = load(c.text);
+        Loaded l = load_text(c.text);
         EXPECT_EQ(l.reports, c.reports);
         EXPECT_EQ(l.plots.size(), c.plots);
     }
@@ -377,8 +356,9 @@ TEST(RawRead, AnnouncedPointsBeyondTheFile) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.data.substr(0, 7) + c.points);
-        Loaded l = load(std::string("Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: ") +
-                        c.points + "\nVariables: 0 x voltage\n1 y voltage\n" + c.data);
+        Loaded l =
+            load_text(std::string("Plotname: DC\nFlags: real\nNo. Variables: 2\nNo. Points: ") +
+                      c.points + "\nVariables: 0 x voltage\n1 y voltage\n" + c.data);
         EXPECT_EQ(l.reports, std::string(c.first) + "Error: data ends early, " + c.missing +
                                  " values missing\n");
         ASSERT_EQ(l.plots.size(), 1u);
@@ -405,7 +385,7 @@ TEST(RawRead, EachVectorKeepsItsOwnLayout) {
     };
     for (const std::string& data : kData) {
         SCOPED_TRACE(data.substr(0, 6));
-        Loaded l = load(head + data);
+        Loaded l = load_text(head + data);
         EXPECT_EQ(l.reports, "");
         ASSERT_EQ(l.plots.size(), 1u);
         std::vector<Vector*> v = list_order(*l.plots[0]);
@@ -424,14 +404,15 @@ TEST(RawRead, EachVectorKeepsItsOwnLayout) {
 
 TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
     TestSession t;
-    Loaded l = load(t,
-                    "Title: t\nCommand: version 1f1\nPlotname: DC\n"
-                    "Command: set ran1\nCommand: version 1f2; set ran2\n"
-                    "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
-                    "Values:\n0 1\n"
-                    "Command: banner of the next\nPlotname: AC\nFlags: real\nNo. Variables: 1\n"
-                    "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 1\n"
-                    "Command: left over\n");
+    Loaded l =
+        load_text(t,
+                  "Title: t\nCommand: version 1f1\nPlotname: DC\n"
+                  "Command: set ran1\nCommand: version 1f2; set ran2\n"
+                  "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
+                  "Values:\n0 1\n"
+                  "Command: banner of the next\nPlotname: AC\nFlags: real\nNo. Variables: 1\n"
+                  "No. Points: 1\nVariables: 0 f frequency\nValues:\n0 1\n"
+                  "Command: left over\n");
     ASSERT_EQ(l.plots.size(), 2u);
     EXPECT_EQ(wlist_to_array(l.plots[1]->commands),
               (std::vector<std::string>{"version 1f1", "set ran1", "version 1f2; set ran2"}));
@@ -445,7 +426,7 @@ TEST(RawRead, CommandsAreKeptAndOnlyVersionLinesRun) {
 
 TEST(RawRead, StepLinesBelongToTheirPlot) {
     // Within a header the line is its plot's; before a "Plotname:" it waits for that plot.
-    Loaded l = load(
+    Loaded l = load_text(
         "Title: t\nPlotname: Transient Analysis\nStep: r1=1000\nFlags: real\n"
         "No. Variables: 1\nNo. Points: 1\nVariables: 0 time time\nValues:\n0 1\n"
         "Step: r1=2000 c1=1n\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
@@ -460,10 +441,10 @@ TEST(RawRead, StepLinesBelongToTheirPlot) {
 }
 
 TEST(RawRead, OptionsAreParsedAsSetDoes) {
-    Loaded l = load(kHead +
-                    "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"
-                    "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
-                    "Values:\n0 1\n");
+    Loaded l = load_text(kHead +
+                         "Option: alpha = 5\nOption: beta\nOption: gamma = ( 1 two )\n"
+                         "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
+                         "Values:\n0 1\n");
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 1u);
     const std::vector<Variable>& o = l.plots[0]->options;
@@ -486,7 +467,7 @@ TEST(RawRead, StreamsAreRestored) {
     t.session.cp.in_stream = f;
     t.session.cp.out_stream = f;
     t.session.cp.err_stream = f;
-    load(t, "Junk\n");
+    load_text(t, "Junk\n");
     EXPECT_EQ(t.session.cp.in_stream, f);
     EXPECT_EQ(t.session.cp.out_stream, f);
     EXPECT_EQ(t.session.cp.err_stream, f);
@@ -496,9 +477,9 @@ TEST(RawRead, StreamsAreRestored) {
 // A second variable section with no data after it: those vectors have no values and go; the
 // ones that were read stay, and nothing points at what went.
 TEST(RawRead, VectorsWithoutDataAreDropped) {
-    Loaded l = load(kHead +
-                    "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
-                    "Values:\n0 1\nVariables: 0 late voltage\n");
+    Loaded l = load_text(kHead +
+                         "Flags: real\nNo. Variables: 1\nNo. Points: 1\nVariables: 0 x voltage\n"
+                         "Values:\n0 1\nVariables: 0 late voltage\n");
     EXPECT_EQ(l.reports, "Warning: vector late has no data, not loaded\n");
     ASSERT_EQ(l.plots.size(), 1u);
     EXPECT_EQ(names_of(*l.plots[0]), std::vector<std::string>{"x"});
@@ -591,7 +572,7 @@ TEST(RawRead, BigSectionsSizedSideBySide) {
     }
     for (std::size_t cut : {std::size_t{0}, std::size_t{12}}) {
         SCOPED_TRACE(cut);
-        Loaded l = load(text + values.substr(0, values.size() - cut));
+        Loaded l = load_text(text + values.substr(0, values.size() - cut));
         ASSERT_EQ(l.plots.size(), 1u);
         EXPECT_EQ(l.reports, cut == 0 ? ""
                                       : "Error: bad rawfile, expected one item, got: 0\n"
@@ -624,7 +605,7 @@ TEST(RawRead, PlotAfterALargeBinarySection) {
     text +=
         "Plotname: Second\nFlags: real\nNo. Variables: 1\nNo. Points: 2\nVariables:\n"
         " 0 c voltage\nValues:\n0 7\n1 9\n";
-    Loaded l = load(text);
+    Loaded l = load_text(text);
     EXPECT_EQ(l.reports, "");
     ASSERT_EQ(l.plots.size(), 2u);
     std::vector<Vector*> first = list_order(*l.plots[1]), second = list_order(*l.plots[0]);

@@ -11,26 +11,9 @@
 #include "rawfile/rawfile.h"
 #include "support/capture_sink.h"
 #include "support/constants.h"
+#include "support/vector_builder.h"
 
 namespace {
-
-std::unique_ptr<Vector> real_vector(const char* name, int type, std::vector<double> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->type = type;
-    v->flags = FLAG_REAL | FLAG_PERMANENT;
-    v->real_data = std::move(values);
-    return v;
-}
-
-std::unique_ptr<Vector> complex_vector(const char* name, int type, std::vector<Complex> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->type = type;
-    v->flags = FLAG_COMPLEX | FLAG_PERMANENT;
-    v->complex_data = std::move(values);
-    return v;
-}
 
 // A plot whose list order is the order the vectors are given in; the first is its scale.
 std::unique_ptr<Plot> make_plot(const char* name, std::vector<std::unique_ptr<Vector>> vecs) {
@@ -55,8 +38,8 @@ std::string write_text(TestSession& t, Plot* p, bool binary = false) {
 TEST(RawWrite, TextLayout) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("time", 1, {0, 1e-3}));
-    vecs.push_back(real_vector("V(1)", 3, {1.5, -2}));
+    vecs.push_back(real_vector("time", {0, 1e-3}, 1, true));
+    vecs.push_back(real_vector("V(1)", {1.5, -2}, 3, true));
     vecs[1]->flags |= FLAG_MIN_SET;
     vecs[1]->min_value = -1;
     vecs[1]->default_color = "red";
@@ -82,8 +65,8 @@ TEST(RawWrite, TextLayout) {
 TEST(RawWrite, ComplexPlotWithARealScale) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("frequency", 2, {10}));
-    vecs.push_back(complex_vector("out", 3, {{1, -2}}));
+    vecs.push_back(real_vector("frequency", {10}, 2, true));
+    vecs.push_back(complex_vector("out", {{1, -2}}, 3, true));
     vecs[1]->num_dims = 1;
     vecs[1]->dims[0] = 1;
     vecs[1]->grid_type = GridType::XLog;
@@ -105,8 +88,8 @@ TEST(RawWrite, ComplexPlotWithARealScale) {
 TEST(RawWrite, BinaryPlotsNameTheirByteOrder) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("v(1)", 3, {0.5}));
-    vecs.push_back(real_vector("i(v1)", 4, {1e-315}));
+    vecs.push_back(real_vector("v(1)", {0.5}, 3, true));
+    vecs.push_back(real_vector("i(v1)", {1e-315}, 4, true));
     auto p = make_plot("Operating Point", std::move(vecs));
     Variable stale = Variable::make_string("big");
     stale.name = "byteorder";
@@ -136,7 +119,7 @@ TEST(RawWrite, BinaryPlotsNameTheirByteOrder) {
 TEST(RawWrite, CommandsAndOptions) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("x", 0, {1}));
+    vecs.push_back(real_vector("x", {1}, 0, true));
     auto p = make_plot("DC", std::move(vecs));
     p->commands = WordList{Word("first"), Word("second line")};
     p->step = "r1=1000";
@@ -182,7 +165,7 @@ TEST(RawWrite, PrecisionOption) {
         TestSession t;
         if (c.set) t.run({(std::string("set rawfileprec = ") + c.set).c_str()});
         std::vector<std::unique_ptr<Vector>> vecs;
-        vecs.push_back(real_vector("x", 0, {1.2345678901234567}));
+        vecs.push_back(real_vector("x", {1.2345678901234567}, 0, true));
         auto p = make_plot("DC", std::move(vecs));
         std::string text = write_text(t, p.get());
         EXPECT_NE(text.find(std::string("Values:\n 0\t") + c.value + "\n\n"), std::string::npos)
@@ -201,7 +184,7 @@ TEST(RawWrite, NumbersAsPrintfWritesThem) {
         t.run({string_printf("set rawfileprec = %d", prec).c_str()});
         std::vector<double> values(std::begin(kValues), std::end(kValues));
         std::vector<std::unique_ptr<Vector>> vecs;
-        vecs.push_back(real_vector("x", 0, values));
+        vecs.push_back(real_vector("x", values, 0, true));
         auto p = make_plot("DC", std::move(vecs));
         std::string text = write_text(t, p.get());
         std::string expected = "Values:\n";
@@ -244,11 +227,11 @@ TEST(RawWrite, LargestValuesReadBackFinite) {
             reals.push_back(c.value);
             complexes.push_back({c.value, -c.value});
         }
-        vecs.push_back(real_vector("x", 0, scale));
+        vecs.push_back(real_vector("x", scale, 0, true));
         if (complex)
-            vecs.push_back(complex_vector("y", 0, complexes));
+            vecs.push_back(complex_vector("y", complexes, 0, true));
         else
-            vecs.push_back(real_vector("y", 0, reals));
+            vecs.push_back(real_vector("y", reals, 0, true));
         auto p = make_plot("DC", std::move(vecs));
         TempFile f;
         raw_write(t.session, f.path(), p.get(), false, false);
@@ -279,11 +262,11 @@ TEST(RawWrite, LargestValuesReadBackFinite) {
 TEST(RawWrite, RepairsWhatTheFormatCannotHold) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("time", 1, {0, 1}));
-    vecs.push_back(real_vector("short", 3, {5}));
-    vecs.push_back(real_vector("my out", 3, {2, 3}));
-    vecs.push_back(real_vector("sweep", 3, {7, 8}));
-    vecs.push_back(real_vector("grid", 3, {1, 2, 3, 4, 5, 6}));
+    vecs.push_back(real_vector("time", {0, 1}, 1, true));
+    vecs.push_back(real_vector("short", {5}, 3, true));
+    vecs.push_back(real_vector("my out", {2, 3}, 3, true));
+    vecs.push_back(real_vector("sweep", {7, 8}, 3, true));
+    vecs.push_back(real_vector("grid", {1, 2, 3, 4, 5, 6}, 3, true));
     auto p = make_plot("DC", std::move(vecs));
     std::vector<Vector*> v = list_order(*p);
     v[2]->scale = v[3];  // its own scale, written so that the reader restores it
@@ -303,8 +286,8 @@ TEST(RawWrite, RepairsWhatTheFormatCannotHold) {
 TEST(RawWrite, ScaleMovesToTheHead) {
     TestSession t;
     std::vector<std::unique_ptr<Vector>> vecs;
-    vecs.push_back(real_vector("a", 3, {1}));
-    vecs.push_back(real_vector("time", 1, {2}));
+    vecs.push_back(real_vector("a", {1}, 3, true));
+    vecs.push_back(real_vector("time", {2}, 1, true));
     auto p = make_plot("Transient", std::move(vecs));
     p->scale = list_order(*p)[1];
     std::string text = write_text(t, p.get());
@@ -338,15 +321,15 @@ TEST(RawWrite, RoundTrips) {
         std::vector<std::unique_ptr<Plot>> originals;
         for (int k = 0; k < 2; k++) {
             std::vector<std::unique_ptr<Vector>> vecs;
-            vecs.push_back(real_vector("time", 1, {0, 1.0 / 3, 2e-9, 3, 4, 5}));
+            vecs.push_back(real_vector("time", {0, 1.0 / 3, 2e-9, 3, 4, 5}, 1, true));
             const double kd = k;
             if (c.complex) {
                 vecs.push_back(complex_vector(
-                    "v(out)", 3, {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}));
+                    "v(out)", {{1, 2}, {-3, 0.1}, {5, 6}, {7, 8}, {9, 1}, {kd, 0}}, 3, true));
             } else {
-                vecs.push_back(real_vector("v(out)", 3, {1, 2, -3, 0.1, kPi, kd}));
+                vecs.push_back(real_vector("v(out)", {1, 2, -3, 0.1, kPi, kd}, 3, true));
             }
-            vecs.push_back(real_vector("i(v1)", 4, {6, 5, 4, 3, 2, 1}));
+            vecs.push_back(real_vector("i(v1)", {6, 5, 4, 3, 2, 1}, 4, true));
             vecs[1]->num_dims = 2;
             vecs[1]->dims[0] = 2;
             vecs[1]->dims[1] = 3;

@@ -145,3 +145,28 @@ TEST(SimBjt, JunctionAndDiffusionCapacitances) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// At 85 degrees from TNOM 27: IS (T/Tnom)^XTI exp((T/Tnom - 1) EG / Vt) and BF (T/Tnom)^XTB
+// in the Ebers-Moll currents, at the thermal voltage of 85 degrees.
+TEST(SimBjt, SaturationCurrentAndGainFollowTheTemperature) {
+    const double t = 85 + 273.15, t0 = 27 + 273.15;
+    const double vt = 1.380649e-23 * t / 1.602176634e-19;
+    const double is = 1e-15 * std::pow(t / t0, 3.5) * std::exp((t / t0 - 1) * 1.12 / vt);
+    const double bf = 120 * std::pow(t / t0, 1.5), br = 2 * std::pow(t / t0, 1.5);
+    test::SimOut r = simulate(
+        "t\nVB b 0 0.6\nVC c 0 3\nQ1 c b 0 qm\n"
+        ".model qm NPN IS=1e-15 BF=120 BR=2 XTB=1.5 EG=1.12 XTI=3.5\n.temp 85\n.op\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    double vbe = 0.6, vbc = 0.6 - 3;
+    double cbe = is * std::expm1(vbe / vt) + kGmin * vbe;
+    double cbc = is * std::expm1(vbc / vt) + kGmin * vbc;
+    double ic = cbe - cbc - cbc / br, ib = cbe / bf + cbc / br;
+    EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vc)"), ic, 1e-9 * ic);
+    EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vb)"), ib, 1e-9 * ib);
+}
+
+}  // namespace
+}  // namespace korva

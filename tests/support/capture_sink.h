@@ -39,6 +39,20 @@ class CaptureSink : public OutputSink {
     bool last_leave_file = false;
 };
 
+// Points a session's output at another sink while it lives, and back at the one before when it
+// goes, however the test leaves the scope (a failed ASSERT included).
+class ScopedSink {
+  public:
+    ScopedSink(Session& s, OutputSink* sink) : s_(s), saved_(s.out.sink) { s.out.sink = sink; }
+    ~ScopedSink() { s_.out.sink = saved_; }
+    ScopedSink(const ScopedSink&) = delete;
+    ScopedSink& operator=(const ScopedSink&) = delete;
+
+  private:
+    Session& s_;
+    OutputSink* saved_;
+};
+
 // A fresh session wired to a capture sink.
 struct TestSession {
     TestSession() { session.out.sink = &sink; }

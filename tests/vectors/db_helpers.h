@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "session.h"
+#include "support/vector_builder.h"
 #include "vectors/vectors.h"
 
 namespace db_test {
 
+// The kit's builder, permanent unless asked otherwise: the database's own vectors are.
 inline std::unique_ptr<Vector> real_vector(const std::string& name, std::vector<double> values,
                                            bool permanent = true) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->flags = static_cast<std::uint16_t>(FLAG_REAL | (permanent ? FLAG_PERMANENT : 0));
-    v->real_data = std::move(values);
-    return v;
+    return ::real_vector(name, std::move(values), 0, permanent);
 }
 
 // Places a permanent real vector into plot (the current plot when null).

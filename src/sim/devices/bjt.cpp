@@ -19,6 +19,8 @@ struct BjtModel : ModelBase {
     double cje = 0, vje = 0.75, mje = 0.33, tf = 0, xtf = 0, vtf = kInf, itf = 0, ptf = 0;
     double cjc = 0, vjc = 0.75, mjc = 0.33, xcjc = 1, tr = 0, cjs = 0, vjs = 0.75, mjs = 0;
     double fc = 0.5;
+    double xtb = 0.0, eg = 1.11, xti = 3.0;
+    double vt = kVt;  // thermal voltage at the circuit's temperature
 };
 
 // Unknowns of the terminal block: external collector, base, emitter, substrate, then the
@@ -55,7 +57,7 @@ struct BjtEval {
 
 BjtEval bjt_eval(const BjtModel& m, double area, double vbe, double vbc, double gmin) {
     BjtEval r{};
-    const double vt = kVt;
+    const double vt = m.vt;
     // gmin lies across each junction once, in its transport current.
     auto junction = [&](double is, double n, double v, double g0, double* i, double* g) {
         double nvt = n * vt;
@@ -177,6 +179,28 @@ double param(const ModelCard& mc, const char* key, double fallback) {
     return it != mc.params.end() ? it->second : fallback;
 }
 
+// The parameters at temperature t from their values at tnom (kelvin), as the published
+// equations give them: IS by (t/tnom)^XTI exp((t/tnom - 1) EG / Vt), the gains by
+// (t/tnom)^XTB, ISE and ISC by (t/tnom)^-XTB times IS's factor to the power 1/NE and 1/NC;
+// the junction potentials with the gap of silicon and the capacitances with them.
+void at_temperature(BjtModel& m, double t, double tnom) {
+    constexpr double kBoltzmann = 1.380649e-23, kCharge = 1.602176634e-19;
+    m.vt = kBoltzmann * t / kCharge;
+    if (t == tnom) return;
+    const double ratio = t / tnom;
+    const double fis = std::pow(ratio, m.xti) * std::exp((ratio - 1) * m.eg / m.vt);
+    const double fb = std::pow(ratio, m.xtb);
+    m.is *= fis, m.bf *= fb, m.br *= fb;
+    m.ise *= std::pow(fis, 1 / m.ne) / fb, m.isc *= std::pow(fis, 1 / m.nc) / fb;
+    auto gap = [](double k) { return 1.16 - 7.02e-4 * k * k / (k + 1108); };
+    auto shift = [&](double* vj, double* cj, double mj) {
+        double v = *vj * ratio - 3 * m.vt * std::log(ratio) - gap(tnom) * ratio + gap(t);
+        *cj *= 1 + mj * (4e-4 * (t - tnom) - (v - *vj) / *vj);
+        *vj = v;
+    };
+    shift(&m.vje, &m.cje, m.mje), shift(&m.vjc, &m.cjc, m.mjc), shift(&m.vjs, &m.cjs, m.mjs);
+}
+
 }  // namespace
 
 void bjt_read(CardArgs& a, ElementCard& e) {
@@ -245,6 +269,9 @@ std::unique_ptr<ModelBase> bjt_model(const ModelCard& mc, BuildCtx& b) {
         "MJE, MJC and MJS must lie in [0, 1)");
     bad(!(o.xcjc >= 0 && o.xcjc <= 1), "XCJC must lie in [0, 1]");
     bad(!(o.fc >= 0 && o.fc < 1), "FC must lie in [0, 1)");
+    o.xtb = param(mc, "xtb", 0.0), o.eg = param(mc, "eg", 1.11), o.xti = param(mc, "xti", 3.0);
+    bad(!(o.eg > 0), "EG must be positive");
+    at_temperature(o, b.options().temp + 273.15, param(mc, "tnom", b.options().tnom) + 273.15);
     return m;
 }
 
@@ -303,10 +330,10 @@ void bjt_load(Element& e, LoadCtx& ctx) {
         vbe = t.off ? 0.0 : (t.vbe != 0.0 ? t.vbe : 0.6);
         vbc = t.off ? 0.0 : t.vbc;
     } else {
-        double vcrit_f = m.nf * kVt * std::log(m.nf * kVt / (std::sqrt(2.0) * m.is * t.area));
-        double vcrit_r = m.nr * kVt * std::log(m.nr * kVt / (std::sqrt(2.0) * m.is * t.area));
-        vbe = pn_limit(vbe, t.vbe, m.nf * kVt, vcrit_f, &ctx.limited);
-        vbc = pn_limit(vbc, t.vbc, m.nr * kVt, vcrit_r, &ctx.limited);
+        double vcrit_f = m.nf * m.vt * std::log(m.nf * m.vt / (std::sqrt(2.0) * m.is * t.area));
+        double vcrit_r = m.nr * m.vt * std::log(m.nr * m.vt / (std::sqrt(2.0) * m.is * t.area));
+        vbe = pn_limit(vbe, t.vbe, m.nf * m.vt, vcrit_f, &ctx.limited);
+        vbc = pn_limit(vbc, t.vbc, m.nr * m.vt, vcrit_r, &ctx.limited);
     }
     t.vbe = vbe, t.vbc = vbc;
     BjtEval ev = bjt_eval(m, t.area, vbe, vbc, ctx.gmin);
@@ -334,9 +361,9 @@ void bjt_load(Element& e, LoadCtx& ctx) {
     depletion(m.cjc * t.area * m.xcjc, m.vjc, m.mjc, m.fc, vbc, &qd, &cd);
     double cbc_tr = 0, gbc_tr = 0;
     {
-        double e1 = std::exp(std::min(vbc / (m.nr * kVt), 700.0));
+        double e1 = std::exp(std::min(vbc / (m.nr * m.vt), 700.0));
         cbc_tr = m.is * t.area * (e1 - 1);
-        gbc_tr = m.is * t.area * e1 / (m.nr * kVt);
+        gbc_tr = m.is * t.area * e1 / (m.nr * m.vt);
     }
     q_bc = qd + m.tr * cbc_tr, c_bc = cd + m.tr * gbc_tr;
     // The part (1 - XCJC) of the collector junction sits at the external base.
@@ -407,7 +434,7 @@ void bjt_states(const Element& e, LoadCtx& ctx) {
     qbe_charge(m, t.area, ev, vbe, vbc, &q, &c1, &c2);
     ctx.q[t.st + QBE] = p * q;
     depletion(m.cjc * t.area * m.xcjc, m.vjc, m.mjc, m.fc, vbc, &qd, &cd);
-    double cbc_tr = m.is * t.area * (std::exp(std::min(vbc / (m.nr * kVt), 700.0)) - 1);
+    double cbc_tr = m.is * t.area * (std::exp(std::min(vbc / (m.nr * m.vt), 700.0)) - 1);
     ctx.q[t.st + QBC] = p * (qd + m.tr * cbc_tr);
     double vbx = p * (x[t.t[B]] - x[t.t[CP]]);
     depletion(m.cjc * t.area * (1 - m.xcjc), m.vjc, m.mjc, m.fc, vbx, &qd, &cd);

@@ -8,26 +8,9 @@
 #include <vector>
 
 #include "support/capture_sink.h"
+#include "support/vector_builder.h"
 
 namespace {
-
-std::unique_ptr<Vector> real_vector(const std::string& name, std::vector<double> values,
-                                    int type = 0) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->type = type;
-    v->flags = FLAG_REAL;
-    v->real_data = std::move(values);
-    return v;
-}
-
-std::unique_ptr<Vector> complex_vector(const std::string& name, std::vector<Complex> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->flags = FLAG_COMPLEX;
-    v->complex_data = std::move(values);
-    return v;
-}
 
 CurveNode curve(const std::string& name, std::vector<double> x, std::vector<double> y,
                 int x_type = 0, int y_type = 0) {

@@ -8,23 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/vector_builder.h"
+
 namespace {
-
-std::unique_ptr<Vector> real_vector(const std::string& name, std::vector<double> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->flags = FLAG_REAL;
-    v->real_data = std::move(values);
-    return v;
-}
-
-std::unique_ptr<Vector> complex_vector(const std::string& name, std::vector<Complex> values) {
-    auto v = std::make_unique<Vector>();
-    v->name = name;
-    v->flags = FLAG_COMPLEX;
-    v->complex_data = std::move(values);
-    return v;
-}
 
 struct CurveSpec {
     std::string name;
