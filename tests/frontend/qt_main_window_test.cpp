@@ -243,9 +243,21 @@ void MainWindowTest::toolbarGroupsNumbersAndLogicalHeight() {
     QTest::mouseClick(bar->button(3004), Qt::LeftButton);
     QCOMPARE(bar->pressed(1011), 1012);
     QCOMPARE(bar->pressed(3001), 3004);
+    // The open button is Load Database (its dialog, cancelled here).
+    ui_->open_files.push_back(std::nullopt);
     QTest::mouseClick(bar->button(1011), Qt::LeftButton);
     QCOMPARE(bar->pressed(1011), 1011);
     QCOMPARE(bar->pressed(3001), 3004);
+    QCOMPARE(ui_->file_requests.back().title, QStringLiteral("Open a File"));
+    QCOMPARE(bar->button(3010)->toolTip(), QStringLiteral("Show Coordinates"));
+    // A grid button draws the window's plot line again with its grid.
+    load();
+    WindowRecord& r = main_->main_record();
+    r.analysis_choice = AnalysisChoice::Ac;
+    main_->store_command(r, "plot mag(v(out))");
+    QTest::mouseClick(bar->button(3002), Qt::LeftButton);
+    QCOMPARE(r.command, std::string("plot mag(v(out)) loglog"));
+    QCOMPARE(r.graph.grid_type, GridType::LogLog);
     QVERIFY(bar->button(1016));
     QCOMPARE(bar->button(1016)->text(), QStringLiteral("Clear"));
     // 3009 opens the help's contents.

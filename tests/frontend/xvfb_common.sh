@@ -14,27 +14,30 @@ need_tools() {
 }
 
 # Starts an X server of its own of the size given (WxHxDEPTH) and points DISPLAY at it. The
-# server picks a free display number itself and writes it to a descriptor once it takes
-# clients (-displayfd): choosing a number first and starting the server after, as "xvfb-run -a"
-# does, lets several servers started at once pick the same one.
+# number is drawn at random far above the ones people pick by hand, and the server itself
+# refuses one in use (then another is drawn): choosing a free number first and starting the
+# server after, as "xvfb-run -a" does, lets several servers started at once pick the same one.
+# The server writes its number to a descriptor once it takes clients (-displayfd).
 in_xvfb() {
-    local screen=$1 i
+    local screen=$1 try i n
     xvfb_dir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$xvfb_dir/display" \
-        >"$xvfb_dir/log" 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
-    # Bounded at a minute, as wait_for is: only a server that never comes up ends the wait.
-    for ((i = 0; i < 600; i++)); do
-        [ -n "$(tr -dc 0-9 <"$xvfb_dir/display")" ] && break
-        if ! kill -0 $xvfb 2>/dev/null; then
-            echo "FAIL: Xvfb did not start"; cat "$xvfb_dir/log"; exit 1
-        fi
-        sleep 0.1
+    trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
+    for ((try = 0; try < 20; try++)); do
+        n=$((1000 + RANDOM % 30000))
+        : >"$xvfb_dir/display"
+        Xvfb ":$n" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$xvfb_dir/display" \
+            >"$xvfb_dir/log" 2>&1 &
+        xvfb=$!
+        # Bounded at a minute, as wait_for is: only a server that never comes up ends it.
+        for ((i = 0; i < 600; i++)); do
+            [ -n "$(tr -dc 0-9 <"$xvfb_dir/display")" ] && break 2
+            kill -0 $xvfb 2>/dev/null || continue 2  # that number was taken
+            sleep 0.1
+        done
+        echo "FAIL: Xvfb did not start"; cat "$xvfb_dir/log"; exit 1
     done
-    DISPLAY=:$(tr -dc 0-9 <"$xvfb_dir/display")
-    [ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
-    export DISPLAY
+    [ -n "$(tr -dc 0-9 <"$xvfb_dir/display")" ] || { echo "FAIL: no free display"; exit 1; }
+    export DISPLAY=:$(tr -dc 0-9 <"$xvfb_dir/display")
 }
 
 # A private directory in $work, removed (and the program, window manager and X server ended)

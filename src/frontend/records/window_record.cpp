@@ -85,3 +85,37 @@ bool line_is_plot_only(const std::string& line) {
     }
     return any;
 }
+
+std::string line_with_grid(const std::string& line, const std::string& grid) {
+    static const char* const kGrids[] = {"lingrid", "loglog", "xlog",  "ylog",
+                                         "polar",   "smith",  "nogrid"};
+    std::string out;
+    std::string command;
+    auto finish = [&] {
+        // Each command of the line: its words without a grid keyword, then the grid.
+        std::string kept;
+        std::size_t i = 0;
+        while (i < command.size()) {
+            std::size_t b = command.find_first_not_of(" \t", i);
+            if (b == std::string::npos) break;
+            std::size_t e = command.find_first_of(" \t", b);
+            if (e == std::string::npos) e = command.size();
+            const std::string word = command.substr(b, e - b);
+            bool is_grid = false;
+            for (const char* g : kGrids) is_grid = is_grid || word == g;
+            if (!is_grid) kept += (kept.empty() ? "" : " ") + word;
+            i = e;
+        }
+        if (!kept.empty()) out += (out.empty() ? "" : "; ") + kept + " " + grid;
+        command.clear();
+    };
+    for (char c : line) {
+        if (c == ';') {
+            finish();
+            continue;
+        }
+        command.push_back(c);
+    }
+    finish();
+    return out;
+}

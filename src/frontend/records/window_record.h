@@ -50,3 +50,6 @@ AnalysisChoice analysis_choice_for_plot(const std::string& plot_name);
 bool line_calls_db_or_log(const std::string& line);
 // True when every command of the line is a plot command: only such lines run again at paint.
 bool line_is_plot_only(const std::string& line);
+// The plot line with its grid keywords (lingrid, loglog, xlog, ylog, polar, smith, nogrid)
+// replaced by grid, for every plot command of the line.
+std::string line_with_grid(const std::string& line, const std::string& grid);

@@ -99,9 +99,9 @@ constexpr struct {
     int button;
     MenuId item;
 } kToolbarItems[] = {
-    {1014, MenuId::PlotCommand},
-    {1015, MenuId::CreateLast},
-    {3009, MenuId::HelpIndex},
+    {1011, MenuId::LoadDatabase}, {1012, MenuId::Reload},     {1013, MenuId::NewPlotWindow},
+    {1014, MenuId::PlotCommand},  {1015, MenuId::CreateLast}, {3007, MenuId::ZoomIn},
+    {3008, MenuId::ZoomOut},      {3009, MenuId::HelpIndex},  {3010, MenuId::ShowCoordinates},
 };
 
 }  // namespace
@@ -118,6 +118,35 @@ const char* menu_title(Menu menu) {
     constexpr const char* kTitles[] = {"&File",    "&Edit", "&Plot",   "&Analysis",
                                        "&Options", "A&xis", "&Window", "&Help"};
     return kTitles[static_cast<int>(menu)];
+}
+
+const char* toolbar_grid(int button) {
+    // The grid buttons in their order: linear, log-log, log x, log y, polar, Smith.
+    constexpr const char* kGrids[] = {"lingrid", "loglog", "xlog", "ylog", "polar", "smith"};
+    return button >= 3001 && button <= 3006 ? kGrids[button - 3001] : nullptr;
+}
+
+const char* toolbar_tip(int button) {
+    // clang-format off
+    switch (button) {
+        case 1011: return "Load Database (Ctrl+O)";
+        case 1012: return "Reload & Re-execute (F5)";
+        case 1013: return "New Plot Window";
+        case 1014: return "Plot Command";
+        case 1015: return "Create Last & Re-execute";
+        case 3001: return "Linear grid";
+        case 3002: return "Log-log grid";
+        case 3003: return "Log x grid";
+        case 3004: return "Log y grid";
+        case 3005: return "Polar grid";
+        case 3006: return "Smith chart";
+        case 3007: return "Zoom In (Ctrl++)";
+        case 3008: return "Zoom Out (Ctrl+-)";
+        case 3009: return "Help (F1)";
+        case 3010: return "Show Coordinates";
+    }
+    // clang-format on
+    return nullptr;
 }
 
 std::optional<MenuId> toolbar_item(int button) {

@@ -85,3 +85,7 @@ const ActionEntry* action_entry(MenuId id);
 const char* menu_title(Menu menu);
 // The item a toolbar button stands for; none for buttons that act on the toolbar alone.
 std::optional<MenuId> toolbar_item(int button);
+// The grid keyword a grid button gives the window's line ("xlog", "smith", ...), or null.
+const char* toolbar_grid(int button);
+// A toolbar button's tooltip, or null for the number buttons.
+const char* toolbar_tip(int button);

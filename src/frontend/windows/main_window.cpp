@@ -265,9 +265,13 @@ void MainWindow::command(MenuId id) {
 }
 
 void MainWindow::toolbar_pressed(int button) {
-    if (std::optional<MenuId> item = toolbar_item(button))
+    if (std::optional<MenuId> item = toolbar_item(button)) {
         command(*item);
-    else if (help_mode_)
+    } else if (const char* grid = toolbar_grid(button); grid && !help_mode_) {
+        // The window's plot line again, with that grid.
+        WindowRecord& r = current_record();
+        if (line_is_plot_only(r.command)) store_command(r, line_with_grid(r.command, grid));
+    } else if (help_mode_)
         command(static_cast<MenuId>(button));  // no help for it
 }
 

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "frontend/windows/action_table.h"
+
 namespace {
 
 // A button whose icon shows the up image, or the down image while it is its group's pressed one.
@@ -24,6 +26,7 @@ QToolButton* image_button(int id, QWidget* parent) {
                  QIcon::On);
     b->setIcon(icon);
     b->setIconSize(QSize(28, 28));
+    if (const char* tip = toolbar_tip(id)) b->setToolTip(QString::fromLatin1(tip));
     b->setFixedSize(32, 32);
     b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     return b;
