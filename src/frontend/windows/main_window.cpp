@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/routing/interaction.h"
@@ -18,6 +19,7 @@
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
+#include "frontend/windows/line_interrupter.h"
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
@@ -44,14 +46,20 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     setWindowIcon(QIcon(QStringLiteral(":/images/marvik32.svg")));
     // quit and exit close the program once the command has ended, asking first when plot
     // windows would go with it; help opens the help window.
-    lines_->sink().on_quit = [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!plot_windows().empty() &&
-                !interaction_.question(this, QStringLiteral("MARVIK32"),
-                                       QStringLiteral("Close the plot windows and quit?")))
-                return;
-            close();
-        });
+    // A timer, not a queued call: it waits for the line to end even when the line takes in
+    // events for its Stop button.
+    auto* quit = new QTimer(this);
+    quit->setSingleShot(true);
+    quit->setInterval(0);
+    connect(quit, &QTimer::timeout, this, [this] {
+        if (!plot_windows().empty() &&
+            !interaction_.question(this, QStringLiteral("MARVIK32"),
+                                   QStringLiteral("Close the plot windows and quit?")))
+            return;
+        close();
+    });
+    lines_->sink().on_quit = [quit] {
+        quit->start();
         return true;
     };
     lines_->sink().on_help = [this](std::string_view) {
@@ -65,6 +73,16 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     windows_->set_main_view(view_);
     setCentralWidget(view_);
     build_menus();
+    // Escape or Stop ends a line that runs long; the button sits at the menu bar's end, so the
+    // picture keeps its size.
+    auto* stop = new QToolButton(this);
+    stop->setObjectName(QStringLiteral("StopButton"));
+    stop->setText(QStringLiteral("Stop"));
+    stop->setToolTip(QStringLiteral("Stop the line that runs (Escape)"));
+    stop->setAutoRaise(true);
+    menuBar()->setCornerWidget(stop, Qt::TopRightCorner);
+    interrupter_ = new LineInterrupter(session_, stop, this);
+    lines_->sink().on_poll = [this] { interrupter_->poll(); };
     build_message_dock();
     cursors_ =
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });

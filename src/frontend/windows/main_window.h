@@ -29,6 +29,7 @@
 class CursorController;
 class DatabaseController;
 class GraphView;
+class LineInterrupter;
 class LineRunner;
 class MessageDock;
 class PlotWindow;
@@ -79,6 +80,7 @@ class MainWindow : public QMainWindow, public AppContext {
     WindowRegistry& windows() { return *windows_; }
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
+    LineInterrupter& interrupter() { return *interrupter_; }
     CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
@@ -199,6 +201,7 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<ReadoutController> readout_;
     std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
+    LineInterrupter* interrupter_ = nullptr;  // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
