@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
@@ -30,6 +31,7 @@
 #include "frontend/windows/main_window.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
+#include "frontend/windows/signal_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
@@ -82,6 +84,7 @@ const Item kItems[] = {
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4006, "&Window", "&Messages", "", true},
+    {4102, "&Window", "&Signals", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
     {100, "&Help", "&Index", "", true},
     {102, "&Help", "&About Marvik...", "", true},
@@ -123,6 +126,7 @@ class MainWindowTest : public QObject {
     void modernGraphStyleItem();
     void modernGraphStyleBetweenRuns();
     void cursorsOverTheCachedPicture();
+    void signalBrowserAddsToTheCurrentLine();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -1009,6 +1013,35 @@ void MainWindowTest::cursorsOverTheCachedPicture() {
     QVERIFY(!r.cursors.a && !r.cursors.b);
     QVERIFY(!dock->isVisible());
     QVERIFY(!main_->action(MenuId::Cursors)->isChecked());
+}
+
+void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
+    SignalDock* dock = main_->signal_dock();
+    QVERIFY(!dock->isVisible());
+    load();
+    // Window > Signals: the file, its two plots.
+    main_->command(MenuId::Signals);
+    QTRY_VERIFY(dock->isVisible());
+    QVERIFY(main_->action(MenuId::Signals)->isChecked());
+    QCOMPARE(dock->tree()->topLevelItemCount(), 1);
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(0), QStringLiteral("rc-filter.raw"));
+    QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 2);
+    dock->filter()->setText(QStringLiteral("out"));
+    QTreeWidgetItem* tran = dock->tree()->topLevelItem(0)->child(0);
+    QCOMPARE(tran->childCount(), 1);
+    QTreeWidgetItem* out = tran->child(0);
+    QVERIFY(out->text(0).startsWith(QStringLiteral("v(out)  [voltage, V, ")));
+    WindowRecord& main = main_->main_record();
+    main_->set_current(main);
+    main_->store_command(main, "plot tran1.v(in)");
+    const long runs = main_->picture_runs();
+    emit dock->tree()->itemDoubleClicked(out, 0);
+    QCOMPARE(main.command, std::string("plot tran1.v(in) tran1.v(out)"));
+    QVERIFY(main_->picture_runs() > runs);
+    // A destroy shows in the tree at once.
+    dock->filter()->clear();
+    main_->run_line_now("destroy ac1");
+    QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -27,6 +27,7 @@
 #include "pictures/painter_surface.h"
 
 class CursorController;
+class SignalDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
@@ -161,6 +162,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void focus_console();
     // Axis > Cursors: cursors A and B on the current window, or none.
     void toggle_cursors();
+    // Window > Signals: the signal browser shown or hidden.
+    void toggle_signals();
+    SignalDock* signal_dock() const { return signals_; }
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);
@@ -192,6 +196,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QSize client_room() const;
     void set_help_mode(bool on);
     void build_message_dock();
+    void build_signal_dock();
     void repaint_all();
 
     Session& session_;
@@ -206,6 +211,7 @@ class MainWindow : public QMainWindow, public AppContext {
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
+    SignalDock* signals_ = nullptr;
     QPointer<HelpWindow> help_;
     std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;
