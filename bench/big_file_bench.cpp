@@ -71,6 +71,16 @@ void forget_pages(const std::string& path) {
     close(fd);
 }
 
+// Writes the file in a child process: the peak resident memory a spawned program reports
+// includes the peak of the process it was spawned from, which must stay small.
+bool generate(const std::string& file, std::uint64_t points, int vectors) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) _exit(bench::write_big_rawfile(file, points, vectors) ? 0 : 1);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct Case {
     const char* name;
     std::uint64_t points;
@@ -88,7 +98,7 @@ void run_case(const Case& c, const std::string& dir, const std::string& ours,
                     dir.c_str(), file_gb + 10);
         return;
     }
-    if (!bench::write_big_rawfile(file, c.points, c.vectors)) {
+    if (!generate(file, c.points, c.vectors)) {
         std::printf("%-34s could not write %s\n", c.name, file.c_str());
         std::remove(file.c_str());
         return;

@@ -199,7 +199,10 @@ const Command* cp_find_command(std::string_view name) {
     return nullptr;
 }
 
-bool cp_stopping(const Session& s) { return s.cp.interrupt.load() || s.cp.abandon_scripts; }
+bool cp_stopping(const Session& s) {
+    if (s.out.sink) s.out.sink->poll();
+    return s.cp.interrupt.load() || s.cp.abandon_scripts;
+}
 
 bool cp_at_outermost(const Session& s) { return s.cp.level == 0 && s.cp.run_depth == 0; }
 

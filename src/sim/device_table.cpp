@@ -12,7 +12,7 @@ using namespace dev;
 constexpr const char* kDiodeParams = "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af";
 constexpr const char* kMosParams =
     "level vto kp gamma phi lambda rd rs rsh cbd cbs is js pb cj mj cjsw mjsw fc cgso cgdo cgbo "
-    "tox ld wd uo u0 nsub nss tpg kf af";
+    "tox ld wd uo u0 nsub nss tpg kf af tnom";
 constexpr const char* kBjtParams =
     "is bf nf vaf va ikf ik ise ne br nr var vb ikr isc nc rb irb rbm re rc cje vje pe mje me tf "
     "xtf vtf itf ptf cjc vjc pc mjc mc xcjc tr cjs ccs vjs ps mjs ms fc xtb eg xti tnom";

@@ -197,9 +197,7 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const Card* c : steps) step_card(*c);
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) {
-            warn(st.at,
-                 "only resistors (TC1, TC2), diodes and bipolar transistors follow 'temp'; "
-                 "the other devices stay at their TNOM");
+            warn(st.at, "JFETs and switches stay at their TNOM when 'temp' is stepped");
         }
     }
     std::vector<std::string> stack;

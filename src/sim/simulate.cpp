@@ -266,10 +266,20 @@ Outcome run_sweep(const SimRequest& req, const std::string& result, const std::s
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     const std::string part_dir = w.part_dir();
+    unsigned threads = std::min<size_t>(req.threads ? req.threads : usable_cores(), points.size());
+    // Finished steps wait, each in a file of its own, until the steps before them are
+    // written: a few per thread at most, so a slow first step holds no unbounded files open.
+    const size_t ahead = 4 * size_t{threads};
+    size_t consumed = 0;  // steps appended to w; under mu
     auto worker = [&] {
         for (;;) {
             size_t i = next++;
             if (i >= points.size() || stop) return;
+            {
+                std::unique_lock<std::mutex> lock(mu);
+                ready.wait(lock, [&] { return i < consumed + ahead || stop; });
+            }
+            if (stop) return;
             StepRun run;
             run_step(req, result, date, net, points[i], part_dir, run);
             std::lock_guard<std::mutex> lock(mu);
@@ -278,7 +288,6 @@ Outcome run_sweep(const SimRequest& req, const std::string& result, const std::s
             ready.notify_all();
         }
     };
-    unsigned threads = std::min<size_t>(req.threads ? req.threads : usable_cores(), points.size());
     std::vector<std::thread> pool;
     for (unsigned k = 0; k < threads; ++k) pool.emplace_back(worker);
     Outcome all;
@@ -288,7 +297,9 @@ Outcome run_sweep(const SimRequest& req, const std::string& result, const std::s
         std::unique_lock<std::mutex> lock(mu);
         ready.wait(lock, [&] { return runs[i].done; });
         StepRun run = std::move(runs[i]);
+        consumed = i + 1;
         lock.unlock();
+        ready.notify_all();
         const Outcome& o = run.outcome;
         for (const std::string& m : o.warnings) {
             // Every step shortens the same names: say it once.
@@ -309,7 +320,11 @@ Outcome run_sweep(const SimRequest& req, const std::string& result, const std::s
         }
         if (req.progress) line(double(i + 1) / double(points.size()));
     }
-    stop = true;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        stop = true;
+    }
+    ready.notify_all();
     for (std::thread& t : pool) t.join();
     return all;
 }

@@ -37,6 +37,9 @@ class OutputSink {
     virtual void oops(std::string_view text) { message_box(text); }
     // A plain write to the process's standard output (the history echo).
     virtual void plain_stdout(std::string_view text) { report(OutKind::Output, text); }
+    // Called while a line runs, between its commands and at every pass of a loop: a front end
+    // that runs lines on its event thread takes in its Stop button here.
+    virtual void poll() {}
 
     // A listing too long to hold in one piece, handed over as it is made: listing_begin, a
     // listing_part for each piece (lines end in "\r\n"; a line may be cut between pieces),

@@ -3,6 +3,8 @@
 // reports gathered per command line, and the prompt box for missing arguments and $<.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,18 +16,22 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/routing/message_pane.h"
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/windows/cursor_controller.h"
 #include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
+#include "frontend/windows/signal_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "interp/interp.h"
 #include "interp/variables.h"
@@ -78,6 +84,7 @@ const Item kItems[] = {
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4006, "&Window", "&Messages", "", true},
+    {4102, "&Window", "&Signals", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
     {100, "&Help", "&Index", "", true},
     {102, "&Help", "&About Marvik...", "", true},
@@ -101,6 +108,7 @@ class MainWindowTest : public QObject {
     void toolbarGroupsNumbersAndLogicalHeight();
     void clientSizeFollowsTheLogicalPicture();
     void helpMode();
+    void escapeAndStopEndALongLine();
     void dbCheck();
     void onlyPlotLinesRunAgain();
     void linesTooLongAndUnfinishedBlocks();
@@ -118,6 +126,7 @@ class MainWindowTest : public QObject {
     void modernGraphStyleItem();
     void modernGraphStyleBetweenRuns();
     void cursorsOverTheCachedPicture();
+    void signalBrowserAddsToTheCurrentLine();
 
   private:
     // Loads the bundled rawfile; the box listing its plots has been shown and forgotten.
@@ -322,6 +331,43 @@ void MainWindowTest::helpMode() {
     QVERIFY(main_->isVisible());
     QVERIFY(main_->help_window()->isVisible());
     QVERIFY(main_->help_window()->toPlainText().contains("Leaving the program"));
+}
+
+void MainWindowTest::escapeAndStopEndALongLine() {
+    // An endless loop run from the window: Escape, or a click on Stop, typed while it runs
+    // (posted now, taken in by the line) ends it with "Interrupted". A pass budget stands
+    // guard, so a line that cannot be stopped fails here instead of running for ever.
+    QTemporaryDir dir;
+    QFile script(dir.filePath("loop.mvk"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("* endless\nwhile 1\nlet a = a + 1\nend\n");
+    script.close();
+    auto* stop = main_->findChild<QAbstractButton*>("StopButton");
+    QVERIFY(stop);
+    QTRY_VERIFY(!stop->isEnabled());
+    const std::string source = "source " + dir.filePath("loop.mvk").toStdString();
+    for (bool by_escape : {true, false}) {
+        qInfo() << (by_escape ? "Escape" : "Stop");
+        ui_->clear_shown();
+        main_->run_line_now("let a = 0");
+        session_->cp.run_budget = 5000000;
+        if (by_escape)
+            QCoreApplication::postEvent(
+                main_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        else
+            QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);
+        main_->run_line_now(source);
+        const long left = session_->cp.run_budget;
+        session_->cp.run_budget = -1;
+        QVERIFY2(left > 0, "the loop ran out of its budget: nothing stopped it");
+        QVERIFY(left < 5000000);  // it ran before it stopped
+        const QString said = main_->messages()->pane()->shown_text() + ui_->box_texts().join("");
+        QVERIFY2(said.contains("Interrupted"), qPrintable(said));
+        // The flag is cleared: the next line runs, and Stop goes back to rest.
+        main_->run_line_now("set b = 7");
+        QCOMPARE(number(*session_, "b"), 7.0);
+        QTRY_VERIFY(!stop->isEnabled());
+    }
 }
 
 void MainWindowTest::dbCheck() {
@@ -967,6 +1013,35 @@ void MainWindowTest::cursorsOverTheCachedPicture() {
     QVERIFY(!r.cursors.a && !r.cursors.b);
     QVERIFY(!dock->isVisible());
     QVERIFY(!main_->action(MenuId::Cursors)->isChecked());
+}
+
+void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
+    SignalDock* dock = main_->signal_dock();
+    QVERIFY(!dock->isVisible());
+    load();
+    // Window > Signals: the file, its two plots.
+    main_->command(MenuId::Signals);
+    QTRY_VERIFY(dock->isVisible());
+    QVERIFY(main_->action(MenuId::Signals)->isChecked());
+    QCOMPARE(dock->tree()->topLevelItemCount(), 1);
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(0), QStringLiteral("rc-filter.raw"));
+    QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 2);
+    dock->filter()->setText(QStringLiteral("out"));
+    QTreeWidgetItem* tran = dock->tree()->topLevelItem(0)->child(0);
+    QCOMPARE(tran->childCount(), 1);
+    QTreeWidgetItem* out = tran->child(0);
+    QVERIFY(out->text(0).startsWith(QStringLiteral("v(out)  [voltage, V, ")));
+    WindowRecord& main = main_->main_record();
+    main_->set_current(main);
+    main_->store_command(main, "plot tran1.v(in)");
+    const long runs = main_->picture_runs();
+    emit dock->tree()->itemDoubleClicked(out, 0);
+    QCOMPARE(main.command, std::string("plot tran1.v(in) tran1.v(out)"));
+    QVERIFY(main_->picture_runs() > runs);
+    // A destroy shows in the tree at once.
+    dock->filter()->clear();
+    main_->run_line_now("destroy ac1");
+    QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)

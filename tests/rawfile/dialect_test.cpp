@@ -44,28 +44,6 @@ std::string floats(std::initializer_list<float> values) {
     return out;
 }
 
-std::string big_endian(std::initializer_list<double> values) {
-    std::string out;
-    for (double v : values) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, 8);
-        b = __builtin_bswap64(b);
-        out.append(reinterpret_cast<const char*>(&b), 8);
-    }
-    return out;
-}
-
-std::string big_endian(const std::vector<double>& values) {
-    std::string out;
-    for (double v : values) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, 8);
-        b = __builtin_bswap64(b);
-        out.append(reinterpret_cast<const char*>(&b), 8);
-    }
-    return out;
-}
-
 std::vector<double> reals(const Plot& p, int k) { return list_order(p)[k]->real_data; }
 
 const std::string kTran =
@@ -387,10 +365,6 @@ std::vector<double> sweep(int n) {
     std::vector<double> values;
     for (int k = 0; k < n; k++) values.insert(values.end(), {0.05 * k, 1e-3 * (k + 1)});
     return values;
-}
-
-std::string little_endian(const std::vector<double>& values) {
-    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 8);
 }
 
 std::string sweep_head(int points, const std::string& extra = "") {

@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,6 +68,24 @@ inline std::string read_bytes(const std::string& path) {
 inline std::string doubles(std::initializer_list<double> values) {
     std::string out;
     for (double v : values) out.append(reinterpret_cast<const char*>(&v), 8);
+    return out;
+}
+
+inline std::string little_endian(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) out.append(reinterpret_cast<const char*>(&v), 8);
+    return out;
+}
+
+// Big-endian bytes of doubles, as another writer's binary data section holds them.
+inline std::string big_endian(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        b = __builtin_bswap64(b);
+        out.append(reinterpret_cast<const char*>(&b), 8);
+    }
     return out;
 }
 

@@ -18,21 +18,6 @@
 
 namespace {
 
-std::string big_endian(const std::vector<double>& values) {
-    std::string out;
-    for (double v : values) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, 8);
-        b = __builtin_bswap64(b);
-        out.append(reinterpret_cast<const char*>(&b), 8);
-    }
-    return out;
-}
-
-std::string little_endian(const std::vector<double>& values) {
-    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 8);
-}
-
 std::string header(const char* flags, int points, const char* vars) {
     return std::string("Title: t\nDate: d\nPlotname: Transient Analysis\nFlags: ") + flags +
            "\nNo. Variables: 3\nNo. Points: " + std::to_string(points) + "\nVariables:\n" + vars +

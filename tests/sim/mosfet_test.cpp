@@ -193,3 +193,34 @@ TEST(SimMosfetCharges, CmosRingOscillatorOscillates) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// At 85 degrees: KP (T/Tnom)^-1.5; PHI(T) = PHI T/Tnom - 3 Vt ln(T/Tnom) - Eg(Tnom) T/Tnom
+// + Eg(T); VTO through the built-in potential VTO - GAMMA sqrt(PHI) + (Eg(Tnom) - Eg(T))/2
+// + (PHI(T) - PHI)/2, plus GAMMA sqrt(PHI(T)).
+TEST(SimMosfet, LevelOneFollowsTheTemperature) {
+    const double t = 85 + 273.15, t0 = 27 + 273.15, ratio = t / t0;
+    const double vt = 1.380649e-23 * t / 1.602176634e-19;
+    auto gap = [](double k) { return 1.16 - 7.02e-4 * k * k / (k + 1108); };
+    const double gamma = 0.4, phi0 = 0.65, vto0 = 0.8;
+    const double phi = phi0 * ratio - 3 * vt * std::log(ratio) - gap(t0) * ratio + gap(t);
+    const double vbi =
+        vto0 - gamma * std::sqrt(phi0) + 0.5 * (gap(t0) - gap(t)) + 0.5 * (phi - phi0);
+    const double vto = vbi + gamma * std::sqrt(phi);
+    const double beta = 120e-6 * std::pow(ratio, -1.5) * 10;
+    test::SimOut r = simulate(
+        "t\nVG g 0 3\nVD d 0 5\nM1 d g 0 0 mm W=20u L=2u\n"
+        ".model mm NMOS VTO=0.8 KP=120u GAMMA=0.4 PHI=0.65\n.temp 85\n.op\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    double id = 0.5 * beta * (3 - vto) * (3 - vto);
+    // Beside the channel: gmin across it and across the bulk-drain junction (5 V each), and the
+    // junction's saturation current IS exp(Eg(Tnom)/Vt(Tnom) - Eg(T)/Vt(T)).
+    const double vt0 = 1.380649e-23 * t0 / 1.602176634e-19;
+    const double is = 1e-14 * std::exp(gap(t0) / vt0 - gap(t) / vt);
+    EXPECT_NEAR(-real_at(r.plots[0], 0, "i(vd)"), id + 1e-11 + is, 1e-9 * id);
+}
+
+}  // namespace
+}  // namespace korva

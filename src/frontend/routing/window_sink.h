@@ -79,6 +79,11 @@ class WindowSink : public QObject, public OutputSink {
     bool help_requested(std::string_view topic) override { return on_help && on_help(topic); }
     std::function<bool()> on_quit;
     std::function<bool(std::string_view)> on_help;
+    // Between the commands of a running line: the window's Stop.
+    void poll() override {
+        if (on_poll) on_poll();
+    }
+    std::function<void()> on_poll;
 
     // The message pane: when set, every report, output and out_printf text of a line goes
     // there (as one text per kind when the line ends), and only a line's errors, and the boxes

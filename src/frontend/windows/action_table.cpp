@@ -85,6 +85,8 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.new_plot_window(); }},
     {MenuId::Messages, Menu::Window, "&Messages", {}, E::Always, K::Checkable, -1,
      [](MainWindow& w) { w.toggle_messages(); }},
+    {MenuId::Signals, Menu::Window, "&Signals", {}, E::Always, K::Checkable, -1,
+     [](MainWindow& w) { w.toggle_signals(); }},
     {MenuId::Console, Menu::Window, "C&onsole", {"Ctrl+L"}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.focus_console(); }},
     {MenuId::HelpIndex, Menu::Help, "&Index", {}, E::Always, K::Plain, -1,

@@ -48,6 +48,7 @@ enum class MenuId : int {
     ZoomIn = 4012,
     ZoomOut = 4013,
     Cursors = 4101,
+    Signals = 4102,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

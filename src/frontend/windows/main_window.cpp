@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/routing/interaction.h"
@@ -18,10 +19,12 @@
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
+#include "frontend/windows/line_interrupter.h"
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/readout_controller.h"
+#include "frontend/windows/signal_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "frontend/windows/window_registry.h"
 #include "graphics/graph.h"
@@ -44,14 +47,20 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     setWindowIcon(QIcon(QStringLiteral(":/images/marvik32.svg")));
     // quit and exit close the program once the command has ended, asking first when plot
     // windows would go with it; help opens the help window.
-    lines_->sink().on_quit = [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!plot_windows().empty() &&
-                !interaction_.question(this, QStringLiteral("MARVIK32"),
-                                       QStringLiteral("Close the plot windows and quit?")))
-                return;
-            close();
-        });
+    // A timer, not a queued call: it waits for the line to end even when the line takes in
+    // events for its Stop button.
+    auto* quit = new QTimer(this);
+    quit->setSingleShot(true);
+    quit->setInterval(0);
+    connect(quit, &QTimer::timeout, this, [this] {
+        if (!plot_windows().empty() &&
+            !interaction_.question(this, QStringLiteral("MARVIK32"),
+                                   QStringLiteral("Close the plot windows and quit?")))
+            return;
+        close();
+    });
+    lines_->sink().on_quit = [quit] {
+        quit->start();
         return true;
     };
     lines_->sink().on_help = [this](std::string_view) {
@@ -65,7 +74,18 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     windows_->set_main_view(view_);
     setCentralWidget(view_);
     build_menus();
+    // Escape or Stop ends a line that runs long; the button sits at the menu bar's end, so the
+    // picture keeps its size.
+    auto* stop = new QToolButton(this);
+    stop->setObjectName(QStringLiteral("StopButton"));
+    stop->setText(QStringLiteral("Stop"));
+    stop->setToolTip(QStringLiteral("Stop the line that runs (Escape)"));
+    stop->setAutoRaise(true);
+    menuBar()->setCornerWidget(stop, Qt::TopRightCorner);
+    interrupter_ = new LineInterrupter(session_, stop, this);
+    lines_->sink().on_poll = [this] { interrupter_->poll(); };
     build_message_dock();
+    build_signal_dock();
     cursors_ =
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     setAcceptDrops(true);
@@ -107,6 +127,32 @@ void MainWindow::toggle_messages() {
 }
 
 void MainWindow::focus_console() { messages_->focus_console(); }
+
+void MainWindow::build_signal_dock() {
+    signals_ = new SignalDock(this, [this](const SignalDock::Request& r) {
+        if (r.new_window) {
+            new_plot_window();
+            if (!plot_windows().empty())
+                store_command(plot_windows().back()->record(), "plot " + r.expression);
+            return;
+        }
+        WindowRecord& record = current_record();
+        const std::string line = r.remove ? signal_remove_from_line(record.command, r.expression)
+                                          : signal_add_to_line(record.command, r.expression);
+        if (!line.empty()) store_command(record, line);
+    });
+    addDockWidget(Qt::LeftDockWidgetArea, signals_);
+    signals_->hide();
+    connect(signals_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        action(MenuId::Signals)->setChecked(visible);
+        if (visible) signals_->follow(session_);
+    });
+}
+
+void MainWindow::toggle_signals() {
+    signals_->setVisible(!signals_->isVisible());
+    if (signals_ && signals_->isVisible()) signals_->follow(session_);
+}
 
 void MainWindow::toggle_cursors() {
     GraphView* view = view_of(current_record());
@@ -161,6 +207,8 @@ MainWindow::~MainWindow() {
     lines_->sink().on_message = nullptr;
     delete messages_;
     messages_ = nullptr;
+    delete signals_;
+    signals_ = nullptr;
     // The plot windows go with the main window; their records go with the list.
     for (PlotWindow* w : plot_windows()) delete w;
     WindowRecord& main = windows_->main_record();
@@ -399,6 +447,8 @@ void MainWindow::database_loaded(const QString& path, const Plot& loaded) {
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
     lines_->flush_deferred();
+    // The browser follows every load (Window > Signals shows it).
+    if (signals_->isVisible()) signals_->follow(session_);
     // A reload moves the windows that show the file itself (reload_database).
     if (session_.vec.reloading) return;
     // The window the file was loaded for draws its line again at once on the file's last plot,
@@ -427,7 +477,11 @@ void MainWindow::repaint(WindowRecord& record) {
     if (GraphView* v = view_of(record)) render(*v);
 }
 
-void MainWindow::run_line_now(const std::string& line) { lines_->run_line_now(line); }
+void MainWindow::run_line_now(const std::string& line) {
+    lines_->run_line_now(line);
+    // A line may have made or destroyed plots.
+    if (signals_ && signals_->isVisible()) signals_->follow(session_);
+}
 
 void MainWindow::run_command_now(void (*handler)(Session&, const WordList&),
                                  const WordList& words) {

@@ -27,8 +27,10 @@
 #include "pictures/painter_surface.h"
 
 class CursorController;
+class SignalDock;
 class DatabaseController;
 class GraphView;
+class LineInterrupter;
 class LineRunner;
 class MessageDock;
 class PlotWindow;
@@ -79,6 +81,7 @@ class MainWindow : public QMainWindow, public AppContext {
     WindowRegistry& windows() { return *windows_; }
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
+    LineInterrupter& interrupter() { return *interrupter_; }
     CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
@@ -159,6 +162,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void focus_console();
     // Axis > Cursors: cursors A and B on the current window, or none.
     void toggle_cursors();
+    // Window > Signals: the signal browser shown or hidden.
+    void toggle_signals();
+    SignalDock* signal_dock() const { return signals_; }
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);
@@ -190,6 +196,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QSize client_room() const;
     void set_help_mode(bool on);
     void build_message_dock();
+    void build_signal_dock();
     void repaint_all();
 
     Session& session_;
@@ -199,10 +206,12 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<ReadoutController> readout_;
     std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
+    LineInterrupter* interrupter_ = nullptr;  // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
+    SignalDock* signals_ = nullptr;
     QPointer<HelpWindow> help_;
     std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;

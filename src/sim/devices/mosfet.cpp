@@ -26,6 +26,7 @@ struct MosModel : ModelBase {
     double kf = 0.0, af = 1.0;
     bool has_cbd = false, has_cbs = false;
     double cox = 0.0;  // gate oxide capacitance per area, F/m^2 (0 without TOX)
+    double vt = kVt;   // thermal voltage at the circuit's temperature
 };
 
 // Unknown indices of the terminal block: external drain, gate, source, bulk, then the drain and
@@ -201,6 +202,35 @@ double instance(const ElementCard& e, const char* key, double fallback) {
     return it != e.params.end() ? it->second : fallback;
 }
 
+double silicon_gap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108); }
+
+// The parameters at temperature t from their values at tnom (kelvin), by the published
+// equations: KP by (t/tnom)^-1.5 (the mobility), PHI and PB with the gap of silicon and the
+// thermal voltage, VTO through the built-in potential, the junction saturation currents by
+// exp(Eg(tnom)/Vt(tnom) - Eg(t)/Vt(t)) and the junction capacitances with PB.
+void at_temperature(MosModel& m, double t, double tnom) {
+    m.vt = kBoltzmann * t / kCharge;
+    if (t == tnom) return;
+    const double ratio = t / tnom, vtnom = kBoltzmann * tnom / kCharge;
+    const double eg = silicon_gap(t), eg1 = silicon_gap(tnom);
+    auto potential = [&](double v) {
+        return v * ratio - 3 * m.vt * std::log(ratio) - eg1 * ratio + eg;
+    };
+    const double phi = potential(m.phi);
+    const double vbi = m.vto - m.polarity * m.gamma * std::sqrt(m.phi) + 0.5 * (eg1 - eg) +
+                       m.polarity * 0.5 * (phi - m.phi);
+    m.vto = vbi + m.polarity * m.gamma * std::sqrt(phi);
+    m.phi = phi;
+    m.kp *= std::pow(ratio, -1.5);
+    const double fis = std::exp(eg1 / vtnom - eg / m.vt);
+    m.is *= fis, m.js *= fis;
+    const double pb = potential(m.pb);
+    const double fc = 1 + m.mj * (4e-4 * (t - tnom) - (pb - m.pb) / m.pb);
+    const double fsw = 1 + m.mjsw * (4e-4 * (t - tnom) - (pb - m.pb) / m.pb);
+    m.cbd *= fc, m.cbs *= fc, m.cj *= fc, m.cjsw *= fsw;
+    m.pb = pb;
+}
+
 }  // namespace
 
 void mosfet_read(CardArgs& a, ElementCard& e) {
@@ -284,6 +314,7 @@ std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
         b.fail(mc.at, "KP and PHI must be positive, GAMMA and LAMBDA not negative, in '.model " +
                           mc.name + "'");
     }
+    at_temperature(o, b.options().temp + 273.15, param(mc, "tnom", b.options().tnom) + 273.15);
     return m;
 }
 
@@ -379,9 +410,9 @@ void mosfet_load(Element& e, LoadCtx& ctx) {
     // Bulk junctions, bulk to drain and bulk to source, with gmin across each.
     const double vbd = vbs - vds;
     auto junction = [&](double v, double is, int other, double* g) {
-        double ex = std::exp(std::min(v / kVt, 700.0));
+        double ex = std::exp(std::min(v / m.vt, 700.0));
         double i = is * (ex - 1) + ctx.gmin * v;
-        *g = is * ex / kVt + ctx.gmin;
+        *g = is * ex / m.vt + ctx.gmin;
         stamp_pair(t, B, other, *g, add);
         double jeq = p * (i - *g * v);
         ctx.rhs[t.t[B]] -= jeq;

@@ -1,0 +1,44 @@
+// The signal browser: a dock with the loaded files, their plots and vectors (window-record data
+// from signal_tree.h) and a filter field. A double click adds a vector to the current window's
+// plot line; the context menu adds it through a function, in a new window, or takes it out.
+#pragma once
+
+#include <QDockWidget>
+#include <functional>
+#include <string>
+
+#include "frontend/records/signal_tree.h"
+
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class SignalDock : public QDockWidget {
+    Q_OBJECT
+  public:
+    // What the dock asks the window for: expression added to (or, remove, taken from) the
+    // current window's line, or drawn in a new window.
+    struct Request {
+        std::string expression;
+        bool new_window = false;
+        bool remove = false;
+    };
+    SignalDock(QWidget* parent, std::function<void(const Request&)> on_request);
+
+    // Builds the tree again from the database when it changed since the last time.
+    void follow(Session& s);
+    QTreeWidget* tree() const { return tree_; }
+    QLineEdit* filter() const { return filter_; }
+    // The expression of a vector item for a view; "" for a file or plot item.
+    std::string expression_of(const QTreeWidgetItem* item, SignalView view) const;
+
+  private:
+    void fill();
+    void context_menu(const QPoint& at);
+
+    std::function<void(const Request&)> on_request_;
+    QLineEdit* filter_;
+    QTreeWidget* tree_;
+    SignalTree data_;
+    std::string shown_state_;  // the database's plots when the tree was built
+};
