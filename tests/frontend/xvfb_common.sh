@@ -103,11 +103,24 @@ wait_window() {
 }
 
 # The window manager first: a window mapped before it runs is framed, placed and focused
-# later, at a moment the script cannot see (or stays unmapped).
+# later, at a moment the script cannot see (or stays unmapped). One that ends before it is up
+# is started again; what it said is shown if it never comes up.
 start_wm() {
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    wait_for 100 xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start"
+    local try deadline
+    for ((try = 0; try < 3; try++)); do
+        openbox >"$work/openbox.log" 2>&1 &
+        wm=$!
+        deadline=$((SECONDS + 60))
+        while kill -0 $wm 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+            xdotool get_num_desktops >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        kill $wm 2>/dev/null
+        wait $wm 2>/dev/null
+    done
+    echo "openbox said:"
+    cat "$work/openbox.log"
+    fail "openbox did not start"
 }
 
 # Loading shows its report box (modal) before the caption names the file. Each box that comes
