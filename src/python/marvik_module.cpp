@@ -191,7 +191,11 @@ std::vector<PyPlot> load_into(Core& core, const std::string& path) {
     {
         py::gil_scoped_release unlocked;
         core.session.vec.reloading = true;  // no announcements: Python gets the plots
+        // Every vector becomes an array at once, so the section is read whole, in one pass.
+        const std::uint64_t min_bytes = core.session.vec.unmade_min_bytes;
+        core.session.vec.unmade_min_bytes = UINT64_MAX;
         db_load_file(core.session, path);
+        core.session.vec.unmade_min_bytes = min_bytes;
         core.session.vec.reloading = false;
         make_values(core.session, plot_count(core) - before);
         vec_report_files(core.session);
