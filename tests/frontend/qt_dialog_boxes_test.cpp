@@ -373,8 +373,6 @@ void DialogBoxesTest::fourierBarsInTheDialog() {
 
 void DialogBoxesTest::fourierRunsItsLinesAndKeepsSettings() {
     CaptureSink capture;
-    OutputSink* real = app_->session.out.sink;
-    app_->session.out.sink = &capture;
     app_->window->main_record().command = "plot v(out)";
     app_->window->main_record().graph.flags.run_on_paint = true;
     app_->ui.dialogs.push_back([](QDialog& d) {
@@ -389,8 +387,10 @@ void DialogBoxesTest::fourierRunsItsLinesAndKeepsSettings() {
         press(d, ControlId::FourierShow);
         return press(d, ControlId::Cancel);
     });
-    app_->menu(MenuId::Fourier);
-    app_->session.out.sink = real;
+    {
+        ScopedSink swap(app_->session, &capture);
+        app_->menu(MenuId::Fourier);
+    }
     QCOMPARE(app_->ui.box_texts(), QStringList{"Too many harmonics, 100 is max"});
     QCOMPARE(app_->ui.boxes[0].title, QStringLiteral("Error"));
     QCOMPARE(app_->ui.boxes[0].icon, BoxIcon::Error);
@@ -419,16 +419,16 @@ void DialogBoxesTest::fourierRunsItsLinesAndKeepsSettings() {
 
 void DialogBoxesTest::fourierCreateFileLeavesTheListing() {
     CaptureSink capture;
-    OutputSink* real = app_->session.out.sink;
-    app_->session.out.sink = &capture;
     app_->ui.dialogs.push_back([](QDialog& d) {
         d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->setText("v(out)");
         d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("1e3");
         press(d, ControlId::FourierCreateFile);
         return press(d, ControlId::Cancel);
     });
-    app_->menu(MenuId::Fourier);
-    app_->session.out.sink = real;
+    {
+        ScopedSink swap(app_->session, &capture);
+        app_->menu(MenuId::Fourier);
+    }
     QVERIFY(!capture.listings().empty());
     QVERIFY(capture.last_leave_file);
     QCOMPARE(app_->session.out.leave_file, false);  // for that run only
@@ -450,16 +450,16 @@ void DialogBoxesTest::fourierWorksOnTheChosenAnalysis() {
     });
     app_->menu(MenuId::Analysis);
     CaptureSink capture;
-    OutputSink* real = app_->session.out.sink;
-    app_->session.out.sink = &capture;
     app_->ui.dialogs.push_back([](QDialog& d) {
         d.findChild<QLineEdit*>(control_name(ControlId::FourierVectors))->setText("v(out)");
         d.findChild<QLineEdit*>(control_name(ControlId::FourierFundamental))->setText("1000");
         press(d, ControlId::FourierShow);
         return press(d, ControlId::Cancel);
     });
-    app_->menu(MenuId::Fourier);
-    app_->session.out.sink = real;
+    {
+        ScopedSink swap(app_->session, &capture);
+        app_->menu(MenuId::Fourier);
+    }
     QVERIFY2(capture.reports().empty(), capture.reports().c_str());
     QVERIFY(!capture.listings().empty());
 }

@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -18,7 +19,7 @@ TEST(SimAc, RcLowPassCornerAndPhase) {
         double r, c;
     };
     for (const Case& k : {Case{1e3, 1e-6}, Case{47e3, 3.3e-9}, Case{10, 1e-3}}) {
-        double fc = 1 / (2 * M_PI * k.r * k.c);
+        double fc = 1 / (2 * kPi * k.r * k.c);
         char net[300];
         std::snprintf(net, sizeof net,
                       "rc\nV1 in 0 AC 1\nR1 in out %.17g\nC1 out 0 %.17g\n.ac dec 20 %.17g %.17g\n"
@@ -35,13 +36,13 @@ TEST(SimAc, RcLowPassCornerAndPhase) {
         for (size_t j = 0; j < sweep.points; ++j) {
             double f = complex_at(sweep, j, "frequency").real();
             EXPECT_NEAR(f, fc / 1000 * std::pow(10.0, j / 20.0), 1e-12 * f);
-            cd h = 1.0 / (1.0 + cd(0, 2 * M_PI * f * k.r * k.c));
+            cd h = 1.0 / (1.0 + cd(0, 2 * kPi * f * k.r * k.c));
             EXPECT_NEAR(std::abs(complex_at(sweep, j, "v(out)") - h), 0, 1e-12);
         }
         cd at = complex_at(r.plots[1], 0, "v(out)");
         EXPECT_EQ(r.plots[1].vars[0].grid, 0);
         EXPECT_NEAR(20 * std::log10(std::abs(at)), -3.0103, 1e-4);
-        EXPECT_NEAR(std::arg(at) * 180 / M_PI, -45.0, 1e-9);
+        EXPECT_NEAR(std::arg(at) * 180 / kPi, -45.0, 1e-9);
     }
 }
 
@@ -52,7 +53,7 @@ TEST(SimAc, SeriesRlcResonanceAndQ) {
         double r, l, c;
     };
     for (const Case& k : {Case{10, 1e-3, 1e-6}, Case{100, 10e-3, 100e-9}, Case{1, 1e-6, 1e-9}}) {
-        double f0 = 1 / (2 * M_PI * std::sqrt(k.l * k.c));
+        double f0 = 1 / (2 * kPi * std::sqrt(k.l * k.c));
         double q = std::sqrt(k.l / k.c) / k.r;
         char net[300];
         std::snprintf(
@@ -82,7 +83,7 @@ TEST(SimAc, SeriesRlcResonanceAndQ) {
         ASSERT_EQ(cross.size(), 2u);
         EXPECT_NEAR((cross[1] - cross[0]) / (f0 / q), 1.0, 1e-4);
         for (size_t j = 0; j < p.points; j += 500) {
-            double w = 2 * M_PI * complex_at(p, j, "frequency").real();
+            double w = 2 * kPi * complex_at(p, j, "frequency").real();
             cd h = k.r / (k.r + cd(0, w * k.l) + 1.0 / cd(0, w * k.c));
             EXPECT_NEAR(std::abs(complex_at(p, j, "v(b)") - h), 0, 1e-10);
         }
@@ -102,7 +103,7 @@ TEST(SimAc, CoupledInductorsAndOctaveSweep) {
         cd ratio = complex_at(p, j, "v(s)") / complex_at(p, j, "v(a)");
         EXPECT_NEAR(std::abs(ratio - 2.0), 0, 1e-9);
     }
-    EXPECT_NEAR(std::arg(complex_at(p, 0, "v(p)")) * 180 / M_PI, 30.0, 1e-9);
+    EXPECT_NEAR(std::arg(complex_at(p, 0, "v(p)")) * 180 / kPi, 30.0, 1e-9);
 }
 
 // A common-source stage about its operating point: gain -gm RD with gm = KP W/L (VGS - VTO).
@@ -149,7 +150,7 @@ TEST(SimAc, DiodeJunctionAndDiffusionCapacitance) {
                                  : cjo / std::pow(1 - fc, 1 + m) * (1 - fc * (1 + m) + m * vd / vj);
         cd y = -complex_at(r.plots[0], 0, "i(v1)");
         EXPECT_NEAR(y.real(), gd + 1e-12, 1e-9 * gd + 1e-18);
-        EXPECT_NEAR(y.imag(), 2 * M_PI * f * (cj + tt * gd), 1e-9 * y.imag());
+        EXPECT_NEAR(y.imag(), 2 * kPi * f * (cj + tt * gd), 1e-9 * y.imag());
     }
 }
 

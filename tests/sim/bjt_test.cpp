@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -116,7 +117,7 @@ TEST(SimBjt, SmallSignalIsTheSlopeOfTheCurrents) {
 // Depletion charges CJE and CJC (MJE, MJC, VJE, VJC) and the diffusion capacitance TF gbe of
 // the base-emitter junction: the base's quadrature current with the collector held.
 TEST(SimBjt, JunctionAndDiffusionCapacitances) {
-    const double omega = 2 * M_PI * 1e6, is = 1e-14, tf = 0.3e-9;
+    const double omega = 2 * kPi * 1e6, is = 1e-14, tf = 0.3e-9;
     struct Case {
         double vb, vc;
     };

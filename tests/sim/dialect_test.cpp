@@ -7,6 +7,7 @@
 
 #include "sim/netlist.h"
 #include "sim_helpers.h"
+#include "support/constants.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -69,7 +70,7 @@ TEST(SimDialect, ShortTransientAndSineForms) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<double> t = real_vec(r.plots[0], "time"), v = real_vec(r.plots[0], "v(a)");
     for (size_t k = 0; k < t.size(); ++k)
-        EXPECT_NEAR(v[k], 0.5 + 2 * std::sin(2 * M_PI * t[k] / 1e-3), 1e-9);
+        EXPECT_NEAR(v[k], 0.5 + 2 * std::sin(2 * kPi * t[k] / 1e-3), 1e-9);
 }
 
 // One K card couples three windings pairwise: with k = 1 each secondary sees sqrt(Ln / L1).
@@ -123,7 +124,7 @@ namespace {
 // A diode card in its long forms: area= and m= scale the bottom parts, PJ the sidewall
 // current JSW and charge CJSW (VJSW, MJSW); off starts it switched off.
 TEST(SimDiode, AreaMultiplierAndSidewall) {
-    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19, omega = 2 * M_PI * 1e6;
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19, omega = 2 * kPi * 1e6;
     test::SimOut r = simulate(
         "t\nV1 a 0 DC -2 AC 1\nD1 a 0 dm area=3 m=2 pj=40u off\n"
         ".model dm D IS=1e-15 JSW=1e-11 CJO=2p VJ=0.7 M=0.4 CJSW=0.1n VJSW=0.9 MJSW=0.3\n"

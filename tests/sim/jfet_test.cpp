@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -61,7 +62,7 @@ TEST(SimJfet, ShichmanHodgesInEveryRegion) {
 // The gate's quadrature current: CGS / sqrt(1 - vgs/PB) + CGD / sqrt(1 - vgd/PB); in phase,
 // the junction conductances.
 TEST(SimJfet, GateJunctionCapacitances) {
-    const double omega = 2 * M_PI * 1e6, pb = 0.8;
+    const double omega = 2 * kPi * 1e6, pb = 0.8;
     for (double vg : {-3.0, -1.0, 0.2}) {
         char net[300];
         std::snprintf(net, sizeof net,

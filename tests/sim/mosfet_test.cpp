@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -46,7 +47,7 @@ const char kNmos[] =
 // Meyer's regions, and the drain's share w Cgd, overlaps included.
 TEST(SimMosfetCharges, MeyerCapacitancesInEveryRegion) {
     const double w = 10e-6, l = 2e-6, phi = 0.6, vto = 0.8;
-    const double cox = kEpsOx / 25e-9 * w * l, omega = 2 * M_PI * 1e6;
+    const double cox = kEpsOx / 25e-9 * w * l, omega = 2 * kPi * 1e6;
     const double cgso = 0.3e-9 * w, cgdo = 0.4e-9 * w, cgbo = 0.2e-9 * l;
     struct Bias {
         double vg, vd;
@@ -98,7 +99,7 @@ TEST(SimMosfetCharges, GateChargeOfARampIsTheCapacitanceIntegral) {
 // A reverse-biased bulk-drain junction: bottom CJ AD and sidewall CJSW PD, each graded by
 // its own exponent; CBD replaces the bottom part.
 TEST(SimMosfetCharges, BulkJunctionCapacitance) {
-    const double omega = 2 * M_PI * 1e6, vd = 2, pb = 0.8;
+    const double omega = 2 * kPi * 1e6, vd = 2, pb = 0.8;
     struct Case {
         const char* model;
         double expected;

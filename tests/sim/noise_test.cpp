@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -35,7 +36,7 @@ TEST(SimNoise, RcLowPassDensityAndKtOverC) {
     ASSERT_EQ(f.size(), 221u);
     for (size_t j = 0; j < f.size(); j += 7) {
         SCOPED_TRACE(f[j]);
-        double wrc = 2 * M_PI * f[j] * r * cap;
+        double wrc = 2 * kPi * f[j] * r * cap;
         double want = std::sqrt(4 * kBoltzmann * kTemp * r / (1 + wrc * wrc));
         EXPECT_NEAR(on[j], want, 1e-9 * want);
         // Input referred: through the low pass's gain 1 / |1 + j w R C|.

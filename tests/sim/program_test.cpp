@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/constants.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -259,7 +260,7 @@ TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
     for (int k = 1; k < 10; ++k) {
         double a = 0, b = 0;
         for (int j = 0; j < n; ++j) {
-            double ph = 2 * M_PI * (j + 0.5) / n;
+            double ph = 2 * kPi * (j + 0.5) / n;
             double o = clip(3 * std::sin(ph));
             a += o * std::cos(k * ph) * 2 / n;
             b += o * std::sin(k * ph) * 2 / n;

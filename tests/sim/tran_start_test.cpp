@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -39,7 +40,7 @@ TEST(SimTransientStart, WaveformValueAtTimeZeroNotTheDcValue) {
         "t\nV1 a 0 DC 3 SIN(1 2 1k 0 0 30)\nR1 a 0 1k\nV2 b 0 2 EXP(-1 1 1m 1m)\nR2 b 0 1k\n"
         ".tran 10u 0.5m\n");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_NEAR(test::real_at(r.plots[0], 0, "v(a)"), 1 + 2 * std::sin(M_PI / 6), 1e-12);
+    EXPECT_NEAR(test::real_at(r.plots[0], 0, "v(a)"), 1 + 2 * std::sin(kPi / 6), 1e-12);
     EXPECT_NEAR(test::real_at(r.plots[0], 0, "v(b)"), -1.0, 1e-12);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim_helpers.h"
+#include "support/constants.h"
 
 namespace korva {
 namespace {
@@ -97,7 +98,7 @@ TEST(SimTransient, SineSourceAndTstart) {
     ASSERT_GT(t.size(), 150u);
     EXPECT_EQ(t.front(), 1e-3);
     for (size_t j = 0; j < t.size(); ++j) {
-        double src = 0.5 + 2 * std::sin(2 * M_PI * 1e3 * (t[j] - 0.2e-3) + M_PI / 2);
+        double src = 0.5 + 2 * std::sin(2 * kPi * 1e3 * (t[j] - 0.2e-3) + kPi / 2);
         EXPECT_NEAR(v[j], src / 2, 1e-12);
     }
 }
@@ -214,7 +215,7 @@ TEST(SimTransient, RectifierMatchesItsDifferentialEquation) {
     const double is = 1e-14, r = 1e3, c = 1e-6, f = 1e3, amp = 5, gmin = 1e-12;
     const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
     auto dvdt = [&](double t, double v) {
-        double vin = amp * std::sin(2 * M_PI * f * t);
+        double vin = amp * std::sin(2 * kPi * f * t);
         double vd = vin - v;
         return (is * std::expm1(vd / vt) + gmin * vd - v / r) / c;
     };
