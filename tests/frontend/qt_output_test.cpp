@@ -282,7 +282,7 @@ void OutputTest::paneTakesInformationAndErrorsStillBox() {
     QCOMPARE(pane.size(), size_t(1));
     QVERIFY(ui_->boxes.empty());
 
-    // Report in Message Boxes: the boxes of the Parts come back beside the pane.
+    // Report in Message Boxes: the information boxes come back beside the pane.
     pane.clear();
     sink_->information_boxes = true;
     sink_->begin_line(nullptr, LineKind::Command, "print");
