@@ -212,21 +212,7 @@ void bjt_read(CardArgs& a, ElementCard& e) {
     } else {
         e.model = w;
     }
-    while (!a.done()) {
-        const std::string& k = a.next();
-        if (k == "off") {
-            e.off = true;
-        } else if (k == "area" || k == "m") {
-            e.params[k] = a.keyval(k);
-        } else if (a.number_like(k) && !e.params.count("area")) {
-            e.params["area"] = a.value(k);
-        } else {
-            a.fail("unknown parameter '" + k + "' in '" + a.own() + "'");
-        }
-    }
-    for (const auto& [k, v] : e.params) {
-        if (!(v > 0)) a.fail("'" + k + "' of '" + a.own() + "' must be positive");
-    }
+    read_area_and_off(a, e);
 }
 
 std::unique_ptr<ModelBase> bjt_model(const ModelCard& mc, BuildCtx& b) {

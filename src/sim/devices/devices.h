@@ -222,6 +222,8 @@ void bjt_states(const Element& e, LoadCtx& ctx);
 void bjt_reset(Element& e);
 void bjt_noise(const Element& e, NoiseCtx& ctx);
 
+// The words after a transistor's model (off, area=, m=, or a bare area), for Q and J.
+void read_area_and_off(CardArgs& a, ElementCard& e);
 void jfet_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> jfet_make(const ElementCard& e, BuildCtx& b);
 std::unique_ptr<ModelBase> jfet_model(const ModelCard& m, BuildCtx& b);

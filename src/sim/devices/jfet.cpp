@@ -81,8 +81,8 @@ double param(const ModelCard& mc, const char* key, double fallback) {
 
 }  // namespace
 
-void jfet_read(CardArgs& a, ElementCard& e) {
-    e.model = a.need("model");
+// The words after a transistor's model: off, area= and m= (positive), or a bare area.
+void read_area_and_off(CardArgs& a, ElementCard& e) {
     while (!a.done()) {
         const std::string& k = a.next();
         if (k == "off") {
@@ -98,6 +98,11 @@ void jfet_read(CardArgs& a, ElementCard& e) {
     for (const auto& [k, v] : e.params) {
         if (!(v > 0)) a.fail("'" + k + "' of '" + a.own() + "' must be positive");
     }
+}
+
+void jfet_read(CardArgs& a, ElementCard& e) {
+    e.model = a.need("model");
+    read_area_and_off(a, e);
 }
 
 std::unique_ptr<ModelBase> jfet_model(const ModelCard& mc, BuildCtx& b) {
