@@ -101,8 +101,8 @@ TEST(SimNoise, BipolarCollectorAndBaseShotNoise) {
         SCOPED_TRACE(c.name);
         test::SimOut s = simulate(std::string("ce\n") + c.drive +
                                   "VCC vcc 0 5\nRL vcc c 1k\nQ1 c b 0 qn\n"
-                                  ".model qn npn IS=1e-14 BF=80\n.op\n.noise v(c) " + c.input +
-                                  " dec 1 1k 10k\n");
+                                  ".model qn npn IS=1e-14 BF=80\n.op\n.noise v(c) " +
+                                  c.input + " dec 1 1k 10k\n");
         ASSERT_TRUE(s.ok) << s.error;
         ASSERT_EQ(s.plots.size(), 3u);
         const double ic = (vcc - real_at(s.plots[0], 0, "v(c)")) / rl;

@@ -177,10 +177,10 @@ TEST_F(Sweep, MonteCarloDrawsFollowTheirDistributions) {
 // and a resistor with TC1 and TC2 at R (1 + TC1 dT + TC2 dT^2). The diode's EG, XTI and TNOM
 // are not the defaults: they were once dropped as unknown parameters.
 TEST_F(Sweep, TemperatureStepsMoveEveryTemperatureRule) {
-    std::string text = run(
-        "t\nI1 0 a 1m\nD1 a 0 dd\n.model dd D IS=1e-14 N=1.2 EG=0.69 XTI=2 TNOM=40\nI2 0 b 1m\n"
-        "R1 b 0 1k tc1=2e-3 tc2=1e-5\n.step temp list -40 27 85 150\n.op\n",
-        0);
+    std::string text =
+        run("t\nI1 0 a 1m\nD1 a 0 dd\n.model dd D IS=1e-14 N=1.2 EG=0.69 XTI=2 TNOM=40\nI2 0 b 1m\n"
+            "R1 b 0 1k tc1=2e-3 tc2=1e-5\n.step temp list -40 27 85 150\n.op\n",
+            0);
     ASSERT_EQ(status_, 0);
     std::vector<ReadPlot> plots = read_plots(text);
     ASSERT_EQ(plots.size(), 4u);
