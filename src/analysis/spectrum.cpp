@@ -4,6 +4,7 @@
 #include "analysis/spectrum.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -161,6 +162,27 @@ int decibel_type(Session& s) {
     return static_cast<int>(s.vec.vector_types.size() - 1);
 }
 
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == ':';
+}
+
+// True for a name that a plot line can give as it is: a word, or v(word) and i(word).
+bool is_simple_name(std::string_view name) {
+    if (name.size() > 3 && (name[0] == 'v' || name[0] == 'i') && name[1] == '(' &&
+        name.back() == ')')
+        name = name.substr(2, name.size() - 3);
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), is_word_char);
+}
+
+// The result's name: the analysed vector's, or for an expression ("v(a) - v(b)") sN, its
+// place among the results, so that the new plot's vectors can be named in a plot line.
+std::string result_name(const Result& result, const Vector& source) {
+    const std::string name = vec_plain_name(&source);
+    if (is_simple_name(name)) return name;
+    return string_printf("s%d", static_cast<int>(result.vectors.size()) + 1);
+}
+
 void keep_vector(Session& s, Result& result, const Vector& source, std::vector<double> values,
                  const Request& r, bool harmonics) {
     const bool db = r.db.value_or(!harmonics);
@@ -170,7 +192,7 @@ void keep_vector(Session& s, Result& result, const Vector& source, std::vector<d
         for (double& a : values) a = 20.0 * std::log10(std::max(a, floor));
     }
     auto v = std::make_unique<Vector>();
-    v->name = vec_plain_name(&source);
+    v->name = result_name(result, source);
     v->type = db ? decibel_type(s) : source.type;
     v->flags = FLAG_REAL | FLAG_PERMANENT;
     v->plot_type = harmonics ? PlotType::Comb : PlotType::Lines;

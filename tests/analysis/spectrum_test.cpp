@@ -207,6 +207,17 @@ TEST_F(SpectrumCommand, KeepsWhatCameBeforeAStop) {
     EXPECT_EQ(in(p, "v"), nullptr);
 }
 
+TEST_F(SpectrumCommand, ExpressionsGetNamesAPlotLineCanGive) {
+    transient();
+    t.run({"let v(out) = v", "spectrum v(out) v + 1 2 * v"});
+    EXPECT_EQ(t.sink.reports(), "");
+    Plot* p = plot("spect1");
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> names;
+    for (const auto& v : p->vectors) names.push_back(v->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"frequency", "v(out)", "s2", "s3"}));
+}
+
 TEST_F(SpectrumCommand, RefusesPlotsWithoutATimeScale) {
     t.run({"spectrum v"});
     EXPECT_EQ(t.sink.reports(), "Error: no vectors loaded.\n");
