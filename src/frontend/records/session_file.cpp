@@ -109,7 +109,7 @@ class Reader {
         number_ = number;
         std::vector<std::string> w;
         if (!split(text, w)) return refuse("a quote is not closed where it should be");
-        if (w.empty() || w[0].front() == '#') return;
+        if (w.empty() || (!w[0].empty() && w[0].front() == '#')) return;
         const std::string& key = w[0];
         if (key == "file") return file(w);
         if (key == "style") return style(w);
