@@ -41,9 +41,17 @@ ShownGraph shown_of(const GraphWindow& g) { return shown_graph(g, g.viewport, g.
 void MainWindow::wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y) {
     WindowRecord& r = view.record();
     if (!zoom_allowed(view, r)) return;
+    const PaneHit hit = view.pane_at(pixel);
     const LogicalPoint at =
-        zoom_logical_point({pixel.x(), pixel.y()}, {view.width(), view.height()}, logical_height());
-    if (zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) render(view);
+        zoom_logical_point({pixel.x(), hit.y}, {view.width(), hit.band.height}, logical_height());
+    if (pane_count(r) == 1) {
+        if (zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) render(view);
+        return;
+    }
+    GraphWindow band = pane_graph(r, hit.pane);
+    if (!zoom_wheel(band, shown_of(band), at, notches, x, y)) return;
+    pane_apply_zoom(r, hit.pane, band);
+    render(view);
 }
 
 bool MainWindow::view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers) {
@@ -77,7 +85,8 @@ void MainWindow::zoom_step(MenuId step) {
     switch (step) {
         case MenuId::ZoomFit:
             changed = r.graph.zoomed;
-            r.graph.zoomed = false;
+            for (const GraphWindow& g : r.extra_panes) changed = changed || g.zoomed;
+            pane_unzoom(r);
             break;
         case MenuId::ZoomBack:
         case MenuId::ZoomForward: {
