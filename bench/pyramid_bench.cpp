@@ -87,13 +87,14 @@ int main(int argc, char** argv) {
         MinMaxPyramid p(v->real_data.data(), static_cast<std::size_t>(points));
         t = now_ms() - t;
         double o = now_ms();
-        const ScaleOrder order = vec_scale_order(v->plot->scale->real_data.data(),
-                                                 static_cast<std::size_t>(points));
+        const ScaleOrder order =
+            vec_scale_order(v->plot->scale->real_data.data(), static_cast<std::size_t>(points));
         o = now_ms() - o;
-        std::printf("pyramid made in %.1f ms (%zu levels, %.1f MB, %.3f of the values), scale "
-                    "order in %.1f ms (%s)\n",
-                    t, p.levels(), p.bytes() / 1e6, p.bytes() / (8.0 * points), o,
-                    order == ScaleOrder::Rising ? "rising" : "not rising");
+        std::printf(
+            "pyramid made in %.1f ms (%zu levels, %.1f MB, %.3f of the values), scale "
+            "order in %.1f ms (%s)\n",
+            t, p.levels(), p.bytes() / 1e6, p.bytes() / (8.0 * points), o,
+            order == ScaleOrder::Rising ? "rising" : "not rising");
     }
 
     std::mt19937 rng(5);
@@ -130,18 +131,19 @@ int main(int argc, char** argv) {
             }
             std::sort(walk_ms.begin(), walk_ms.end());
             std::sort(pyramid_ms.begin(), pyramid_ms.end());
-            std::printf("  %-7s %s: walk median %7.2f ms (max %7.2f), pyramid median %6.2f ms "
-                        "(max %6.2f)\n",
-                        style, name, walk_ms[walk_ms.size() / 2], walk_ms.back(),
-                        pyramid_ms[pyramid_ms.size() / 2], pyramid_ms.back());
+            std::printf(
+                "  %-7s %s: walk median %7.2f ms (max %7.2f), pyramid median %6.2f ms "
+                "(max %6.2f)\n",
+                style, name, walk_ms[walk_ms.size() / 2], walk_ms.back(),
+                pyramid_ms[pyramid_ms.size() / 2], pyramid_ms.back());
         }
     }
     std::printf("identical traces: %d of %d views\n", same, total);
 
     set_style(b.s, "classic");
     std::printf("the full walk where it stays (plot command to trace, best of 3)\n");
-    for (const char* line : {"plot v(1)", "plot v(1) xlog", "plot v(1) ylog", "plot v(3) polar",
-                             "plot v(3) smith"}) {
+    for (const char* line :
+         {"plot v(1)", "plot v(1) xlog", "plot v(1) ylog", "plot v(3) polar", "plot v(3) smith"}) {
         double best = 1e300;
         for (int k = 0; k < 3; k++) {
             double ms = 0;

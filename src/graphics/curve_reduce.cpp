@@ -131,7 +131,6 @@ class SegmentEmitter {
     bool started_ = false;
 };
 
-
 // Which side of a linear x axis's viewport an abscissa lies on, two device columns clear of
 // it: -1 left, 1 right, 0 near or inside (or not a number, or a log axis).
 class OutsideX {
@@ -333,7 +332,6 @@ bool linear_axes(const Graph& g) {
     return t != GridType::LogLog && t != GridType::XLog && t != GridType::YLog;
 }
 
-
 // A column with no more points than this is walked point by point.
 constexpr int kFewPoints = 16;
 
@@ -431,8 +429,9 @@ class SortedCurve {
         while (j < to) {
             const long column = static_cast<long>(raw_x(j));
             const double next = static_cast<double>(column + 1), own = static_cast<double>(column);
-            const int end = rising_ ? partition_index(j, to, [&](int k) { return raw_x(k) < next; })
-                                    : partition_index(j, to, [&](int k) { return raw_x(k) >= own; });
+            const int end = rising_
+                                ? partition_index(j, to, [&](int k) { return raw_x(k) < next; })
+                                : partition_index(j, to, [&](int k) { return raw_x(k) >= own; });
             if (end - j <= kFewPoints || !crowded_column(j, end, column)) walk(j, end);
             j = end;
         }
@@ -452,10 +451,10 @@ class SortedCurve {
             return std::max(raw_y(lo), raw_y(hi)) >= highest;
         };
         const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
-        const std::size_t low = pyramid_.first(y_, f, t, block_low,
-                                               [&](double v) { return raw_y(v) <= lowest; });
-        const std::size_t high = pyramid_.first(y_, f, t, block_high,
-                                                [&](double v) { return raw_y(v) >= highest; });
+        const std::size_t low =
+            pyramid_.first(y_, f, t, block_low, [&](double v) { return raw_y(v) <= lowest; });
+        const std::size_t high =
+            pyramid_.first(y_, f, t, block_high, [&](double v) { return raw_y(v) >= highest; });
         if (low >= t || high >= t) return false;
         reducer_.add_group(ColumnGroup{column, point(from), point(static_cast<int>(low)),
                                        point(static_cast<int>(high)), point(to - 1)});

@@ -32,9 +32,7 @@ unsigned run_parts(std::size_t count, Work work) {
     return parts;
 }
 
-std::size_t part_start(std::size_t count, unsigned t, unsigned parts) {
-    return count * t / parts;
-}
+std::size_t part_start(std::size_t count, unsigned t, unsigned parts) { return count * t / parts; }
 
 // The order of one stretch, and its first value, to be joined with the stretch before it.
 struct Stretch {
@@ -123,8 +121,7 @@ MinMaxPyramid::MinMaxPyramid(const double* v, std::size_t n) : n_(n) {
     }
 }
 
-void MinMaxPyramid::merge_range(std::size_t level, std::size_t lo, std::size_t hi,
-                                Range& r) const {
+void MinMaxPyramid::merge_range(std::size_t level, std::size_t lo, std::size_t hi, Range& r) const {
     auto take = [&](std::size_t i) {
         const double a = low_[level][i], b = high_[level][i];
         if (std::isnan(a)) r.has_nan = true;
@@ -144,8 +141,7 @@ void MinMaxPyramid::merge_range(std::size_t level, std::size_t lo, std::size_t h
     }
 }
 
-MinMaxPyramid::Range MinMaxPyramid::range(const double* v, std::size_t from,
-                                          std::size_t to) const {
+MinMaxPyramid::Range MinMaxPyramid::range(const double* v, std::size_t from, std::size_t to) const {
     Range r{v[from], v[from], false};
     auto scan = [&](std::size_t a, std::size_t b) {
         for (std::size_t j = a; j < b; j++) {

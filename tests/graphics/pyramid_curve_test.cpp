@@ -31,7 +31,7 @@ class PyramidCurve : public PlotTest {
             n.push_back(noise(rng));
             st.push_back(std::floor(i / 5000.0) * 0.25 - ((i / 977) % 2 ? 1 : 0));
             sine.push_back(std::sin(i * 3e-4));
-            holes.push_back(i % 20011 == 5 ? NAN
+            holes.push_back(i % 20011 == 5   ? NAN
                             : i % 30011 == 7 ? HUGE_VAL
                                              : std::sin(i * 7e-5) * 2);
         }
