@@ -56,6 +56,10 @@ void apply_zoom(GraphWindow& w, DataWindow& dw) {
     bool usable = std::isfinite(w.zoom_xlow) && std::isfinite(w.zoom_xhigh) &&
                   std::isfinite(w.zoom_ylow) && std::isfinite(w.zoom_yhigh);
     if (w.zoomed && !usable) w.zoomed = false;
+    w.data_xlow = dw.xmin;
+    w.data_xhigh = dw.xmax;
+    w.data_ylow = dw.ymin;
+    w.data_yhigh = dw.ymax;
     if (w.zoomed) {
         dw.xmin = w.zoom_xlow;
         dw.xmax = w.zoom_xhigh;

@@ -53,6 +53,12 @@ struct GraphWindow {
     double xmax = 0.0;
     double ymax = 0.0;
     double x_decades = 0.0;
+    // The data window of the graph last drawn as it stood before the zoom limits replaced it:
+    // the extent the window's zooms are measured against.
+    double data_xlow = 0.0;
+    double data_xhigh = 0.0;
+    double data_ylow = 0.0;
+    double data_yhigh = 0.0;
     // Viewport edges (logical units) and grid type of the graph last drawn for this window.
     ViewportBounds viewport;
     GridType grid_type = GridType::None;

@@ -43,15 +43,24 @@ double widest(const ModernCanvas& c, const std::vector<std::string>& texts, cons
     return w;
 }
 
-// The legend's entries in command order: the user's label, else the vector's name.
-std::vector<std::string> legend_texts(const Graph& g) {
+// True when the curve shows only the real part of its values: a complex vector drawn against
+// a scale on a rectangular grid (polar, Smith and scale-less plots draw both parts).
+bool shows_real_part(const Graph& g, const CurveNode& c) {
+    return c.vector && !c.vector->is_real() && !g.one_value && !g.grid.is_circular;
+}
+
+}  // namespace
+
+std::vector<std::string> gr_modern_legend_texts(const Graph& g) {
     std::vector<std::string> out;
-    for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it)
-        out.push_back(!it->label.empty() ? it->label : (it->vector ? it->vector->name : ""));
-    // An expression's name keeps the blanks typed around it.
-    for (std::string& text : out) {
+    for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it) {
+        const bool named = it->label.empty();
+        std::string text = named ? (it->vector ? it->vector->name : "") : it->label;
+        // An expression's name keeps the blanks typed around it.
         text.erase(0, text.find_first_not_of(" \t"));
         text.erase(text.find_last_not_of(" \t") + 1);
+        if (named && shows_real_part(g, *it)) text += " (real part)";
+        out.push_back(text);
     }
     // With two y axes each entry says which axis its curve is read on.
     if (g.modern.two_axes) {
@@ -61,6 +70,8 @@ std::vector<std::string> legend_texts(const Graph& g) {
     }
     return out;
 }
+
+namespace {
 
 void set_viewport(Graph& g, double left, double bottom, double right, double top) {
     Viewport& vp = g.viewport;
@@ -325,7 +336,7 @@ void draw_pieces(ModernCanvas& c, const Graph& g) {
 
 void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
     const ModernSizes& sz = g.modern.sz;
-    std::vector<std::string> texts = legend_texts(g);
+    std::vector<std::string> texts = gr_modern_legend_texts(g);
     if (texts.empty()) return;
     const double a = c.unit_aspect();
     const double w = g.modern.legend_width, h = g.modern.legend_height;
@@ -350,7 +361,7 @@ void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
 
 void size_legend(ModernCanvas& c, Graph& g) {
     const ModernSizes& sz = g.modern.sz;
-    std::vector<std::string> texts = legend_texts(g);
+    std::vector<std::string> texts = gr_modern_legend_texts(g);
     const double a = c.unit_aspect();
     const TextStyle t = gr_text_style(sz.caption, TextAlignH::Left, TextAlignV::Middle);
     g.modern.legend_width = widest(c, texts, t) + (sz.legend_sample + 3 * sz.legend_pad) / a;

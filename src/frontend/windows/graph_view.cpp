@@ -199,7 +199,8 @@ void GraphView::wheelEvent(QWheelEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool both = m & Qt::ControlModifier;
     const bool y_only = !both && (m & Qt::ShiftModifier);
-    app_.wheel_zoom(*this, e->position().toPoint(), turn / 120.0, !y_only, both || y_only);
+    app_.wheel_zoom(*this, e->position().toPoint(), turn / 120.0, !y_only, both || y_only,
+                    static_cast<long long>(e->timestamp()));
     e->accept();
 }
 
