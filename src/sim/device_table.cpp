@@ -11,7 +11,8 @@ namespace {
 
 using namespace dev;
 
-constexpr const char* kDiodeParams = "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af";
+constexpr const char* kDiodeParams =
+    "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af eg xti tnom";
 // Words after "[N]" are parameters of level N only.
 constexpr const char* kMosParams =
     "level vto kp gamma phi rd rs rsh cbd cbs is js pb cj mj cjsw mjsw fc cgso cgdo cgbo "
