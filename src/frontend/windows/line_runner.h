@@ -70,7 +70,7 @@ class LineRunner {
 
   private:
     // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
-    void trace_shown_limits(const GraphWindow& g);
+    void trace_shown_limits(const GraphWindow& g, const QWidget& view);
     void prepare(PainterSurface& surface, bool print) const;
 
     Session& session_;
