@@ -145,11 +145,6 @@ void qbe_charge(const BjtModel& m, double area, const BjtEval& ev, double vbe, d
     *cbe_c = m.tf * (arg3 - cbe_mod * ev.dqbdvc) / ev.qb;
 }
 
-template <class Add>
-void stamp_pair(const Bjt& t, int i, int j, double g, Add add) {
-    add(t.at(i, i), g), add(t.at(i, j), -g), add(t.at(j, i), -g), add(t.at(j, j), g);
-}
-
 // A current into terminal k that depends on vbe = v(B') - v(E') and vbc = v(B') - v(C'),
 // linearised, with its equal and opposite return into terminal r.
 template <class Add>
@@ -160,18 +155,6 @@ void stamp_controlled(const Bjt& t, int k, int r, double dvbe, double dvbc, Add 
         add(t.at(row, EP), -s * dvbe);
         add(t.at(row, CP), -s * dvbc);
     }
-}
-
-void stamp_charge(Bjt& t, LoadCtx& ctx, int i, int j, int k, double q, double c, double v) {
-    const int st = t.st + k;
-    ctx.q[st] = q;
-    double cur = ctx.ag0 * q + ctx.hist[st];
-    ctx.dq[st] = cur;
-    double geq = ctx.ag0 * c;
-    stamp_pair(t, i, j, geq, [&](int slot, double g) { ctx.a[slot] += g; });
-    double ieq = cur - geq * v;
-    ctx.rhs[t.t[i]] -= ieq;
-    ctx.rhs[t.t[j]] += ieq;
 }
 
 double param(const ModelCard& mc, const char* key, double fallback) {

@@ -91,6 +91,30 @@ inline void depletion(double c0, double vj, double m, double fc, double v, doubl
     }
 }
 
+// Stamps of the transistors, whose typed state gives the block's unknowns t[], the slot of
+// row terminal r and column terminal c as at(r, c), and its first charge st.
+
+// Adds conductance g between block terminals i and j through add(slot, value).
+template <class Dev, class Add>
+void stamp_pair(const Dev& t, int i, int j, double g, Add add) {
+    add(t.at(i, i), g), add(t.at(i, j), -g), add(t.at(j, i), -g), add(t.at(j, j), g);
+}
+
+// Charge k of the block, q between terminals i and j with capacitance c at voltage v: the
+// current of the integration rule and its linearisation.
+template <class Dev>
+void stamp_charge(const Dev& t, LoadCtx& ctx, int i, int j, int k, double q, double c, double v) {
+    const int st = t.st + k;
+    ctx.q[st] = q;
+    double cur = ctx.ag0 * q + ctx.hist[st];
+    ctx.dq[st] = cur;
+    double geq = ctx.ag0 * c;
+    stamp_pair(t, i, j, geq, [&](int slot, double g) { ctx.a[slot] += g; });
+    double ieq = cur - geq * v;
+    ctx.rhs[t.t[i]] -= ieq;
+    ctx.rhs[t.t[j]] += ieq;
+}
+
 // Card readers shared by several kinds.
 void read_value(CardArgs& a, ElementCard& e);  // one value (E, G)
 void resistor_read(CardArgs& a, ElementCard& e);

@@ -57,23 +57,6 @@ void gate_junction(double c0, double pb, double fc, double v, double* q, double*
     depletion(c0, pb, 0.5, fc, v, q, c);
 }
 
-template <class Add>
-void stamp_pair(const Jfet& t, int i, int j, double g, Add add) {
-    add(t.at(i, i), g), add(t.at(i, j), -g), add(t.at(j, i), -g), add(t.at(j, j), g);
-}
-
-void stamp_charge(Jfet& t, LoadCtx& ctx, int i, int j, int k, double q, double c, double v) {
-    const int st = t.st + k;
-    ctx.q[st] = q;
-    double cur = ctx.ag0 * q + ctx.hist[st];
-    ctx.dq[st] = cur;
-    double geq = ctx.ag0 * c;
-    stamp_pair(t, i, j, geq, [&](int slot, double g) { ctx.a[slot] += g; });
-    double ieq = cur - geq * v;
-    ctx.rhs[t.t[i]] -= ieq;
-    ctx.rhs[t.t[j]] += ieq;
-}
-
 double param(const ModelCard& mc, const char* key, double fallback) {
     auto it = mc.params.find(key);
     return it != mc.params.end() ? it->second : fallback;

@@ -140,26 +140,6 @@ void stamp_channel(const Mosfet& t, double gm, double gds, double gmb, Add add) 
     at(sr, G, -gm), at(sr, dr, -gds), at(sr, B, -gmb), at(sr, sr, gm + gds + gmb);
 }
 
-// Adds conductance g between block terminals i and j through add(slot, value).
-template <class Add>
-void stamp_pair(const Mosfet& t, int i, int j, double g, Add add) {
-    add(t.at(i, i), g), add(t.at(i, j), -g), add(t.at(j, i), -g), add(t.at(j, j), g);
-}
-
-// A charge q between block terminals i and j with capacitance c at voltage v: the current of
-// the integration rule and its linearisation.
-void stamp_charge(Mosfet& t, LoadCtx& ctx, int i, int j, int k, double q, double c, double v) {
-    const int st = t.st + k;
-    ctx.q[st] = q;
-    double cur = ctx.ag0 * q + ctx.hist[st];
-    ctx.dq[st] = cur;
-    double geq = ctx.ag0 * c;
-    stamp_pair(t, i, j, geq, [&](int slot, double g) { ctx.a[slot] += g; });
-    double ieq = cur - geq * v;
-    ctx.rhs[t.t[i]] -= ieq;
-    ctx.rhs[t.t[j]] += ieq;
-}
-
 // Meyer's capacitances plus the overlaps, in the circuit's order gate-source, gate-drain,
 // gate-bulk, from the channel's evaluation ev at vg, vd of the effective source and drain.
 void gate_caps_from(const Mosfet& t, const MosEval& ev, double vg, double vd, bool rev, double* c) {
