@@ -60,7 +60,7 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
         // X and Y are the point of the chart read: the mouse's, or the nearest curve point.
         box_->show_curve(QString::fromStdString(c->curve));
         p = c->point;
-        if (!c->curve.empty() && with_differences) mark_locked_press(view, *p);
+        if (!c->curve.empty() && with_differences) mark_locked_press(view, hit, *p);
     } else if (box_->locked()) {
         // With nothing to lock to (no graph) the bare position shows.
         std::optional<LockedPoint> locked =
