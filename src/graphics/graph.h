@@ -51,6 +51,8 @@ struct LogAxis {
     int decade_spacing = 0;
     int sub_ticks = 0;
     int decades_per_label = 0;
+    // An axis of one decade labels its lines at 2 and 5 times the decade as well.
+    bool label_2_5 = false;
 };
 
 // The chart of a polar or Smith grid. xaxis: radius, center (x), mrad (smallest distance),

@@ -37,6 +37,21 @@ struct ViewportBounds {
     int top = 0;
 };
 
+// What a graph drawn as one of several panes stacked over one x axis is told, and tells back.
+struct PaneLink {
+    bool in_panes = false;  // the legend stays inside the frame, which keeps its width
+    // Panes below the first take their x limits from it, zoomed or not; y stays their own.
+    bool x_follows = false;
+    double x_low = 0.0;
+    double x_high = 0.0;
+    // The modern layout keeps at least these margins (logical x units) beside the frame, so
+    // every pane's frame spans the same x; it reports the margins it would have taken.
+    double min_left = 0.0;
+    double min_right = 0.0;
+    double want_left = 0.0;
+    double want_right = 0.0;
+};
+
 // The graph-related part of a plot window's record. Each front end owns one per window (the
 // terminal program one for itself) and points GraphState::current_window at the one in use.
 struct GraphWindow {
@@ -53,6 +68,12 @@ struct GraphWindow {
     double xmax = 0.0;
     double ymax = 0.0;
     double x_decades = 0.0;
+    // The data window of the graph last drawn as it stood before the zoom limits replaced it:
+    // the extent the window's zooms are measured against.
+    double data_xlow = 0.0;
+    double data_xhigh = 0.0;
+    double data_ylow = 0.0;
+    double data_yhigh = 0.0;
     // Viewport edges (logical units) and grid type of the graph last drawn for this window.
     ViewportBounds viewport;
     GridType grid_type = GridType::None;
@@ -61,4 +82,6 @@ struct GraphWindow {
     // The graph last drawn for this window (0 for none); it is destroyed when the window draws
     // a new one or closes, so repaints do not pile up graphs.
     int last_graph_id = 0;
+    // Set only while the graph is drawn as a pane of a window of several.
+    PaneLink pane;
 };

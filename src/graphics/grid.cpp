@@ -286,6 +286,8 @@ AxisLimits gr_log_limits(Session& s, Graph& graph, double low, double high, int 
     int decades = hi - lo;
     a.sub_ticks = 8 / decades;
     a.decades_per_label = decades > 10 ? decades / 8 + 1 : 1;
+    // One decade alone gives two labels: the lines at 2 and 5 say where the axis stands.
+    a.label_2_5 = decades == 1;
     a.decade_spacing = span_of(graph, axis) * a.decades_per_label / decades;
     a.high_decade = hi;
     a.low_decade = lo;
@@ -365,9 +367,10 @@ void gr_log_axis(Session& s, Graph& graph, int axis) {
         for (int i = 1; i <= a.sub_ticks; i++) {
             int k = gr_clamp_int(std::ceil(10.0 * i / a.sub_ticks), 0, 10);
             if (k >= 10) break;
-            if (lines)
-                grid_line(s, graph, axis,
-                          start + pos + gr_device_int(std::log10(k) * a.decade_spacing));
+            const int at = start + pos + gr_device_int(std::log10(k) * a.decade_spacing);
+            if (lines) grid_line(s, graph, axis, at);
+            if (a.label_2_5 && (k == 2 || k == 5))
+                axis_label(s, graph, axis, at, string_printf("%de%d", k, d));
         }
         pos += a.decade_spacing;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/device.h"
 
@@ -102,6 +103,10 @@ void gr_modern_layout(Session& s, Graph& graph);
 // graph's pieces, joined to the piece before it where it continues it.
 void gr_modern_segment(Session& s, Graph& graph, const Vector& v, double x, double y, double px,
                        double py, int index);
+// The legend's entries in command order: the user's label, else the curve's name, which says
+// " (real part)" when only the real part of a complex curve is drawn; with two y axes each
+// entry names its axis.
+std::vector<std::string> gr_modern_legend_texts(const Graph& graph);
 // After the last curve: places the legend where it covers least of the curves, then draws
 // title, grid, curves, axes and legend, and lets the pieces go.
 void gr_modern_finish(Session& s, Graph& graph);

@@ -43,15 +43,24 @@ double widest(const ModernCanvas& c, const std::vector<std::string>& texts, cons
     return w;
 }
 
-// The legend's entries in command order: the user's label, else the vector's name.
-std::vector<std::string> legend_texts(const Graph& g) {
+// True when the curve shows only the real part of its values: a complex vector drawn against
+// a scale on a rectangular grid (polar, Smith and scale-less plots draw both parts).
+bool shows_real_part(const Graph& g, const CurveNode& c) {
+    return c.vector && !c.vector->is_real() && !g.one_value && !g.grid.is_circular;
+}
+
+}  // namespace
+
+std::vector<std::string> gr_modern_legend_texts(const Graph& g) {
     std::vector<std::string> out;
-    for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it)
-        out.push_back(!it->label.empty() ? it->label : (it->vector ? it->vector->name : ""));
-    // An expression's name keeps the blanks typed around it.
-    for (std::string& text : out) {
+    for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it) {
+        const bool named = it->label.empty();
+        std::string text = named ? (it->vector ? it->vector->name : "") : it->label;
+        // An expression's name keeps the blanks typed around it.
         text.erase(0, text.find_first_not_of(" \t"));
         text.erase(text.find_last_not_of(" \t") + 1);
+        if (named && shows_real_part(g, *it)) text += " (real part)";
+        out.push_back(text);
     }
     // With two y axes each entry says which axis its curve is read on.
     if (g.modern.two_axes) {
@@ -61,6 +70,8 @@ std::vector<std::string> legend_texts(const Graph& g) {
     }
     return out;
 }
+
+namespace {
 
 void set_viewport(Graph& g, double left, double bottom, double right, double top) {
     Viewport& vp = g.viewport;
@@ -145,8 +156,8 @@ struct LegendPlace {
 
 // Places in the grid area in the order tried, corners first; the first one that covers
 // nothing wins, else the box goes outside on the right when the grid keeps most of its width,
-// else into the least-covering place.
-LegendPlace place_legend(const Graph& g, const Occupancy& o) {
+// else into the least-covering place (always inside when it may not go outside).
+LegendPlace place_legend(const Graph& g, const Occupancy& o, bool may_go_outside) {
     const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
     const double w = g.modern.legend_width, h = g.modern.legend_height;
@@ -170,7 +181,7 @@ LegendPlace place_legend(const Graph& g, const Occupancy& o) {
             best = p;
         }
     }
-    if (w + sz.edge * 2 < vp.width * 0.35) return {0, 0, true};
+    if (may_go_outside && w + sz.edge * 2 < vp.width * 0.35) return {0, 0, true};
     return best;
 }
 
@@ -325,7 +336,7 @@ void draw_pieces(ModernCanvas& c, const Graph& g) {
 
 void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
     const ModernSizes& sz = g.modern.sz;
-    std::vector<std::string> texts = legend_texts(g);
+    std::vector<std::string> texts = gr_modern_legend_texts(g);
     if (texts.empty()) return;
     const double a = c.unit_aspect();
     const double w = g.modern.legend_width, h = g.modern.legend_height;
@@ -350,7 +361,7 @@ void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
 
 void size_legend(ModernCanvas& c, Graph& g) {
     const ModernSizes& sz = g.modern.sz;
-    std::vector<std::string> texts = legend_texts(g);
+    std::vector<std::string> texts = gr_modern_legend_texts(g);
     const double a = c.unit_aspect();
     const TextStyle t = gr_text_style(sz.caption, TextAlignH::Left, TextAlignV::Middle);
     g.modern.legend_width = widest(c, texts, t) + (sz.legend_sample + 3 * sz.legend_pad) / a;
@@ -363,7 +374,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     const ModernRequest& req = s.gr.modern_request;
     struct {
         bool x, y;
-    } typed = {req.x_typed || gr_window(s).zoomed, req.y_typed || gr_window(s).zoomed};
+    } typed = {req.x_typed || gr_window(s).zoomed || gr_window(s).pane.x_follows,
+               req.y_typed || gr_window(s).zoomed};
     ModernCanvas c(s);
     g.modern.sz = gr_modern_sizes(c.size_scale());
     const ModernSizes& sz = g.modern.sz;
@@ -429,6 +441,13 @@ void gr_modern_layout(Session& s, Graph& g) {
         g.modern.y2_room = sz.edge / a + sz.caption * 1.5 / a + widest(c, y2.labels, label) +
                            (sz.tick + 2 * sz.label_gap) / a;
         right = std::max(right, g.modern.y2_room);
+    }
+    PaneLink& pane = gr_window(s).pane;
+    pane.want_left = left;
+    pane.want_right = right;
+    if (pane.in_panes) {
+        left = std::max(left, pane.min_left);
+        right = std::max(right, pane.min_right);
     }
     set_viewport(g, left, bottom, right, top + sz.label / 2);
     g.grid.valid = true;
@@ -513,7 +532,8 @@ void gr_modern_finish(Session& s, Graph& g) {
         at.x = chart.x_offset + chart.width + sz.edge;
         at.y = chart.y_offset + chart.height - g.modern.legend_height;
     } else if (legend) {
-        at = place_legend(g, occupancy_of(g));
+        // A pane keeps its frame as wide as the others'.
+        at = place_legend(g, occupancy_of(g), !gr_window(s).pane.in_panes);
         if (at.outside) {
             make_room_right(s, g);
             const Viewport& vp = g.viewport;

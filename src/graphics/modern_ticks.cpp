@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMinDivisions = 4;
 constexpr int kMaxLabelledDecades = 10;
+constexpr double kShortLogSpan = 1.5;  // decades
 // SI prefixes for powers of a thousand from -5 (femto) to 4 (tera).
 constexpr const char* kPrefixes[] = {"f", "p", "n", "µ", "m", "", "k", "M", "G", "T"};
 constexpr int kLowestPrefix = -5;
@@ -203,8 +204,9 @@ TickChoice gr_log_ticks(double low, double high, bool typed) {
             }
         }
     }
-    // Less than two decades shown: the minor lines at 2 and 5 are labelled too.
-    if (t.major.size() < 2 && !powers) {
+    // Less than a decade and a half shown (or a single decade line): the minor lines at 2 and
+    // 5 are labelled too.
+    if ((t.major.size() < 2 || hi_dec - lo_dec < kShortLogSpan) && !powers) {
         for (double v : t.minor) {
             double mant = v / std::pow(10.0, std::floor(std::log10(v) + 1e-9));
             if (std::fabs(mant - 2) > 1e-6 && std::fabs(mant - 5) > 1e-6) continue;

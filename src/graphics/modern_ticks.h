@@ -27,7 +27,8 @@ constexpr double kModernHeadroom = 0.04;
 // kept exactly; automatic ones get kModernHeadroom on each side.
 constexpr int kModernMaxDivisions = 100;
 TickChoice gr_linear_ticks(double low, double high, bool typed, double delta = 0.0);
-// A logarithmic axis (limits > 0): labelled decades, minor lines at 2 to 9 times each decade.
+// A logarithmic axis (limits > 0): labelled decades, minor lines at 2 to 9 times each decade;
+// an axis of less than a decade and a half labels its lines at 2 and 5 times a decade as well.
 // Typed limits are kept; automatic ones go out to whole decades.
 TickChoice gr_log_ticks(double low, double high, bool typed);
 // A value in SI form with the prefix given as a power of a thousand (-5 "f" to 4 "T") and as

@@ -9,7 +9,8 @@ namespace {
 
 using namespace dev;
 
-constexpr const char* kDiodeParams = "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af";
+constexpr const char* kDiodeParams =
+    "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af eg xti tnom";
 constexpr const char* kMosParams =
     "level vto kp gamma phi lambda rd rs rsh cbd cbs is js pb cj mj cjsw mjsw fc cgso cgdo cgbo "
     "tox ld wd uo u0 nsub nss tpg kf af tnom";

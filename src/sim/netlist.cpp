@@ -51,6 +51,7 @@ class CardReader {
     void step_card(const Card& c);
     void mc_card(const Card& c);
     void apply_step();
+    void warn_fixed_temperature(const Origin& at);
     void param_card(const Card& c, Scope& scope);
     void func_card(const Card& c);
     void model_card(const Card& c);
@@ -203,14 +204,12 @@ void CardReader::run(const std::vector<Card>& cards) {
         }
     }
     for (const Card* c : steps) step_card(*c);
-    for (const StepSpec& st : out_->steps) {
-        if (st.kind == StepKind::Temp && !point_) {
-            warn(st.at, "JFETs and switches stay at their TNOM when 'temp' is stepped");
-        }
-    }
     std::vector<std::string> stack;
     out_->elements.reserve(elements.size());
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
+    for (const StepSpec& st : out_->steps) {
+        if (st.kind == StepKind::Temp && !point_) warn_fixed_temperature(st.at);
+    }
     apply_step();
     // Element initial conditions count only with uic, as they always have; say so.
     bool plain_tran = false;
@@ -762,6 +761,26 @@ void CardReader::mc_card(const Card& c) {
     if (n < 1 || n != std::floor(n) || n > 100000) fail(c.at, "bad number of runs in '.mc'");
     out_->mc_runs = static_cast<int>(n);
     out_->mc_at = c.at;
+}
+
+// Junction devices whose models have no temperature rule keep their TNOM values at every
+// temperature: said once per kind, naming its first element, when the temperature is swept.
+void CardReader::warn_fixed_temperature(const Origin& at) {
+    std::map<const DeviceRow*, std::pair<std::string, size_t>> fixed;
+    std::vector<const DeviceRow*> order;
+    for (const ElementCard& e : out_->elements) {
+        const DeviceRow* row = device_row(e.type);
+        if (!row || !device_knows_param(*row, "is") || device_knows_param(*row, "tnom")) continue;
+        auto [it, fresh] = fixed.try_emplace(row, e.name, 0);
+        if (fresh) order.push_back(row);
+        ++it->second.second;
+    }
+    for (const DeviceRow* row : order) {
+        const auto& [name, count] = fixed[row];
+        std::string more = count > 1 ? " (and " + std::to_string(count - 1) + " more)" : "";
+        warn(at, std::string("the ") + row->what + " " + name + more +
+                     " stays at its TNOM values when 'temp' is stepped");
+    }
 }
 
 // The step's temperature and source values, once every card is read.

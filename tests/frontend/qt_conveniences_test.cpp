@@ -42,6 +42,7 @@ class ConveniencesTest : public QObject {
     void cleanup();
     void wheelZoomsAboutTheMouse();
     void keysPanAndStepThroughTheHistory();
+    void aWheelBurstIsOneStepAndTheWheelStops();
     void everyZoomKindIsInTheHistory();
     void standardShortcuts();
     void rewriteInPlaceShowsTheBar();
@@ -56,9 +57,12 @@ class ConveniencesTest : public QObject {
 
   private:
     PlotWindow* plot_window_with(const std::string& line);
-    void wheel(GraphView* v, QPoint at, int delta, Qt::KeyboardModifiers m = {});
+    // A wheel turn at time ms (by default a second after the one before, so that turns in a
+    // test make a step each).
+    void wheel(GraphView* v, QPoint at, int delta, Qt::KeyboardModifiers m = {}, long ms = -1);
 
     std::unique_ptr<AppFixture> app_;
+    long wheel_ms_ = 0;
     std::unique_ptr<QTemporaryDir> dir_;
     QString raw_;
 };
@@ -88,9 +92,11 @@ PlotWindow* ConveniencesTest::plot_window_with(const std::string& line) {
     return w;
 }
 
-void ConveniencesTest::wheel(GraphView* v, QPoint at, int delta, Qt::KeyboardModifiers m) {
+void ConveniencesTest::wheel(GraphView* v, QPoint at, int delta, Qt::KeyboardModifiers m, long ms) {
+    wheel_ms_ = ms >= 0 ? ms : wheel_ms_ + 1000;
     QWheelEvent e(QPointF(at), QPointF(v->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                   Qt::NoButton, m, Qt::NoScrollPhase, false);
+    e.setTimestamp(static_cast<quint64>(wheel_ms_));
     QApplication::sendEvent(v, &e);
 }
 
@@ -224,6 +230,42 @@ void ConveniencesTest::keysPanAndStepThroughTheHistory() {
     QTest::keyClick(m.main_view(), Qt::Key_Backspace);
     QVERIFY(!m.main_record().graph.zoomed);
     QVERIFY(!g.zoomed);
+}
+
+void ConveniencesTest::aWheelBurstIsOneStepAndTheWheelStops() {
+    PlotWindow* w = plot_window_with("plot v(in)");
+    GraphView* v = w->view();
+    GraphWindow& g = w->record().graph;
+    // Up and Down move y alone, by a tenth of its span.
+    const double y0 = g.ymin, y1 = g.ymax, x0 = g.xmin, x1 = g.xmax;
+    QTest::keyClick(v, Qt::Key_Up);
+    near(g.zoom_ylow, y0 + (y1 - y0) / 10);
+    near(g.zoom_xlow, x0);
+    near(g.zoom_xhigh, x1);
+    QTest::keyClick(v, Qt::Key_Down);
+    near(g.zoom_ylow, y0);
+    const ZoomView start = zoom_view_of(g);
+    // Four notches 100 ms apart: one step; Back returns to before them.
+    const long t = 50000;
+    for (int i = 0; i < 4; i++) wheel(v, QPoint(500, 300), 120, {}, t + 100 * i);
+    const ZoomView burst = zoom_view_of(g);
+    QVERIFY(g.zoom_xhigh - g.zoom_xlow < 0.5 * (x1 - x0));
+    // A notch 700 ms after the burst is a step of its own.
+    wheel(v, QPoint(500, 300), 120, {}, t + 1000);
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QVERIFY(zoom_view_of(g) == burst);
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QVERIFY(zoom_view_of(g) == start);
+    // Zooming out stops at a thousand times the data's span, and the window stays drawn.
+    for (int i = 0; i < 60; i++) wheel(v, QPoint(500, 300), -120);
+    const double data_span = g.data_xhigh - g.data_xlow;
+    QVERIFY(data_span > 0);
+    QVERIFY2(std::fabs((g.zoom_xhigh - g.zoom_xlow) / data_span - 1000) < 1e-6,
+             qPrintable(QString::number((g.zoom_xhigh - g.zoom_xlow) / data_span)));
+    const long runs = app_->window->picture_runs();
+    wheel(v, QPoint(500, 300), -120);
+    QCOMPARE(app_->window->picture_runs(), runs);  // at the bound nothing is drawn again
+    QVERIFY(w->record().graph.flags.run_on_paint);
 }
 
 void ConveniencesTest::everyZoomKindIsInTheHistory() {

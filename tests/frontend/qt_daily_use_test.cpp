@@ -13,6 +13,8 @@
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
+#include "graphics/graph.h"
+#include "graphics/modern.h"
 #include "vectors/vectors.h"
 
 class DailyUseTest : public QObject {
@@ -26,6 +28,7 @@ class DailyUseTest : public QObject {
     void consoleRunsLinesIntoThePane();
     void lineThatCannotBeDrawnShowsWhy();
     void zoomItemsOfTheAxisMenu();
+    void anAcLineOfRealLookingNamesSaysItIsTheRealPart();
 
   private:
     QImage picture(WindowRecord& r) { return app_->window->view_of(r)->picture(); }
@@ -205,6 +208,27 @@ void DailyUseTest::zoomItemsOfTheAxisMenu() {
     m.command(MenuId::ZoomForward);
     m.command(MenuId::ZoomForward);
     QVERIFY(!main.graph.zoomed);
+}
+
+void DailyUseTest::anAcLineOfRealLookingNamesSaysItIsTheRealPart() {
+    MainWindow& m = *app_->window;
+    m.set_modern_style(true);
+    const QString ac = dir_->filePath("ac.raw");
+    write_ac_rawfile(ac, 21);
+    QVERIFY(m.load_database(ac));
+    m.new_plot_window();
+    WindowRecord& plot = m.plot_windows().back()->record();
+    plot.analysis_choice = AnalysisChoice::Ac;
+    // The main window (its choice follows the load) and a plot window alike.
+    for (WindowRecord* r : {&m.main_record(), &plot}) {
+        QCOMPARE(r->analysis_choice, AnalysisChoice::Ac);
+        QVERIFY(m.store_command(*r, "plot v(out) mag(v(out))"));
+        QVERIFY(r->graph.flags.run_on_paint);
+        const Graph* g = graph_find(app_->session, r->graph.last_graph_id);
+        QVERIFY(g);
+        QCOMPARE(gr_modern_legend_texts(*g),
+                 (std::vector<std::string>{"v(out) (real part)", "mag(v(out))"}));
+    }
 }
 
 QTEST_MAIN(DailyUseTest)

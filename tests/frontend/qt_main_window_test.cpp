@@ -83,6 +83,7 @@ const Item kItems[] = {
     {4012, "A&xis", "Zoom &In", "Ctrl++; Ctrl+=", false},
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
+    {4121, "&Window", "Add &Pane", "", false},
     {4006, "&Window", "&Messages", "", true},
     {4102, "&Window", "&Signals", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},

@@ -361,6 +361,40 @@ TEST_F(ModernGraph, AsLabelsNameTheCurves) {
     EXPECT_NE(t.sink.reports(), "");
 }
 
+// plot v(out) on an AC plot draws the real part of v(out) against the frequency: the legend
+// says so, where a name alone reads as the whole (magnitude-like) value.
+TEST_F(ModernGraph, AComplexCurveOnAScaleSaysItIsTheRealPart) {
+    add_ac();
+    struct Case {
+        const char* line;
+        const char* legend;  // the legend's entries, "|" between them
+    };
+    const Case cases[] = {
+        {"plot v(out)", "v(out) (real part)"},
+        {"plot v(out) mag(v(out)) xlog", "v(out) (real part)|mag(v(out))"},
+        {"plot real(v(out)) imag(v(out))", "real(v(out))|imag(v(out))"},
+        {"plot v(out) as Gain", "Gain"},
+        // Polar and Smith charts draw both parts.
+        {"plot v(out) polar", "v(out)"},
+        {"plot v(out) smith", "v(out)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        surface.clear();
+        t.sink.clear();
+        t.run({c.line});
+        EXPECT_EQ(t.sink.reports(), "");
+        std::string legend;
+        for (const std::string& text : legend_texts()) legend += (legend.empty() ? "" : "|") + text;
+        EXPECT_EQ(legend, c.legend);
+    }
+    // The classic style draws the same line without a legend's word about it.
+    set_option("graphstyle", VAR_STRING, 0, "classic");
+    surface.clear();
+    t.run({"plot v(out)"});
+    EXPECT_EQ(surface.trace().find("real part"), std::string::npos);
+}
+
 TEST_F(ModernGraph, ElevenCurvesChangeDashesAfterTheTenColours) {
     for (int n = 0; n < 12; n++) {
         SCOPED_TRACE(n);

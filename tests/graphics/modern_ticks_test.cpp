@@ -149,6 +149,10 @@ TEST(ModernTicks, LogDecadesMinorLinesAndLimits) {
         {20, 5e4, true, 20, 5e4, "100 1k 10k", 8 + 8 + 8 + 4},
         // Less than two decades shown: the 2 and 5 lines are labelled as well.
         {150, 900, true, 150, 900, "200 500", 8},
+        // Less than a decade and a half: 2 and 5 besides the decades, typed or rounded out.
+        {800, 1.2e4, true, 800, 1.2e4, "1k 2k 5k 10k", 2 + 8},
+        {20, 90, false, 10, 100, "10 20 50 100", 8},
+        {20, 300, false, 10, 1000, "10 100 1k", 8 * 2},
         {1e-12, 1e-9, true, 1e-12, 1e-9, "1p 10p 100p 1n", 8 * 3},
         // Past the prefixes: powers of ten.
         {1e-20, 1e-17, true, 1e-20, 1e-17, "10⁻²⁰ 10⁻¹⁹ 10⁻¹⁸ 10⁻¹⁷", 8 * 3},

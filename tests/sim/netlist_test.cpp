@@ -111,7 +111,7 @@ TEST(SimNetlist, StepCards) {
         SCOPED_TRACE(c.card);
         Netlist n = parse_ok(std::string("t\n.param x=4\nR1 a 0 1\n") + c.card + "\n.op\n");
         ASSERT_EQ(n.steps.size(), 1u);
-        EXPECT_EQ(n.warnings.size(), c.kind == StepKind::Temp ? 1u : 0u);
+        EXPECT_TRUE(n.warnings.empty());
         EXPECT_EQ(n.steps[0].kind, c.kind);
         EXPECT_EQ(n.steps[0].name, c.name);
         ASSERT_EQ(n.steps[0].values.size(), c.values.size());

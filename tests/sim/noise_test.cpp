@@ -81,6 +81,46 @@ TEST(SimNoise, DiodeShotNoise) {
                 2e-4 * std::sqrt(2 * kCharge * i));
 }
 
+// A common-emitter stage with an ideal transistor (no Early effect, no resistances): the
+// collector's shot noise 2qIc and the load's 4kT/RL flow in RL; driven from a current source,
+// the base's shot noise 2qIb flows in r_pi and comes out BF times larger. Ic from the
+// operating point: (VCC - v(c)) / RL.
+TEST(SimNoise, BipolarCollectorAndBaseShotNoise) {
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* input;
+        bool base_noise;  // a current drive leaves the base's noise unshorted
+    };
+    const Case cases[] = {
+        {"voltage drive", "V1 b 0 DC 0.65 AC 1\n", "V1", false},
+        {"current drive", "I1 0 b DC 10u AC 1\n", "I1", true},
+    };
+    const double rl = 1e3, vcc = 5, bf = 80, kt = kBoltzmann * kTemp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SimOut s = simulate(std::string("ce\n") + c.drive +
+                                  "VCC vcc 0 5\nRL vcc c 1k\nQ1 c b 0 qn\n"
+                                  ".model qn npn IS=1e-14 BF=80\n.op\n.noise v(c) " +
+                                  c.input + " dec 1 1k 10k\n");
+        ASSERT_TRUE(s.ok) << s.error;
+        ASSERT_EQ(s.plots.size(), 3u);
+        const double ic = (vcc - real_at(s.plots[0], 0, "v(c)")) / rl;
+        const double ib = ic / bf;
+        double want = 2 * kCharge * ic * rl * rl + 4 * kt * rl;
+        if (c.base_noise) want += bf * bf * 2 * kCharge * ib * rl * rl;
+        const RawPlot& p = s.plots[1];
+        for (size_t j = 0; j < p.points; ++j) {
+            EXPECT_NEAR(real_at(p, j, "onoise_spectrum"), std::sqrt(want), 1e-6 * std::sqrt(want));
+            // Input referred through the stage's gain: gm RL from the base voltage, BF RL from
+            // the base current.
+            const double gain = c.base_noise ? bf * rl : ic / (kt / kCharge) * rl;
+            EXPECT_NEAR(real_at(p, j, "inoise_spectrum"), std::sqrt(want) / gain,
+                        1e-6 * std::sqrt(want) / gain);
+        }
+    }
+}
+
 // .tf of a divider driven by a voltage source and of a resistor fed by a current source.
 TEST(SimTransferFunction, GainAndResistances) {
     struct Case {

@@ -1,6 +1,9 @@
 // The korva32 program as users and the viewer meet it: command line, error reports and exit
 // status, result files, and rawfiles that the viewer loads and analyses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/constants.h"
 #include "support/temp_dir.h"
@@ -42,19 +46,32 @@ class KorvaProgram : public ::testing::Test {
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
-    // Paths here are the test's own; the quoting only guards blanks.
-    Outcome run(const std::string& program, const std::string& args) {
+    // The program started straight from an argument list, no shell between: standard output
+    // and error each into a file of the test's folder.
+    Outcome run(const char* program, const std::vector<std::string>& args) {
         fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        std::string cmd =
-            "'" + program + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int rc = std::system(cmd.c_str());
-        Outcome r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+        std::vector<std::string> words{program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int rc = -1;
+        if (pid < 0 || waitpid(pid, &rc, 0) != pid) rc = -1;
+        Outcome r{rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
         fs::remove(out);
         fs::remove(err);
         return r;
     }
-    Outcome korva(const std::string& args) { return run(KORVA_BINARY, args); }
-    Outcome marvik(const std::string& args) { return run(MARVIK_BINARY, args); }
+    Outcome korva(const std::vector<std::string>& args) { return run(KORVA_BINARY, args); }
+    Outcome marvik(const std::vector<std::string>& args) { return run(MARVIK_BINARY, args); }
     // Files in the directory besides the circuits, for "nothing left behind".
     std::vector<std::string> results() {
         std::vector<std::string> names;
@@ -69,19 +86,19 @@ class KorvaProgram : public ::testing::Test {
 };
 
 TEST_F(KorvaProgram, HelpVersionAndUsageErrors) {
-    Outcome r = korva("--version");
+    Outcome r = korva({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "korva32 circuit simulator, version 1.0\n");
-    r = korva("--help");
+    r = korva({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Usage: korva32 CIRCUIT [-r RESULT] [-a]"), std::string::npos);
-    r = korva("");
+    r = korva({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: no circuit file given");
-    r = korva("a.cir -q");
+    r = korva({"a.cir", "-q"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: unknown option '-q'");
-    r = korva("a.cir -r");
+    r = korva({"a.cir", "-r"});
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "korva32: option '-r' needs a file name");
 }
 
@@ -90,7 +107,7 @@ TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
         write("lowpass.v2.cir",
               "RC low pass\nV1 in 0 DC 1 AC 1\nR1 in out 1k\nC1 out 0 1u\n.op\n.ac dec 10 10 10k\n"
               ".tran 0.1m 5m\n.end\n");
-    Outcome r = korva("'" + c.string() + "'");
+    Outcome r = korva({c.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     fs::path bin = dir_ / "lowpass.v2.raw";
@@ -102,11 +119,11 @@ TEST_F(KorvaProgram, DefaultResultNameAndViewerLoadsBothFormats) {
                   std::string(19, ' ') + "\nCommand: # korva32 circuit simulator, version 1.0\n"),
         std::string::npos)
         << head;
-    ASSERT_EQ(korva("'" + c.string() + "' -a -r '" + (dir_ / "text.raw").string() + "'").status, 0);
+    ASSERT_EQ(korva({c.string(), "-a", "-r", (dir_ / "text.raw").string()}).status, 0);
     EXPECT_NE(slurp(dir_ / "text.raw").find("\nValues:\n 0\t"), std::string::npos);
     for (const char* f : {"lowpass.v2.raw", "text.raw"}) {
         SCOPED_TRACE(f);
-        Outcome v = marvik("'" + (dir_ / f).string() + "' -c display");
+        Outcome v = marvik({(dir_ / f).string(), "-c", "display"});
         EXPECT_EQ(v.status, 0) << v.err;
         EXPECT_EQ(v.err.find("Error"), std::string::npos) << v.err;
         EXPECT_NE(v.out.find("Name: Operating Point"), std::string::npos);
@@ -157,7 +174,7 @@ TEST_F(KorvaProgram, ErrorsReportFileAndLineAndWriteNothing) {
         SCOPED_TRACE(c.name);
         fs::path cir = write("c.cir", c.netlist);
         fs::path raw = dir_ / "c.raw";
-        Outcome r = korva("'" + cir.string() + "' -r '" + raw.string() + "'");
+        Outcome r = korva({cir.string(), "-r", raw.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Error: " + cir.string() + ":" + c.message + "\n");
         EXPECT_EQ(results(), std::vector<std::string>{});
@@ -166,23 +183,23 @@ TEST_F(KorvaProgram, ErrorsReportFileAndLineAndWriteNothing) {
 
 TEST_F(KorvaProgram, NoAnalysisAndUnreadableCircuit) {
     fs::path cir = write("c.cir", "t\nR1 a 0 1\n.end\n");
-    Outcome r = korva("'" + cir.string() + "'");
+    Outcome r = korva({cir.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: " + cir.string() + ": no analysis ('.op', '.dc', '.ac' or '.tran')\n");
     cir = write("c.cir", "t\n.op\n");
-    r = korva("'" + cir.string() + "'");
+    r = korva({cir.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: " + cir.string() + ": the circuit has no elements\n");
     cir = write("c.cir", "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
-    r = korva("'" + cir.string() + "' -r '" + (dir_ / "no/such/dir/c.raw").string() + "'");
+    r = korva({cir.string(), "-r", (dir_ / "no/such/dir/c.raw").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot write '" + (dir_ / "no/such/dir/c.raw").string() +
                          "': No such file or directory\n");
-    r = korva("'" + cir.string() + "' -r '" + (dir_ / "." / "c.cir").string() + "'");
+    r = korva({cir.string(), "-r", (dir_ / "." / "c.cir").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: RESULT is an input of this run\n");
     EXPECT_EQ(slurp(cir), "t\nR1 a 0 1\nI1 0 a 1\n.op\n");
-    r = korva("'" + (dir_ / "none.cir").string() + "'");
+    r = korva({(dir_ / "none.cir").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: cannot open '" + (dir_ / "none.cir").string() + "'\n");
     EXPECT_EQ(results(), std::vector<std::string>{});
@@ -210,7 +227,7 @@ TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
         SCOPED_TRACE(c.name);
         fs::path cir = write("c.cir", c.netlist);
         fs::path raw = dir_ / "c.raw";
-        Outcome r = korva("'" + cir.string() + "' -r '" + raw.string() + "'");
+        Outcome r = korva({cir.string(), "-r", raw.string()});
         EXPECT_EQ(r.status, 1);
         std::string first = "Error: " + cir.string() + ":" + c.message;
         EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
@@ -219,7 +236,7 @@ TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
                   std::string::npos)
             << r.err;
         ASSERT_TRUE(fs::exists(raw));
-        Outcome v = marvik("'" + raw.string() + "' -c display");
+        Outcome v = marvik({raw.string(), "-c", "display"});
         EXPECT_NE(v.out.find("Name: Transient Analysis"), std::string::npos) << v.out;
         fs::remove(raw);
         EXPECT_EQ(results(), std::vector<std::string>{});
@@ -232,8 +249,8 @@ TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
     fs::path cir = write("clip.cir",
                          "clipper\nV1 in 0 SIN(0 3 1k)\nR1 in out 1k\nD1 out 0 dd\nD2 0 out dd\n"
                          ".model dd D IS=1e-14\n.tran 5u 2m 0 1u\n");
-    ASSERT_EQ(korva("'" + cir.string() + "'").status, 0);
-    Outcome v = marvik("'" + (dir_ / "clip.raw").string() + "' -c 'fourier 1k v(out)'");
+    ASSERT_EQ(korva({cir.string()}).status, 0);
+    Outcome v = marvik({(dir_ / "clip.raw").string(), "-c", "fourier 1k v(out)"});
     ASSERT_EQ(v.status, 0) << v.err;
     std::vector<double> mag(10, -1);
     std::istringstream lines(v.out);
@@ -316,7 +333,7 @@ TEST_F(KorvaProgram, ProgressOfALongTransient) {
     net += ".tran 1n 30u 0 1n\n";
     fs::path cir = write("long.cir", net);
     auto t0 = std::chrono::steady_clock::now();
-    Outcome r = korva("'" + cir.string() + "'");
+    Outcome r = korva({cir.string()});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.err);
@@ -470,7 +487,7 @@ TEST_F(KorvaProgram, OutOfMemoryKeepsThePointsSoFar) {
               "Error: not enough memory\nWarning: the results up to that point are "
               "written to '" +
                   raw.string() + "'\n");
-    Outcome v = marvik("'" + raw.string() + "' -c display");
+    Outcome v = marvik({raw.string(), "-c", "display"});
     EXPECT_NE(v.out.find("Name: Operating Point"), std::string::npos) << v.out << v.err;
 }
 
@@ -485,7 +502,7 @@ TEST_F(KorvaProgram, ResultThatIsAnInputIsRefused) {
     for (const fs::path& result : {inc, cir, dir_ / "sub" / "link.raw", dir_ / "hard.raw",
                                    dir_ / "sub" / ".." / "parts.inc"}) {
         SCOPED_TRACE(result.string());
-        Outcome r = korva("'" + cir.string() + "' -r '" + result.string() + "'");
+        Outcome r = korva({cir.string(), "-r", result.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Error: RESULT is an input of this run\n");
     }
@@ -503,7 +520,7 @@ TEST_F(KorvaProgram, ResultLinksFifosAndDevices) {
     fs::create_symlink("made.raw", dir_ / "dangling.raw");
     for (const char* name : {"link.raw", "dangling.raw"}) {
         SCOPED_TRACE(name);
-        Outcome r = korva("'" + cir.string() + "' -r '" + (dir_ / name).string() + "'");
+        Outcome r = korva({cir.string(), "-r", (dir_ / name).string()});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(fs::is_symlink(dir_ / name));
         std::string head = slurp(dir_ / name).substr(0, 9);
@@ -520,7 +537,7 @@ TEST_F(KorvaProgram, ResultLinksFifosAndDevices) {
         for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, n);
         if (fd >= 0) close(fd);
     });
-    Outcome r = korva("'" + cir.string() + "' -r '" + fifo.string() + "'");
+    Outcome r = korva({cir.string(), "-r", fifo.string()});
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(got.substr(0, 9), "Title: t\n");
@@ -531,7 +548,7 @@ TEST_F(KorvaProgram, ResultLinksFifosAndDevices) {
     if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "no device node can be made here";
     }
-    r = korva("'" + cir.string() + "' -r '" + dev.string() + "'");
+    r = korva({cir.string(), "-r", dev.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_character_file(dev));
     std::vector<std::string> left = results();
@@ -555,7 +572,7 @@ TEST_F(KorvaProgram, LongNamesAreShortenedAndTheResultLoads) {
     net += "V1 in 0 1\nXtop in 0 " + inner + "\n.op\n";
     fs::path cir = write("deep.cir", net);
     fs::path raw = dir_ / "deep.raw";
-    Outcome r = korva("'" + cir.string() + "' -a -r '" + raw.string() + "'");
+    Outcome r = korva({cir.string(), "-a", "-r", raw.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.rfind("Warning: names and titles too long for a rawfile header line (511 "
                           "characters) are shortened",
@@ -580,7 +597,7 @@ TEST_F(KorvaProgram, LongNamesAreShortenedAndTheResultLoads) {
     EXPECT_LE(longest, 511u);
     EXPECT_GT(vars, 16u);
     EXPECT_EQ(names.size(), vars);
-    Outcome v = marvik("'" + raw.string() + "' -c display");
+    Outcome v = marvik({raw.string(), "-c", "display"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
     EXPECT_EQ(v.err.find("arning"), std::string::npos) << v.err;
@@ -596,12 +613,12 @@ TEST_F(KorvaProgram, NoiseAndTransferFunctionResultsLoad) {
     fs::path cir = write("n.cir",
                          "rc\nV1 in 0 DC 0 AC 1\nR1 in out 10k\nC1 out 0 1n\n"
                          ".noise v(out) V1 dec 10 1 1meg\n.tf v(out) V1\n");
-    Outcome r = korva("'" + cir.string() + "'");
+    Outcome r = korva({cir.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Outcome v = marvik("'" + (dir_ / "n.raw").string() + "' -c 'print noise1.onoise_spectrum[0]'");
+    Outcome v = marvik({(dir_ / "n.raw").string(), "-c", "print noise1.onoise_spectrum[0]"});
     EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
     EXPECT_NE(v.out.find("noise1.onoise_spectrum[0] = 1.28"), std::string::npos) << v.out;
-    v = marvik("'" + (dir_ / "n.raw").string() + "' -c display");
+    v = marvik({(dir_ / "n.raw").string(), "-c", "display"});
     EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
     EXPECT_NE(v.out.find("Name: Integrated Noise"), std::string::npos) << v.out;
     EXPECT_NE(v.out.find("transfer_function   : notype, real, 1 long"), std::string::npos) << v.out;
@@ -632,10 +649,10 @@ TEST_F(KorvaProgram, FourMatchesTheViewersFourier) {
     fs::path cir = write("clip.cir",
                          "clipper\nV1 in 0 SIN(0 3 1k)\nR1 in out 1k\nD1 out 0 dd\nD2 0 out dd\n"
                          ".model dd D IS=1e-14\n.tran 5u 2m 0 1u\n.four 1k v(out)\n");
-    Outcome r = korva("'" + cir.string() + "'");
+    Outcome r = korva({cir.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Fourier analysis for v(out):\n", 0), 0u) << r.out;
-    Outcome v = marvik("'" + (dir_ / "clip.raw").string() + "' -c 'fourier 1k v(out)'");
+    Outcome v = marvik({(dir_ / "clip.raw").string(), "-c", "fourier 1k v(out)"});
     std::string thd_korva, thd_viewer;
     std::vector<double> a = fourier_magnitudes(r.out, &thd_korva);
     std::vector<double> b = fourier_magnitudes(v.out, &thd_viewer);

@@ -172,6 +172,32 @@ TEST_F(Sweep, MonteCarloDrawsFollowTheirDistributions) {
     EXPECT_TRUE(without_dates(run(other, 0)) != without_dates(text)) << "another seed, same draws";
 }
 
+// .step temp rebuilds every device at the step's temperature: a diode fed 1 mA sits at
+// V = N Vt(T) ln(I / IS(T) + 1), IS(T) = IS (T/Tnom)^(XTI/N) exp((T/Tnom - 1) EG / (N Vt(T))),
+// and a resistor with TC1 and TC2 at R (1 + TC1 dT + TC2 dT^2). The diode's EG, XTI and TNOM
+// are not the defaults: they were once dropped as unknown parameters.
+TEST_F(Sweep, TemperatureStepsMoveEveryTemperatureRule) {
+    std::string text =
+        run("t\nI1 0 a 1m\nD1 a 0 dd\n.model dd D IS=1e-14 N=1.2 EG=0.69 XTI=2 TNOM=40\nI2 0 b 1m\n"
+            "R1 b 0 1k tc1=2e-3 tc2=1e-5\n.step temp list -40 27 85 150\n.op\n",
+            0);
+    ASSERT_EQ(status_, 0);
+    std::vector<ReadPlot> plots = read_plots(text);
+    ASSERT_EQ(plots.size(), 4u);
+    constexpr double kBoltzmann = 1.380649e-23, kCharge = 1.602176634e-19;
+    const double tnom = 313.15, is = 1e-14, n = 1.2, eg = 0.69, xti = 2;
+    const double temps[] = {-40, 27, 85, 150};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(temps[k]);
+        ASSERT_EQ(plots[k].vars, (std::vector<std::string>{"v(a)", "v(b)"}));
+        const double t = temps[k] + 273.15, vt = kBoltzmann * t / kCharge, ratio = t / tnom;
+        const double is_t = is * std::pow(ratio, xti / n) * std::exp((ratio - 1) * eg / (n * vt));
+        EXPECT_NEAR(plots[k].data[0], n * vt * std::log(1e-3 / is_t + 1), 1e-6);
+        const double dt = temps[k] - 27;
+        EXPECT_NEAR(plots[k].data[1], 1.0 * (1 + 2e-3 * dt + 1e-5 * dt * dt), 1e-9);
+    }
+}
+
 // .save writes what it names, in its order; a name that is nothing is warned about.
 TEST_F(Sweep, SaveChoosesTheVectors) {
     std::string text = run("t\nV1 in 0 1\nR1 in out 1k\nR2 out 0 1k\n.save i(v1) v(out)\n.op\n", 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "frontend/records/cursors.h"
 #include "frontend/records/plot_binding.h"
@@ -21,8 +22,8 @@ enum class AnalysisChoice : int {
     Distortion = 244,
 };
 
-// The Plot dialog's radio buttons.
-enum class PlotStyleChoice : int { Linear = 270, XLog = 271, YLog = 272, Polar = 273 };
+// The Plot dialog's radio buttons. Bode: dB and phase of the text in two panes on log x.
+enum class PlotStyleChoice : int { Linear = 270, XLog = 271, YLog = 272, Polar = 273, Bode = 274 };
 
 // The longest command line a window stores: the lexer's line limit.
 constexpr std::size_t kMaxCommandLine = 511;
@@ -39,6 +40,9 @@ struct WindowRecord : WinListNode {
     CursorPair cursors;
     // The plot the line was last drawn on: later paints draw on it, whatever else is loaded.
     PlotBinding binding;
+    // A line of several plot commands draws one pane each (see panes.h): the graph records of
+    // the panes below the first, whose record is graph.
+    std::vector<GraphWindow> extra_panes;
 };
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).

@@ -47,6 +47,30 @@ double viewport_fraction(int p, int low, int high) {
     return std::clamp(static_cast<double>(p - low) / (high - low), 0.0, 1.0);
 }
 
+// The extent a zoom of one axis is measured against: the data's (in decades on a log axis),
+// else the span shown.
+double reference_span(double lo, double hi, bool log, const Span& shown) {
+    Span d;
+    if (to_span(lo, hi, log, &d)) return d.hi - d.lo;
+    return shown.hi - shown.lo;
+}
+
+// factor held so that the span it makes stays between the bounds of the reference extent; a
+// span already past a bound does not go further past it.
+double bounded_factor(const Span& s, double factor, double reference) {
+    const double span = s.hi - s.lo;
+    const double most = s.log ? reference + std::log10(kWheelMostOut) : reference * kWheelMostOut;
+    // Nor so small that the limits' own digits cannot hold it apart.
+    const double least =
+        std::max(reference * kWheelMostIn, 1e-12 * std::max(std::fabs(s.lo), std::fabs(s.hi)));
+    double wanted = span * factor;
+    if (factor > 1) wanted = std::min(wanted, std::max(span, most));
+    if (factor < 1) wanted = std::max(wanted, std::min(span, least));
+    // A span at its bound but for the rounding of its limits stays as it is.
+    if (std::fabs(wanted - span) <= 1e-6 * span) return 1;
+    return wanted / span;
+}
+
 bool viewport_known(const ViewportBounds& v) {
     return v.right != 0 && v.top != 0 && v.right != v.left && v.top != v.bottom;
 }
@@ -79,10 +103,20 @@ bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double not
         !to_span(g.ymin, g.ymax, zoom_y_is_log(g.grid_type), &shown_y) || !base_spans(w, g, &x, &y))
         return false;
     const double factor = std::pow(kWheelNotchFactor, notches);
-    if (x_axis)
-        scale_about(x, shown_x, viewport_fraction(at.x, g.viewport.left, g.viewport.right), factor);
-    if (y_axis)
-        scale_about(y, shown_y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top), factor);
+    bool moved = false;
+    if (x_axis) {
+        const double f =
+            bounded_factor(x, factor, reference_span(w.data_xlow, w.data_xhigh, x.log, shown_x));
+        scale_about(x, shown_x, viewport_fraction(at.x, g.viewport.left, g.viewport.right), f);
+        moved = moved || f != 1;
+    }
+    if (y_axis) {
+        const double f =
+            bounded_factor(y, factor, reference_span(w.data_ylow, w.data_yhigh, y.log, shown_y));
+        scale_about(y, shown_y, viewport_fraction(at.y, g.viewport.bottom, g.viewport.top), f);
+        moved = moved || f != 1;
+    }
+    if (!moved) return false;
     const double xlow = from_span(x, x.lo), xhigh = from_span(x, x.hi);
     const double ylow = from_span(y, y.lo), yhigh = from_span(y, y.hi);
     // A span too small (or too large) to hold apart is left as it was.
@@ -97,40 +131,63 @@ bool zoom_wheel(GraphWindow& w, const ShownGraph& g, LogicalPoint at, double not
     return true;
 }
 
-bool zoom_pan_x(GraphWindow& w, const ShownGraph& g, double share) {
+bool zoom_pan(GraphWindow& w, const ShownGraph& g, double share, bool y_axis) {
     if (!viewport_known(g.viewport) || share == 0) return false;
     Span x, y;
     if (!base_spans(w, g, &x, &y)) return false;
-    const double step = share * (x.hi - x.lo);
-    const double xlow = from_span(x, x.lo + step), xhigh = from_span(x, x.hi + step);
-    if (!(xhigh > xlow) || !std::isfinite(xhigh - xlow)) return false;
+    Span& moved = y_axis ? y : x;
+    const double step = share * (moved.hi - moved.lo);
+    moved.lo += step;
+    moved.hi += step;
+    const double xlow = from_span(x, x.lo), xhigh = from_span(x, x.hi);
+    const double ylow = from_span(y, y.lo), yhigh = from_span(y, y.hi);
+    if (!(xhigh > xlow) || !std::isfinite(xhigh - xlow) || !(yhigh > ylow) ||
+        !std::isfinite(yhigh - ylow))
+        return false;
     w.zoom_xlow = xlow;
     w.zoom_xhigh = xhigh;
-    w.zoom_ylow = from_span(y, y.lo);
-    w.zoom_yhigh = from_span(y, y.hi);
+    w.zoom_ylow = ylow;
+    w.zoom_yhigh = yhigh;
     w.zoomed = true;
     return true;
 }
 
 void ZoomHistory::note(const ZoomView& view) {
     if (!views_.empty() && views_[at_] == view) return;
+    wheel_newest_ = false;
     if (!views_.empty()) views_.resize(at_ + 1);
     views_.push_back(view);
     if (views_.size() > kMaxViews) views_.erase(views_.begin());
     at_ = views_.size() - 1;
 }
 
+void ZoomHistory::note_wheel(const ZoomView& before, const ZoomView& after, long long ms) {
+    const bool burst = wheel_newest_ && !views_.empty() && at_ + 1 == views_.size() &&
+                       views_[at_] == before && ms >= wheel_ms_ && ms - wheel_ms_ < kWheelBurstMs;
+    if (burst) {
+        views_[at_] = after;
+    } else {
+        note(before);
+        note(after);
+    }
+    wheel_newest_ = true;
+    wheel_ms_ = ms;
+}
+
 const ZoomView* ZoomHistory::back() {
     if (!can_go_back()) return nullptr;
+    wheel_newest_ = false;
     return &views_[--at_];
 }
 
 const ZoomView* ZoomHistory::forward() {
     if (!can_go_forward()) return nullptr;
+    wheel_newest_ = false;
     return &views_[++at_];
 }
 
 void ZoomHistory::clear() {
     views_.clear();
     at_ = 0;
+    wheel_newest_ = false;
 }

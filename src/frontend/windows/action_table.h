@@ -49,6 +49,7 @@ enum class MenuId : int {
     ZoomOut = 4013,
     Cursors = 4101,
     Signals = 4102,
+    AddPane = 4121,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

@@ -177,7 +177,7 @@ void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!record_.graph.flags.run_on_paint) return;
     if (e->button() == Qt::LeftButton) {
         // The release that follows repaints at full extent.
-        record_.graph.zoomed = false;
+        pane_unzoom(record_);
         paint_suppressed_ = true;
         if (dragging_) {
             dragging_ = false;
@@ -186,7 +186,7 @@ void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() == Qt::RightButton && inside(p)) {
-        record_.graph.zoomed = false;
+        pane_unzoom(record_);
         app_.repaint(record_);
     }
 }
@@ -199,7 +199,8 @@ void GraphView::wheelEvent(QWheelEvent* e) {
     const Qt::KeyboardModifiers m = e->modifiers();
     const bool both = m & Qt::ControlModifier;
     const bool y_only = !both && (m & Qt::ShiftModifier);
-    app_.wheel_zoom(*this, e->position().toPoint(), turn / 120.0, !y_only, both || y_only);
+    app_.wheel_zoom(*this, e->position().toPoint(), turn / 120.0, !y_only, both || y_only,
+                    static_cast<long long>(e->timestamp()));
     e->accept();
 }
 

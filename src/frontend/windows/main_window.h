@@ -118,9 +118,11 @@ class MainWindow : public QMainWindow, public AppContext {
     void read_out(GraphView& view, QPoint pixel, bool with_differences);
     bool coordinate_box_open() const;
     CoordinatesDialog* coordinate_box() const;
-    // The wheel turned by notches over view (x, y: the axes it zooms).
-    void wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y);
-    // Left/Right pan, Backspace or Alt+Left back, Alt+Right forward; false for other keys.
+    // The wheel turned by notches over view (x, y: the axes it zooms) at ms, the event's time
+    // in milliseconds: notches close together make one step of the zoom history.
+    void wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y, long long ms);
+    // Left/Right pan x, Up/Down pan y, Backspace or Alt+Left back, Alt+Right forward; false for
+    // other keys.
     bool view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers);
 
     // The database file was rewritten: the bar, or a reload when "Reload automatically" is on.

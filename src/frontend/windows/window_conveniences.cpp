@@ -38,12 +38,24 @@ ShownGraph shown_of(const GraphWindow& g) { return shown_graph(g, g.viewport, g.
 
 }  // namespace
 
-void MainWindow::wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y) {
+void MainWindow::wheel_zoom(GraphView& view, QPoint pixel, double notches, bool x, bool y,
+                            long long ms) {
     WindowRecord& r = view.record();
     if (!zoom_allowed(view, r)) return;
+    const PaneHit hit = view.pane_at(pixel);
     const LogicalPoint at =
-        zoom_logical_point({pixel.x(), pixel.y()}, {view.width(), view.height()}, logical_height());
-    if (zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) render(view);
+        zoom_logical_point({pixel.x(), hit.y}, {view.width(), hit.band.height}, logical_height());
+    const ZoomView before = zoom_view_of(r.graph);
+    if (pane_count(r) == 1) {
+        if (!zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) return;
+    } else {
+        GraphWindow band = pane_graph(r, hit.pane);
+        if (!zoom_wheel(band, shown_of(band), at, notches, x, y)) return;
+        pane_apply_zoom(r, hit.pane, band);
+    }
+    // The history takes the burst here, whatever makes the picture.
+    r.zoom_history.note_wheel(before, zoom_view_of(r.graph), ms);
+    render(view);
 }
 
 bool MainWindow::view_key(GraphView& view, int key, Qt::KeyboardModifiers modifiers) {
@@ -52,12 +64,14 @@ bool MainWindow::view_key(GraphView& view, int key, Qt::KeyboardModifiers modifi
     const bool plain = !(modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier));
     const bool back = (key == Qt::Key_Backspace && plain) || (key == Qt::Key_Left && alt);
     const bool forward = key == Qt::Key_Right && alt;
-    const bool pan = (key == Qt::Key_Left || key == Qt::Key_Right) && plain;
-    if (!back && !forward && !pan) return false;
+    const bool pan_x = (key == Qt::Key_Left || key == Qt::Key_Right) && plain;
+    const bool pan_y = (key == Qt::Key_Up || key == Qt::Key_Down) && plain;
+    if (!back && !forward && !pan_x && !pan_y) return false;
     if (!zoom_allowed(view, r)) return true;
-    if (pan) {
-        const double share = key == Qt::Key_Right ? kPanShare : -kPanShare;
-        if (zoom_pan_x(r.graph, shown_of(r.graph), share)) render(view);
+    if (pan_x || pan_y) {
+        const bool towards_more = key == Qt::Key_Right || key == Qt::Key_Up;
+        const double share = towards_more ? kPanShare : -kPanShare;
+        if (zoom_pan(r.graph, shown_of(r.graph), share, pan_y)) render(view);
         return true;
     }
     const ZoomView* v = back ? r.zoom_history.back() : r.zoom_history.forward();
@@ -77,7 +91,8 @@ void MainWindow::zoom_step(MenuId step) {
     switch (step) {
         case MenuId::ZoomFit:
             changed = r.graph.zoomed;
-            r.graph.zoomed = false;
+            for (const GraphWindow& g : r.extra_panes) changed = changed || g.zoomed;
+            pane_unzoom(r);
             break;
         case MenuId::ZoomBack:
         case MenuId::ZoomForward: {

@@ -117,7 +117,7 @@ TEST(WheelZoom, GoesOnFromTheZoomLimitsInForce) {
     expect_near_rel(w.zoom_ylow, -0.5);
     expect_near_rel(w.zoom_yhigh, 0.5);
     // The arrow keys move the zoom limits by a tenth of their span.
-    ASSERT_TRUE(zoom_pan_x(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare));
+    ASSERT_TRUE(zoom_pan(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare, false));
     expect_near_rel(w.zoom_xlow, 1.3 + 0.64);
     expect_near_rel(w.zoom_xhigh, 7.7 + 0.64);
 }
@@ -130,23 +130,61 @@ TEST(WheelZoom, RefusesWhatItCannotShow) {
     EXPECT_FALSE(zoom_wheel(w, none, {500, 300}, 1, true, false));
     // A log axis without a positive span.
     EXPECT_FALSE(zoom_wheel(w, graph(GridType::XLog, 0, 10, -1, 1), {500, 300}, 1, true, false));
-    EXPECT_FALSE(zoom_pan_x(w, graph(GridType::LogLog, 1, 10, -1, 1), 0.1));
-    // So many notches that the span collapses.
-    EXPECT_FALSE(
-        zoom_wheel(w, graph(GridType::Linear, 0, 10, -1, 1), {500, 300}, 1e5, true, false));
+    EXPECT_FALSE(zoom_pan(w, graph(GridType::LogLog, 1, 10, -1, 1), 0.1, true));
     EXPECT_FALSE(w.zoomed);
+}
+
+TEST(WheelZoom, StopsAtAThousandTimesTheDataAndAtAMinimum) {
+    // The data spans 2..6 (the graph shows it rounded out to 0..10): out stops at a span of
+    // 4000 about the mouse's value, in at 4e-9; a notch past a bound changes nothing.
+    struct Case {
+        const char* name;
+        GridType grid;
+        double notches;
+        double span;  // x span reached (decades on a log axis)
+    };
+    const Case cases[] = {
+        {"linear out", GridType::Linear, -200, 4000},
+        {"linear in", GridType::Linear, 500, 4e-9},
+        {"log out: three decades past the data's one", GridType::XLog, -200, 1 + 3},
+        {"log in", GridType::XLog, 500, 1e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool log = c.grid == GridType::XLog;
+        GraphWindow w;
+        w.data_xlow = log ? 10 : 2;
+        w.data_xhigh = log ? 100 : 6;
+        w.data_ylow = -1;
+        w.data_yhigh = 1;
+        const ShownGraph shown = log ? graph(c.grid, 1, 1000, -1, 1) : graph(c.grid, 0, 10, -1, 1);
+        ASSERT_TRUE(zoom_wheel(w, shown, {600, 300}, c.notches, true, false));
+        const double span =
+            log ? std::log10(w.zoom_xhigh) - std::log10(w.zoom_xlow) : w.zoom_xhigh - w.zoom_xlow;
+        EXPECT_NEAR(span, c.span, 1e-6 * c.span);
+        // The value under the mouse stays where it was (the middle of the picture).
+        const double mid =
+            log ? std::sqrt(w.zoom_xlow * w.zoom_xhigh) : (w.zoom_xlow + w.zoom_xhigh) / 2;
+        EXPECT_NEAR(mid, log ? std::sqrt(1000.0) : 5.0, 1e-6 * mid);
+        const GraphWindow before = w;
+        EXPECT_FALSE(zoom_wheel(w, shown, {600, 300}, c.notches > 0 ? 1 : -1, true, false));
+        EXPECT_EQ(w.zoom_xlow, before.zoom_xlow);
+        EXPECT_EQ(w.zoom_xhigh, before.zoom_xhigh);
+        // The other way it moves again.
+        EXPECT_TRUE(zoom_wheel(w, shown, {600, 300}, c.notches > 0 ? -1 : 1, true, false));
+    }
 }
 
 TEST(ArrowPan, ATenthOfTheSpan) {
     GraphWindow w;
-    ASSERT_TRUE(zoom_pan_x(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare));
+    ASSERT_TRUE(zoom_pan(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare, false));
     expect_near_rel(w.zoom_xlow, 1);
     expect_near_rel(w.zoom_xhigh, 11);
     expect_near_rel(w.zoom_ylow, -1);
     expect_near_rel(w.zoom_yhigh, 1);
     // Five decades move by half a decade, to the left here.
     w = GraphWindow();
-    ASSERT_TRUE(zoom_pan_x(w, graph(GridType::XLog, 10, 1e6, 1e-3, 1), -kPanShare));
+    ASSERT_TRUE(zoom_pan(w, graph(GridType::XLog, 10, 1e6, 1e-3, 1), -kPanShare, false));
     expect_near_rel(w.zoom_xlow, std::pow(10.0, 0.5));
     expect_near_rel(w.zoom_xhigh, std::pow(10.0, 5.5));
     expect_near_rel(w.zoom_ylow, 1e-3);
@@ -180,6 +218,48 @@ TEST(ZoomHistory, BackForwardAndANewBranch) {
     EXPECT_EQ(*h.back(), a);
     h.clear();
     EXPECT_FALSE(h.can_go_back());
+}
+
+TEST(ArrowPan, UpAndDownMoveYAlone) {
+    GraphWindow w;
+    ASSERT_TRUE(zoom_pan(w, graph(GridType::Linear, 0, 10, -1, 1), kPanShare, true));
+    expect_near_rel(w.zoom_xlow, 0);
+    expect_near_rel(w.zoom_xhigh, 10);
+    expect_near_rel(w.zoom_ylow, -0.8);
+    expect_near_rel(w.zoom_yhigh, 1.2);
+    // A log y axis by a tenth of its decades: 1e-3..1 down by 0.3 decades.
+    w = GraphWindow();
+    ASSERT_TRUE(zoom_pan(w, graph(GridType::LogLog, 10, 1e6, 1e-3, 1), -kPanShare, true));
+    expect_near_rel(w.zoom_xlow, 10);
+    expect_near_rel(w.zoom_ylow, std::pow(10.0, -3.3));
+    expect_near_rel(w.zoom_yhigh, std::pow(10.0, -0.3));
+}
+
+TEST(ZoomHistory, AWheelBurstIsOneStep) {
+    const ZoomView whole{false, 0, 0, 0, 0};
+    auto zoomed = [](double x) { return ZoomView{true, 0, x, -1, 1}; };
+    ZoomHistory h;
+    h.note(whole);
+    // Three notches 200 ms apart, then one 600 ms after the last: two steps.
+    h.note_wheel(whole, zoomed(8), 1000);
+    h.note_wheel(zoomed(8), zoomed(6), 1200);
+    h.note_wheel(zoomed(6), zoomed(5), 1400);
+    h.note(zoomed(5));  // the picture drawn for the last notch notes what it shows
+    h.note_wheel(zoomed(5), zoomed(4), 2000);
+    EXPECT_EQ(h.size(), 3u);
+    EXPECT_EQ(*h.back(), zoomed(5));
+    EXPECT_EQ(*h.back(), whole);
+    EXPECT_FALSE(h.can_go_back());
+    // After going back the next notch starts a step of its own, however soon it comes.
+    h.note_wheel(whole, zoomed(7), 2100);
+    EXPECT_EQ(h.size(), 2u);
+    // A band zoom between two notches ends the burst.
+    h.note(zoomed(3));
+    h.note_wheel(zoomed(3), zoomed(2), 2200);
+    EXPECT_EQ(h.size(), 4u);
+    // A clock that went back (another time origin) starts a new burst too.
+    h.note_wheel(zoomed(2), zoomed(1), 100);
+    EXPECT_EQ(h.size(), 5u);
 }
 
 TEST(ZoomHistory, KeepsTheNewestHundred) {
