@@ -318,6 +318,20 @@ void CardReader::model_card(const Card& c) {
     size_t k = 3;
     bool paren = k < t.size() && t[k] == "(";
     if (paren) ++k;
+    // The level first, as it decides which parameters the model uses.
+    int level = 1;
+    for (size_t i = k; i + 2 < t.size(); ++i) {
+        if (t[i] != "level" || t[i + 1] != "=") continue;
+        double v = value_of(t[i + 2], globals_, c.at, ".model " + m.name);
+        level = v >= 1 && v <= 1000 && v == std::floor(v) ? static_cast<int>(v) : 0;
+        if (!device_has_level(*row, level)) {
+            std::string levels = "1";
+            for (int l = 2; l <= 9; ++l)
+                if (device_has_level(*row, l)) levels += ", " + std::to_string(l);
+            fail(c.at, "level " + t[i + 2] + " is not modelled (levels " + levels +
+                           "), in '.model " + m.name + "'");
+        }
+    }
     for (; k < t.size(); k += 3) {
         if (t[k] == ")" && paren && k + 1 == t.size()) break;
         if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
@@ -326,7 +340,7 @@ void CardReader::model_card(const Card& c) {
         }
         double v = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
         // Parameters of other simulators' models that this one does not use: said once each.
-        if (!device_knows_param(*row, t[k])) {
+        if (!device_knows_param(*row, t[k], level)) {
             std::string w = "Warning: model " + m.name + ": parameter " + t[k] + " not used";
             bool said = false;
             for (const std::string& old : out_->warnings) said = said || old == w;
@@ -337,9 +351,6 @@ void CardReader::model_card(const Card& c) {
         m.params[key] = v;
     }
     if (paren && (t.back() != ")")) fail(c.at, "missing ')' in '.model " + m.name + "'");
-    if (m.params.count("level") && m.params["level"] != 1.0) {
-        fail(c.at, "only level 1 is modelled, in '.model " + m.name + "'");
-    }
     for (const ModelCard& old : out_->models) {
         if (old.name == m.name) fail(c.at, "model '" + m.name + "' defined twice");
     }
