@@ -145,6 +145,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             while (j < t.size() && (t[j] == "lin" || t[j] == "dec" || t[j] == "oct")) ++j;
             if (j + 1 < t.size() && t[j] == "param") overrides_[t[j + 1]] = point_->values[k];
         }
+        for (const SweepValue& v : point_->sweeps) {
+            if (v.kind == StepKind::Param) overrides_[v.name] = v.value;
+        }
         globals_.own = overrides_;
     }
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -209,6 +212,11 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const Card* c : elements) expand(*c, globals_, "", {}, nullptr, stack);
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) warn_fixed_temperature(st.at);
+    }
+    for (const AnalysisCard& a : out_->analyses) {
+        for (const DcSweepSpec& d : a.dc) {
+            if (d.kind == StepKind::Temp && !point_) warn_fixed_temperature(a.at);
+        }
     }
     apply_step();
     // Element initial conditions count only with uic, as they always have; say so.
@@ -370,21 +378,7 @@ void CardReader::analysis_card(const Card& c) {
         a.kind = AnalysisKind::Op;
         extra(1);
     } else if (w == ".dc") {
-        a.kind = AnalysisKind::Dc;
-        for (size_t k = 1; k < t.size(); k += 4) {
-            DcSweepSpec d;
-            d.source = t[k];
-            d.start = number(c, k + 1, globals_, w);
-            d.stop = number(c, k + 2, globals_, w);
-            d.step = number(c, k + 3, globals_, w);
-            if (d.step == 0.0) fail(c.at, "zero step in '.dc'");
-            if ((d.stop - d.start) * d.step < 0) fail(c.at, "step of '.dc' goes away from stop");
-            if (std::fabs((d.stop - d.start) / d.step) > 1e7)
-                fail(c.at, "too many points in '.dc'");
-            a.dc.push_back(d);
-        }
-        if (a.dc.empty()) fail(c.at, "missing value in '.dc'");
-        if (a.dc.size() > 2) fail(c.at, "extra value '" + t[9] + "' in '.dc'");
+        a = dc_card(c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); });
     } else if (w == ".ac") {
         a.kind = AnalysisKind::Ac;
         if (t.size() < 2) fail(c.at, "missing value in '.ac'");
@@ -814,11 +808,15 @@ void CardReader::apply_step() {
             if (!found) fail(st.at, "unknown source '" + st.name + "' in '.step'");
         }
     }
+    for (const SweepValue& v : point_->sweeps) {
+        if (v.kind == StepKind::Temp) out_->options.temp = v.value;
+    }
 }
 
 bool finish(const LineReader& lines, const StepPoint* point, Netlist* out) {
     out->title = lines.title;
     out->inputs = lines.inputs;
+    if (point) out->step_values = point->values, out->mc_run = point->mc_run;
     std::mt19937_64 rng;
     std::mt19937_64* draws = nullptr;
     if (point && point->mc_run > 0) {
