@@ -50,7 +50,8 @@ void set_captions(Graph& g, const char* xname, const char* xlabel, const char* y
     if (ylabel) g.y_label = ylabel;
 }
 
-// The window's zoom limits replace the data window while zoomed, else they receive it.
+// The window's zoom limits replace the data window while zoomed, else they receive it; a pane
+// that follows the first one's x takes its x limits whatever else holds.
 void apply_zoom(GraphWindow& w, DataWindow& dw) {
     // Limits no grid can reach (a window's own arithmetic gone wrong) leave the graph unzoomed.
     bool usable = std::isfinite(w.zoom_xlow) && std::isfinite(w.zoom_xhigh) &&
@@ -70,6 +71,10 @@ void apply_zoom(GraphWindow& w, DataWindow& dw) {
         w.zoom_xhigh = dw.xmax;
         w.zoom_ylow = dw.ymin;
         w.zoom_yhigh = dw.ymax;
+    }
+    if (w.pane.x_follows && std::isfinite(w.pane.x_low) && std::isfinite(w.pane.x_high)) {
+        dw.xmin = w.zoom_xlow = w.pane.x_low;
+        dw.xmax = w.zoom_xhigh = w.pane.x_high;
     }
 }
 

@@ -37,6 +37,21 @@ struct ViewportBounds {
     int top = 0;
 };
 
+// What a graph drawn as one of several panes stacked over one x axis is told, and tells back.
+struct PaneLink {
+    bool in_panes = false;  // the legend stays inside the frame, which keeps its width
+    // Panes below the first take their x limits from it, zoomed or not; y stays their own.
+    bool x_follows = false;
+    double x_low = 0.0;
+    double x_high = 0.0;
+    // The modern layout keeps at least these margins (logical x units) beside the frame, so
+    // every pane's frame spans the same x; it reports the margins it would have taken.
+    double min_left = 0.0;
+    double min_right = 0.0;
+    double want_left = 0.0;
+    double want_right = 0.0;
+};
+
 // The graph-related part of a plot window's record. Each front end owns one per window (the
 // terminal program one for itself) and points GraphState::current_window at the one in use.
 struct GraphWindow {
@@ -67,4 +82,6 @@ struct GraphWindow {
     // The graph last drawn for this window (0 for none); it is destroyed when the window draws
     // a new one or closes, so repaints do not pile up graphs.
     int last_graph_id = 0;
+    // Set only while the graph is drawn as a pane of a window of several.
+    PaneLink pane;
 };

@@ -156,8 +156,8 @@ struct LegendPlace {
 
 // Places in the grid area in the order tried, corners first; the first one that covers
 // nothing wins, else the box goes outside on the right when the grid keeps most of its width,
-// else into the least-covering place.
-LegendPlace place_legend(const Graph& g, const Occupancy& o) {
+// else into the least-covering place (always inside when it may not go outside).
+LegendPlace place_legend(const Graph& g, const Occupancy& o, bool may_go_outside) {
     const ModernSizes& sz = g.modern.sz;
     const Viewport& vp = g.viewport;
     const double w = g.modern.legend_width, h = g.modern.legend_height;
@@ -181,7 +181,7 @@ LegendPlace place_legend(const Graph& g, const Occupancy& o) {
             best = p;
         }
     }
-    if (w + sz.edge * 2 < vp.width * 0.35) return {0, 0, true};
+    if (may_go_outside && w + sz.edge * 2 < vp.width * 0.35) return {0, 0, true};
     return best;
 }
 
@@ -374,7 +374,8 @@ void gr_modern_layout(Session& s, Graph& g) {
     const ModernRequest& req = s.gr.modern_request;
     struct {
         bool x, y;
-    } typed = {req.x_typed || gr_window(s).zoomed, req.y_typed || gr_window(s).zoomed};
+    } typed = {req.x_typed || gr_window(s).zoomed || gr_window(s).pane.x_follows,
+               req.y_typed || gr_window(s).zoomed};
     ModernCanvas c(s);
     g.modern.sz = gr_modern_sizes(c.size_scale());
     const ModernSizes& sz = g.modern.sz;
@@ -440,6 +441,13 @@ void gr_modern_layout(Session& s, Graph& g) {
         g.modern.y2_room = sz.edge / a + sz.caption * 1.5 / a + widest(c, y2.labels, label) +
                            (sz.tick + 2 * sz.label_gap) / a;
         right = std::max(right, g.modern.y2_room);
+    }
+    PaneLink& pane = gr_window(s).pane;
+    pane.want_left = left;
+    pane.want_right = right;
+    if (pane.in_panes) {
+        left = std::max(left, pane.min_left);
+        right = std::max(right, pane.min_right);
     }
     set_viewport(g, left, bottom, right, top + sz.label / 2);
     g.grid.valid = true;
@@ -524,7 +532,8 @@ void gr_modern_finish(Session& s, Graph& g) {
         at.x = chart.x_offset + chart.width + sz.edge;
         at.y = chart.y_offset + chart.height - g.modern.legend_height;
     } else if (legend) {
-        at = place_legend(g, occupancy_of(g));
+        // A pane keeps its frame as wide as the others'.
+        at = place_legend(g, occupancy_of(g), !gr_window(s).pane.in_panes);
         if (at.outside) {
             make_room_right(s, g);
             const Viewport& vp = g.viewport;

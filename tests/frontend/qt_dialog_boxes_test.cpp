@@ -110,10 +110,12 @@ void DialogBoxesTest::plotDialogBuildsTheLineWithItsStyle() {
         PlotStyleChoice style;
         const char* line;
     };
-    const Case kCases[] = {{"v(2)", PlotStyleChoice::XLog, "plot v(2) xlog"},
-                           {"v(2)", PlotStyleChoice::YLog, "plot v(2) ylog"},
-                           {"v(2) v(3)", PlotStyleChoice::Polar, "plot v(2) v(3) polar"},
-                           {"v(2)", PlotStyleChoice::Linear, "plot v(2)"}};
+    const Case kCases[] = {
+        {"v(2)", PlotStyleChoice::XLog, "plot v(2) xlog"},
+        {"v(2)", PlotStyleChoice::YLog, "plot v(2) ylog"},
+        {"v(2) v(3)", PlotStyleChoice::Polar, "plot v(2) v(3) polar"},
+        {"v(2)", PlotStyleChoice::Linear, "plot v(2)"},
+        {"v(2)/v(1)", PlotStyleChoice::Bode, "plot db(v(2)/v(1)) xlog ; plot ph(v(2)/v(1)) xlog"}};
     for (const Case& c : kCases) QCOMPARE(plot_command_line(c.text, c.style), std::string(c.line));
 
     WindowRecord& main = app_->window->main_record();

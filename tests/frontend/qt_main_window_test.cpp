@@ -83,6 +83,7 @@ const Item kItems[] = {
     {4012, "A&xis", "Zoom &In", "Ctrl++; Ctrl+=", false},
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
+    {4121, "&Window", "Add &Pane", "", false},
     {4201, "&Window", "&Tile", "", true},
     {4202, "&Window", "Close &All", "", true},
     {4006, "&Window", "&Messages", "", true},

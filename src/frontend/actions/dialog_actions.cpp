@@ -13,6 +13,7 @@
 #include "frontend/dialogs/dialog_memory.h"
 #include "frontend/dialogs/fourier_dialog.h"
 #include "frontend/dialogs/plot_dialog.h"
+#include "frontend/records/panes.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/windows/app_context.h"
 #include "pictures/painter_surface.h"
@@ -46,13 +47,19 @@ void action_command_dialog(AppContext& app) {
     app.interaction().exec(dialog);
 }
 
-void action_plot_dialog(AppContext& app) {
+namespace {
+
+// The Plot dialog for the current window: its line replaces the window's, or with as_pane
+// goes under the window's graphs as a pane of its own.
+void plot_dialog(AppContext& app, bool as_pane) {
     WindowRecord& record = app.current_record();
     app.set_first_click();
     PlotDialog::Callbacks callbacks;
     callbacks.style_chosen = [&record](PlotStyleChoice style) { record.plot_style_choice = style; };
-    callbacks.accept_text = [&app, &record](const QString& text) {
-        const std::string line = plot_command_line(text.toStdString(), record.plot_style_choice);
+    const std::string window_line = record.command;
+    callbacks.accept_text = [&app, &record, as_pane, window_line](const QString& text) {
+        std::string line = plot_command_line(text.toStdString(), record.plot_style_choice);
+        if (as_pane) line = pane_line_added(window_line, line);
         if (line.size() > kMaxCommandLine) return app.store_command(record, line);  // refused
         app.plot_history().add(text.toStdString());
         // A refused db line is kept (not run), and the dialog stays open for a correction.
@@ -74,6 +81,12 @@ void action_plot_dialog(AppContext& app) {
     record.command = line_before;
     record.graph.flags = flags_before;
 }
+
+}  // namespace
+
+void action_plot_dialog(AppContext& app) { plot_dialog(app, false); }
+
+void action_add_pane(AppContext& app) { plot_dialog(app, true); }
 
 void action_analysis_dialog(AppContext& app) {
     WindowRecord& record = app.current_record();

@@ -14,6 +14,7 @@ void action_save_as(AppContext& app);                    // 132
 void action_print(AppContext& app);                      // 111
 void action_copy(AppContext& app);                       // 156
 void action_plot_dialog(AppContext& app);                // 118, toolbar 1014
+void action_add_pane(AppContext& app);                   // 4121: the Plot dialog's line as a pane
 void action_command_dialog(AppContext& app);             // 108
 void action_analysis_dialog(AppContext& app);            // 119
 void action_fourier_dialog(AppContext& app);             // 122

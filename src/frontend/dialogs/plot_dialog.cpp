@@ -25,6 +25,10 @@ std::string plot_command_line(const std::string& text, PlotStyleChoice style) {
         case PlotStyleChoice::Polar:
             line += " polar";
             break;
+        case PlotStyleChoice::Bode:
+            // Two panes over one log frequency axis: magnitude above, phase below.
+            line = "plot db(" + text + ") xlog ; plot ph(" + text + ") xlog";
+            break;
         case PlotStyleChoice::Linear:
             break;
     }
@@ -57,7 +61,8 @@ PlotDialog::PlotDialog(QWidget* parent, const QStringList& history, PlotStyleCho
     const Style kStyles[] = {{PlotStyleChoice::Linear, "Linear"},
                              {PlotStyleChoice::XLog, "XLog"},
                              {PlotStyleChoice::YLog, "YLog"},
-                             {PlotStyleChoice::Polar, "Polar"}};
+                             {PlotStyleChoice::Polar, "Polar"},
+                             {PlotStyleChoice::Bode, "Bode"}};
     auto* row = new QHBoxLayout;
     for (const Style& s : kStyles) {
         auto* button = new QRadioButton(QString::fromLatin1(s.text), this);

@@ -1,5 +1,5 @@
 // The Plot dialog ("PlotBox"): an editable combo box with the plot-command history, the four
-// plot styles (Linear, XLog, YLog, Polar) and OK / Cancel. The line it builds and the choices
+// plot styles (Linear, XLog, YLog, Polar, Bode) and OK / Cancel. The line it builds and the choices
 // it makes are handed to callbacks, so the dialog itself holds no program state.
 #pragma once
 
@@ -15,7 +15,8 @@ class QButtonGroup;
 class QComboBox;
 
 // The command line the Plot dialog builds: "plot %s" with the text, then " xlog", " ylog" or
-// " polar" for those styles and nothing for Linear.
+// " polar" for those styles and nothing for Linear; for Bode two panes, "plot db(%s) xlog ;
+// plot ph(%s) xlog".
 std::string plot_command_line(const std::string& text, PlotStyleChoice style);
 
 class PlotDialog : public QDialog {

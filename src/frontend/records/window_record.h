@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "frontend/records/cursors.h"
 #include "frontend/records/plot_binding.h"
@@ -21,8 +22,8 @@ enum class AnalysisChoice : int {
     Distortion = 244,
 };
 
-// The Plot dialog's radio buttons.
-enum class PlotStyleChoice : int { Linear = 270, XLog = 271, YLog = 272, Polar = 273 };
+// The Plot dialog's radio buttons. Bode: dB and phase of the text in two panes on log x.
+enum class PlotStyleChoice : int { Linear = 270, XLog = 271, YLog = 272, Polar = 273, Bode = 274 };
 
 // The longest command line a window stores: the lexer's line limit.
 constexpr std::size_t kMaxCommandLine = 511;
@@ -41,6 +42,9 @@ struct WindowRecord : WinListNode {
     PlotBinding binding;
     // 1 for the main window; plot windows are numbered from 2 in the order they were opened.
     int number = 1;
+    // A line of several plot commands draws one pane each (see panes.h): the graph records of
+    // the panes below the first, whose record is graph.
+    std::vector<GraphWindow> extra_panes;
 };
 
 // How the Window menu and the dialogs name a window: "main window", "plot window 2".

@@ -83,6 +83,9 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.zoom_step(MenuId::ZoomOut); }},
     {MenuId::NewPlotWindow, Menu::Window, "New Plot &Window", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.new_plot_window(); }},
+    // A graph under the window's others, over the same x (the Plot dialog gives its line).
+    {MenuId::AddPane, Menu::Window, "Add &Pane", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { action_add_pane(w); }},
     {MenuId::TileWindows, Menu::Window, "&Tile", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.tile_all_windows(); }},
     {MenuId::ClosePlotWindows, Menu::Window, "Close &All", {}, E::Always, K::Plain, -1,

@@ -51,6 +51,7 @@ enum class MenuId : int {
     Signals = 4102,
     TileWindows = 4201,
     ClosePlotWindows = 4202,
+    AddPane = 4121,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

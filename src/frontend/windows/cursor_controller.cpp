@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend/records/cursors.h"
+#include "frontend/records/panes.h"
 #include "frontend/records/window_record.h"
 #include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/graph_view.h"
@@ -12,8 +13,6 @@
 namespace {
 
 ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
-
-ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
 
 }  // namespace
 
@@ -31,8 +30,10 @@ void CursorController::show_dock() {
 
 void CursorController::place(GraphView& view, QPoint pixel, char which) {
     WindowRecord& r = view.record();
-    const LogicalPoint l =
-        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height_());
+    // Panes share x: the first pane's mapping places the cursor wherever the mouse is.
+    const PaneHit first = pane_hit(r, view.height(), 0);
+    const LogicalPoint l = zoom_logical_point({pixel.x(), first.band.height / 2},
+                                              {view.width(), first.band.height}, logical_height_());
     const std::optional<DataPoint> p = zoom_data_point(shown(r.graph), l);
     if (!p || !std::isfinite(p->x)) return;
     (which == 'b' ? r.cursors.b : r.cursors.a) = p->x;
@@ -65,8 +66,9 @@ bool CursorController::toggle(GraphView& view) {
 std::optional<double> CursorController::pixel_x(const GraphView& view, double x) const {
     const GraphWindow& g = const_cast<GraphView&>(view).record().graph;
     const double y = zoom_y_is_log(g.grid_type) ? g.ymax : (g.ymin + g.ymax) / 2;
-    std::optional<PixelPointF> p =
-        zoom_pixel_point(shown(g), DataPoint{x, y}, client_size(view), logical_height_());
+    const PaneHit first = view.pane_at(QPoint(0, 0));
+    std::optional<PixelPointF> p = zoom_pixel_point(
+        shown(g), DataPoint{x, y}, {view.width(), first.band.height}, logical_height_());
     if (!p) return std::nullopt;
     return p->x;
 }

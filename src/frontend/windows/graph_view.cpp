@@ -177,7 +177,7 @@ void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!record_.graph.flags.run_on_paint) return;
     if (e->button() == Qt::LeftButton) {
         // The release that follows repaints at full extent.
-        record_.graph.zoomed = false;
+        pane_unzoom(record_);
         paint_suppressed_ = true;
         if (dragging_) {
             dragging_ = false;
@@ -186,7 +186,7 @@ void GraphView::mouseDoubleClickEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() == Qt::RightButton && inside(p)) {
-        record_.graph.zoomed = false;
+        pane_unzoom(record_);
         app_.repaint(record_);
     }
 }

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "frontend/records/panes.h"
+
 class MainWindow;
 struct WindowRecord;
 
@@ -31,6 +33,8 @@ class GraphView : public QWidget {
     // by a line labelled with their differences; drawn over the picture until the next one.
     void set_cursor_marks(std::vector<QPointF> points, QString label);
     const std::vector<QPointF>& cursor_marks() const { return marks_; }
+    // The pane under a pixel (the whole view for a window of one graph).
+    PaneHit pane_at(QPoint p) const { return pane_hit(record_, height(), p.y()); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "frontend/records/panes.h"
 #include "frontend/records/window_record.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/windows/graph_view.h"
@@ -90,7 +91,51 @@ void draw_empty_state(QImage& image, const std::string& error) {
                QStringLiteral("not drawn: %1").arg(QString::fromStdString(error)));
 }
 
+// The panes of a window, each drawn through the surface onto its band of the target.
+class BandTarget : public PaneTarget {
+  public:
+    BandTarget(QPainter& painter, PainterSurface& surface, int width,
+               std::function<void(PainterSurface&)> prepare)
+        : painter_(painter), surface_(surface), width_(width), prepare_(std::move(prepare)) {}
+    FrameBuffer* begin_pane(int, const PaneBand& band) override {
+        painter_.save();
+        painter_.translate(0, band.top);
+        painter_.setClipRect(0, 0, width_, band.height);
+        painter_.fillRect(0, 0, width_, band.height, Qt::white);
+        prepare_(surface_);
+        surface_.begin(&painter_, width_, band.height);
+        return &surface_;
+    }
+    void end_pane(int) override {
+        surface_.end();
+        painter_.restore();
+    }
+
+  private:
+    QPainter& painter_;
+    PainterSurface& surface_;
+    int width_;
+    std::function<void(PainterSurface&)> prepare_;
+};
+
 }  // namespace
+
+void LineRunner::draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface,
+                           bool print) {
+    QPainter painter(&target);
+    const std::vector<std::string> panes = pane_lines(r.command);
+    if (panes.empty()) {
+        pane_single(session_, r);
+        prepare(surface, print);
+        surface.begin(&painter, target.width(), target.height());
+        session_run_line(session_, {&r.graph, &surface, true, true}, r.command);
+        surface.end();
+        return;
+    }
+    BandTarget bands(painter, surface, target.width(),
+                     [this, print](PainterSurface& s) { prepare(s, print); });
+    pane_draw(session_, r, panes, target.height(), bands, print);
+}
 
 void LineRunner::prepare(PainterSurface& surface, bool print) const {
     surface.set_logical_height(logical_height_());
@@ -130,13 +175,7 @@ void LineRunner::render(GraphView& view) {
         if (pass) {
             r.zoom_history.note(zoom_view_of(r.graph));
             make_plot_current(r);
-            {
-                QPainter painter(&image);
-                prepare(surface_, false);
-                surface_.begin(&painter, image.width(), image.height());
-                session_run_line(session_, {&r.graph, &surface_, true, true}, line);
-                surface_.end();
-            }
+            draw_line(r, image, surface_, false);
             picture_runs_++;
             if (is_main) trace_shown_limits(r.graph);
             // A line drawn stays with the plot it was drawn on; one refused shows why.
@@ -209,17 +248,13 @@ void LineRunner::run_command_now(void (*handler)(Session&, const WordList&),
 
 bool LineRunner::draw_record(WindowRecord& record, QPaintDevice& target, bool print) {
     if (session_line_running(session_) || record.command.empty()) return false;
-    QPainter painter(&target);
     PainterSurface surface;
-    prepare(surface, print);
-    surface.begin(&painter, target.width(), target.height());
     sink_.begin_line(&record, LineKind::Paint, record.command);
     make_plot_current(record);
     // Printing and copying keep the window's flags as they are.
     PaintFlags flags = record.graph.flags;
-    session_run_line(session_, {&record.graph, &surface, true, true}, record.command);
+    draw_line(record, target, surface, print);
     record.graph.flags = flags;
-    surface.end();
     sink_.end_line();
     return true;
 }

@@ -220,6 +220,7 @@ MainWindow::~MainWindow() {
     WindowRecord& main = windows_->main_record();
     if (session_.gr.current_window == &main.graph) session_.gr.current_window = nullptr;
     session_.out.flags = &session_.gr.own_window.flags;
+    pane_single(session_, main);
     gr_window_closed(session_, main.graph);
 }
 
@@ -441,6 +442,7 @@ void MainWindow::plot_window_closed(PlotWindow& window) {
     WindowRecord& record = window.record();
     lines_->forget(window.view(), &record);
     readout_->forget(window.view());
+    pane_single(session_, record);
     gr_window_closed(session_, record.graph);
     windows_->remove(window);
 }
@@ -538,9 +540,21 @@ bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool pr
 long MainWindow::picture_runs() const { return lines_->picture_runs(); }
 
 void MainWindow::zoom(GraphView& view, QPoint a, QPoint b) {
-    GraphWindow& g = view.record().graph;
-    zoom_to_band(g, shown_graph(g, g.viewport, g.grid_type), {a.x(), a.y()}, {b.x(), b.y()},
-                 {view.width(), view.height()}, logical_height());
+    WindowRecord& r = view.record();
+    if (pane_count(r) == 1) {
+        GraphWindow& g = r.graph;
+        zoom_to_band(g, shown_graph(g, g.viewport, g.grid_type), {a.x(), a.y()}, {b.x(), b.y()},
+                     {view.width(), view.height()}, logical_height());
+        render(view);
+        return;
+    }
+    // A band in a pane: read in that pane, its end kept within it; x goes to every pane.
+    const PaneHit hit = view.pane_at(a);
+    GraphWindow band = pane_graph(r, hit.pane);
+    const int end_y = std::clamp(b.y() - hit.band.top, 0, hit.band.height - 1);
+    if (zoom_to_band(band, shown_graph(band, band.viewport, band.grid_type), {a.x(), hit.y},
+                     {b.x(), end_y}, {view.width(), hit.band.height}, logical_height()))
+        pane_apply_zoom(r, hit.pane, band);
     render(view);
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-ClientSize client_size(const QWidget& w) { return {w.width(), w.height()}; }
-
 ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.grid_type); }
 
 }  // namespace
@@ -36,9 +34,11 @@ void ReadoutController::forget(const GraphView* view) {
 
 void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differences) {
     if (!box_) return;
-    const GraphWindow& g = view.record().graph;
+    // In a window of panes the pane under the mouse reads out, as if it were the whole view.
+    const PaneHit hit = view.pane_at(pixel);
+    const GraphWindow& g = pane_graph(view.record(), hit.pane);
     LogicalPoint l =
-        zoom_logical_point({pixel.x(), pixel.y()}, client_size(view), logical_height_());
+        zoom_logical_point({pixel.x(), hit.y}, {view.width(), hit.band.height}, logical_height_());
     std::optional<DataPoint> p = zoom_data_point(shown(g), l);
     if (!p) return;
     const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
@@ -51,7 +51,7 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
             graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
         box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());
         if (locked) p = locked->point;
-        if (locked && with_differences) mark_locked_press(view, *p);
+        if (locked && with_differences) mark_locked_press(view, hit, *p);
     }
     if (with_differences)
         box_->show_press(state_, *p, units);
@@ -59,12 +59,13 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
         box_->show_move(*p, units);
 }
 
-void ReadoutController::mark_locked_press(GraphView& view, DataPoint p) {
+void ReadoutController::mark_locked_press(GraphView& view, const PaneHit& hit, DataPoint p) {
     // The clicked data points as marks, the last two joined and labelled with dX and dY.
-    const GraphWindow& g = view.record().graph;
+    const GraphWindow& g = pane_graph(view.record(), hit.pane);
     std::optional<PixelPointF> at =
-        zoom_pixel_point(shown(g), p, client_size(view), logical_height_());
+        zoom_pixel_point(shown(g), p, {view.width(), hit.band.height}, logical_height_());
     if (!at) return;
+    at->y += hit.band.top;
     std::vector<QPointF> marks;
     if (marked_view_ == &view && !view.cursor_marks().empty())
         marks.push_back(view.cursor_marks().back());

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/records/panes.h"
 #include "frontend/records/zoom_math.h"
 
 class GraphView;
@@ -34,7 +35,7 @@ class ReadoutController {
     void forget(const GraphView* view);
 
   private:
-    void mark_locked_press(GraphView& view, DataPoint p);
+    void mark_locked_press(GraphView& view, const PaneHit& hit, DataPoint p);
 
     Session& session_;
     Interaction& interaction_;

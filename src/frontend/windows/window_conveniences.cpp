@@ -42,10 +42,17 @@ void MainWindow::wheel_zoom(GraphView& view, QPoint pixel, double notches, bool 
                             long long ms) {
     WindowRecord& r = view.record();
     if (!zoom_allowed(view, r)) return;
+    const PaneHit hit = view.pane_at(pixel);
     const LogicalPoint at =
-        zoom_logical_point({pixel.x(), pixel.y()}, {view.width(), view.height()}, logical_height());
+        zoom_logical_point({pixel.x(), hit.y}, {view.width(), hit.band.height}, logical_height());
     const ZoomView before = zoom_view_of(r.graph);
-    if (!zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) return;
+    if (pane_count(r) == 1) {
+        if (!zoom_wheel(r.graph, shown_of(r.graph), at, notches, x, y)) return;
+    } else {
+        GraphWindow band = pane_graph(r, hit.pane);
+        if (!zoom_wheel(band, shown_of(band), at, notches, x, y)) return;
+        pane_apply_zoom(r, hit.pane, band);
+    }
     // The history takes the burst here, whatever makes the picture.
     r.zoom_history.note_wheel(before, zoom_view_of(r.graph), ms);
     render(view);
@@ -84,7 +91,8 @@ void MainWindow::zoom_step(MenuId step) {
     switch (step) {
         case MenuId::ZoomFit:
             changed = r.graph.zoomed;
-            r.graph.zoomed = false;
+            for (const GraphWindow& g : r.extra_panes) changed = changed || g.zoomed;
+            pane_unzoom(r);
             break;
         case MenuId::ZoomBack:
         case MenuId::ZoomForward: {
