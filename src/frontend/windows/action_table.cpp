@@ -7,6 +7,7 @@
 #include "frontend/actions/export_picture.h"
 #include "frontend/actions/file_actions.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/spectrum_windows.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_analysis_dialog(w); }},
     {MenuId::Fourier, Menu::Analysis, "&Fourier...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_fourier_dialog(w); }},
+    // The spectrum of a curve over the x range its window shows, in a new plot window.
+    {MenuId::Fft, Menu::Analysis, "FF&T...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.spectrum().fft_dialog(); }},
     {MenuId::DisplayVectors, Menu::Analysis, "&Display vectors", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.run_line_now("display"); }},
     {MenuId::ChooseFont, Menu::Options, "Choose &Font...", {}, E::Always, K::Plain, -1,

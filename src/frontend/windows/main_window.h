@@ -28,6 +28,7 @@
 
 class CursorController;
 class SignalDock;
+class SpectrumWindows;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
@@ -71,6 +72,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QString database_path() const override;
     void set_create_last_enabled(bool enabled) override;
     void pane_message(MessageKind kind, const std::string& text) override;
+    void run_fourier(const std::vector<std::string>& lines) override;
     PlotHistory& plot_history() override { return history_; }
     QFont graph_font() const override;
     void set_graph_font(const QFont& font) override;
@@ -83,6 +85,7 @@ class MainWindow : public QMainWindow, public AppContext {
     DatabaseController& database() { return *database_; }
     LineInterrupter& interrupter() { return *interrupter_; }
     CursorController& cursors() { return *cursors_; }
+    SpectrumWindows& spectrum() { return *spectrum_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
     void start_interpreter();
@@ -238,6 +241,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
     SignalDock* signals_ = nullptr;
+    SpectrumWindows* spectrum_ = nullptr;  // a child of the window
     QPointer<HelpWindow> help_;
     std::map<MenuId, QAction*> actions_;
     QMenu* window_menu_ = nullptr;
