@@ -2,6 +2,7 @@
 // subcircuit instances into one list with dotted names.
 #include "sim/netlist.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ class CardReader {
     CardReader(Netlist* out, const StepPoint* point, std::mt19937_64* rng)
         : out_(out), point_(point) {
         globals_.rng = rng;
+        globals_.funcs = &funcs_;
     }
     void run(const std::vector<Card>& cards);
 
@@ -51,6 +53,7 @@ class CardReader {
     void apply_step();
     void warn_fixed_temperature(const Origin& at);
     void param_card(const Card& c, Scope& scope);
+    void func_card(const Card& c);
     void model_card(const Card& c);
     void analysis_card(const Card& c);
     void options_card(const Card& c);
@@ -73,7 +76,8 @@ class CardReader {
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
     std::set<std::string> model_names_;
-    std::set<std::string> globals_nodes_;  // .global: the same node in every subcircuit
+    std::set<std::string> globals_nodes_;    // .global: the same node in every subcircuit
+    std::map<std::string, UserFunc> funcs_;  // .func, wherever they stand
 };
 
 size_t CardReader::collect_subckt(const std::vector<Card>& cards, size_t i, int depth) {
@@ -131,6 +135,8 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const Card& c : cards) {
         if (c.tok[0] == ".end") break;
         if (c.tok[0] == ".step") steps.push_back(&c);
+        // Functions may be used above their definitions.
+        if (c.tok[0] == ".func") func_card(c);
     }
     if (point_) {
         for (size_t k = 0; k < steps.size() && k < point_->values.size(); ++k) {
@@ -138,6 +144,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             size_t j = 1;
             while (j < t.size() && (t[j] == "lin" || t[j] == "dec" || t[j] == "oct")) ++j;
             if (j + 1 < t.size() && t[j] == "param") overrides_[t[j + 1]] = point_->values[k];
+        }
+        for (const SweepValue& v : point_->sweeps) {
+            if (v.kind == StepKind::Param) overrides_[v.name] = v.value;
         }
         globals_.own = overrides_;
     }
@@ -169,6 +178,8 @@ void CardReader::run(const std::vector<Card>& cards) {
             options_card(c);
         } else if (w == ".save" || w == ".probe") {
             save_card(c, out_);
+        } else if (w == ".func") {
+            // Read before the other cards.
         } else if (w == ".step") {
             // Read once every parameter is known.
         } else if (w == ".mc") {
@@ -202,6 +213,11 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) warn_fixed_temperature(st.at);
     }
+    for (const AnalysisCard& a : out_->analyses) {
+        for (const DcSweepSpec& d : a.dc) {
+            if (d.kind == StepKind::Temp && !point_) warn_fixed_temperature(a.at);
+        }
+    }
     apply_step();
     // Element initial conditions count only with uic, as they always have; say so.
     bool plain_tran = false;
@@ -231,6 +247,58 @@ void CardReader::param_card(const Card& c, Scope& scope) {
     }
 }
 
+// ".func NAME(ARG, ...) [=] BODY", the body in braces, quotes or bare.
+void CardReader::func_card(const Card& c) {
+    if (c.tok.size() < 2) fail(c.at, "missing function in '.func'");
+    const std::string& t = c.tok[1];
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    };
+    auto word = [&] {
+        blanks();
+        size_t b = i;
+        while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
+        return t.substr(b, i - b);
+    };
+    UserFunc f;
+    f.at = c.at;
+    std::string name = word();
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        fail(c.at, "bad function name in '.func'");
+    blanks();
+    if (i >= t.size() || t[i] != '(') fail(c.at, "missing '(' after '" + name + "' in '.func'");
+    ++i;
+    for (;;) {
+        blanks();
+        if (i < t.size() && t[i] == ')') break;
+        std::string arg = word();
+        if (arg.empty() || !std::isalpha(static_cast<unsigned char>(arg[0])))
+            fail(c.at, "bad argument of '" + name + "' in '.func'");
+        for (const std::string& old : f.args) {
+            if (old == arg) fail(c.at, "argument '" + arg + "' of '" + name + "' given twice");
+        }
+        f.args.push_back(arg);
+        blanks();
+        if (i < t.size() && t[i] == ',') ++i;
+        if (i >= t.size()) fail(c.at, "missing ')' after the arguments of '" + name + "'");
+    }
+    ++i;
+    blanks();
+    if (i < t.size() && t[i] == '=') ++i;
+    blanks();
+    std::string body = t.substr(i);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.pop_back();
+    if (body.size() >= 2 &&
+        ((body[0] == '{' && body.back() == '}') || (body[0] == '\'' && body.back() == '\''))) {
+        body = body.substr(1, body.size() - 2);
+    }
+    if (body.empty()) fail(c.at, "missing body of '" + name + "' in '.func'");
+    f.body = std::move(body);
+    if (!funcs_.emplace(name, std::move(f)).second)
+        fail(c.at, "function '" + name + "' defined twice");
+}
+
 double CardReader::value_of(const std::string& tok, const Scope& scope, const Origin& at,
                             const std::string& owner) {
     double v = 0.0;
@@ -258,6 +326,20 @@ void CardReader::model_card(const Card& c) {
     size_t k = 3;
     bool paren = k < t.size() && t[k] == "(";
     if (paren) ++k;
+    // The level first, as it decides which parameters the model uses.
+    int level = 1;
+    for (size_t i = k; i + 2 < t.size(); ++i) {
+        if (t[i] != "level" || t[i + 1] != "=") continue;
+        double v = value_of(t[i + 2], globals_, c.at, ".model " + m.name);
+        level = v >= 1 && v <= 1000 && v == std::floor(v) ? static_cast<int>(v) : 0;
+        if (!device_has_level(*row, level)) {
+            std::string levels = "1";
+            for (int l = 2; l <= 9; ++l)
+                if (device_has_level(*row, l)) levels += ", " + std::to_string(l);
+            fail(c.at, "level " + t[i + 2] + " is not modelled (levels " + levels +
+                           "), in '.model " + m.name + "'");
+        }
+    }
     for (; k < t.size(); k += 3) {
         if (t[k] == ")" && paren && k + 1 == t.size()) break;
         if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
@@ -266,7 +348,7 @@ void CardReader::model_card(const Card& c) {
         }
         double v = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
         // Parameters of other simulators' models that this one does not use: said once each.
-        if (!device_knows_param(*row, t[k])) {
+        if (!device_knows_param(*row, t[k], level)) {
             std::string w = "Warning: model " + m.name + ": parameter " + t[k] + " not used";
             bool said = false;
             for (const std::string& old : out_->warnings) said = said || old == w;
@@ -277,9 +359,6 @@ void CardReader::model_card(const Card& c) {
         m.params[key] = v;
     }
     if (paren && (t.back() != ")")) fail(c.at, "missing ')' in '.model " + m.name + "'");
-    if (m.params.count("level") && m.params["level"] != 1.0) {
-        fail(c.at, "only level 1 is modelled, in '.model " + m.name + "'");
-    }
     for (const ModelCard& old : out_->models) {
         if (old.name == m.name) fail(c.at, "model '" + m.name + "' defined twice");
     }
@@ -299,21 +378,7 @@ void CardReader::analysis_card(const Card& c) {
         a.kind = AnalysisKind::Op;
         extra(1);
     } else if (w == ".dc") {
-        a.kind = AnalysisKind::Dc;
-        for (size_t k = 1; k < t.size(); k += 4) {
-            DcSweepSpec d;
-            d.source = t[k];
-            d.start = number(c, k + 1, globals_, w);
-            d.stop = number(c, k + 2, globals_, w);
-            d.step = number(c, k + 3, globals_, w);
-            if (d.step == 0.0) fail(c.at, "zero step in '.dc'");
-            if ((d.stop - d.start) * d.step < 0) fail(c.at, "step of '.dc' goes away from stop");
-            if (std::fabs((d.stop - d.start) / d.step) > 1e7)
-                fail(c.at, "too many points in '.dc'");
-            a.dc.push_back(d);
-        }
-        if (a.dc.empty()) fail(c.at, "missing value in '.dc'");
-        if (a.dc.size() > 2) fail(c.at, "extra value '" + t[9] + "' in '.dc'");
+        a = dc_card(c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); });
     } else if (w == ".ac") {
         a.kind = AnalysisKind::Ac;
         if (t.size() < 2) fail(c.at, "missing value in '.ac'");
@@ -557,6 +622,11 @@ class CardReader::Args : public CardArgs {
     bool is_model(const std::string& name) const override {
         return r_.model_names_.count(name) > 0;
     }
+    std::shared_ptr<const Expr> expression(const std::string& tok) override {
+        ExprNames names{[this](const std::string& n) { return node(n); },
+                        [this](const std::string& n) { return local(n); }};
+        return std::make_shared<const Expr>(compile_expr(tok, scope_, c_.at, names));
+    }
 
   private:
     CardReader& r_;
@@ -669,6 +739,8 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
     for (const Card& b : sc.body) {
         if (b.tok[0] == ".param") {
             param_card(b, inner);
+        } else if (b.tok[0] == ".func") {
+            // Functions are global wherever they stand, as models are.
         } else if (b.tok[0][0] == '.') {
             fail(b.at, "'" + b.tok[0] + "' inside a subcircuit");
         } else {
@@ -736,11 +808,15 @@ void CardReader::apply_step() {
             if (!found) fail(st.at, "unknown source '" + st.name + "' in '.step'");
         }
     }
+    for (const SweepValue& v : point_->sweeps) {
+        if (v.kind == StepKind::Temp) out_->options.temp = v.value;
+    }
 }
 
 bool finish(const LineReader& lines, const StepPoint* point, Netlist* out) {
     out->title = lines.title;
     out->inputs = lines.inputs;
+    if (point) out->step_values = point->values, out->mc_run = point->mc_run;
     std::mt19937_64 rng;
     std::mt19937_64* draws = nullptr;
     if (point && point->mc_run > 0) {
