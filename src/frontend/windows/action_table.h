@@ -50,6 +50,8 @@ enum class MenuId : int {
     Cursors = 4101,
     Signals = 4102,
     Measure = 4105,
+    TileWindows = 4201,
+    ClosePlotWindows = 4202,
     AddPane = 4121,
 };
 
