@@ -84,6 +84,8 @@ const Item kItems[] = {
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4121, "&Window", "Add &Pane", "", false},
+    {4201, "&Window", "&Tile", "", true},
+    {4202, "&Window", "Close &All", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4102, "&Window", "&Signals", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
@@ -459,7 +461,7 @@ void MainWindowTest::newPlotWindowHasItsOwnRecord() {
     QVERIFY(r.command.empty());
     QVERIFY(m.graph.flags.run_on_paint);  // the main window keeps its line running
     main_->store_command(r, "plot ph(v(out))");
-    QCOMPARE(w->windowTitle(), QStringLiteral("plot ph(v(out))"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("plot window 2: plot ph(v(out))"));
     QCOMPARE(m.command, std::string("plot mag(v(out))"));
     main_->new_plot_window();
     QCOMPARE(main_->plot_windows().size(), std::size_t(2));
@@ -1020,10 +1022,11 @@ void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
     SignalDock* dock = main_->signal_dock();
     QVERIFY(!dock->isVisible());
     load();
-    // Window > Signals: the file, its two plots.
-    main_->command(MenuId::Signals);
+    // The load shows the browser: the file, its two plots. Window > Signals hides it, and the
+    // next load leaves it hidden.
     QTRY_VERIFY(dock->isVisible());
     QVERIFY(main_->action(MenuId::Signals)->isChecked());
+
     QCOMPARE(dock->tree()->topLevelItemCount(), 1);
     QCOMPARE(dock->tree()->topLevelItem(0)->text(0), QStringLiteral("rc-filter.raw"));
     QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 2);
@@ -1043,6 +1046,11 @@ void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
     dock->filter()->clear();
     main_->run_line_now("destroy ac1");
     QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 1);
+    main_->command(MenuId::Signals);
+    QTRY_VERIFY(!dock->isVisible());
+    QVERIFY(!main_->action(MenuId::Signals)->isChecked());
+    load();
+    QVERIFY(!dock->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
+#include "frontend/actions/dialog_actions.h"
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/message_pane.h"
@@ -90,6 +92,8 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     setAcceptDrops(true);
     fit_client_size();
+    // The keys a and b go to the graph from the start, not to the first dock that asks.
+    view_->setFocus();
 }
 
 void MainWindow::build_message_dock() {
@@ -126,10 +130,22 @@ void MainWindow::toggle_messages() {
     action(MenuId::Messages)->setChecked(show);
 }
 
-void MainWindow::focus_console() { messages_->focus_console(); }
+void MainWindow::focus_console() {
+    // From a plot window too: the keys typed next go to the console, in this window.
+    activateWindow();
+    raise();
+    messages_->focus_console();
+}
 
 void MainWindow::build_signal_dock() {
     signals_ = new SignalDock(this, [this](const SignalDock::Request& r) {
+        if (r.display) {
+            // A few lines: the pane, not a listing window.
+            lines_->sink().listings_to_pane = true;
+            run_line_now("display " + r.expression);
+            lines_->sink().listings_to_pane = false;
+            return;
+        }
         if (r.new_window) {
             new_plot_window();
             if (!plot_windows().empty())
@@ -137,8 +153,11 @@ void MainWindow::build_signal_dock() {
             return;
         }
         WindowRecord& record = current_record();
-        const std::string line = r.remove ? signal_remove_from_line(record.command, r.expression)
-                                          : signal_add_to_line(record.command, r.expression);
+        if (!r.remove) {
+            add_expressions(record, r.expression);
+            return;
+        }
+        const std::string line = signal_remove_from_line(record.command, r.expression);
         if (!line.empty()) store_command(record, line);
     });
     addDockWidget(Qt::LeftDockWidgetArea, signals_);
@@ -147,6 +166,29 @@ void MainWindow::build_signal_dock() {
         action(MenuId::Signals)->setChecked(visible);
         if (visible) signals_->follow(session_);
     });
+}
+
+void MainWindow::add_expressions(WindowRecord& record, const std::string& expressions) {
+    if (expressions.find_first_not_of(" \t") == std::string::npos) return;
+    const std::string line = signal_add_to_line(record.command, expressions);
+    if (!line.empty()) store_command(record, line);
+}
+
+void MainWindow::offer_signals() {
+    if (signals_offered_) return;
+    signals_offered_ = true;
+    if (signals_->isVisible()) return;
+    const bool default_size = !isMaximized() && !isFullScreen() &&
+                              view_->size() == main_client_size(toolbar_ != nullptr, client_room());
+    constexpr int kDockWidth = 280;
+    signals_->show();
+    resizeDocks({signals_}, {kDockWidth}, Qt::Horizontal);
+    if (!default_size) return;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const QSize room = client_room();
+    int wide = width() + kDockWidth + separator;
+    if (room.width() > 0) wide = std::min(wide, room.width());
+    if (wide > width()) resize(wide, height());
 }
 
 void MainWindow::toggle_signals() {
@@ -242,6 +284,11 @@ void MainWindow::build_menus() {
             // Marks set or unset on a command line since are shown as they are now.
             if (e.menu == Menu::Options)
                 connect(menu, &QMenu::aboutToShow, this, &MainWindow::sync_checks);
+            // The Window menu ends in the list of windows as they are when it opens.
+            if (e.menu == Menu::Window) {
+                window_menu_ = menu;
+                connect(menu, &QMenu::aboutToShow, this, [this] { window_list(); });
+            }
         }
         const MenuId id = e.id;
         QAction* a = nullptr;
@@ -420,7 +467,8 @@ void MainWindow::toggle_toolbar() {
 void MainWindow::new_plot_window() {
     PlotWindow& window = windows_->add_plot_window(
         [this](WindowRecord& record) { return new PlotWindow(*this, record); });
-    window.setWindowTitle(QString());
+    window.setWindowTitle(QString::fromStdString(plot_window_caption(window.record())));
+    place_plot_window(window);
     window.show();
 }
 
@@ -449,7 +497,8 @@ void MainWindow::database_loaded(const QString& path, const Plot& loaded) {
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
     lines_->flush_deferred();
-    // The browser follows every load (Window > Signals shows it).
+    // The browser follows every load; the first one shows it (Window > Signals hides it).
+    offer_signals();
     if (signals_->isVisible()) signals_->follow(session_);
     // A reload moves the windows that show the file itself (reload_database).
     if (session_.vec.reloading) return;
@@ -561,6 +610,7 @@ void MainWindow::show_coordinates() { readout_->show_box(); }
 void MainWindow::axis_limits() {
     WindowRecord& record = current_record();
     AxisLimitsDialog dialog(this, session_, interaction_, record.graph, record.graph.grid_type);
+    name_target(dialog, record);
     connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
     interaction_.exec(dialog);
 }
