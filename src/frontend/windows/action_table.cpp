@@ -52,6 +52,8 @@ constexpr ActionEntry kActions[] = {
     // The spectrum of a curve over the x range its window shows, in a new plot window.
     {MenuId::Fft, Menu::Analysis, "FF&T...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.spectrum().fft_dialog(); }},
+    {MenuId::Measure, Menu::Analysis, "&Measure...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.show_measure_panel(); }},
     {MenuId::DisplayVectors, Menu::Analysis, "&Display vectors", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.run_line_now("display"); }},
     {MenuId::ChooseFont, Menu::Options, "Choose &Font...", {}, E::Always, K::Plain, -1,
