@@ -40,13 +40,13 @@ FftDialog::FftDialog(QWidget* parent, Session& session, const std::vector<std::s
     to_->setObjectName(QStringLiteral("to"));
 
     struct Button {
-        SpectrumWindow id;
+        FftWindow id;
         const char* text;
         const char* name;
     };
-    const Button kButtons[] = {{SpectrumWindow::Rectangular, "&Rectangular", "rectangular"},
-                               {SpectrumWindow::Hann, "&Hann", "hann"},
-                               {SpectrumWindow::BlackmanHarris, "&Blackman-Harris", "bh"}};
+    const Button kButtons[] = {{FftWindow::Rectangular, "&Rectangular", "rectangular"},
+                               {FftWindow::Hann, "&Hann", "hann"},
+                               {FftWindow::BlackmanHarris, "&Blackman-Harris", "bh"}};
     auto* box = new QGroupBox(QStringLiteral("Window function"), this);
     auto* column = new QVBoxLayout(box);
     for (const Button& b : kButtons) {
@@ -71,7 +71,7 @@ FftDialog::FftDialog(QWidget* parent, Session& session, const std::vector<std::s
 
 void FftDialog::accept() {
     const FftCheck c = fft_check(session_, curve_->currentText().toStdString(),
-                                 static_cast<SpectrumWindow>(window_->checkedId()),
+                                 static_cast<FftWindow>(window_->checkedId()),
                                  from_->text().toStdString(), to_->text().toStdString());
     if (!c.request) {
         if (error_) error_(QString::fromStdString(c.refusal));

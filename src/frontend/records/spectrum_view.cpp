@@ -22,13 +22,13 @@ std::string number(double v) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
-const char* window_word(SpectrumWindow w) {
+const char* window_word(FftWindow w) {
     switch (w) {
-        case SpectrumWindow::Hann:
+        case FftWindow::Hann:
             return "hann";
-        case SpectrumWindow::BlackmanHarris:
+        case FftWindow::BlackmanHarris:
             return "bh";
-        case SpectrumWindow::Rectangular:
+        case FftWindow::Rectangular:
             break;
     }
     return "rect";
@@ -51,8 +51,8 @@ std::string fourier_harmonics_line(const FourierRun& run, bool db) {
     return "spectrum fund=" + run.fundamental + (db ? " db " : " linear ") + run.vectors;
 }
 
-FftCheck fft_check(Session& s, const std::string& curve, SpectrumWindow window,
-                   const std::string& from, const std::string& to) {
+FftCheck fft_check(Session& s, const std::string& curve, FftWindow window, const std::string& from,
+                   const std::string& to) {
     FftCheck out;
     if (trimmed(curve).empty()) {
         out.refusal = "Curve: choose a curve of the window.";

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/spectrum.h"
-
 struct Graph;
 struct Plot;
 struct Session;
@@ -26,10 +24,13 @@ std::string fourier_title(const FourierRun& run);
 // The line that keeps the run's harmonics, in dB or linear: "spectrum fund=20k db v(out)".
 std::string fourier_harmonics_line(const FourierRun& run, bool db);
 
+// The window functions the spectrum command knows, as the FFT dialog offers them.
+enum class FftWindow { Rectangular, Hann, BlackmanHarris };
+
 // The FFT dialog's choice.
 struct FftRequest {
     std::string curve;  // an expression, as the graph names the curve
-    SpectrumWindow window = SpectrumWindow::Hann;
+    FftWindow window = FftWindow::Hann;
     double from = 0.0, to = 0.0;  // the time range
 };
 // The FFT dialog's fields checked: the request, or the refusal naming the field it is about.
@@ -41,8 +42,8 @@ struct FftCheck {
 };
 // The time fields are read as the command language reads numbers ("100u"); From must be less
 // than To.
-FftCheck fft_check(Session& s, const std::string& curve, SpectrumWindow window,
-                   const std::string& from, const std::string& to);
+FftCheck fft_check(Session& s, const std::string& curve, FftWindow window, const std::string& from,
+                   const std::string& to);
 // "spectrum hann from=... to=... v(out)", numbers written exactly and in the C locale.
 std::string fft_line(const FftRequest& request);
 // The names of the graph's curves, in the legend's order, each once; none for a graph drawn

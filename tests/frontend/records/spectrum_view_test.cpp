@@ -54,17 +54,17 @@ TEST(SpectrumView, FftFieldsAndLine) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.refusal);
-        const FftCheck r = fft_check(t.session, c.curve, SpectrumWindow::Hann, c.from, c.to);
+        const FftCheck r = fft_check(t.session, c.curve, FftWindow::Hann, c.from, c.to);
         EXPECT_FALSE(r.request);
         EXPECT_EQ(r.field, c.field);
         EXPECT_EQ(r.refusal, c.refusal);
     }
-    const FftCheck ok = fft_check(t.session, " v(out) ", SpectrumWindow::BlackmanHarris, "100u",
-                                  "0.30000000000000004");
+    const FftCheck ok =
+        fft_check(t.session, " v(out) ", FftWindow::BlackmanHarris, "100u", "0.30000000000000004");
     ASSERT_TRUE(ok.request);
     // Numbers go into the line exactly, so the range is the one the window showed.
     EXPECT_EQ(fft_line(*ok.request), "spectrum bh from=1e-04 to=0.30000000000000004 v(out)");
-    EXPECT_EQ(fft_line({"v(a) - v(b)", SpectrumWindow::Rectangular, -1e-9, 2.5}),
+    EXPECT_EQ(fft_line({"v(a) - v(b)", FftWindow::Rectangular, -1e-9, 2.5}),
               "spectrum rect from=-1e-09 to=2.5 v(a) - v(b)");
 }
 
