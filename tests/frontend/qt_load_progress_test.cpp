@@ -112,14 +112,16 @@ void LoadProgressTest::quickLoadsLeaveTheStatusBarHidden() {
     QTemporaryDir dir;
     const QString file = dir.filePath("run.raw");
     write_tran_rawfile(file, 401);
-    const QSize client = app.window->centralWidget()->size();
+    // The status bar would take its height from the graph (docks that a load opens beside it
+    // take width).
+    const int height = app.window->centralWidget()->height();
     bool shown = false;
     app.window->load_bar().on_shown = [&] { shown = true; };
     QVERIFY(app.window->database().load(file));
     AppFixture::settle();
     QVERIFY(!shown);
     QVERIFY(!app.window->statusBar()->isVisible());
-    QCOMPARE(app.window->centralWidget()->size(), client);
+    QCOMPARE(app.window->centralWidget()->height(), height);
 }
 
 QTEST_MAIN(LoadProgressTest)
