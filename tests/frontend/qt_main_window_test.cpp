@@ -84,6 +84,8 @@ const Item kItems[] = {
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4121, "&Window", "Add &Pane", "", false},
+    {4201, "&Window", "&Tile", "", true},
+    {4202, "&Window", "Close &All", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4102, "&Window", "&Signals", "", true},
     {4008, "&Window", "C&onsole", "Ctrl+L", true},
@@ -459,7 +461,7 @@ void MainWindowTest::newPlotWindowHasItsOwnRecord() {
     QVERIFY(r.command.empty());
     QVERIFY(m.graph.flags.run_on_paint);  // the main window keeps its line running
     main_->store_command(r, "plot ph(v(out))");
-    QCOMPARE(w->windowTitle(), QStringLiteral("plot ph(v(out))"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("plot window 2: plot ph(v(out))"));
     QCOMPARE(m.command, std::string("plot mag(v(out))"));
     main_->new_plot_window();
     QCOMPARE(main_->plot_windows().size(), std::size_t(2));

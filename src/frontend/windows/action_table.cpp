@@ -86,6 +86,10 @@ constexpr ActionEntry kActions[] = {
     // A graph under the window's others, over the same x (the Plot dialog gives its line).
     {MenuId::AddPane, Menu::Window, "Add &Pane", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_add_pane(w); }},
+    {MenuId::TileWindows, Menu::Window, "&Tile", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.tile_all_windows(); }},
+    {MenuId::ClosePlotWindows, Menu::Window, "Close &All", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.close_plot_windows(); }},
     {MenuId::Messages, Menu::Window, "&Messages", {}, E::Always, K::Checkable, -1,
      [](MainWindow& w) { w.toggle_messages(); }},
     {MenuId::Signals, Menu::Window, "&Signals", {}, E::Always, K::Checkable, -1,

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "frontend/actions/dialog_actions.h"
 #include "frontend/dialogs/axis_limits_dialog.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/message_pane.h"
@@ -133,7 +134,12 @@ void MainWindow::toggle_messages() {
     action(MenuId::Messages)->setChecked(show);
 }
 
-void MainWindow::focus_console() { messages_->focus_console(); }
+void MainWindow::focus_console() {
+    // From a plot window too: the keys typed next go to the console, in this window.
+    activateWindow();
+    raise();
+    messages_->focus_console();
+}
 
 void MainWindow::build_signal_dock() {
     signals_ = new SignalDock(this, [this](const SignalDock::Request& r) {
@@ -282,6 +288,11 @@ void MainWindow::build_menus() {
             // Marks set or unset on a command line since are shown as they are now.
             if (e.menu == Menu::Options)
                 connect(menu, &QMenu::aboutToShow, this, &MainWindow::sync_checks);
+            // The Window menu ends in the list of windows as they are when it opens.
+            if (e.menu == Menu::Window) {
+                window_menu_ = menu;
+                connect(menu, &QMenu::aboutToShow, this, [this] { window_list(); });
+            }
         }
         const MenuId id = e.id;
         QAction* a = nullptr;
@@ -460,7 +471,8 @@ void MainWindow::toggle_toolbar() {
 void MainWindow::new_plot_window() {
     PlotWindow& window = windows_->add_plot_window(
         [this](WindowRecord& record) { return new PlotWindow(*this, record); });
-    window.setWindowTitle(QString());
+    window.setWindowTitle(QString::fromStdString(plot_window_caption(window.record())));
+    place_plot_window(window);
     window.show();
 }
 
@@ -602,6 +614,7 @@ void MainWindow::show_coordinates() { readout_->show_box(); }
 void MainWindow::axis_limits() {
     WindowRecord& record = current_record();
     AxisLimitsDialog dialog(this, session_, interaction_, record.graph, record.graph.grid_type);
+    name_target(dialog, record);
     connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
     interaction_.exec(dialog);
 }
