@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Plot>> db_read_file(Session& s, const std::string& f
 
 void db_enter_plots(Session& s, const std::string& file_name,
                     std::vector<std::unique_ptr<Plot>> plots) {
+    s.vec.changes++;
     if (plots.empty()) {
         out_fprintf(s, stdout, "no data read.\n");
     } else {
