@@ -187,6 +187,11 @@ struct DeviceRow {
     // has no quantity of that name.
     const char* (*quantity)(const Element& e, const std::string& key, const double* x,
                             double* value) = nullptr;
+    // The element's value as its card gives it (a resistance, a source's DC value) into
+    // *value, and a DC output's derivative by it into *slope, from the operating point x and
+    // the output's adjoint solution lambda; null for kinds .sens does not vary.
+    void (*sensitivity)(const Element& e, const double* x, const double* lambda, double* value,
+                        double* slope) = nullptr;
 };
 
 // An independent source, voltage or current: the one kind the analyses address by name (a .dc

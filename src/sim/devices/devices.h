@@ -167,6 +167,8 @@ void resistor_pattern(Element& e, SparseSystem& s);
 void resistor_load(Element& e, LoadCtx& ctx);
 void resistor_load_ac(const Element& e, AcCtx& ctx);
 void resistor_noise(const Element& e, NoiseCtx& ctx);
+void resistor_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                          double* slope);
 const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
                               double* value);
 
@@ -197,6 +199,10 @@ void vsource_unknowns(Element& e, BuildCtx& b);
 void vsource_connect(const Element& e, Topology& t);
 void vsource_pattern(Element& e, SparseSystem& s);
 void vsource_load(Element& e, LoadCtx& ctx);
+void vsource_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                         double* slope);
+void isource_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                         double* slope);
 const char* vsource_quantity(const Element& e, const std::string& key, const double* x,
                              double* value);
 void vsource_load_ac(const Element& e, AcCtx& ctx);
