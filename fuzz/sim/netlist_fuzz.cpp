@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the simulator's netlist reader as a circuit file (includes refused),
 // then builds the circuit and, for small ones, solves the operating point, a three-point AC
 // sweep, the deck's short .dc sweeps (sources, parameters, temperature) and its .sens cards,
-// through every
-// device's DC and small-signal loads (behavioural sources' expressions among them), and lists
-// the sources' waveform corners of a short transient (a transient of a mutated deck may
-// take seconds before it gives up, which the fuzzer would count as a hang). Every failure must
-// come back as one message line beginning "Error: "; nothing may crash, hang or run away.
+// through every device's DC and small-signal loads (behavioural sources' expressions among
+// them), and lists the sources' waveform corners of a short transient (a transient of a
+// mutated deck may take seconds before it gives up, which the fuzzer would count as a hang).
+// Every failure must come back as one message line beginning "Error: "; nothing may crash,
+// hang or run away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
