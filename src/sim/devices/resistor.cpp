@@ -88,6 +88,13 @@ void resistor_load(Element& e, LoadCtx& ctx) {
     stamp_g(ctx.a, r.s, r.g);
 }
 
+bool resistor_linear(const Element& e, LinearStamp* out) {
+    const Resistor& r = as<Resistor>(e);
+    std::copy(r.s, r.s + 4, out->s);
+    out->pos = r.pos, out->neg = r.neg, out->st = -1, out->value = r.g;
+    return true;
+}
+
 void resistor_load_ac(const Element& e, AcCtx& ctx) {
     const Resistor& r = as<Resistor>(e);
     stamp_g_ac(ctx.z, r.s, r.g, false);
