@@ -111,29 +111,11 @@ Times locked_read_out(MainWindow& main, GraphView* view) {
     return t;
 }
 
-void add_wide_plot(Session& s) {
-    auto p = std::make_unique<Plot>();
-    p->analysis_name = "Transient Analysis";
-    p->title = "benchmark";
-    p->source_file = "/bench/wide.raw";
-    for (int i = 0; i < kVectors; i++) {
-        auto v = std::make_unique<Vector>();
-        v->name = i == 0 ? "time" : "v(x" + std::to_string(i) + ".out)";
-        v->type = i == 0 ? 1 : 3;
-        v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->real_data.assign(10, 0.0);
-        v->plot = p.get();
-        if (!p->scale) p->scale = v.get();
-        p->vectors.push_back(std::move(v));
-    }
-    plot_register(s, std::move(p));
-}
-
 // The dock filled from nothing (a new dock each time), and filtered letter by letter and by a
 // pattern, the tree painted after each.
 void browser(Times* fill, Times (&filter)[5], int* left) {
     Session s;
-    add_wide_plot(s);
+    plot_register(s, bench::make_wide_plot(kVectors));
     for (int k = 0; k < 5; k++) {
         SignalDock dock(nullptr, [](const SignalDock::Request&) {});
         dock.resize(300, 700);
