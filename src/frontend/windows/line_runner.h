@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,12 +16,14 @@
 #include "pictures/painter_surface.h"
 #include "util/wordlist.h"
 
+class BackgroundLoad;
 class GraphView;
 class Interaction;
 class QPaintDevice;
 class QWidget;
 class WindowRegistry;
 struct GraphWindow;
+struct PlotReplay;
 struct Session;
 struct WindowRecord;
 
@@ -44,8 +47,11 @@ class LineRunner {
     // A line given to a window that draws nothing (meas, print, set): run now on the plot the
     // window draws on, with the window current; no window's line, flags or picture change.
     void run_line_on(WindowRecord& record, const std::string& line);
-    // Loads a database; the "Command:" lines of the file belong to no window.
+    // Loads a database; the "Command:" lines of the file belong to no window. The file is read
+    // on a thread of its own, which load_waiter waits for (without it the load is waited for
+    // in one piece); the plots are entered on this thread once the read is over.
     void load_file(const std::string& path);
+    std::function<void(BackgroundLoad&)> load_waiter;
 
     // Draws the view's line onto its picture, or later when a line is running.
     void render(GraphView& view);
@@ -72,8 +78,15 @@ class LineRunner {
     // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
     void trace_shown_limits(const GraphWindow& g, const QWidget& view);
     void prepare(PainterSurface& surface, bool print) const;
-    // Runs the record's line onto target: one graph, or its panes each on its band.
-    void draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface, bool print);
+    // Runs the record's line onto target: one graph, or its panes each on its band; with kept,
+    // draws that plot of the line's last run instead of running the line.
+    void draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface, bool print,
+                   const PlotReplay* kept = nullptr);
+    // The record's kept plot, when it can stand for a run of its line now.
+    const PlotReplay* redrawable(const WindowRecord& r) const;
+    // After a run of the record's line: its plot is kept when the line was that one plot
+    // command alone and said nothing (changes and shown: the counters before the run).
+    void keep_plot(WindowRecord& r, std::uint64_t changes, long long shown);
 
     Session& session_;
     Interaction& interaction_;
