@@ -23,7 +23,8 @@ constexpr const char* kMosParams =
 constexpr const char* kBjtParams =
     "is bf nf vaf va ikf ik ise ne br nr var vb ikr isc nc rb irb rbm re rc cje vje pe mje me tf "
     "xtf vtf itf ptf cjc vjc pc mjc mc xcjc tr cjs ccs vjs ps mjs ms fc xtb eg xti tnom";
-constexpr const char* kJfetParams = "vto beta lambda is cgs cgd pb fc rd rs kf af";
+constexpr const char* kJfetParams =
+    "vto beta lambda is cgs cgd pb fc rd rs kf af tnom eg xti vtotc tcv betatce bex";
 constexpr const char* kVSwitchParams = "vt vh ron roff";
 constexpr const char* kISwitchParams = "it ih ron roff";
 

@@ -67,6 +67,7 @@ const Item kItems[] = {
     {108, "&Plot", "&Command line...", "", true},
     {119, "&Analysis", "&Analysis...", "", false},
     {122, "&Analysis", "&Fourier...", "", false},
+    {4105, "&Analysis", "&Measure...", "", false},
     {121, "&Analysis", "&Display vectors", "", false},
     {125, "&Options", "Choose &Font...", "", true},
     {160, "&Options", "&Toggle Toolbar", "", true},

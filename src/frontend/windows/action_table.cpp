@@ -48,6 +48,8 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_analysis_dialog(w); }},
     {MenuId::Fourier, Menu::Analysis, "&Fourier...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_fourier_dialog(w); }},
+    {MenuId::Measure, Menu::Analysis, "&Measure...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.show_measure_panel(); }},
     {MenuId::DisplayVectors, Menu::Analysis, "&Display vectors", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.run_line_now("display"); }},
     {MenuId::ChooseFont, Menu::Options, "Choose &Font...", {}, E::Always, K::Plain, -1,

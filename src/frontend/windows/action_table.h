@@ -49,6 +49,7 @@ enum class MenuId : int {
     ZoomOut = 4013,
     Cursors = 4101,
     Signals = 4102,
+    Measure = 4105,
     TileWindows = 4201,
     ClosePlotWindows = 4202,
     AddPane = 4121,

@@ -14,6 +14,7 @@
 
 #include "frontend/actions/dialog_actions.h"
 #include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/measure_dialog.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/windows/console_line.h"
@@ -194,6 +195,47 @@ void MainWindow::offer_signals() {
 void MainWindow::toggle_signals() {
     signals_->setVisible(!signals_->isVisible());
     if (signals_ && signals_->isVisible()) signals_->follow(session_);
+}
+
+void MainWindow::show_measure_panel() {
+    if (!measure_) {
+        MeasureDialog::Callbacks callbacks;
+        callbacks.sources = [this] { return measure_sources(); };
+        callbacks.run = [this](const std::vector<std::string>& lines) {
+            // On the plot the window shows; results to the pane, vectors to that plot.
+            WindowRecord& record = current_record();
+            for (const std::string& line : lines) lines_->run_line_on(record, line);
+            if (signals_->isVisible()) signals_->follow(session_);
+        };
+        measure_ = new MeasureDialog(this, session_, std::move(callbacks));
+        measure_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    measure_->refresh();
+    measure_->show();
+    measure_->raise();
+    measure_->activateWindow();
+}
+
+MeasureDialog* MainWindow::measure_panel() const { return measure_; }
+
+MeasureSources MainWindow::measure_sources() {
+    const WindowRecord& r = current_record();
+    MeasureSources src;
+    src.cursor_a = r.cursors.a;
+    src.cursor_b = r.cursors.b;
+    if (r.graph.xmax > r.graph.xmin) {
+        src.view_low = r.graph.xmin;
+        src.view_high = r.graph.xmax;
+    }
+    const Graph* g = r.graph.last_graph_id ? graph_find(session_, r.graph.last_graph_id) : nullptr;
+    if (!g) return src;
+    // In the legend's order: the first curve drawn first.
+    for (auto it = g->curves.rbegin(); it != g->curves.rend(); ++it) {
+        if (!it->vector) continue;
+        const QString name = QString::fromStdString(it->vector->name).trimmed();
+        if (!name.isEmpty()) src.curves.push_back(name.toStdString());
+    }
+    return src;
 }
 
 void MainWindow::toggle_cursors() {

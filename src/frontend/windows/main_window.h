@@ -17,6 +17,7 @@
 #include "frontend/actions/recent_files.h"
 #include "frontend/actions/reload_watcher.h"
 #include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/records/measure_panel.h"
 #include "frontend/records/window_record.h"
 #include "frontend/records/zoom_math.h"
 #include "frontend/routing/listing_window.h"
@@ -31,6 +32,7 @@ class SignalDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
+class MeasureDialog;
 class LineRunner;
 class MessageDock;
 class PlotWindow;
@@ -179,6 +181,11 @@ class MainWindow : public QMainWindow, public AppContext {
     void focus_console();
     // Axis > Cursors: cursors A and B on the current window, or none.
     void toggle_cursors();
+    // Analysis > Measure...: the measurement panel (one, modeless) opened or brought forward.
+    void show_measure_panel();
+    MeasureDialog* measure_panel() const;
+    // What the panel measures on: the current window's curves, cursors and view.
+    MeasureSources measure_sources();
     // Window > Signals: the signal browser shown or hidden.
     void toggle_signals();
     SignalDock* signal_dock() const { return signals_; }
@@ -239,6 +246,7 @@ class MainWindow : public QMainWindow, public AppContext {
     MessageDock* messages_ = nullptr;
     SignalDock* signals_ = nullptr;
     QPointer<HelpWindow> help_;
+    QPointer<MeasureDialog> measure_;
     std::map<MenuId, QAction*> actions_;
     QMenu* window_menu_ = nullptr;
     std::vector<QAction*> window_items_;  // the Window menu's list of windows

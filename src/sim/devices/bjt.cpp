@@ -175,13 +175,9 @@ void at_temperature(BjtModel& m, double t, double tnom) {
     const double fb = std::pow(ratio, m.xtb);
     m.is *= fis, m.bf *= fb, m.br *= fb;
     m.ise *= std::pow(fis, 1 / m.ne) / fb, m.isc *= std::pow(fis, 1 / m.nc) / fb;
-    auto gap = [](double k) { return 1.16 - 7.02e-4 * k * k / (k + 1108); };
-    auto shift = [&](double* vj, double* cj, double mj) {
-        double v = *vj * ratio - 3 * m.vt * std::log(ratio) - gap(tnom) * ratio + gap(t);
-        *cj *= 1 + mj * (4e-4 * (t - tnom) - (v - *vj) / *vj);
-        *vj = v;
-    };
-    shift(&m.vje, &m.cje, m.mje), shift(&m.vjc, &m.cjc, m.mjc), shift(&m.vjs, &m.cjs, m.mjs);
+    junction_at_temperature(t, tnom, m.vt, m.mje, &m.vje, &m.cje);
+    junction_at_temperature(t, tnom, m.vt, m.mjc, &m.vjc, &m.cjc);
+    junction_at_temperature(t, tnom, m.vt, m.mjs, &m.vjs, &m.cjs);
 }
 
 }  // namespace

@@ -115,12 +115,33 @@ void stamp_charge(const Dev& t, LoadCtx& ctx, int i, int j, int k, double q, dou
     ctx.rhs[t.t[j]] += ieq;
 }
 
+// The gap of silicon at t kelvin, eV.
+inline double silicon_gap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108); }
+
+// A junction's built-in potential vj and zero-bias capacitance cj (grading mj) at t kelvin
+// from their values at tnom, vt the thermal voltage at t: the potential with the gap of silicon
+// and the thermal voltage, the capacitance with the potential's relative change.
+inline void junction_at_temperature(double t, double tnom, double vt, double mj, double* vj,
+                                    double* cj) {
+    const double ratio = t / tnom;
+    double v = *vj * ratio - 3 * vt * std::log(ratio) - silicon_gap(tnom) * ratio + silicon_gap(t);
+    *cj *= 1 + mj * (4e-4 * (t - tnom) - (v - *vj) / *vj);
+    *vj = v;
+}
+
 // Card readers shared by several kinds.
-void read_value(CardArgs& a, ElementCard& e);  // one value (E, G)
+void read_value(CardArgs& a, ElementCard& e);  // one value and an optional m= (E, G)
 void resistor_read(CardArgs& a, ElementCard& e);
-void read_value_ic(CardArgs& a, ElementCard& e);   // a value and an optional IC= (C, L)
-void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source and a gain (F, H)
-void read_source(CardArgs& a, ElementCard& e);     // V, I
+void read_value_ic(CardArgs& a, ElementCard& e);   // a value, optional IC= and m= (C, L)
+void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source, a gain, m= (F, H)
+// The words after a value: m= (positive) and, where the kind takes one, IC=.
+void read_value_options(CardArgs& a, ElementCard& e, bool ic);
+// The multiplier m= of a card: that many elements in parallel (1 when not given).
+inline double multiplier(const ElementCard& e) {
+    auto it = e.params.find("m");
+    return it == e.params.end() ? 1.0 : it->second;
+}
+void read_source(CardArgs& a, ElementCard& e);  // V, I
 // The branch of the voltage source a current-controlled source's card names.
 int controlling_branch(const Element& e, const ElementCard& card, BuildCtx& b);
 

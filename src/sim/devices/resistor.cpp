@@ -16,7 +16,26 @@ struct Resistor : Element {
 
 }  // namespace
 
-void read_value(CardArgs& a, ElementCard& e) { e.value = a.value(a.need("value")); }
+void read_value(CardArgs& a, ElementCard& e) {
+    e.value = a.value(a.need("value"));
+    read_value_options(a, e, false);
+}
+
+void read_value_options(CardArgs& a, ElementCard& e, bool ic) {
+    while (!a.done()) {
+        const std::string& k = a.next();
+        if (a.number_like(k)) a.fail("extra value '" + k + "' in '" + a.own() + "'");
+        if (k == "ic" && ic) {
+            e.has_ic = true;
+            e.ic = a.keyval("ic");
+        } else if (k == "m") {
+            e.params[k] = a.keyval(k);
+            if (!(e.params[k] > 0)) a.fail("'m' of '" + a.own() + "' must be positive");
+        } else {
+            a.fail("unknown parameter '" + k + "' in '" + a.own() + "'");
+        }
+    }
+}
 
 void resistor_read(CardArgs& a, ElementCard& e) {
     // The value may also come as R=VALUE.
