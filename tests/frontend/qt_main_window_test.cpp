@@ -54,6 +54,8 @@ const Item kItems[] = {
     {133, "&File", "Create &Last && Re-execute", "", false},
     {129, "&File", "&Create Korva Database", "", true},
     {132, "&File", "&Save As...", "", false},
+    {4302, "&File", "Save Sessio&n...", "", true},
+    {4303, "&File", "Open Sess&ion...", "", true},
     {111, "&File", "&Print...", "Ctrl+P", false},
     {4003, "&File", "&Export Picture...", "", false},
     {4004, "&File", "Export CS&V...", "", false},

@@ -6,6 +6,7 @@
 #include "frontend/actions/export_csv.h"
 #include "frontend/actions/export_picture.h"
 #include "frontend/actions/file_actions.h"
+#include "frontend/actions/session_actions.h"
 #include "frontend/windows/main_window.h"
 #include "frontend/windows/spectrum_windows.h"
 
@@ -26,6 +27,11 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_create_korva_database(w); }},
     {MenuId::SaveAs, Menu::File, "&Save As...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_save_as(w); }},
+    // What the windows show, kept in a file and opened again.
+    {MenuId::SaveSession, Menu::File, "Save Sessio&n...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_save_session(w); }},
+    {MenuId::OpenSession, Menu::File, "Open Sess&ion...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_open_session(w); }},
     {MenuId::Print, Menu::File, "&Print...", {nullptr, "Ctrl+P"}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_print(w); }},
     {MenuId::ExportPicture, Menu::File, "&Export Picture...", {}, E::AfterLoad, K::Plain, -1,
