@@ -409,6 +409,24 @@ void bjt_states(const Element& e, LoadCtx& ctx) {
     ctx.q[t.st + QCS] = p * qd;
 }
 
+// "ic", "ib", "ie": the conduction currents into the collector, base and emitter (no charging
+// currents, no substrate current); "vbe", "vce": terminal voltages.
+const char* bjt_quantity(const Element& e, const std::string& key, const double* x, double* value) {
+    const Bjt& t = as<Bjt>(e);
+    const bool current = key == "ic" || key == "ib" || key == "ie";
+    if (!current && key != "vbe" && key != "vce") return nullptr;
+    if (!x) return current ? "current" : "voltage";
+    const double p = t.model->polarity;
+    if (!current) {
+        *value = x[t.t[key == "vbe" ? B : C]] - x[t.t[E]];
+        return "voltage";
+    }
+    double vbe = p * (x[t.t[BP]] - x[t.t[EP]]), vbc = p * (x[t.t[BP]] - x[t.t[CP]]);
+    BjtEval ev = bjt_eval(*t.model, t.area, vbe, vbc, 0.0);
+    *value = key == "ic" ? p * ev.ic : key == "ib" ? p * ev.ib : -p * (ev.ic + ev.ib);
+    return "current";
+}
+
 void bjt_reset(Element& e) {
     Bjt& t = as<Bjt>(e);
     t.vbe = t.vbc = 0.0;

@@ -167,6 +167,8 @@ void resistor_pattern(Element& e, SparseSystem& s);
 void resistor_load(Element& e, LoadCtx& ctx);
 void resistor_load_ac(const Element& e, AcCtx& ctx);
 void resistor_noise(const Element& e, NoiseCtx& ctx);
+const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
+                              double* value);
 
 std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b);
 void capacitor_unknowns(Element& e, BuildCtx& b);
@@ -195,6 +197,8 @@ void vsource_unknowns(Element& e, BuildCtx& b);
 void vsource_connect(const Element& e, Topology& t);
 void vsource_pattern(Element& e, SparseSystem& s);
 void vsource_load(Element& e, LoadCtx& ctx);
+const char* vsource_quantity(const Element& e, const std::string& key, const double* x,
+                             double* value);
 void vsource_load_ac(const Element& e, AcCtx& ctx);
 
 std::unique_ptr<Element> isource_make(const ElementCard& e, BuildCtx& b);
@@ -239,6 +243,8 @@ void diode_load_ac(const Element& e, AcCtx& ctx);
 void diode_states(const Element& e, LoadCtx& ctx);
 void diode_reset(Element& e);
 void diode_noise(const Element& e, NoiseCtx& ctx);
+const char* diode_quantity(const Element& e, const std::string& key, const double* x,
+                           double* value);
 
 void mosfet_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b);
@@ -253,6 +259,8 @@ void mosfet_states(const Element& e, LoadCtx& ctx);
 void mosfet_accept(Element& e, const LoadCtx& ctx);
 void mosfet_reset(Element& e);
 void mosfet_noise(const Element& e, NoiseCtx& ctx);
+const char* mosfet_quantity(const Element& e, const std::string& key, const double* x,
+                            double* value);
 
 void bjt_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> bjt_make(const ElementCard& e, BuildCtx& b);
@@ -266,6 +274,7 @@ void bjt_load_ac(const Element& e, AcCtx& ctx);
 void bjt_states(const Element& e, LoadCtx& ctx);
 void bjt_reset(Element& e);
 void bjt_noise(const Element& e, NoiseCtx& ctx);
+const char* bjt_quantity(const Element& e, const std::string& key, const double* x, double* value);
 
 // The words after a transistor's model (off, area=, m=, or a bare area), for Q and J.
 void read_area_and_off(CardArgs& a, ElementCard& e);

@@ -223,6 +223,19 @@ void diode_states(const Element& e, LoadCtx& ctx) {
 
 void diode_reset(Element& e) { as<Diode>(e).vd = 0.0; }
 
+// "id": the junction's conduction current from anode to cathode (no charging current);
+// "vd": the junction voltage.
+const char* diode_quantity(const Element& e, const std::string& key, const double* x,
+                           double* value) {
+    const Diode& d = as<Diode>(e);
+    if (key != "id" && key != "vd") return nullptr;
+    if (x) {
+        double vd = x[d.junction_anode()] - x[d.cathode];
+        *value = key == "vd" ? vd : diode_eval(*d.model, d.area, d.pj, vd).id;
+    }
+    return key == "id" ? "current" : "voltage";
+}
+
 void diode_noise(const Element& e, NoiseCtx& ctx) {
     const Diode& d = as<Diode>(e);
     constexpr double kBoltzmann = 1.380649e-23;

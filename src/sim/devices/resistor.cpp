@@ -91,6 +91,18 @@ void resistor_load_ac(const Element& e, AcCtx& ctx) {
     stamp_g_ac(ctx.z, r.s, r.g, false);
 }
 
+// "i": the current from the first node to the second; "p": the power it takes.
+const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
+                              double* value) {
+    const Resistor& r = as<Resistor>(e);
+    if (key != "i" && key != "p") return nullptr;
+    if (x) {
+        double v = x[r.pos] - x[r.neg];
+        *value = key == "i" ? r.g * v : r.g * v * v;
+    }
+    return key == "i" ? "current" : "notype";
+}
+
 void resistor_noise(const Element& e, NoiseCtx& ctx) {
     const Resistor& r = as<Resistor>(e);
     ctx.out->push_back({r.pos, r.neg, 4 * kBoltzmann * ctx.temp * std::fabs(r.g), "thermal"});
