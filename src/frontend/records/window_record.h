@@ -43,6 +43,8 @@ struct WindowRecord : WinListNode {
     // A line of several plot commands draws one pane each (see panes.h): the graph records of
     // the panes below the first, whose record is graph.
     std::vector<GraphWindow> extra_panes;
+    // The window draws the previous run of the file it shows as ghosts under its curves.
+    bool compare_previous = false;
 };
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).

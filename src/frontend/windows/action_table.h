@@ -50,6 +50,9 @@ enum class MenuId : int {
     Cursors = 4101,
     Signals = 4102,
     AddPane = 4121,
+    ComparePrevious = 4122,
+    Runs = 4123,
+    RunsKept = 4124,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

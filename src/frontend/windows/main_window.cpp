@@ -24,6 +24,7 @@
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/readout_controller.h"
+#include "frontend/windows/runs_dock.h"
 #include "frontend/windows/signal_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "frontend/windows/window_registry.h"
@@ -86,6 +87,7 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     lines_->sink().on_poll = [this] { interrupter_->poll(); };
     build_message_dock();
     build_signal_dock();
+    build_runs_dock();
     cursors_ =
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     setAcceptDrops(true);
@@ -209,6 +211,8 @@ MainWindow::~MainWindow() {
     messages_ = nullptr;
     delete signals_;
     signals_ = nullptr;
+    delete runs_;
+    runs_ = nullptr;
     // The plot windows go with the main window; their records go with the list.
     for (PlotWindow* w : plot_windows()) delete w;
     WindowRecord& main = windows_->main_record();
@@ -240,7 +244,7 @@ void MainWindow::build_menus() {
             menu = menuBar()->addMenu(QString::fromLatin1(menu_title(e.menu)));
             menu->installEventFilter(this);
             // Marks set or unset on a command line since are shown as they are now.
-            if (e.menu == Menu::Options)
+            if (e.menu == Menu::Options || e.menu == Menu::Plot)
                 connect(menu, &QMenu::aboutToShow, this, &MainWindow::sync_checks);
         }
         const MenuId id = e.id;
@@ -282,6 +286,7 @@ void MainWindow::sync_checks() {
     action(MenuId::ReportInBoxes)->setChecked(report_in_boxes());
     if (messages_) action(MenuId::Messages)->setChecked(messages_->isVisible());
     action(MenuId::ModernGraphStyle)->setChecked(modern_style());
+    action(MenuId::ComparePrevious)->setChecked(current_record().compare_previous);
 }
 
 QAction* MainWindow::action(MenuId id) const {

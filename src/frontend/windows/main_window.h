@@ -28,6 +28,7 @@
 
 class CursorController;
 class SignalDock;
+class RunsDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
@@ -167,6 +168,17 @@ class MainWindow : public QMainWindow, public AppContext {
     // Window > Signals: the signal browser shown or hidden.
     void toggle_signals();
     SignalDock* signal_dock() const { return signals_; }
+    // Window > Runs: the stepped runs and the runs of each file, shown or hidden.
+    void toggle_runs();
+    RunsDock* runs_dock() const { return runs_; }
+    // A load of path made the plots linked after serial_before: a run of that file.
+    void runs_loaded(const QString& path, std::uint64_t serial_before);
+    // Plot > Compare with Previous Run: the current window draws the previous run as ghosts.
+    void toggle_compare();
+    // Options > Runs Kept per File: the cap asked for through the prompt box.
+    void choose_runs_kept();
+    int runs_kept() const;
+    void set_runs_kept(int cap);
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);
@@ -199,6 +211,7 @@ class MainWindow : public QMainWindow, public AppContext {
     void set_help_mode(bool on);
     void build_message_dock();
     void build_signal_dock();
+    void build_runs_dock();
     void repaint_all();
 
     Session& session_;
@@ -214,6 +227,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
     SignalDock* signals_ = nullptr;
+    RunsDock* runs_ = nullptr;
     QPointer<HelpWindow> help_;
     std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;

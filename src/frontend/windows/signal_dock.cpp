@@ -129,5 +129,10 @@ void SignalDock::context_menu(const QPoint& at) {
     add(QStringLiteral("Imaginary Part"), SignalView::Imaginary, false, false);
     menu.addSeparator();
     add(QStringLiteral("Remove from Window"), SignalView::AsIs, false, true);
+    if (extend_menu) {
+        const SignalFile& f = data_.files[item->data(0, kFileRole).toInt()];
+        const SignalPlot& p = f.plots[item->data(0, kPlotRole).toInt()];
+        extend_menu(menu, p.short_name, p.vectors[item->data(0, kVectorRole).toInt()].name);
+    }
     menu.exec(tree_->viewport()->mapToGlobal(at));
 }

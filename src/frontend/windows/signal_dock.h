@@ -10,6 +10,7 @@
 #include "frontend/records/signal_tree.h"
 
 class QLineEdit;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -29,6 +30,9 @@ class SignalDock : public QDockWidget {
     void follow(Session& s);
     QTreeWidget* tree() const { return tree_; }
     QLineEdit* filter() const { return filter_; }
+    // Called with a vector item's context menu before it shows, its plot's short name and the
+    // vector's name: other parts of the window add their entries.
+    std::function<void(QMenu&, const std::string& plot, const std::string& vector)> extend_menu;
     // The expression of a vector item for a view; "" for a file or plot item.
     std::string expression_of(const QTreeWidgetItem* item, SignalView view) const;
 
