@@ -1,11 +1,12 @@
 // Results of any size through the terminal program: the time and peak resident memory of
 // `marvik FILE -c 'plot ...' -o out.png` on generated binary rawfiles of 10,000,000 and
-// 100,000,000 points, and of a 539-vector file of 1,000,000 points with two of them plotted,
-// side by side with another build given as the peer. With --huge it also opens a 32 GB file of
-// 8 vectors and plots three of them one after the other (the disk must have room for it).
-// Every file is generated here and removed afterwards.
+// 100,000,000 points, of a 539-vector file of 1,000,000 points with two of them plotted, and of a
+// 2 GB text rawfile of 10 vectors, side by side with another build given as the peer. With --huge
+// it also opens a 32 GB file of 8 vectors and plots three of them one after the other (the disk
+// must have room for it). Every file is generated here and removed afterwards.
 //
-//   big_file_bench [--ours PATH] [--peer PATH/TO/marvik] [--huge | --only-huge] [DIR]
+//   big_file_bench [--ours PATH] [--peer PATH/TO/marvik] [--huge | --only-huge | --only-text]
+//                  [DIR]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -73,10 +74,14 @@ void forget_pages(const std::string& path) {
 
 // Writes the file in a child process: the peak resident memory a spawned program reports
 // includes the peak of the process it was spawned from, which must stay small.
-bool generate(const std::string& file, std::uint64_t points, int vectors) {
+bool generate(const std::string& file, std::uint64_t points, int vectors, bool text) {
     const pid_t pid = fork();
     if (pid < 0) return false;
-    if (pid == 0) _exit(bench::write_big_rawfile(file, points, vectors) ? 0 : 1);
+    if (pid == 0) {
+        const bool ok = text ? bench::write_big_text_rawfile(file, points, vectors)
+                             : bench::write_big_rawfile(file, points, vectors);
+        _exit(ok ? 0 : 1);
+    }
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -87,18 +92,19 @@ struct Case {
     int vectors;
     std::vector<std::string> commands;  // each given with -c
     double held_mb;                     // the values the commands need held
+    bool text = false;                  // a text section (about 23 bytes a value)
 };
 
 void run_case(const Case& c, const std::string& dir, const std::string& ours,
               const std::string& peer, bool cold) {
     const std::string file = dir + "/big_file_bench.raw";
-    const double file_gb = static_cast<double>(c.points) * c.vectors * 8 / 1e9;
+    const double file_gb = static_cast<double>(c.points) * c.vectors * (c.text ? 23 : 8) / 1e9;
     if (free_gb(dir) < file_gb + 10) {
         std::printf("%-34s skipped: %.1f GB free in %s, %.1f GB needed\n", c.name, free_gb(dir),
                     dir.c_str(), file_gb + 10);
         return;
     }
-    if (!generate(file, c.points, c.vectors)) {
+    if (!generate(file, c.points, c.vectors, c.text)) {
         std::printf("%-34s could not write %s\n", c.name, file.c_str());
         std::remove(file.c_str());
         return;
@@ -126,7 +132,7 @@ void run_case(const Case& c, const std::string& dir, const std::string& ours,
 
 int main(int argc, char** argv) {
     std::string ours = "./marvik", peer, dir = "/tmp";
-    bool huge = false, only_huge = false;
+    bool huge = false, only_huge = false, only_text = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--peer") && i + 1 < argc)
             peer = argv[++i];
@@ -136,6 +142,8 @@ int main(int argc, char** argv) {
             huge = true;
         else if (!std::strcmp(argv[i], "--only-huge"))
             huge = only_huge = true;
+        else if (!std::strcmp(argv[i], "--only-text"))
+            only_text = true;
         else
             dir = argv[i];
     }
@@ -145,8 +153,11 @@ int main(int argc, char** argv) {
         {"100,000,000 points, plot v(1)", 100000000, 2, {"plot v(1)"}, 1600 * mb},
         {"539 vectors x 1,000,000, plot 2", 1000000, 539, {"plot v(1) v(2)"}, 24 * mb},
     };
-    if (!only_huge)
+    // Every vector of a text section is read at load: all ten are held.
+    const Case text{"2 GB text, 10 vectors, plot v(1)", 8500000, 10, {"plot v(1)"}, 680 * mb, true};
+    if (!only_huge && !only_text)
         for (const Case& c : cases) run_case(c, dir, ours, peer, false);
+    if (!only_huge) run_case(text, dir, ours, peer, false);
     if (huge) {
         // 500,000,000 points of 8 vectors: 32 GB, 4 GB a vector.
         const Case c{"32 GB, plot v(1), v(2), v(3)",

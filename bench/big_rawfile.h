@@ -2,6 +2,7 @@
 // with noise, steps and sines, so a benchmark can make a file larger than memory on the fly.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +24,9 @@ inline double big_sample(int k, std::uint64_t i) {
     }
 }
 
-// Writes points points of time and vectors - 1 signals; false when the file could not be
-// written whole.
-inline bool write_big_rawfile(const std::string& path, std::uint64_t points, int vectors) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+// The header of a file of points points of time and vectors - 1 signals, up to its data
+// keyword.
+inline void write_big_header(std::FILE* f, std::uint64_t points, int vectors) {
     std::fprintf(f,
                  "Title: big\nDate: Sat Aug 16 10:55:15  1986\nPlotname: Transient Analysis\n"
                  "Flags: real\nNo. Variables: %d\nNo. Points: %llu\nVariables:\n",
@@ -38,6 +37,14 @@ inline bool write_big_rawfile(const std::string& path, std::uint64_t points, int
         else
             std::fprintf(f, "\t%d\tv(%d)\tvoltage\n", k, k);
     }
+}
+
+// Writes points points of time and vectors - 1 signals; false when the file could not be
+// written whole.
+inline bool write_big_rawfile(const std::string& path, std::uint64_t points, int vectors) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    write_big_header(f, points, vectors);
     std::fprintf(f, "Binary:\n");
     constexpr std::uint64_t kBlock = 1 << 16;
     std::vector<double> row(kBlock * static_cast<std::uint64_t>(vectors));
@@ -51,6 +58,35 @@ inline bool write_big_rawfile(const std::string& path, std::uint64_t points, int
         }
         const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(vectors);
         ok = std::fwrite(row.data(), sizeof(double), count, f) == count;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+// The same values as a text section, each number with 15 digits after the point as the
+// writer puts them: about 23 bytes a value.
+inline bool write_big_text_rawfile(const std::string& path, std::uint64_t points, int vectors) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    write_big_header(f, points, vectors);
+    std::fprintf(f, "Values:\n");
+    std::vector<char> block;
+    bool ok = true;
+    for (std::uint64_t p = 0; p < points && ok; p++) {
+        char buf[64];
+        char* end = std::to_chars(buf, buf + sizeof buf, p).ptr;
+        block.insert(block.end(), buf, end);
+        for (int k = 0; k < vectors; k++) {
+            const double v = k == 0 ? static_cast<double>(p) * 1e-9 : big_sample(k, p);
+            block.push_back('\t');
+            end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15).ptr;
+            block.insert(block.end(), buf, end);
+            block.push_back('\n');
+        }
+        block.push_back('\n');
+        if (block.size() >= (1 << 20) || p + 1 == points) {
+            ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+            block.clear();
+        }
     }
     return std::fclose(f) == 0 && ok;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the simulator's netlist reader as a circuit file (includes refused),
-// then builds the circuit and, for small ones, solves the operating point and a three-point AC
-// sweep, through every device's DC and small-signal loads (a transient of a mutated deck may
+// then builds the circuit and, for small ones, solves the operating point, a three-point AC
+// sweep and the deck's short .dc sweeps (sources, parameters, temperature), through every
+// device's DC and small-signal loads (a transient of a mutated deck may
 // take seconds before it gives up, which the fuzzer would count as a hang). Every failure must
 // come back as one message line beginning "Error: "; nothing may crash, hang or run away.
 #include <cstddef>
@@ -41,5 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     korva::RawPlot ac_plot;
     if (!korva::analysis_ac(c, ac, &ac_plot, &error) && error.rfind("Error: ", 0) != 0)
         std::abort();
+    for (const korva::AnalysisCard& a : net.analyses) {
+        if (a.kind != korva::AnalysisKind::Dc) continue;
+        size_t points = 1;
+        for (const korva::DcSweepSpec& d : a.dc) points *= d.values.size();
+        if (points > 40) continue;
+        korva::RawPlot dc_plot;
+        if (!korva::analysis_dc(c, a, &dc_plot, &error) && error.rfind("Error: ", 0) != 0)
+            std::abort();
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "pictures/picture_output.h"
 #include "rawfile/csv_write.h"
 #include "session.h"
+#include "util/load_progress.h"
 #include "util/memory.h"
 #include "util/output.h"
 #include "util/safe_file.h"
@@ -260,6 +262,15 @@ int main(int argc, char** argv) {
     Session session;
     TerminalSink sink;
     session.out.sink = &sink;
+    // A long load tells how far it has come on a terminal's standard error.
+    ProgressLine progress(
+        isatty(STDERR_FILENO) != 0,
+        [] {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        },
+        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); });
+    session.vec.load_progress = &progress;
     if (!options.csv_file.empty()) return export_csv(session, options);
     session.vec.name_loaded_plots = true;
     NoDisplay no_display(session);

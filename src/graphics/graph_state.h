@@ -56,6 +56,9 @@ struct GraphState {
     // Long reduced curves are reduced on several cores (the same segments); tests turn it off
     // to compare the two.
     bool parallel_curves = true;
+    // Long reduced curves against a scale that runs one way read their crowded columns from the
+    // min/max pyramid of their values (the same segments); tests turn it off to compare.
+    bool curve_pyramid = true;
     // Set by the plot command for the modern layout of the next graph.
     ModernRequest modern_request;
     // Set by a front end around a window's line: the plot command draws the same expressions

@@ -64,12 +64,12 @@ bool size_column(RawColumn& c, std::uint64_t n) {
         // then costs a few page faults per vector instead of one per 4 KB.
         if (c.complex) {
             if (c.vector->complex_data.empty())
-                ft_size_array(c.vector->complex_data.edit(), n);
+                ft_size_array(c.vector->complex_data.edit(), n, c.room);
             else
                 c.vector->complex_data.resize(n);
         } else {
             if (c.vector->real_data.empty())
-                ft_size_array(c.vector->real_data.edit(), n);
+                ft_size_array(c.vector->real_data.edit(), n, c.room);
             else
                 c.vector->real_data.resize(n);
         }
@@ -167,7 +167,7 @@ std::uint64_t values_missing(const std::vector<RawColumn>& cols, std::uint64_t p
 // Text sections of at least this many bytes still to read are parsed on several cores; smaller
 // ones take the plain loop, which starts no threads.
 constexpr std::uint64_t kParallelTextBytes = std::uint64_t{8} << 20;
-constexpr std::size_t kChunkBytes = std::size_t{4} << 20;  // text one thread parses at a time
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;  // text one thread parses at a time
 // Binary sections of at least this many bytes still to read are read on several cores, each
 // thread a block at a time.
 constexpr std::uint64_t kParallelBinaryBytes = std::uint64_t{8} << 20;
@@ -253,7 +253,7 @@ class DataReader {
             for (RawColumn& c : cols_) c.want = std::min(c.want, present);
         }
         if (!finish(present)) return false;
-        if (!stop_.hit && present != announced) {
+        if (!stop_.hit && present != announced && !in_.cancelled()) {
             out_errorf(
                 s_, s_.cp.err_stream, "Warning: plot %s announces %llu points and holds %llu\n",
                 cols_.front().vector->plot ? cols_.front().vector->plot->analysis_name.c_str() : "",
@@ -457,6 +457,10 @@ class DataReader {
     bool allocate(bool binary) {
         std::optional<std::uint64_t> left = in_.remaining();
         std::uint64_t bound = UINT64_MAX;
+        // A text section of a regular file whose announced points its size can hold gets room
+        // for all of them at once: the values then go straight into their final arrays, which
+        // are never moved, and room left unfilled costs nothing.
+        std::uint64_t room = 0;
         if (left && binary) {
             bound = binary_points_present(cols_, *left, points_);
         } else {
@@ -467,12 +471,18 @@ class DataReader {
             }
             // Every number takes at least one byte of the text.
             bound = left ? *left / numbers + 1 : kUnknownSizeChunk;
+            if (left && points_ <= bound &&
+                mem_fits(static_cast<std::size_t>(
+                             std::min<std::uint64_t>(binary_bytes(cols_, points_), SIZE_MAX)),
+                         1, 2))
+                room = points_;
             bound =
                 std::min(bound, std::max<std::uint64_t>(
                                     kFirstTextBlock / std::max<std::uint64_t>(point_bytes, 1), 1));
         }
         std::vector<std::uint64_t> sizes;
         for (RawColumn& c : cols_) {
+            c.room = std::min(limit_of(c), room);
             sizes.push_back(std::min(limit_of(c), bound));
             if (c.complex)
                 c.vector->complex_data.clear();
@@ -512,7 +522,7 @@ class DataReader {
                 if (v->real_data.capacity() > 2 * n + 1024) v->real_data.shrink_to_fit();
             }
         }
-        if (stop_.hit) {
+        if (stop_.hit && !in_.cancelled()) {
             out_errorf(
                 s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
                 static_cast<unsigned long long>(values_missing(cols_, stop_.point, stop_.column)));
@@ -523,7 +533,8 @@ class DataReader {
     // The first value that cannot be read ends the section: everything after it is missing.
     void stop_at(std::uint64_t p, std::size_t k, const char* format, int got,
                  bool partial = false) {
-        out_errorf(s_, s_.cp.err_stream, format, got);
+        // A cancelled load drops the plot it was cut in, without a word about it.
+        if (!in_.cancelled()) out_errorf(s_, s_.cp.err_stream, format, got);
         for (std::size_t i = 0; i < k && !partial; i++) partial = p < limit_of(cols_[i]);
         stop_ = Shortfall{true, p, k, partial};
     }
@@ -631,8 +642,9 @@ class DataReader {
                 return true;
             }
             // A value read in part does not stop the section: its rest may follow.
-            out_errorf(s_, s_.cp.err_stream, "Error: bad rawfile, expected one item, got: %d\n",
-                       got);
+            if (!in_.cancelled())
+                out_errorf(s_, s_.cp.err_stream, "Error: bad rawfile, expected one item, got: %d\n",
+                           got);
         }
         return true;
     }
@@ -833,8 +845,12 @@ unsigned raw_usable_cores() {
 }
 
 bool raw_resize_column(Session& s, RawColumn& c, std::uint64_t n) {
-    // Growing keeps the old array beside the new one for the copy.
-    if (!mem_fits(n, value_bytes(c), held(c) > 0 ? 2 : 1) || !size_column(c, n)) {
+    // Growing keeps the old array beside the new one for the copy; growing into the room made
+    // for it copies nothing.
+    const std::uint64_t capacity =
+        c.complex ? c.vector->complex_data.capacity() : c.vector->real_data.capacity();
+    const std::size_t copies = held(c) == 0 ? 1 : n <= capacity ? 1 : 2;
+    if (!mem_fits(n, value_bytes(c), copies) || !size_column(c, n)) {
         report_no_memory(s, c, n);
         return false;
     }

@@ -17,6 +17,9 @@ struct RawColumn {
     Vector* vector = nullptr;
     std::uint64_t want = 0;  // points the header announced when the vector was made
     bool complex = false;    // the layout the vector was made with
+    // Values the first sizing makes room for, so that the array is filled in place up to
+    // there instead of being moved as it grows.
+    std::uint64_t room = 0;
 };
 
 // Resizes a column's zero-filled array to n values (large pages on a first sizing); false

@@ -248,10 +248,12 @@ class LayoutReader {
         in_.advance(in_.available());
         std::uint64_t missing = 0;
         for (const Stored& st : cols_) missing += st.limit - st.read;
+        cut_ = true;
+        // A cancelled load drops the plot it was cut in, without a word about it.
+        if (in_.cancelled()) return true;
         out_errorf(s_, s_.cp.err_stream, "Error: bad rawfile, expected one item, got: %d\n", 0);
         out_errorf(s_, s_.cp.err_stream, "Error: data ends early, %llu values missing\n",
                    static_cast<unsigned long long>(missing));
-        cut_ = true;
         return true;
     }
 

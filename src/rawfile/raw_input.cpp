@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "util/load_progress.h"
 #include "util/strings.h"
 
 namespace {
@@ -53,9 +54,18 @@ std::size_t RawInput::fill(std::size_t want) {
         if (n == 0) {
             if (std::ferror(stream_)) error_ = errno ? errno : EIO;
             eof_ = true;
+        } else {
+            note_read();
         }
     }
     return available();
+}
+
+void RawInput::note_read() {
+    if (progress_ && !cancelled_ && !progress_->advance(read_total_)) {
+        cancelled_ = true;
+        eof_ = true;
+    }
 }
 
 std::size_t RawInput::fill_parallel(std::size_t want, unsigned threads) {
@@ -99,6 +109,7 @@ std::size_t RawInput::fill_parallel(std::size_t want, unsigned threads) {
     if (!all || fseeko(stream_, static_cast<off_t>(n), SEEK_CUR) != 0) return fill(want);
     end_ += n;
     read_total_ += n;
+    note_read();
     return fill(want);
 }
 
@@ -116,7 +127,8 @@ bool RawInput::skip(std::uint64_t n) {
         return false;
     read_total_ += beyond;
     pos_ = end_ = 0;
-    eof_ = false;
+    eof_ = cancelled_;
+    note_read();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class LoadProgress;
+
 class RawInput {
   public:
     // Takes a stream open for binary reading; does not close it.
@@ -27,6 +29,10 @@ class RawInput {
     // For a regular file read elsewhere (pread): moves the cursor n bytes on, past what is
     // buffered by seeking the stream. False (nothing moved) when that cannot be done.
     bool skip(std::uint64_t n);
+    // Told of every read as it is made; when it asks for the load to stop, the input ends
+    // after what is buffered already (cancelled() then says so).
+    void set_progress(LoadProgress* progress) { progress_ = progress; }
+    bool cancelled() const { return cancelled_; }
     std::size_t available() const { return end_ - pos_; }
     const char* cursor() const { return buf_.data() + pos_; }
     const char* limit() const { return buf_.data() + end_; }
@@ -54,6 +60,9 @@ class RawInput {
     std::uint64_t dropped_newlines() const { return dropped_newlines_; }
 
   private:
+    // After a read: tells the progress, and ends the input when it asks to stop.
+    void note_read();
+
     std::FILE* stream_;
     std::vector<char> buf_;
     std::size_t pos_ = 0;
@@ -63,6 +72,8 @@ class RawInput {
     std::uint64_t read_total_ = 0;
     std::optional<std::uint64_t> size_;
     std::uint64_t dropped_newlines_ = 0;
+    LoadProgress* progress_ = nullptr;
+    bool cancelled_ = false;
 };
 
 // The six white-space bytes of the C locale, tested inline in the data loops.

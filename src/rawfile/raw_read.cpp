@@ -25,6 +25,7 @@
 #include "rawfile/raw_unmade.h"
 #include "rawfile/rawfile.h"
 #include "session.h"
+#include "util/load_progress.h"
 #include "util/memory.h"
 #include "util/output.h"
 #include "util/strings.h"
@@ -62,6 +63,27 @@ class LoadScope {
     std::FILE* in_;
     std::FILE* out_;
     std::FILE* err_;
+};
+
+// The front end's progress is told of the load from its start to its end, however it ends.
+class ProgressScope {
+  public:
+    ProgressScope(LoadProgress* progress, RawInput& in, const std::string& path)
+        : progress_(progress) {
+        if (!progress_) return;
+        struct stat st;
+        const bool sized = fstat(fileno(in.stream()), &st) == 0 && S_ISREG(st.st_mode);
+        progress_->begin(path, sized ? static_cast<std::uint64_t>(st.st_size) : 0);
+        in.set_progress(progress_);
+    }
+    ~ProgressScope() {
+        if (progress_) progress_->end();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+  private:
+    LoadProgress* progress_;
 };
 
 struct FileCloser {
@@ -169,6 +191,7 @@ class Reader {
     bool data_line(bool binary);
     void resolve_scales();
     void drop_unfilled(Plot* plot);
+    bool cancel();
     void report(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Session& s_;
@@ -215,6 +238,7 @@ class Reader {
     std::vector<PendingSwap> pending_swaps_;
     std::optional<std::uint64_t> trailing_;  // offset of the first stray line after the data
     std::string trailing_text_;
+    bool cut_by_cancel_ = false;  // the load was cancelled in the current plot's data
 };
 
 void Reader::dialect(std::string feature) {
@@ -235,6 +259,8 @@ void Reader::report(const char* format, ...) {
     va_start(args, format);
     std::string text = string_vprintf(format, args);
     va_end(args);
+    // A cancelled load says nothing of what its cut left half-read.
+    if (in_.cancelled()) return;
     out_errorf(s_, s_.cp.err_stream, "%s", text.c_str());
 }
 
@@ -264,6 +290,8 @@ bool Reader::read_lines() {
         }
         if (!header_line(line)) return false;
     }
+    // A cancelled load ends its input after what was read already; that is read as usual.
+    if (in_.cancelled()) return cancel();
     if (trailing_) {
         report("Warning: text after the last data section ignored, from line %llu on\n",
                static_cast<unsigned long long>(raw_line_number(in_, *trailing_)));
@@ -541,6 +569,13 @@ bool Reader::data_line(bool binary) {
     }
     if (layout.fastaccess) dialect("values vector after vector");
     if (!read_section(binary, layout)) return false;
+    // A cancelled load keeps a section that ended before the cut (bytes were left after it,
+    // it ended with the file, or it stays in the file); one read up to the last byte read
+    // may have been cut short.
+    if (in_.cancelled() && !unmade_ && in_.available() == 0 && in_.remaining() != 0u) {
+        cut_by_cancel_ = true;
+        return true;
+    }
     unmark_times();
     if (unmade_ == RawUnmadeOrder::BigGuessed)
         report("Warning: plot %s read as big-endian data\n", cur_->analysis_name.c_str());
@@ -676,6 +711,21 @@ void Reader::finish_plot() {
     std::reverse(plot->vectors.begin(), plot->vectors.end());
 }
 
+// The load was asked to stop: the plots read whole before are kept, the one in hand goes
+// unless its data had all been read.
+bool Reader::cancel() {
+    if (cur_ && (!has_data_ || cut_by_cancel_)) {
+        std::erase_if(pending_swaps_, [this](const PendingSwap& p) { return p.plot == cur_; });
+        cur_ = nullptr;
+        columns_.clear();
+        scales_.clear();
+        plots_.pop_back();
+    }
+    finish_plot();
+    out_errorf(s_, s_.cp.err_stream, "Warning: loading %s cancelled\n", path_.c_str());
+    return true;
+}
+
 // Vectors of a variable section that no data section followed have no values: they go, and
 // nothing may keep pointing at them.
 void Reader::drop_unfilled(Plot* plot) {
@@ -732,6 +782,7 @@ std::vector<std::unique_ptr<Plot>> raw_read(Session& s, const std::string& path)
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     LoadScope scope(s);
     RawInput in(file.get());
+    ProgressScope progress(s.vec.load_progress, in, path);
     Reader reader(s, in, scope.pushed(), path);
     if (!reader.run()) return {};
     std::vector<std::unique_ptr<Plot>> plots = std::move(reader.plots());

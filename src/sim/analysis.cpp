@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "sim/netlist_internal.h"
 #include "sim/newton.h"
@@ -145,66 +147,147 @@ bool analysis_op(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
     return true;
 }
 
+namespace {
+
+// A nested .dc sweep on the circuit it was given, or on one built again from its netlist when
+// a parameter or the temperature changes from one point to the next.
+class DcSweeper {
+  public:
+    DcSweeper(Circuit& c, const AnalysisCard& a) : nominal_(c), a_(a), active_(&c) {}
+
+    // The sources swept on the circuit in use; false with *error set when one is unknown.
+    bool find_sources(std::string* error) {
+        src_.assign(a_.dc.size(), nullptr);
+        for (size_t k = 0; k < a_.dc.size(); ++k) {
+            if (a_.dc[k].kind != StepKind::Source) continue;
+            src_[k] = circuit_source(*active_, a_.dc[k].name);
+            if (!src_[k]) {
+                *error = detail::where(a_.at) + "unknown source '" + a_.dc[k].name + "' in '.dc'";
+                return false;
+            }
+        }
+        return true;
+    }
+    // The scale: the first sweep's source, parameter or the temperature.
+    RawVar scale() const {
+        const DcSweepSpec& d = a_.dc[0];
+        if (d.kind != StepKind::Source) return {d.name, "notype"};
+        return {src_[0]->name, src_[0]->current ? "current" : "voltage"};
+    }
+    // The circuit at the values of point (one per sweep); false with *error set.
+    bool set(const std::vector<double>& point, std::string* error) {
+        bool rebuild = false;
+        for (size_t k = 0; k < point.size(); ++k) {
+            if (a_.dc[k].kind != StepKind::Source && (last_.empty() || last_[k] != point[k]))
+                rebuild = true;
+        }
+        last_ = point;
+        if (rebuild && !build(point, error)) return false;
+        for (size_t k = 0; k < point.size(); ++k) {
+            if (!src_[k]) continue;
+            src_[k]->swept = true;
+            src_[k]->sweep_value = point[k];
+        }
+        return true;
+    }
+    Circuit& circuit() { return *active_; }
+    // Whether the circuit was built anew since the last call.
+    bool fresh() { return std::exchange(fresh_, false); }
+    ~DcSweeper() {
+        for (size_t k = 0; k < src_.size() && active_ == &nominal_; ++k) {
+            if (src_[k]) src_[k]->swept = false;
+        }
+    }
+
+  private:
+    bool build(const std::vector<double>& point, std::string* error) {
+        if (!nominal_.net) {
+            *error = "analysis_dc: Internal Error: no netlist to sweep";
+            return false;
+        }
+        StepPoint p{nominal_.net->step_values, nominal_.net->mc_run, {}};
+        for (size_t k = 0; k < point.size(); ++k) {
+            if (a_.dc[k].kind != StepKind::Source)
+                p.sweeps.push_back({a_.dc[k].kind, a_.dc[k].name, point[k]});
+        }
+        auto net = std::make_unique<Netlist>();
+        auto c = std::make_unique<Circuit>();
+        if (!netlist_restep(*nominal_.net, p, net.get(), error) ||
+            !circuit_build(*net, c.get(), error))
+            return false;
+        c->outputs = nominal_.outputs;
+        active_ = c.get();
+        // The circuit before holds the sources in use until now.
+        built_ = std::move(c);
+        net_ = std::move(net);
+        fresh_ = true;
+        return find_sources(error);
+    }
+
+    Circuit& nominal_;
+    const AnalysisCard& a_;
+    Circuit* active_;
+    std::unique_ptr<Netlist> net_;
+    std::unique_ptr<Circuit> built_;
+    std::vector<IndepSource*> src_;
+    std::vector<double> last_;
+    bool fresh_ = false;
+};
+
+std::string dc_point_text(const AnalysisCard& a, const std::vector<double>& point) {
+    std::string at = " at ";
+    for (size_t k = 0; k < point.size(); ++k)
+        at += (k ? ", " : "") + a.dc[k].name + " = " + fmt_g(point[k]);
+    return at;
+}
+
+}  // namespace
+
 bool analysis_dc(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,
                  const Progress& progress) {
     out->name = "DC transfer characteristic";
     out->max_values = c.options.maxvalues;
-    std::vector<IndepSource*> src;
-    std::vector<std::vector<double>> values;
-    for (const DcSweepSpec& s : a.dc) {
-        IndepSource* found = circuit_source(c, s.source);
-        if (!found) {
-            *error = detail::where(a.at) + "unknown source '" + s.source + "' in '.dc'";
-            return false;
-        }
-        src.push_back(found);
-        long n = static_cast<long>(std::floor((s.stop - s.start) / s.step + 1e-9)) + 1;
-        std::vector<double> v(n);
-        for (long k = 0; k < n; ++k) v[k] = s.start + k * s.step;
-        values.push_back(std::move(v));
-    }
-    if (src.size() == 2 && src[0] == src[1]) {
-        *error = detail::where(a.at) + "'.dc' sweeps '" + src[0]->name + "' twice";
-        return false;
-    }
-    out->vars.push_back({src[0]->name, src[0]->current ? "current" : "voltage", 0});
+    DcSweeper sweep(c, a);
+    if (!sweep.find_sources(error)) return false;
+    out->vars.push_back(sweep.scale());
     output_vars(c, out);
+    const size_t inner = a.dc[0].values.size();
+    const size_t outer = a.dc.size() == 2 ? a.dc[1].values.size() : 1;
+    // Two sweeps make one plot of outer runs of the inner sweep, every vector so dimensioned.
+    if (a.dc.size() == 2) {
+        for (RawVar& v : out->vars) v.dims = {int(outer), int(inner)};
+    }
+    const size_t total = outer * inner;
+    if (!analysis_fits(".dc", double(total), *out, error)) return false;
     std::vector<double> x(c.size + 1, 0.0);
     LoadCtx ctx;
     circuit_reset(c);
-    size_t outer = src.size() == 2 ? values[1].size() : 1;
-    const size_t total = outer * values[0].size();
-    if (!analysis_fits(".dc", double(total), *out, error)) return false;
     bool first = true;
-    bool ok = true;
-    std::vector<double> row;
-    for (size_t j = 0; j < outer && ok; ++j) {
-        if (src.size() == 2) {
-            src[1]->swept = true;
-            src[1]->sweep_value = values[1][j];
-        }
-        for (double v : values[0]) {
-            src[0]->swept = true;
-            src[0]->sweep_value = v;
-            NewtonResult r = newton_op(c, ctx, x, first);
+    std::vector<double> row, point(a.dc.size());
+    for (size_t j = 0; j < outer; ++j) {
+        if (a.dc.size() == 2) point[1] = a.dc[1].values[j];
+        for (size_t i = 0; i < inner; ++i) {
+            point[0] = a.dc[0].values[i];
+            if (!sweep.set(point, error)) return false;
+            Circuit& now = sweep.circuit();
+            // A circuit built again starts from the last solution, and afresh if that fails.
+            bool fresh = sweep.fresh();
+            if (fresh) ctx = LoadCtx();
+            NewtonResult r = newton_op(now, ctx, x, first);
+            if (r.status != SolveStatus::Ok && fresh && !first) r = newton_op(now, ctx, x, true);
             first = false;
             if (r.status != SolveStatus::Ok) {
-                std::string at = " at " + src[0]->name + " = " + fmt_g(v);
-                if (src.size() == 2) at += ", " + src[1]->name + " = " + fmt_g(values[1][j]);
-                *error = failure(c, a, r, at);
-                ok = false;
-                break;
+                *error = failure(now, a, r, dc_point_text(a, point));
+                return false;
             }
-            if (!append_real(c, &v, x, out, row)) {
-                *error = out->refusal(a.at, " at " + src[0]->name + " = " + fmt_g(v));
-                ok = false;
-                break;
+            if (!append_real(now, &point[0], x, out, row)) {
+                *error = out->refusal(a.at, dc_point_text(a, point));
+                return false;
             }
             if (progress) progress(double(out->points) / double(total));
         }
     }
-    for (IndepSource* d : src) d->swept = false;
-    return ok;
+    return true;
 }
 
 bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error,

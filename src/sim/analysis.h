@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/circuit.h"
@@ -11,9 +12,13 @@
 namespace korva {
 
 struct RawVar {
+    RawVar() = default;
+    RawVar(std::string n, std::string t, int g = 0)
+        : name(std::move(n)), type(std::move(t)), grid(g) {}
     std::string name;
     std::string type;  // "time", "frequency", "voltage", "current"
     int grid = 0;
+    std::vector<int> dims;  // outermost first, for a nested sweep; empty: one dimension
 };
 
 struct RawPlot;

@@ -237,6 +237,7 @@ void Builder::run() {
 bool circuit_build(const Netlist& net, Circuit* out, std::string* error) {
     try {
         Builder(net, out).run();
+        out->net = &net;
         return true;
     } catch (const SimError& e) {
         *error = e.msg;

@@ -30,6 +30,9 @@ struct Circuit {
     std::unique_ptr<SparseSystem> sys;
     // How the last operating point was found: 0 plain Newton, 1 gmin stepping, 2 source stepping.
     int op_method = 0;
+    // The netlist it was built from (which outlives it), for sweeps that build it again with
+    // other parameter values or at another temperature.
+    const Netlist* net = nullptr;
 };
 
 // Builds the circuit from the cards: numbers nodes and branches, resolves models and

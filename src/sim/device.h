@@ -202,8 +202,11 @@ const DeviceRow* device_row(char letter);
 // The row that takes models of a type word ("d", "nmos"), or null.
 const DeviceRow* device_row_for_model(const std::string& type);
 
-// Whether a model parameter name is one the kind's models take.
-bool device_knows_param(const DeviceRow& row, const std::string& param);
+// Whether a model parameter name is one the kind's models take, at the model's level (any level
+// when level < 0).
+bool device_knows_param(const DeviceRow& row, const std::string& param, int level = -1);
+// Whether the kind's models come in that level (every kind has level 1).
+bool device_has_level(const DeviceRow& row, int level);
 
 // Thermal voltage kT/q at 27 degrees Celsius, the temperature every device is evaluated at.
 constexpr double kVt = 1.380649e-23 * 300.15 / 1.602176634e-19;

@@ -1,6 +1,8 @@
 // The device table: one row per element letter. A new element kind is one file under devices/
 // with its columns and one row here; nothing else looks at the element letter.
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sim/devices/devices.h"
 
@@ -11,9 +13,13 @@ using namespace dev;
 
 constexpr const char* kDiodeParams =
     "is n rs cjo cj0 vj m tt bv ibv fc jsw cjsw vjsw mjsw kf af eg xti tnom";
+// Words after "[N]" are parameters of level N only.
 constexpr const char* kMosParams =
-    "level vto kp gamma phi lambda rd rs rsh cbd cbs is js pb cj mj cjsw mjsw fc cgso cgdo cgbo "
-    "tox ld wd uo u0 nsub nss tpg kf af tnom";
+    "level vto kp gamma phi rd rs rsh cbd cbs is js pb cj mj cjsw mjsw fc cgso cgdo cgbo "
+    "tox ld wd uo u0 nsub nss tpg kf af tnom "
+    "[1] lambda "
+    "[2] lambda ucrit uexp neff vmax xj delta nfs "
+    "[3] theta eta kappa vmax xj delta nfs";
 constexpr const char* kBjtParams =
     "is bf nf vaf va ikf ik ise ne br nr var vb ikr isc nc rb irb rbm re rc cje vje pe mje me tf "
     "xtf vtf itf ptf cjc vjc pc mjc mc xcjc tr cjs ccs vjs ps mjs ms fc xtb eg xti tnom";
@@ -43,14 +49,20 @@ constexpr DeviceRow kDevices[] = {
 };
 // clang-format on
 
-// Whether the blank-separated list holds word.
-bool listed(const char* list, const std::string& word) {
+// Whether the blank-separated list holds word. A word "[N]" starts the words of level N: they
+// count only when level is N, or any level is asked for (level < 0).
+bool listed(const char* list, const std::string& word, int level = -1) {
     const size_t n = word.size();
+    bool counts = true;
     for (const char* p = list; *p;) {
         while (*p == ' ') ++p;
         const char* end = std::strchr(p, ' ');
         size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        if (len == n && n > 0 && std::strncmp(p, word.data(), n) == 0) return true;
+        if (len > 2 && p[0] == '[' && p[len - 1] == ']') {
+            counts = level < 0 || std::atoi(p + 1) == level;
+        } else if (counts && len == n && n > 0 && std::strncmp(p, word.data(), n) == 0) {
+            return true;
+        }
         p += len;
     }
     return false;
@@ -72,8 +84,14 @@ const DeviceRow* device_row_for_model(const std::string& type) {
     return nullptr;
 }
 
-bool device_knows_param(const DeviceRow& row, const std::string& param) {
-    return listed(row.params, param);
+bool device_knows_param(const DeviceRow& row, const std::string& param, int level) {
+    return listed(row.params, param, level);
+}
+
+bool device_has_level(const DeviceRow& row, int level) {
+    if (level == 1) return true;
+    const std::string tag = "[" + std::to_string(level) + "]";
+    return std::strstr(row.params, tag.c_str()) != nullptr;
 }
 
 }  // namespace korva

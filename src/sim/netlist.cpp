@@ -139,6 +139,9 @@ void CardReader::run(const std::vector<Card>& cards) {
             while (j < t.size() && (t[j] == "lin" || t[j] == "dec" || t[j] == "oct")) ++j;
             if (j + 1 < t.size() && t[j] == "param") overrides_[t[j + 1]] = point_->values[k];
         }
+        for (const SweepValue& v : point_->sweeps) {
+            if (v.kind == StepKind::Param) overrides_[v.name] = v.value;
+        }
         globals_.own = overrides_;
     }
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -202,6 +205,11 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const StepSpec& st : out_->steps) {
         if (st.kind == StepKind::Temp && !point_) warn_fixed_temperature(st.at);
     }
+    for (const AnalysisCard& a : out_->analyses) {
+        for (const DcSweepSpec& d : a.dc) {
+            if (d.kind == StepKind::Temp && !point_) warn_fixed_temperature(a.at);
+        }
+    }
     apply_step();
     // Element initial conditions count only with uic, as they always have; say so.
     bool plain_tran = false;
@@ -258,6 +266,20 @@ void CardReader::model_card(const Card& c) {
     size_t k = 3;
     bool paren = k < t.size() && t[k] == "(";
     if (paren) ++k;
+    // The level first, as it decides which parameters the model uses.
+    int level = 1;
+    for (size_t i = k; i + 2 < t.size(); ++i) {
+        if (t[i] != "level" || t[i + 1] != "=") continue;
+        double v = value_of(t[i + 2], globals_, c.at, ".model " + m.name);
+        level = v >= 1 && v <= 1000 && v == std::floor(v) ? static_cast<int>(v) : 0;
+        if (!device_has_level(*row, level)) {
+            std::string levels = "1";
+            for (int l = 2; l <= 9; ++l)
+                if (device_has_level(*row, l)) levels += ", " + std::to_string(l);
+            fail(c.at, "level " + t[i + 2] + " is not modelled (levels " + levels +
+                           "), in '.model " + m.name + "'");
+        }
+    }
     for (; k < t.size(); k += 3) {
         if (t[k] == ")" && paren && k + 1 == t.size()) break;
         if (k + 1 >= t.size() || t[k + 1] != "=") fail(c.at, "missing '=' after '" + t[k] + "'");
@@ -266,7 +288,7 @@ void CardReader::model_card(const Card& c) {
         }
         double v = value_of(t[k + 2], globals_, c.at, ".model " + m.name);
         // Parameters of other simulators' models that this one does not use: said once each.
-        if (!device_knows_param(*row, t[k])) {
+        if (!device_knows_param(*row, t[k], level)) {
             std::string w = "Warning: model " + m.name + ": parameter " + t[k] + " not used";
             bool said = false;
             for (const std::string& old : out_->warnings) said = said || old == w;
@@ -277,9 +299,6 @@ void CardReader::model_card(const Card& c) {
         m.params[key] = v;
     }
     if (paren && (t.back() != ")")) fail(c.at, "missing ')' in '.model " + m.name + "'");
-    if (m.params.count("level") && m.params["level"] != 1.0) {
-        fail(c.at, "only level 1 is modelled, in '.model " + m.name + "'");
-    }
     for (const ModelCard& old : out_->models) {
         if (old.name == m.name) fail(c.at, "model '" + m.name + "' defined twice");
     }
@@ -299,21 +318,7 @@ void CardReader::analysis_card(const Card& c) {
         a.kind = AnalysisKind::Op;
         extra(1);
     } else if (w == ".dc") {
-        a.kind = AnalysisKind::Dc;
-        for (size_t k = 1; k < t.size(); k += 4) {
-            DcSweepSpec d;
-            d.source = t[k];
-            d.start = number(c, k + 1, globals_, w);
-            d.stop = number(c, k + 2, globals_, w);
-            d.step = number(c, k + 3, globals_, w);
-            if (d.step == 0.0) fail(c.at, "zero step in '.dc'");
-            if ((d.stop - d.start) * d.step < 0) fail(c.at, "step of '.dc' goes away from stop");
-            if (std::fabs((d.stop - d.start) / d.step) > 1e7)
-                fail(c.at, "too many points in '.dc'");
-            a.dc.push_back(d);
-        }
-        if (a.dc.empty()) fail(c.at, "missing value in '.dc'");
-        if (a.dc.size() > 2) fail(c.at, "extra value '" + t[9] + "' in '.dc'");
+        a = dc_card(c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); });
     } else if (w == ".ac") {
         a.kind = AnalysisKind::Ac;
         if (t.size() < 2) fail(c.at, "missing value in '.ac'");
@@ -736,11 +741,15 @@ void CardReader::apply_step() {
             if (!found) fail(st.at, "unknown source '" + st.name + "' in '.step'");
         }
     }
+    for (const SweepValue& v : point_->sweeps) {
+        if (v.kind == StepKind::Temp) out_->options.temp = v.value;
+    }
 }
 
 bool finish(const LineReader& lines, const StepPoint* point, Netlist* out) {
     out->title = lines.title;
     out->inputs = lines.inputs;
+    if (point) out->step_values = point->values, out->mc_run = point->mc_run;
     std::mt19937_64 rng;
     std::mt19937_64* draws = nullptr;
     if (point && point->mc_run > 0) {

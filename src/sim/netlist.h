@@ -65,9 +65,14 @@ struct ModelCard {
 enum class AnalysisKind { Op, Dc, Ac, Tran, Noise, Tf };
 enum class Sweep { Dec, Oct, Lin };
 
+// What a .step card or a .dc sweep varies.
+enum class StepKind { Param, Temp, Source };
+
+// One sweep of a .dc card: a source's DC value, a parameter or the temperature over its values.
 struct DcSweepSpec {
-    std::string source;
-    double start = 0, stop = 0, step = 0;
+    StepKind kind = StepKind::Source;
+    std::string name;  // the source or parameter; "temp" for the temperature
+    std::vector<double> values;
 };
 
 struct AnalysisCard {
@@ -117,8 +122,6 @@ struct FourSpec {
     Origin at;
 };
 
-enum class StepKind { Param, Temp, Source };
-
 // One .step card: a parameter, the temperature or a source's DC value over a list of values.
 struct StepSpec {
     StepKind kind = StepKind::Param;
@@ -155,12 +158,23 @@ struct Netlist {
     Origin mc_at;
     // The cards as read, for netlist_restep.
     std::shared_ptr<const detail::LineReader> source;
+    // The step this netlist was read for: its .step values and .mc run (empty and 0: nominal).
+    std::vector<double> step_values;
+    int mc_run = 0;
+};
+
+// A value a .dc sweep sets on top of a step: a parameter by name, or "temp".
+struct SweepValue {
+    StepKind kind = StepKind::Param;
+    std::string name;
+    double value = 0.0;
 };
 
 // One point of a sweep: the values each .step card takes, and the .mc run (0: nominal values).
 struct StepPoint {
     std::vector<double> values;  // one per Netlist::steps entry
     int mc_run = 0;
+    std::vector<SweepValue> sweeps;  // parameters and temperature of a .dc sweep, over the steps
 };
 
 // The netlist again from the cards of nominal, with the step's values in place of the

@@ -3,39 +3,50 @@
 #include <cmath>
 
 #include "sim/netlist_internal.h"
+#include "sim/number.h"
 
 namespace korva::detail {
 namespace {
 
 constexpr size_t kMaxStepValues = 100'000;
+constexpr size_t kMaxDcValues = 10'000'000;
 
 bool is_analysis_word(const std::string& w) {
     return w == "tran" || w == "ac" || w == "dc" || w == "op" || w == "noise";
 }
 
-// Values from start to stop: by incr, or n a decade or octave.
-std::vector<double> sweep_values(const Card& c, const std::string& spacing, double start,
-                                 double stop, double by) {
+// Values from start to stop: by incr, or n a decade or octave; card names the card in messages.
+std::vector<double> sweep_values(const Card& c, const std::string& card, size_t most,
+                                 const std::string& spacing, double start, double stop, double by) {
     std::vector<double> v;
     auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    const std::string in = " in '" + card + "'";
     if (spacing == "lin") {
-        if (by == 0) fail("zero step in '.step'");
-        if ((stop - start) * by < 0) fail("step of '.step' goes away from stop");
+        if (by == 0) fail("zero step" + in);
+        if ((stop - start) * by < 0) fail("step of '" + card + "' goes away from stop");
         double n = std::floor((stop - start) / by + 1e-9);
-        if (n + 1 > double(kMaxStepValues)) fail("too many values in '.step'");
+        if (!(n + 1 <= double(most))) fail("too many values" + in);
         for (long k = 0; k <= static_cast<long>(n); ++k) v.push_back(start + k * by);
         return v;
     }
-    if (start <= 0 || stop <= 0) fail("'.step " + spacing + "' needs positive start and stop");
-    if (by < 1 || by != std::floor(by)) fail("bad number of points in '.step'");
+    if (!(start > 0) || !(stop > 0))
+        fail("'" + card + " " + spacing + "' needs positive start and stop");
+    if (by < 1 || by != std::floor(by)) fail("bad number of points" + in);
     double base = spacing == "dec" ? 10.0 : 2.0;
     double span = std::log(stop / start) / std::log(base);
     double n = std::floor(std::fabs(span) * by + 1e-9);
-    if (n + 1 > double(kMaxStepValues)) fail("too many values in '.step'");
+    if (!(n + 1 <= double(most))) fail("too many values" + in);
     double dir = span < 0 ? -1.0 : 1.0;
     for (long k = 0; k <= static_cast<long>(n); ++k)
         v.push_back(start * std::pow(base, dir * double(k) / by));
     return v;
+}
+
+bool is_spacing(const std::string& w) { return w == "lin" || w == "dec" || w == "oct"; }
+
+bool is_value_word(const std::string& w) {
+    double v = 0.0;
+    return !w.empty() && (w[0] == '{' || sim_parse_number(w, &v));
 }
 
 }  // namespace
@@ -118,8 +129,56 @@ StepSpec step_spec(const Card& c, const std::function<double(const std::string&)
     }
     if (k + 3 > t.size()) fail("missing value in '.step'");
     if (k + 3 < t.size()) fail("extra value '" + t[k + 3] + "' in '.step'");
-    st.values = sweep_values(c, spacing, number(t[k]), number(t[k + 1]), number(t[k + 2]));
+    st.values = sweep_values(c, ".step", kMaxStepValues, spacing, number(t[k]), number(t[k + 1]),
+                             number(t[k + 2]));
     return st;
+}
+
+AnalysisCard dc_card(const Card& c, const std::function<double(const std::string&)>& number) {
+    const std::vector<std::string>& t = c.tok;
+    auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    AnalysisCard a;
+    a.at = c.at;
+    a.kind = AnalysisKind::Dc;
+    size_t k = 1;
+    while (k < t.size()) {
+        if (a.dc.size() == 2) fail("extra value '" + t[k] + "' in '.dc'");
+        DcSweepSpec d;
+        std::string spacing = "lin";
+        if (is_spacing(t[k])) spacing = t[k++];
+        if (k >= t.size()) fail("missing sweep in '.dc'");
+        if (t[k] == "param") {
+            if (++k >= t.size()) fail("missing parameter name in '.dc'");
+            d.kind = StepKind::Param;
+            d.name = t[k++];
+        } else if (t[k] == "temp") {
+            d.kind = StepKind::Temp;
+            d.name = "temp";
+            ++k;
+        } else if (is_value_word(t[k])) {
+            fail("missing sweep before '" + t[k] + "' in '.dc'");
+        } else {
+            d.name = t[k++];
+        }
+        if (k < t.size() && is_spacing(t[k])) spacing = t[k++];
+        if (k < t.size() && t[k] == "list") {
+            for (++k; k < t.size() && is_value_word(t[k]); ++k) d.values.push_back(number(t[k]));
+            if (d.values.empty()) fail("missing value in '.dc'");
+            if (d.values.size() > kMaxDcValues) fail("too many values in '.dc'");
+        } else {
+            if (k + 3 > t.size()) fail("missing value in '.dc'");
+            d.values = sweep_values(c, ".dc", kMaxDcValues, spacing, number(t[k]), number(t[k + 1]),
+                                    number(t[k + 2]));
+            k += 3;
+        }
+        for (const DcSweepSpec& old : a.dc) {
+            if (old.kind == d.kind && old.name == d.name)
+                fail("'.dc' sweeps '" + d.name + "' twice");
+        }
+        a.dc.push_back(std::move(d));
+    }
+    if (a.dc.empty()) fail("missing value in '.dc'");
+    return a;
 }
 
 AnalysisCard small_signal_card(const Card& c,

@@ -87,6 +87,8 @@ double eval_braces(const std::string& text, const Scope& scope, const Origin& at
 void save_card(const Card& c, Netlist* out);
 // A .four card; number evaluates a value word.
 FourSpec four_card(const Card& c, const std::function<double(const std::string&)>& number);
+// A .dc card: one or two sweeps, each a source, a parameter or the temperature.
+AnalysisCard dc_card(const Card& c, const std::function<double(const std::string&)>& number);
 // A .noise or .tf card; number evaluates a value word.
 AnalysisCard small_signal_card(const Card& c,
                                const std::function<double(const std::string&)>& number);

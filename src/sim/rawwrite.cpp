@@ -83,6 +83,15 @@ std::string random_suffix() {
     return s;
 }
 
+// What follows a variable's type on its header line: its grid and its dimensions.
+std::string var_params(const RawVar& v) {
+    std::string rest;
+    if (v.grid) rest += "\tgrid=" + std::to_string(v.grid);
+    for (size_t k = 0; k < v.dims.size(); ++k)
+        rest += (k ? "," : "\tdims=") + std::to_string(v.dims[k]);
+    return rest;
+}
+
 }  // namespace
 
 std::vector<std::string> raw_header_names(const RawPlot& p, bool* shortened) {
@@ -92,8 +101,7 @@ std::vector<std::string> raw_header_names(const RawPlot& p, bool* shortened) {
     int counter = 0;
     for (size_t k = 0; k < p.vars.size(); ++k) {
         const RawVar& v = p.vars[k];
-        std::string rest = "\t" + std::to_string(k) + "\t" + "\t" + v.type;
-        if (v.grid) rest += "\tgrid=" + std::to_string(v.grid);
+        std::string rest = "\t" + std::to_string(k) + "\t" + "\t" + v.type + var_params(v);
         size_t room = kMaxHeaderLine - 1 - rest.size();
         if (v.name.size() <= room) {
             names.push_back(v.name);
@@ -227,8 +235,7 @@ bool RawFileWriter::begin_plot(const RawPlot& p) {
     put(h, "Variables:\n");
     for (size_t k = 0; k < p.vars.size(); ++k) {
         const RawVar& v = p.vars[k];
-        put(h, "\t%zu\t%s\t%s", k, names[k].c_str(), v.type.c_str());
-        if (v.grid) put(h, "\tgrid=%d", v.grid);
+        put(h, "\t%zu\t%s\t%s%s", k, names[k].c_str(), v.type.c_str(), var_params(v).c_str());
         h += "\n";
     }
     h += binary_ ? "Binary:\n" : "Values:\n";

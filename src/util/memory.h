@@ -42,16 +42,19 @@ void mem_install_terminate_handler();
 // that the first touch of a big array costs a few page faults, not thousands. Only a hint.
 void mem_advise_large_pages(void* block, std::size_t bytes);
 
-// Sizes an array to n zero values, asking for large pages when it is big. Throws
-// std::bad_alloc like resize.
+// Sizes an array to n zero values, asking for large pages when it is big, with room for
+// capacity values (at least n) that later growth fills without moving the array: the room
+// beyond n stays untouched, so it costs no memory until it is used. Throws std::bad_alloc like
+// resize.
 template <class T>
-void ft_size_array(std::vector<T>& a, std::size_t n) {
+void ft_size_array(std::vector<T>& a, std::size_t n, std::size_t capacity = 0) {
+    capacity = capacity > n ? capacity : n;
     // Beyond the memory available the request would be granted lazily (the system overcommits)
     // and the program killed at the first touch: refuse it as the allocator would.
-    if (!mem_fits(n, sizeof(T))) throw std::bad_alloc();
+    if (!mem_fits(capacity, sizeof(T))) throw std::bad_alloc();
     a.clear();
-    a.reserve(n);
-    mem_advise_large_pages(a.data(), n * sizeof(T));
+    a.reserve(capacity);
+    mem_advise_large_pages(a.data(), capacity * sizeof(T));
     a.resize(n);
 }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,10 @@ enum class MakeResult { Made, Failed, NoMemory };
 // once per block unless it finds no memory.
 template <class T>
 using ValueMaker = std::function<MakeResult(std::vector<T>& out, std::size_t count)>;
+
+// What may be computed from a block's values and kept with them, one slot each.
+enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1 };
+constexpr std::size_t kDerivedSlots = 2;
 
 template <class T>
 class VecValues {
@@ -90,10 +95,13 @@ class VecValues {
             auto own = std::make_shared<Block>();
             own->values = values();
             block_ = std::move(own);
-        } else if (block_->maker) {
-            // Changed values can no longer be made again from where they came from.
-            values();
-            block_->maker = nullptr;
+        } else {
+            if (block_->maker) {
+                // Changed values can no longer be made again from where they came from.
+                values();
+                block_->maker = nullptr;
+            }
+            forget_derived();
         }
         return block_->values;
     }
@@ -116,6 +124,26 @@ class VecValues {
         values();
         return std::shared_ptr<const std::vector<T>>(block_, &block_->values);
     }
+    // What make(values) computes from the values, made on the first call and kept with them
+    // for every copy until they are changed or released; null when there are no values to
+    // compute from or no memory for the result.
+    template <class D, class Make>
+    std::shared_ptr<const D> derived(DerivedSlot slot, Make make) const {
+        if (!block_) return nullptr;
+        const std::vector<T>& v = values();
+        if (!block_->made.load(std::memory_order_acquire)) return nullptr;
+        std::lock_guard<std::mutex> lock(block_->lock);
+        std::shared_ptr<const void>& kept = block_->derived[static_cast<std::size_t>(slot)];
+        if (!kept) {
+            try {
+                kept = make(v);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        }
+        return std::static_pointer_cast<const D>(kept);
+    }
+
     // True when both hold one block (so their values are the same without comparing them).
     bool shares_with(const VecValues& other) const { return block_ && block_ == other.block_; }
     // How many holders the block has (copies and shares): 0 for no block.
@@ -128,6 +156,7 @@ class VecValues {
         if (!block_->made.load(std::memory_order_acquire)) return false;
         block_->count = block_->values.size();
         std::vector<T>().swap(block_->values);
+        for (std::shared_ptr<const void>& d : block_->derived) d.reset();
         block_->made.store(false, std::memory_order_release);
         return true;
     }
@@ -143,7 +172,13 @@ class VecValues {
         std::size_t count = 0;
         std::atomic<bool> made{true};
         std::mutex lock;
+        std::shared_ptr<const void> derived[kDerivedSlots];
     };
+
+    void forget_derived() {
+        std::lock_guard<std::mutex> lock(block_->lock);
+        for (std::shared_ptr<const void>& d : block_->derived) d.reset();
+    }
 
     static const std::vector<T>& empty_values() {
         static const std::vector<T> none;

@@ -13,6 +13,7 @@
 #include "vectors/vectors.h"
 
 struct Session;
+class LoadProgress;
 
 struct VecState {
     // Every plot, newest first; the constants plot is always among them. A deque, so that a
@@ -37,6 +38,9 @@ struct VecState {
     // Made values that nothing but their plot holds are given back between commands while
     // less memory than this is available; 0: a quarter of the machine's memory.
     std::size_t release_below = 0;
+    // Told how far a rawfile load has read, and asked whether to go on; owned by the front
+    // end, null for none.
+    LoadProgress* load_progress = nullptr;
 };
 
 // Fills a fresh session's database: the constants plot, current, and the built-in type tables.

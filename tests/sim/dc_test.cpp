@@ -184,6 +184,49 @@ TEST(SimDcSweep, SlopeAndNestedSweep) {
         double v = 0.5 * (j % 3), i = 1e-3 * (j / 3);
         EXPECT_NEAR(real_at(r.plots[0], j, "v(b)"), v / 2 + i * 500, 1e-12);
     }
+    // One plot of three runs of the inner sweep: every vector so dimensioned, outermost first.
+    for (const RawVar& v : r.plots[0].vars) EXPECT_EQ(v.dims, (std::vector<int>{3, 3})) << v.name;
+}
+
+// Sweeps of a parameter and of the temperature build the circuit again at every value: a
+// divider's lower arm R, a resistor's TC1, and a parameter outside a source sweep.
+TEST(SimDcSweep, ParameterAndTemperatureSweeps) {
+    test::SimOut r = simulate(
+        "t\nV1 in 0 2\nR1 in out 1k\nR2 out 0 {r}\n.param r=1k\n.dc param r list 1k 3k 9k\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    const RawPlot& p = r.plots[0];
+    EXPECT_EQ(p.vars[0].name, "r");
+    EXPECT_EQ(p.vars[0].type, "notype");
+    EXPECT_TRUE(p.vars[0].dims.empty());
+    ASSERT_EQ(p.points, 3u);
+    for (size_t j = 0; j < 3; ++j) {
+        double rv = real_at(p, j, "r");
+        EXPECT_NEAR(real_at(p, j, "v(out)"), 2 * rv / (1e3 + rv), 1e-12);
+    }
+    EXPECT_DOUBLE_EQ(real_at(p, 2, "r"), 9e3);
+
+    r = simulate("t\nI1 0 a 1m\nR1 a 0 1k tc1=3e-3\n.dc temp -50 100 50\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.plots[0].points, 4u);
+    for (size_t j = 0; j < 4; ++j) {
+        double t = -50 + 50.0 * j;
+        EXPECT_DOUBLE_EQ(real_at(r.plots[0], j, "temp"), t);
+        EXPECT_NEAR(real_at(r.plots[0], j, "v(a)"), 1 + 3e-3 * (t - 27), 1e-12);
+    }
+
+    r = simulate(
+        "t\nV1 in 0 0\nR1 in out 1k\nR2 out 0 {r}\n.param r=1k\n.dc V1 0 2 1 param r list 1k "
+        "3k\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.plots[0].points, 6u);
+    for (size_t j = 0; j < 6; ++j) {
+        double v = double(j % 3), rv = j < 3 ? 1e3 : 3e3;
+        EXPECT_DOUBLE_EQ(real_at(r.plots[0], j, "v1"), v);
+        EXPECT_NEAR(real_at(r.plots[0], j, "v(out)"), v * rv / (1e3 + rv), 1e-12);
+    }
+    r = simulate("t\nV1 in 0 1\nR1 in 0 {r}\n.param r=1k\n.dc param r list 1k 0 2k\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.plots[0].points, 1u);
 }
 
 TEST(SimDcSweep, DiodeCurveFollowsShockley) {

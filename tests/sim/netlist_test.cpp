@@ -158,18 +158,18 @@ TEST(SimNetlist, RestepReplacesTheSteppedValues) {
     EXPECT_EQ(nominal.mc_runs, 2);
     Netlist n, again;
     std::string err;
-    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{20, 4}, 1}, &n, &err)) << err;
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{20, 4}, 1, {}}, &n, &err)) << err;
     EXPECT_EQ(n.elements[0].src.dc, 4.0);
     EXPECT_EQ(n.elements[1].value, 20.0);
     EXPECT_EQ(n.elements[2].value, 40.0);
     EXPECT_NE(n.elements[3].value, 100.0);
     EXPECT_NEAR(n.elements[3].value, 100.0, 50.0);
-    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 1}, &again, &err)) << err;
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 1, {}}, &again, &err)) << err;
     EXPECT_EQ(again.elements[3].value, n.elements[3].value);  // the same run draws the same
-    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 2}, &again, &err)) << err;
+    ASSERT_TRUE(netlist_restep(nominal, StepPoint{{10, 3}, 2, {}}, &again, &err)) << err;
     EXPECT_NE(again.elements[3].value, n.elements[3].value);
-    ASSERT_FALSE(netlist_restep(parse_ok("t\nR1 a 0 1\n.step V9 list 1\n.op\n"), StepPoint{{1}, 0},
-                                &n, &err));
+    ASSERT_FALSE(netlist_restep(parse_ok("t\nR1 a 0 1\n.step V9 list 1\n.op\n"),
+                                StepPoint{{1}, 0, {}}, &n, &err));
     EXPECT_EQ(err, "Error: t.cir:3: unknown source 'v9' in '.step'");
 }
 
@@ -251,12 +251,81 @@ TEST(SimNetlist, SourcesAndAnalyses) {
     EXPECT_EQ(n.elements[3].src.wave, Wave::Exp);
     ASSERT_EQ(n.analyses.size(), 4u);
     EXPECT_EQ(n.analyses[1].dc.size(), 2u);
-    EXPECT_EQ(n.analyses[1].dc[1].source, "v2");
+    EXPECT_EQ(n.analyses[1].dc[1].name, "v2");
     EXPECT_EQ(n.analyses[2].sweep, Sweep::Oct);
     EXPECT_EQ(n.analyses[3].tmax, 0.1e-6);
     EXPECT_TRUE(n.analyses[3].uic);
     EXPECT_TRUE(n.options.gear);
     EXPECT_EQ(n.options.reltol, 1e-4);
+}
+
+// Every spelling of a .dc card: spacings before or after the name, lists, parameters, the
+// temperature and two sweeps on one card (a list ends at the first word that is no value).
+TEST(SimNetlist, DcCards) {
+    struct Sweep1 {
+        StepKind kind;
+        const char* name;
+        std::vector<double> values;
+    };
+    struct Case {
+        const char* card;
+        std::vector<Sweep1> sweeps;
+    };
+    const double r10 = std::sqrt(10.0);
+    const Case cases[] = {
+        {".dc V1 0 1 0.25", {{StepKind::Source, "v1", {0, 0.25, 0.5, 0.75, 1}}}},
+        {".dc lin v1 1 0 -0.5", {{StepKind::Source, "v1", {1, 0.5, 0}}}},
+        {".dc dec V1 1 100 2", {{StepKind::Source, "v1", {1, r10, 10, 10 * r10, 100}}}},
+        {".dc I1 oct 1m 4m 1", {{StepKind::Source, "i1", {1e-3, 2e-3, 4e-3}}}},
+        {".dc V1 list 1 {2*x} 3", {{StepKind::Source, "v1", {1, 8, 3}}}},
+        {".dc param r 1k 3k 1k", {{StepKind::Param, "r", {1e3, 2e3, 3e3}}}},
+        {".dc temp -40 85 62.5", {{StepKind::Temp, "temp", {-40, 22.5, 85}}}},
+        {".dc V1 0 1 0.5 V2 list 1 2",
+         {{StepKind::Source, "v1", {0, 0.5, 1}}, {StepKind::Source, "v2", {1, 2}}}},
+        {".dc V1 list 1 2 temp 0 50 25",
+         {{StepKind::Source, "v1", {1, 2}}, {StepKind::Temp, "temp", {0, 25, 50}}}},
+        {".dc dec param c 1n 10n 1 V1 0 1 1",
+         {{StepKind::Param, "c", {1e-9, 1e-8}}, {StepKind::Source, "v1", {0, 1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        Netlist n = parse_ok(std::string("t\n.param x=4\nR1 a 0 1\n") + c.card + "\n");
+        ASSERT_EQ(n.analyses.size(), 1u);
+        const std::vector<DcSweepSpec>& got = n.analyses[0].dc;
+        ASSERT_EQ(got.size(), c.sweeps.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].kind, c.sweeps[k].kind);
+            EXPECT_EQ(got[k].name, c.sweeps[k].name);
+            ASSERT_EQ(got[k].values.size(), c.sweeps[k].values.size());
+            for (size_t j = 0; j < got[k].values.size(); ++j)
+                EXPECT_NEAR(got[k].values[j], c.sweeps[k].values[j],
+                            1e-12 * std::fabs(c.sweeps[k].values[j]));
+        }
+    }
+    const ErrCase errors[] = {
+        {"empty", "t\nR1 a 0 1\n.dc\n", "Error: t.cir:3: missing value in '.dc'"},
+        {"short", "t\nR1 a 0 1\n.dc V1 0 1\n", "Error: t.cir:3: missing value in '.dc'"},
+        {"no name", "t\nR1 a 0 1\n.dc 0 1 1\n",
+         "Error: t.cir:3: missing sweep before '0' in '.dc'"},
+        {"three", "t\nR1 a 0 1\n.dc V1 0 1 1 V2 0 1 1 V3 0 1 1\n",
+         "Error: t.cir:3: extra value 'v3' in '.dc'"},
+        {"twice", "t\nR1 a 0 1\n.dc V1 0 1 1 V1 0 2 1\n",
+         "Error: t.cir:3: '.dc' sweeps 'v1' twice"},
+        {"zero step", "t\nR1 a 0 1\n.dc V1 0 1 0\n", "Error: t.cir:3: zero step in '.dc'"},
+        {"away", "t\nR1 a 0 1\n.dc V1 0 1 -1\n",
+         "Error: t.cir:3: step of '.dc' goes away from stop"},
+        {"dec", "t\nR1 a 0 1\n.dc dec V1 0 10 3\n",
+         "Error: t.cir:3: '.dc dec' needs positive start and stop"},
+        {"empty list", "t\nR1 a 0 1\n.dc V1 list\n", "Error: t.cir:3: missing value in '.dc'"},
+        {"many", "t\nR1 a 0 1\n.dc V1 0 1 1e-9\n", "Error: t.cir:3: too many values in '.dc'"},
+    };
+    for (const ErrCase& c : errors) {
+        SCOPED_TRACE(c.name);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
 }
 
 TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {

@@ -245,6 +245,30 @@ TEST_F(KorvaProgram, PartialResultsAfterNonConvergenceAndTinySteps) {
 
 // A symmetric diode clipper driven by a sine: the viewer's own fourier finds odd harmonics only,
 // with the magnitudes of the static clipping curve solved here independently.
+// Two .dc sweeps on one card: the viewer reads every vector as runs of the inner sweep and
+// indexes one run, with its scale, by the outer sweep's number.
+TEST_F(KorvaProgram, NestedDcSweepLoadsAsRuns) {
+    fs::path cir = write("n.cir",
+                         "t\nV1 a 0 0\nV2 b 0 0\nR1 a out 1k\nR2 out b 1k\n"
+                         ".dc V1 0 2 1 V2 list 0 10\n");
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        std::vector<std::string> args{cir.string()};
+        if (text) args.push_back("-a");
+        ASSERT_EQ(korva(args).status, 0);
+        Outcome v = marvik({(dir_ / "n.raw").string(), "-c", "display", "-c", "print v(out)[1]"});
+        EXPECT_EQ(v.err.find("Warning"), std::string::npos) << v.err;
+        EXPECT_NE(v.out.find("v(out)              : voltage, real, 6 long, dims = [2, 3]\n"),
+                  std::string::npos)
+            << v.out;
+        EXPECT_NE(
+            v.out.find("0     0.000000e+00   5.000000e+00\n1     1.000000e+00   5.500000e+00\n"
+                       "2     2.000000e+00   6.000000e+00\n"),
+            std::string::npos)
+            << v.out;
+    }
+}
+
 TEST_F(KorvaProgram, ClipperHarmonicsThroughTheViewersFourier) {
     fs::path cir = write("clip.cir",
                          "clipper\nV1 in 0 SIN(0 3 1k)\nR1 in out 1k\nD1 out 0 dd\nD2 0 out dd\n"

@@ -129,4 +129,47 @@ TEST(SharedValues, ReleasedOnlyWhenAloneAndMadeAgainLater) {
     EXPECT_EQ(a[0], 7.0);
 }
 
+// What is computed from the values is made once for every copy and made anew after a change
+// or a release, never from values that are gone.
+TEST(SharedValues, DerivedResultsAreKeptWithTheValues) {
+    int made = 0;
+    auto sum = [&made](const std::vector<double>& v) {
+        made++;
+        double total = 0;
+        for (double x : v) total += x;
+        return std::make_shared<const double>(total);
+    };
+    int calls = 0;
+    VecValues<double> a = VecValues<double>::unmade(4, counting_maker(&calls));
+    VecValues<double> copy = a;
+    EXPECT_EQ(*a.derived<double>(DerivedSlot::MinMax, sum), 6.0);
+    EXPECT_EQ(*copy.derived<double>(DerivedSlot::MinMax, sum), 6.0);
+    EXPECT_EQ(made, 1);
+    // Each slot holds its own result.
+    EXPECT_EQ(*a.derived<double>(DerivedSlot::ScaleOrder, sum), 6.0);
+    EXPECT_EQ(made, 2);
+    // A changed copy gets a block of its own; the other keeps values and result.
+    copy.edit()[0] = 10;
+    EXPECT_EQ(*copy.derived<double>(DerivedSlot::MinMax, sum), 16.0);
+    EXPECT_EQ(*a.derived<double>(DerivedSlot::MinMax, sum), 6.0);
+    EXPECT_EQ(made, 3);
+    // Changed in place, alone: the result goes with the old values.
+    copy.edit()[1] = 11;
+    EXPECT_EQ(*copy.derived<double>(DerivedSlot::MinMax, sum), 26.0);
+    // Released and made again.
+    ASSERT_TRUE(a.release_if_alone());
+    EXPECT_EQ(*a.derived<double>(DerivedSlot::MinMax, sum), 6.0);
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(calls, 2);
+    // No values, or no memory for the result: none, and nothing kept.
+    VecValues<double> none;
+    EXPECT_EQ(none.derived<double>(DerivedSlot::MinMax, sum), nullptr);
+    auto no_memory = [](const std::vector<double>&) -> std::shared_ptr<const double> {
+        throw std::bad_alloc();
+    };
+    VecValues<double> b = std::vector<double>{1, 2};
+    EXPECT_EQ(b.derived<double>(DerivedSlot::MinMax, no_memory), nullptr);
+    EXPECT_EQ(*b.derived<double>(DerivedSlot::MinMax, sum), 3.0);
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
-// MOSFET M, level 1 (Shichman-Hodges): square law above threshold with channel-length
-// modulation LAMBDA and the body effect GAMMA, PHI; drain and source swap roles when vds < 0.
+// MOSFET M. Level 1 (Shichman-Hodges): square law above threshold with channel-length
+// modulation LAMBDA and the body effect GAMMA, PHI; levels 2 and 3, the short-channel models,
+// in mos_channel.cpp. Drain and source swap roles when vds < 0.
 // Series resistances RD, RS (or RSH times NRD, NRS) behind internal nodes, bulk junctions with
 // their depletion charges (CBD, CBS or CJ, CJSW over AD, AS, PD, PS), overlap capacitances and
 // Meyer's gate capacitances. KP, PHI, GAMMA and VTO follow from TOX, UO and NSUB when not given.
 #include "sim/devices/devices.h"
+#include "sim/devices/mos_channel.h"
 
 namespace korva::dev {
 namespace {
@@ -16,6 +18,7 @@ constexpr double kEpsSi = 11.7 * kEps0;
 constexpr double kNi = 1.45e16;  // intrinsic carriers of silicon, m^-3
 
 struct MosModel : ModelBase {
+    int level = 1;
     double polarity = 1.0;  // +1 NMOS, -1 PMOS
     double vto = 0.0, kp = 2e-5, lambda = 0.0, gamma = 0.0, phi = 0.6;
     double rd = 0.0, rs = 0.0, rsh = 0.0;
@@ -25,8 +28,9 @@ struct MosModel : ModelBase {
     double tox = 0.0, ld = 0.0, wd = 0.0, uo = 600.0, nsub = 0.0, nss = 0.0, tpg = 1.0;
     double kf = 0.0, af = 1.0;
     bool has_cbd = false, has_cbs = false;
-    double cox = 0.0;  // gate oxide capacitance per area, F/m^2 (0 without TOX)
-    double vt = kVt;   // thermal voltage at the circuit's temperature
+    double cox = 0.0;         // gate oxide capacitance per area, F/m^2 (0 without TOX)
+    double vt = kVt;          // thermal voltage at the circuit's temperature
+    MosChannelModel channel;  // levels 2 and 3, at the circuit's temperature
 };
 
 // Unknown indices of the terminal block: external drain, gate, source, bulk, then the drain and
@@ -40,7 +44,8 @@ struct Mosfet : Element {
     int t[6] = {};
     const MosModel* model = nullptr;
     double mult = 1.0;
-    double beta = 0.0;       // KP W / L, times the multiplier
+    double beta = 0.0;  // KP W / L, times the multiplier
+    double weff = 0.0, leff = 0.0;
     double cox_total = 0.0;  // Cox W L of the channel
     double cgs_ov = 0.0, cgd_ov = 0.0, cgb_ov = 0.0;
     double gd = 0.0, gs = 0.0;      // conductances of RD and RS (0: none)
@@ -68,6 +73,7 @@ struct MosEval {
 
 MosEval mos_eval(const MosModel& m, double beta, double vgs, double vds, double vbs) {
     MosEval r{};
+    if (m.level != 1) return r;
     double phi = m.phi;
     // sqrt(PHI - vbs) up to vbs = PHI / 2; beyond, its tangent, kept positive, so that a
     // forward-biased bulk cannot take the root of a negative number.
@@ -97,6 +103,14 @@ MosEval mos_eval(const MosModel& m, double beta, double vgs, double vds, double 
     }
     r.gmb = -r.gm * dvth_dvbs;
     return r;
+}
+
+// The channel of t at NMOS-polarity voltages with vds >= 0, at its model's level.
+MosEval channel_eval(const Mosfet& t, double vgs, double vds, double vbs) {
+    const MosModel& m = *t.model;
+    if (m.level == 1) return mos_eval(m, t.beta, vgs, vds, vbs);
+    MosChannelPoint p = mos_channel(m.channel, t.weff, t.leff, t.mult, vgs, vds, vbs);
+    return {p.id, p.gm, p.gds, p.gmb, p.vth, p.vdsat};
 }
 
 // Meyer's gate capacitances (gate-source, gate-drain, gate-bulk) for vds >= 0: the channel's
@@ -153,7 +167,7 @@ void gate_caps_from(const Mosfet& t, const MosEval& ev, double vg, double vd, bo
 void gate_caps(const Mosfet& t, double vgs, double vds, double vbs, double* c) {
     bool rev = vds < 0;
     double vg = rev ? vgs - vds : vgs, vd = rev ? -vds : vds, vb = rev ? vbs - vds : vbs;
-    gate_caps_from(t, mos_eval(*t.model, t.beta, vg, vd, vb), vg, vd, rev, c);
+    gate_caps_from(t, channel_eval(t, vg, vd, vb), vg, vd, rev, c);
 }
 
 // The gate charges at NMOS-polarity voltages, c holding the capacitances there: from the last
@@ -246,6 +260,7 @@ std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
     MosModel& o = *m;
     o.polarity = mc.kind == "pmos" ? -1.0 : 1.0;
     auto has = [&](const char* key) { return mc.params.count(key) > 0; };
+    o.level = static_cast<int>(param(mc, "level", 1.0));
     o.lambda = param(mc, "lambda", 0.0);
     o.rd = param(mc, "rd", 0.0), o.rs = param(mc, "rs", 0.0), o.rsh = param(mc, "rsh", 0.0);
     o.has_cbd = has("cbd"), o.has_cbs = has("cbs");
@@ -255,7 +270,9 @@ std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
     o.cjsw = param(mc, "cjsw", 0.0), o.mjsw = param(mc, "mjsw", 0.5), o.fc = param(mc, "fc", 0.5);
     o.cgso = param(mc, "cgso", 0.0), o.cgdo = param(mc, "cgdo", 0.0);
     o.cgbo = param(mc, "cgbo", 0.0);
-    o.tox = param(mc, "tox", 0.0), o.ld = param(mc, "ld", 0.0), o.wd = param(mc, "wd", 0.0);
+    // The short-channel levels always have an oxide: 0.1 um unless given.
+    o.tox = param(mc, "tox", o.level > 1 ? 1e-7 : 0.0), o.ld = param(mc, "ld", 0.0),
+    o.wd = param(mc, "wd", 0.0);
     o.uo = param(mc, "uo", param(mc, "u0", 600.0));
     o.nsub = param(mc, "nsub", 0.0), o.nss = param(mc, "nss", 0.0), o.tpg = param(mc, "tpg", 1.0);
     o.kf = param(mc, "kf", 0.0), o.af = param(mc, "af", 1.0);
@@ -294,7 +311,26 @@ std::unique_ptr<ModelBase> mosfet_model(const ModelCard& mc, BuildCtx& b) {
         b.fail(mc.at, "KP and PHI must be positive, GAMMA and LAMBDA not negative, in '.model " +
                           mc.name + "'");
     }
+    const double kp_nom = o.kp;
     at_temperature(o, b.options().temp + 273.15, param(mc, "tnom", b.options().tnom) + 273.15);
+    if (o.level > 1) {
+        MosChannelModel& c = o.channel;
+        c.level = o.level;
+        c.vto = o.polarity * o.vto, c.kp = o.kp, c.gamma = o.gamma, c.phi = o.phi;
+        c.lambda = o.lambda, c.has_lambda = has("lambda");
+        c.cox = o.cox, c.nsub = o.nsub, c.ld = o.ld, c.pb = o.pb, c.vt = o.vt;
+        c.nfs = param(mc, "nfs", 0.0), c.xj = param(mc, "xj", 0.0);
+        c.delta = param(mc, "delta", 0.0);
+        c.ucrit = param(mc, "ucrit", 1e4), c.uexp = param(mc, "uexp", 0.0);
+        c.neff = param(mc, "neff", 1.0);
+        c.theta = param(mc, "theta", 0.0), c.eta = param(mc, "eta", 0.0);
+        c.kappa = param(mc, "kappa", 0.2), c.vmax = param(mc, "vmax", 0.0);
+        c.uo = o.uo * o.kp / kp_nom;  // the mobility follows KP with temperature
+        bad(c.nfs < 0 || c.xj < 0 || c.delta < 0 || c.ucrit <= 0 || c.uexp < 0 || c.theta < 0 ||
+                c.eta < 0 || c.kappa < 0 || c.vmax < 0 || !(c.neff > 0),
+            "NFS, XJ, DELTA, UEXP, THETA, ETA, KAPPA and VMAX must not be negative, UCRIT and "
+            "NEFF positive,");
+    }
     return m;
 }
 
@@ -311,6 +347,7 @@ std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b) {
     const double mult = instance(e, "m", 1.0);
     t->mult = mult;
     t->beta = m.kp * weff / leff * mult;
+    t->weff = weff, t->leff = leff;
     t->cox_total = m.cox * weff * leff * mult;
     t->cgs_ov = m.cgso * weff * mult, t->cgd_ov = m.cgdo * weff * mult;
     t->cgb_ov = m.cgbo * leff * mult;
@@ -379,7 +416,7 @@ void mosfet_load(Element& e, LoadCtx& ctx) {
     t.reverse = vds < 0;
     double vg = t.reverse ? vgs - vds : vgs, vd = t.reverse ? -vds : vds;
     double vb = t.reverse ? vbs - vds : vbs;
-    MosEval ev = mos_eval(m, t.beta, vg, vd, vb);
+    MosEval ev = channel_eval(t, vg, vd, vb);
     t.gm = ev.gm, t.gds = ev.gds + ctx.gmin, t.gmb = ev.gmb, t.id = ev.id;
     double gds = ev.gds + ctx.gmin;
     double ieq = p * (ev.id + ctx.gmin * vd - ev.gm * vg - gds * vd - ev.gmb * vb);
