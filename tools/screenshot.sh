@@ -9,6 +9,7 @@ out=${1:-docs/marvik32.png}
 . tests/frontend/xvfb_common.sh
 in_xvfb 1440x960x24 "$@"
 make_work
+export MARVIK32_SHOWN_LIMITS=$work/limits
 fail() { echo "screenshot: $*" >&2; exit 1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
 
@@ -34,9 +35,11 @@ xdotool windowactivate --sync "$main"
 xdotool windowmove --sync "$main" 0 24  # the frame's title bar above it stays on the screen
 key alt+o t  # Options, Toggle Toolbar
 sleep 0.5
-# A zoom box over the middle decades.
-xdotool mousemove --sync --window "$main" 170 260 mousedown 1 \
-    mousemove --sync --window "$main" 400 420 mousemove --sync --window "$main" 640 620 mouseup 1
+# A zoom box over the middle decades, by the graph's place right of the signal browser.
+gx=$(tail -1 "$work/limits" | awk '{print $16}')
+xdotool mousemove --sync --window "$main" $((gx + 170)) 260 mousedown 1 \
+    mousemove --sync --window "$main" $((gx + 400)) 420 \
+    mousemove --sync --window "$main" $((gx + 640)) 620 mouseup 1
 sleep 0.8
 
 # A plot window with the transient, its line given in the Command dialog.

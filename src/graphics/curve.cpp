@@ -228,6 +228,18 @@ PlotType segment_style(const Session& s, const Graph& g) {
 
 namespace {
 
+// A scale kept by the graph: its own record, the values shared with the database's.
+std::shared_ptr<const Vector> scale_copy(const Vector& xs) {
+    std::shared_ptr<Vector> copy = vec_dup(&xs, false);
+    copy->scale = nullptr;
+    copy->list_next = nullptr;
+    copy->plot = nullptr;
+    copy->copy_of = nullptr;
+    copy->real_data = xs.real_data;
+    copy->complex_data = xs.complex_data;
+    return copy;
+}
+
 // Gives the curve just begun a copy of its scale, shared with the curve before it when that one
 // was drawn against the same values.
 void keep_scale(Graph& g, const Vector* xs) {
@@ -246,14 +258,7 @@ void keep_scale(Graph& g, const Vector* xs) {
             return;
         }
     }
-    std::shared_ptr<Vector> copy = vec_dup(xs, false);
-    copy->scale = nullptr;
-    copy->list_next = nullptr;
-    copy->plot = nullptr;
-    copy->copy_of = nullptr;
-    node.scale = copy;
-    copy->real_data = xs->real_data;
-    copy->complex_data = xs->complex_data;
+    node.scale = scale_copy(*xs);
 }
 
 }  // namespace
@@ -281,7 +286,12 @@ void plotcurve(Session& s, Vector* v, const Vector* xs) {
     }
     std::size_t curves_before = g->curves.size();
     gr_curve_begin(s, *v);
-    if (g->curves.size() > curves_before) keep_scale(*g, xs);
+    if (g->curves.size() > curves_before) {
+        keep_scale(*g, xs);
+        // Drawn against itself (a chart), the curve keeps the sweep its values came from, so
+        // a read-out can name a point's frequency.
+        if (!xs && v->scale && v->scale != v) g->curves.front().sweep = scale_copy(*v->scale);
+    }
     if (!xs) {
         draw_one_value(s, *v);
         DevFlush(s);

@@ -155,6 +155,9 @@ struct CurveNode {
     // A copy of the scale it was drawn against (shared by curves on one scale), for exporting
     // the graph's data; null for a curve drawn against its point index.
     std::shared_ptr<const Vector> scale;
+    // For a curve drawn against itself: the scale its values were made over (the frequency of
+    // a sweep on a polar or Smith chart), for read-outs only; else null.
+    std::shared_ptr<const Vector> sweep = {};
     std::string label = {};  // the user's own legend text (plot ... as LABEL), or ""
     int y_axis = 0;          // 0: the left y axis; 1: the right one (modern style, two units)
 };

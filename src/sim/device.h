@@ -63,6 +63,8 @@ class CardArgs {
     virtual std::string node(const std::string& name) const = 0;
     // Whether a .model card of that name exists.
     virtual bool is_model(const std::string& name) const = 0;
+    // An expression word with v(NODE), i(SOURCE) and time as inputs, names made flat.
+    virtual std::shared_ptr<const Expr> expression(const std::string& tok) = 0;
 };
 
 // What the builder offers a kind while it numbers and links the circuit.

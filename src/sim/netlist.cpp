@@ -2,6 +2,7 @@
 // subcircuit instances into one list with dotted names.
 #include "sim/netlist.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ class CardReader {
     CardReader(Netlist* out, const StepPoint* point, std::mt19937_64* rng)
         : out_(out), point_(point) {
         globals_.rng = rng;
+        globals_.funcs = &funcs_;
     }
     void run(const std::vector<Card>& cards);
 
@@ -51,6 +53,7 @@ class CardReader {
     void apply_step();
     void warn_fixed_temperature(const Origin& at);
     void param_card(const Card& c, Scope& scope);
+    void func_card(const Card& c);
     void model_card(const Card& c);
     void analysis_card(const Card& c);
     void options_card(const Card& c);
@@ -73,7 +76,8 @@ class CardReader {
     Scope globals_;
     std::map<std::string, Subckt> subckts_;
     std::set<std::string> model_names_;
-    std::set<std::string> globals_nodes_;  // .global: the same node in every subcircuit
+    std::set<std::string> globals_nodes_;    // .global: the same node in every subcircuit
+    std::map<std::string, UserFunc> funcs_;  // .func, wherever they stand
 };
 
 size_t CardReader::collect_subckt(const std::vector<Card>& cards, size_t i, int depth) {
@@ -131,6 +135,8 @@ void CardReader::run(const std::vector<Card>& cards) {
     for (const Card& c : cards) {
         if (c.tok[0] == ".end") break;
         if (c.tok[0] == ".step") steps.push_back(&c);
+        // Functions may be used above their definitions.
+        if (c.tok[0] == ".func") func_card(c);
     }
     if (point_) {
         for (size_t k = 0; k < steps.size() && k < point_->values.size(); ++k) {
@@ -172,6 +178,8 @@ void CardReader::run(const std::vector<Card>& cards) {
             options_card(c);
         } else if (w == ".save" || w == ".probe") {
             save_card(c, out_);
+        } else if (w == ".func") {
+            // Read before the other cards.
         } else if (w == ".step") {
             // Read once every parameter is known.
         } else if (w == ".mc") {
@@ -237,6 +245,58 @@ void CardReader::param_card(const Card& c, Scope& scope) {
         v = value_of(t[k + 2], scope, c.at, ".param");
         scope.own[t[k]] = v;
     }
+}
+
+// ".func NAME(ARG, ...) [=] BODY", the body in braces, quotes or bare.
+void CardReader::func_card(const Card& c) {
+    if (c.tok.size() < 2) fail(c.at, "missing function in '.func'");
+    const std::string& t = c.tok[1];
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    };
+    auto word = [&] {
+        blanks();
+        size_t b = i;
+        while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
+        return t.substr(b, i - b);
+    };
+    UserFunc f;
+    f.at = c.at;
+    std::string name = word();
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        fail(c.at, "bad function name in '.func'");
+    blanks();
+    if (i >= t.size() || t[i] != '(') fail(c.at, "missing '(' after '" + name + "' in '.func'");
+    ++i;
+    for (;;) {
+        blanks();
+        if (i < t.size() && t[i] == ')') break;
+        std::string arg = word();
+        if (arg.empty() || !std::isalpha(static_cast<unsigned char>(arg[0])))
+            fail(c.at, "bad argument of '" + name + "' in '.func'");
+        for (const std::string& old : f.args) {
+            if (old == arg) fail(c.at, "argument '" + arg + "' of '" + name + "' given twice");
+        }
+        f.args.push_back(arg);
+        blanks();
+        if (i < t.size() && t[i] == ',') ++i;
+        if (i >= t.size()) fail(c.at, "missing ')' after the arguments of '" + name + "'");
+    }
+    ++i;
+    blanks();
+    if (i < t.size() && t[i] == '=') ++i;
+    blanks();
+    std::string body = t.substr(i);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.pop_back();
+    if (body.size() >= 2 &&
+        ((body[0] == '{' && body.back() == '}') || (body[0] == '\'' && body.back() == '\''))) {
+        body = body.substr(1, body.size() - 2);
+    }
+    if (body.empty()) fail(c.at, "missing body of '" + name + "' in '.func'");
+    f.body = std::move(body);
+    if (!funcs_.emplace(name, std::move(f)).second)
+        fail(c.at, "function '" + name + "' defined twice");
 }
 
 double CardReader::value_of(const std::string& tok, const Scope& scope, const Origin& at,
@@ -562,6 +622,11 @@ class CardReader::Args : public CardArgs {
     bool is_model(const std::string& name) const override {
         return r_.model_names_.count(name) > 0;
     }
+    std::shared_ptr<const Expr> expression(const std::string& tok) override {
+        ExprNames names{[this](const std::string& n) { return node(n); },
+                        [this](const std::string& n) { return local(n); }};
+        return std::make_shared<const Expr>(compile_expr(tok, scope_, c_.at, names));
+    }
 
   private:
     CardReader& r_;
@@ -674,6 +739,8 @@ void CardReader::instance(const std::vector<std::string>& t, const Card& c, cons
     for (const Card& b : sc.body) {
         if (b.tok[0] == ".param") {
             param_card(b, inner);
+        } else if (b.tok[0] == ".func") {
+            // Functions are global wherever they stand, as models are.
         } else if (b.tok[0][0] == '.') {
             fail(b.at, "'" + b.tok[0] + "' inside a subcircuit");
         } else {

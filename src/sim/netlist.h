@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/expr.h"
+
 namespace korva {
 
 // Where a card came from, for messages. Every card of one file shares its name.
@@ -52,6 +54,9 @@ struct ElementCard {
     double w = 0.0, l = 0.0;               // MOSFET; 0 means "not given"
     std::map<std::string, double> params;  // other instance parameters, KEY=VALUE
     bool off = false;                      // "off": the operating point starts it switched off
+    // A behavioural source: 'v' or 'i' and the expression of its voltage or current.
+    char expr_kind = 0;
+    std::shared_ptr<const Expr> expr;
     Origin at;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/expr.h"
 #include "sim/netlist.h"
 
 namespace korva::detail {
@@ -55,6 +56,13 @@ struct LineReader {
 // expression is one word; commas separate like blanks.
 std::vector<std::string> tokenize(const Line& line);
 
+// A function of a .func card: the names of its arguments and the text of its body.
+struct UserFunc {
+    std::vector<std::string> args;
+    std::string body;
+    Origin at;
+};
+
 // Parameter values visible at a card: its own and those of the scope around it (a subcircuit's
 // parameters lie over the global ones, which no instance copies).
 struct Scope {
@@ -63,12 +71,16 @@ struct Scope {
     // The draws of gauss() and unif() in an .mc run (set on the outermost scope); null: they
     // give their nominal values.
     std::mt19937_64* rng = nullptr;
+    // The .func functions (set on the outermost scope), or null.
+    const std::map<std::string, UserFunc>* funcs = nullptr;
 
-    std::mt19937_64* draws() const {
+    const Scope& outermost() const {
         const Scope* s = this;
         while (s->parent) s = s->parent;
-        return s->rng;
+        return *s;
     }
+    std::mt19937_64* draws() const { return outermost().rng; }
+    const std::map<std::string, UserFunc>* functions() const { return outermost().funcs; }
 
     const double* find(const std::string& name) const {
         for (const Scope* s = this; s; s = s->parent) {
@@ -82,6 +94,16 @@ struct Scope {
 // Value of the arithmetic inside braces ("{r1*2+1k}", the braces included) with the parameters
 // of scope; throws SimError naming at on a fault.
 double eval_braces(const std::string& text, const Scope& scope, const Origin& at);
+
+// Where the v(NODE) and i(SOURCE) of a behavioural source's expression point: the flat names
+// of a node and of an element as the card writes them.
+struct ExprNames {
+    std::function<std::string(const std::string&)> node, element;
+};
+// An expression (in braces or not) with v(), i() and time as its inputs; throws SimError
+// naming at on a fault.
+Expr compile_expr(const std::string& text, const Scope& scope, const Origin& at,
+                  const ExprNames& names);
 
 // The .save or .probe card's entries into out->saves.
 void save_card(const Card& c, Netlist* out);

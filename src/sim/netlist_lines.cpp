@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "sim/netlist_internal.h"
@@ -224,10 +226,10 @@ void LineReader::read_file(const std::string& path, const Origin* from, int dept
     open.pop_back();
 }
 
-std::vector<std::string> tokenize(const Line& line) {
-    std::vector<std::string> out;
-    out.reserve(4);
-    const std::string& s = line.text;
+namespace {
+
+// The words of text as every card has them (see tokenize).
+void plain_tokens(const Line& line, std::string_view s, std::vector<std::string>& out) {
     std::string cur;
     auto flush = [&] {
         if (!cur.empty()) out.push_back(lower(std::move(cur)));
@@ -249,21 +251,134 @@ std::vector<std::string> tokenize(const Line& line) {
                 if (s[j] == '}' && --level == 0) break;
             }
             if (j >= s.size()) throw SimError{where(line.at) + "missing '}'"};
-            out.push_back(lower(s.substr(i, j - i + 1)));
+            out.push_back(lower(std::string(s.substr(i, j - i + 1))));
             i = j;
         } else if (c == '}') {
             throw SimError{where(line.at) + "'}' without '{'"};
+        } else if (c == '\'') {
+            // 'expression' stands for {expression}.
+            flush();
+            size_t j = s.find('\'', i + 1);
+            if (j == std::string_view::npos) throw SimError{where(line.at) + "missing closing '"};
+            out.push_back("{" + lower(std::string(s.substr(i + 1, j - i - 1))) + "}");
+            i = j;
         } else {
             // A plain word: up to the next separator, taken at once.
             size_t j = i;
             while (j < s.size() &&
-                   std::string_view(" \t,\r\f\v()={}").find(s[j]) == std::string_view::npos)
+                   std::string_view(" \t,\r\f\v()={}'").find(s[j]) == std::string_view::npos)
                 ++j;
-            cur.append(s, i, j - i);
+            cur.append(s.data() + i, j - i);
             i = j - 1;
         }
     }
     flush();
+}
+
+bool name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+}
+
+// NAME = EXPRESSION pairs, the expressions free of blanks or not: each value runs up to the
+// name of the next pair. Out come NAME, "=" and {EXPRESSION} words; text that holds no pair
+// comes out as plain words.
+void assignments(const Line& line, std::string_view s, std::vector<std::string>& out) {
+    std::vector<std::pair<size_t, size_t>> pairs;  // where each name starts, where its '=' is
+    int level = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\'' || c == '"') {
+            size_t j = s.find(c, i + 1);
+            if (j == std::string_view::npos)
+                throw SimError{where(line.at) + "missing closing " + c};
+            i = j;
+        } else if (c == '(' || c == '{') {
+            ++level;
+        } else if (c == ')' || c == '}') {
+            if (c == '}' && level == 0) throw SimError{where(line.at) + "'}' without '{'"};
+            level = std::max(0, level - 1);
+        } else if (c == '=' && level == 0) {
+            bool part =
+                (i > 0 && std::strchr("<>!=", s[i - 1])) || (i + 1 < s.size() && s[i + 1] == '=');
+            if (part) {
+                if (i + 1 < s.size() && s[i + 1] == '=') ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+            size_t b = e;
+            while (b > 0 && name_char(s[b - 1])) --b;
+            pairs.emplace_back(b, i);
+        }
+    }
+    if (level > 0 && s.find('{') != std::string_view::npos)
+        throw SimError{where(line.at) + "missing '}'"};
+    if (pairs.empty()) {
+        plain_tokens(line, s, out);
+        return;
+    }
+    plain_tokens(line, s.substr(0, pairs[0].first), out);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        auto [b, eq] = pairs[k];
+        std::string name = trim(s.substr(b, eq - b));
+        if (!name.empty()) out.push_back(lower(name));
+        out.emplace_back("=");
+        size_t end = k + 1 < pairs.size() ? pairs[k + 1].first : s.size();
+        std::string value = trim(s.substr(eq + 1, end - eq - 1));
+        if (value.size() >= 2 && (value[0] == '\'' || value[0] == '"') &&
+            value.back() == value[0]) {
+            value = value.substr(1, value.size() - 2);
+        } else if (value.size() >= 2 && value[0] == '{') {
+            // One {...} group stands for its inside; "{a}+{b}" stays as it is.
+            int depth = 0;
+            size_t close = 0;
+            for (size_t j = 0; j < value.size() && !close; ++j) {
+                if (value[j] == '{') ++depth;
+                if (value[j] == '}' && --depth == 0) close = j;
+            }
+            if (close + 1 == value.size()) value = value.substr(1, value.size() - 2);
+        }
+        if (!trim(value).empty()) out.push_back("{" + lower(value) + "}");
+    }
+}
+
+// Where the first n blank- or comma-separated words of s end.
+size_t after_words(std::string_view s, int n) {
+    size_t i = 0;
+    for (int k = 0; k < n; ++k) {
+        while (i < s.size() && std::strchr(" \t,", s[i])) ++i;
+        while (i < s.size() && !std::strchr(" \t,", s[i])) ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::vector<std::string> tokenize(const Line& line) {
+    std::vector<std::string> out;
+    out.reserve(4);
+    const std::string& s = line.text;
+    const std::string head = first_word(s);
+    if (head == ".func") {
+        // The rest is "NAME(ARGS) [=] BODY", read by the card itself.
+        out.push_back(head);
+        std::string rest = trim(std::string_view(s).substr(head.size()));
+        if (!rest.empty()) out.push_back(lower(rest));
+        return out;
+    }
+    if (head == ".param") {
+        out.push_back(head);
+        assignments(line, std::string_view(s).substr(head.size()), out);
+        return out;
+    }
+    if (head[0] == 'b') {
+        // A behavioural source: name and two nodes, then V= or I= and an expression.
+        size_t cut = after_words(s, 3);
+        plain_tokens(line, std::string_view(s).substr(0, cut), out);
+        assignments(line, std::string_view(s).substr(cut), out);
+        return out;
+    }
+    plain_tokens(line, s, out);
     return out;
 }
 

@@ -101,6 +101,8 @@ void DailyUseTest::linesWithoutPlotsLeaveThePicture() {
     QVERIFY(m.load_database(a_));
     WindowRecord& main = m.main_record();
     QVERIFY(m.store_command(main, "plot v(in)"));
+    // The signal browser the load showed has taken its room.
+    AppFixture::settle();
     main.graph.zoomed = true;
     const QImage before = picture(main);
     for (const char* line : {"meas tran peak max v(in)", "print v(in)[0]", "set x = 1"}) {

@@ -1023,10 +1023,11 @@ void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
     SignalDock* dock = main_->signal_dock();
     QVERIFY(!dock->isVisible());
     load();
-    // Window > Signals: the file, its two plots.
-    main_->command(MenuId::Signals);
+    // The load shows the browser: the file, its two plots. Window > Signals hides it, and the
+    // next load leaves it hidden.
     QTRY_VERIFY(dock->isVisible());
     QVERIFY(main_->action(MenuId::Signals)->isChecked());
+
     QCOMPARE(dock->tree()->topLevelItemCount(), 1);
     QCOMPARE(dock->tree()->topLevelItem(0)->text(0), QStringLiteral("rc-filter.raw"));
     QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 2);
@@ -1046,6 +1047,11 @@ void MainWindowTest::signalBrowserAddsToTheCurrentLine() {
     dock->filter()->clear();
     main_->run_line_now("destroy ac1");
     QCOMPARE(dock->tree()->topLevelItem(0)->childCount(), 1);
+    main_->command(MenuId::Signals);
+    QTRY_VERIFY(!dock->isVisible());
+    QVERIFY(!main_->action(MenuId::Signals)->isChecked());
+    load();
+    QVERIFY(!dock->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

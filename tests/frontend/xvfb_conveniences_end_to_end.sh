@@ -16,7 +16,8 @@ fail_details() { tail -5 "$work/limits" 2>/dev/null; }
 raw=$work/run.raw
 cp "$raw_in" "$raw"
 lines() { wc -l <"$work/limits" 2>/dev/null || echo 0; }
-# Field n of the last picture's line (1 zoomed, 2-5 shown limits, 12-15 zoom limits).
+# Field n of the last picture's line (1 zoomed, 2-5 shown limits, 12-15 zoom limits, 16-19 the
+# graph's place and size in the window).
 last() { tail -1 "$work/limits" | awk -v n="$1" '{print $n}'; }
 # Waits for a picture after the count given (the count is read again at each try).
 more_than() { [ "$(lines)" -gt "$1" ]; }
@@ -28,11 +29,15 @@ app=$!
 wait_loaded "$raw"
 xdotool windowactivate --sync "$win" || fail "cannot activate the main window"
 wait_for 100 test -s "$work/limits" || fail "no picture was made"
+# The load shows the signal browser left of the graph: the mouse goes by the graph's place.
+beside_browser() { [ "$(last 16)" -gt 100 ]; }
+wait_for 100 beside_browser || fail "no signal browser left of the graph (x $(last 16))"
 eval "$(xdotool getwindowgeometry --shell "$win")"
+gx=$((X + $(last 16))) gy=$((Y + $(last 17))) gh=$(last 19)
 x0=$(last 2) x1=$(last 3)
 
 # The wheel: three notches in over the middle of the graph zoom x only.
-xdotool mousemove $((X + 525)) $((Y + HEIGHT / 2))
+xdotool mousemove $((gx + 525)) $((gy + gh / 2))
 n=$(lines)
 xdotool click 4 click 4 click 4
 wait_for 50 more_than $((n + 2)) || fail "the wheel drew no pictures"
@@ -72,7 +77,7 @@ sleep 1.5
 # The button sits right of the label, at the foot of the view; pressed until the reload's
 # picture comes (on a loaded machine the bar may come later).
 press_reload() {
-    xdotool mousemove $((X + 240)) $((Y + HEIGHT - 35)) click 1
+    xdotool mousemove $((gx + 240)) $((gy + gh - 35)) click 1
     wait_for 5 more_than "$n"
 }
 wait_for 20 press_reload || fail "no picture after the bar's Reload"

@@ -9,6 +9,8 @@ prog=$1 raw=$2
 need_tools Xvfb openbox xdotool import compare
 in_xvfb 1400x1000x24 "$@"
 make_work
+# Each main-window picture's limits and the graph's place in the window (fields 16-19).
+export MARVIK32_SHOWN_LIMITS=$work/limits
 cp "$raw" "$work/run.bin"
 cd "$work" || exit 1
 start_wm
@@ -70,12 +72,15 @@ key Tab; key Right
 shot plot-dialog
 key Return
 # The picture is drawn once the dialog has closed and its line has run: wait for the graph's
-# dark pixels with the dialog gone (its own pixels would count as well).
+# dark pixels with the dialog gone (its own pixels would count as well). Only the graph counts,
+# right of the signal browser.
+field() { tail -1 "$work/limits" 2>/dev/null | awk -v n="$1" '{print $n}'; }
 drawn() {
     [ -z "$(window '^Plot$')" ] || return 1
+    [ -n "$(field 16)" ] || return 1
     shot plotted
-    dark=$(convert "$work/plotted.png" -crop 900x600+60+60 -threshold 50% \
-        -format "%[fx:w*h*(1-mean)]" info:)
+    dark=$(convert "$work/plotted.png" -crop "$(($(field 18) - 120))x600+$(($(field 16) + 60))+60" \
+        -threshold 50% -format "%[fx:w*h*(1-mean)]" info:)
     [ "${dark%.*}" -gt 500 ]
 }
 wait_for 10 drawn || fail "the plot drew nothing ($dark dark pixels)"

@@ -3,7 +3,8 @@
 # line, the load report answered from the keyboard, a zoom box dragged with the real mouse
 # (xdotool), the program left through File/Exit from the keyboard. Checks the window's size,
 # that its picture changed, and that the axes were drawn with the range the band selected
-# (the program appends the limits of every main-window picture to $MARVIK32_SHOWN_LIMITS).
+# (the program appends the limits of every main-window picture to $MARVIK32_SHOWN_LIMITS, with
+# where its graph lies in the window: the signal browser the load shows sits left of it).
 # Usage: xvfb_end_to_end.sh MARVIK32 RAWFILE
 set -uo pipefail
 prog=$1 raw=$2
@@ -20,12 +21,6 @@ start_wm
 app=$!
 wait_loaded "$raw"
 
-# The client area is the logical picture one-to-one: 1049 by 787 under the menu bar.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 1049 ] || fail "window width $WIDTH, not 1049"
-menu=$((HEIGHT - 787))
-[ "$menu" -gt 10 ] && [ "$menu" -lt 60 ] || fail "window height $HEIGHT: no 787 under a menu bar"
-
 xdotool windowactivate --sync "$win" || fail "cannot activate the main window"
 # The first picture: one line of limits, and more than white on the screen.
 wait_for 100 test -s "$work/limits" || fail "no picture was made"
@@ -35,9 +30,20 @@ painted() {
 }
 wait_for 100 painted || fail "the plot never showed"
 
-# The band from window pixel (300, 350) to (600, 600).
-xdotool mousemove --sync --window "$win" 300 350 mousedown 1 \
-    mousemove --sync --window "$win" 450 450 mousemove --sync --window "$win" 600 600 mouseup 1
+# The graph is the logical picture one-to-one, 1049 by 787, beside the browser: the window
+# grew by the browser's width. Fields 16-19 of a picture's line: the graph's place and size.
+view() { tail -1 "$work/limits" | awk -v n="$1" '{print $n}'; }
+one_to_one() { [ "$(view 18)" = 1049 ] && [ "$(view 19)" = 787 ]; }
+wait_for 100 one_to_one || fail "the graph is $(view 18) by $(view 19), not 1049 by 787"
+vx=$(view 16) vy=$(view 17)
+[ "$vx" -gt 100 ] || fail "the graph starts at x $vx: no signal browser left of it"
+[ "$vy" -gt 10 ] && [ "$vy" -lt 60 ] || fail "the graph starts at y $vy: no menu bar above it"
+import -window "$win" "$work/before.png" 2>/dev/null || fail "no grab of the window"
+
+# The band from graph pixel (300, 350) to (600, 600).
+xdotool mousemove --sync --window "$win" $((vx + 300)) $((vy + 350)) mousedown 1 \
+    mousemove --sync --window "$win" $((vx + 450)) $((vy + 450)) \
+    mousemove --sync --window "$win" $((vx + 600)) $((vy + 600)) mouseup 1
 zoomed() { tail -1 "$work/limits" | grep -q '^1 '; }
 wait_for 100 zoomed || fail "the drag did not zoom"
 changed() {
@@ -54,17 +60,17 @@ wait_for 100 bash -c "! kill -0 $app 2>/dev/null" || fail "File/Exit did not end
 wait $app || fail "marvik32 exited with $?"
 app=
 
-# The band's data range, worked out from the first (whole) picture's limits and viewport with
-# the one-to-one mapping (logical x = x - 26, y = 768 - (y - menu)), is the zoom range; the
+# The band's data range, worked out from the whole picture's limits and viewport with the
+# one-to-one mapping (logical x = x - 26, y = 768 - y in graph pixels), is the zoom range; the
 # axes of the zoomed picture run over it (widened to whole ticks) and inside the whole range.
-first=$(head -1 "$work/limits") last=$(tail -1 "$work/limits")
+first=$(grep '^0 ' "$work/limits" | tail -1) last=$(tail -1 "$work/limits")
 echo "whole:  $first"
 echo "zoomed: $last"
-awk -v f="$first" -v l="$last" -v menu="$menu" 'BEGIN {
+awk -v f="$first" -v l="$last" 'BEGIN {
     split(f, a, " "); split(l, b, " ")
     if (a[1] != 0 || b[1] != 1) { print "FAIL: zoom flags", a[1], b[1]; exit 1 }
     L = a[6]; B = a[7]; R = a[8]; T = a[9]; grid = a[10]; dec = a[11]
-    x1 = 300 - 26; x2 = 600 - 26; y1 = 768 - (600 - menu); y2 = 768 - (350 - menu)
+    x1 = 300 - 26; x2 = 600 - 26; y1 = 768 - 600; y2 = 768 - 350
     if (grid == 2 || grid == 3) {
         want[1] = a[2] * 10 ^ ((x1 - L) * dec / (R - L)); want[2] = a[2] * 10 ^ ((x2 - L) * dec / (R - L))
     } else {

@@ -49,6 +49,10 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
     curve_ = new QLabel(this);
     curve_->setObjectName(QStringLiteral("LockedCurve"));
     curve_->setTextFormat(Qt::PlainText);
+    chart_ = new QLabel(this);
+    chart_->setObjectName(QStringLiteral("ChartReadout"));
+    chart_->setTextFormat(Qt::PlainText);
+    chart_->hide();
     connect(lock_, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) curve_->clear();
     });
@@ -62,6 +66,7 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
     layout->addWidget(lock_);
     layout->addWidget(curve_);
+    layout->addWidget(chart_);
     layout->addWidget(cancel);
 }
 
@@ -84,6 +89,15 @@ void CoordinatesDialog::show_press(ReadoutState& state, DataPoint p, const Reado
 bool CoordinatesDialog::locked() const { return lock_->isChecked(); }
 
 void CoordinatesDialog::show_curve(const QString& name) { curve_->setText(name); }
+
+void CoordinatesDialog::show_chart(const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const std::string& l : lines) text << QString::fromStdString(l);
+    chart_->setText(text.join('\n'));
+    chart_->setVisible(!lines.empty());
+}
+
+QString CoordinatesDialog::chart_text() const { return chart_->text(); }
 
 CoordinatesDialog* open_coordinates_box(QWidget* parent, Interaction& interaction,
                                         QPointer<CoordinatesDialog>& box) {

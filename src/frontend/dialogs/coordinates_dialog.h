@@ -1,11 +1,14 @@
 // The coordinate box ("ShowCoordinatesBox"): a modeless dialog showing the data point under
 // the mouse (X, Y) and the differences between the last two presses (dX, dY, Slope, Freq).
 // One at a time: open_coordinates_box keeps the one open. With "Lock to plot" ticked the
-// read-out shows data points of the curve nearest the mouse, and that curve's name.
+// read-out shows data points of the curve nearest the mouse, and that curve's name. Over a
+// polar or Smith chart it also shows what the point means there.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
+#include <string>
+#include <vector>
 
 #include "frontend/records/zoom_math.h"
 
@@ -28,6 +31,10 @@ class CoordinatesDialog : public QDialog {
     bool locked() const;
     // The name of the curve the read-out is locked to; empty for none.
     void show_curve(const QString& name);
+    // The lines of a polar or Smith chart's read-out (r + jx, |Γ|, angle, the scale's value),
+    // shown under the fields; none hides them.
+    void show_chart(const std::vector<std::string>& lines);
+    QString chart_text() const;
 
   private:
     QLineEdit* x_;
@@ -38,6 +45,7 @@ class CoordinatesDialog : public QDialog {
     QLineEdit* freq_;
     QCheckBox* lock_;
     QLabel* curve_;
+    QLabel* chart_;
 };
 
 // Opens a coordinate box owned by parent into box and returns it; when box already holds an

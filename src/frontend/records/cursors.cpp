@@ -232,9 +232,10 @@ std::optional<ChartReadout> cursor_chart_readout(Session& s, const Graph& graph,
                 r.point = {px, py};
                 r.curve = legend_text(*it);
                 r.scale_value.reset();
-                if (it->scale && j < held(*it->scale)) {
-                    r.scale_value = real_at(*it->scale, j);
-                    r.scale_unit = gr_curve_unit(s, *it->scale);
+                const Vector* scale = it->scale ? it->scale.get() : it->sweep.get();
+                if (scale && j < held(*scale)) {
+                    r.scale_value = real_at(*scale, j);
+                    r.scale_unit = gr_curve_unit(s, *scale);
                 }
             }
         }

@@ -319,8 +319,13 @@ void WindowSink::show_listing(std::string_view text, bool leave_file) {
 }
 
 void WindowSink::listing_begin(bool leave_file) {
-    if (listing_fd_ >= 0) listing_end();
+    if (listing_fd_ >= 0 || listing_to_pane_) listing_end();
     listing_leave_ = leave_file;
+    if (listings_to_pane && on_message && !leave_file) {
+        listing_to_pane_ = true;
+        pane_listing_.clear();
+        return;
+    }
     if (pager_off_) return;
     if (std::optional<std::pair<int, QString>> file = create_temp_file()) {
         listing_fd_ = file->first;
@@ -329,6 +334,13 @@ void WindowSink::listing_begin(bool leave_file) {
 }
 
 void WindowSink::listing_part(std::string_view text) {
+    if (listing_to_pane_) {
+        // Enough for any vector's lines; a longer listing is cut, as the pane's tail is.
+        constexpr std::size_t kMaxPaneListing = 64 * 1024;
+        if (pane_listing_.size() < kMaxPaneListing)
+            pane_listing_.append(text.substr(0, kMaxPaneListing - pane_listing_.size()));
+        return;
+    }
     if (listing_fd_ < 0 || write_all(listing_fd_, text)) return;
     ::close(listing_fd_);
     listing_fd_ = -1;
@@ -337,6 +349,12 @@ void WindowSink::listing_part(std::string_view text) {
 }
 
 void WindowSink::listing_end() {
+    if (listing_to_pane_) {
+        listing_to_pane_ = false;
+        post(BoxIcon::Information, QString(), std::exchange(pane_listing_, {}),
+             MessageKind::Output);
+        return;
+    }
     const int fd = std::exchange(listing_fd_, -1);
     if (fd < 0) return;
     if (listing_leave_) {

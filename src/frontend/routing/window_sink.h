@@ -91,6 +91,9 @@ class WindowSink : public QObject, public OutputSink {
     std::function<void(MessageKind, std::string_view)> on_message;
     // Report in Message Boxes: with the pane set, information opens its box as well.
     bool information_boxes = false;
+    // While set (and the pane is), a listing goes to the pane as output instead of a listing
+    // window: the short listings the window asks for itself (the browser's Display).
+    bool listings_to_pane = false;
 
     // For a caller that shows the boxes itself: from begin_batch to end_batch the texts are
     // gathered like a line's, and end_batch hands them over instead of showing them.
@@ -141,6 +144,9 @@ class WindowSink : public QObject, public OutputSink {
     int listing_fd_ = -1;
     QString listing_path_;
     bool listing_leave_ = false;
+    // A listing on its way to the pane, kept to a bound.
+    bool listing_to_pane_ = false;
+    std::string pane_listing_;
 
     Interaction& interaction_;
     QPointer<QWidget> main_window_;

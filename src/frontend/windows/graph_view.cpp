@@ -1,10 +1,15 @@
 #include "frontend/windows/graph_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 #include <utility>
@@ -12,6 +17,7 @@
 #include "frontend/records/window_record.h"
 #include "frontend/windows/cursor_controller.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/signal_dock.h"
 
 GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
     : QWidget(parent), app_(app), record_(record) {
@@ -21,6 +27,8 @@ GraphView::GraphView(MainWindow& app, WindowRecord& record, QWidget* parent)
     // The wheel and the arrow keys zoom and pan the graph under them.
     setFocusPolicy(Qt::WheelFocus);
     setMinimumSize(64, 48);
+    // Vectors dragged from the signal browser; files dropped go on to the window.
+    setAcceptDrops(true);
 }
 
 void GraphView::set_picture(QImage picture) {
@@ -220,4 +228,35 @@ void GraphView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void GraphView::enterEvent(QEnterEvent* e) {
+    // The keys a and b act at the mouse, so the graph under it takes the keyboard: the first
+    // press then reaches it. Not while the user types elsewhere in the window (the console, a
+    // filter field): those keep their keys.
+    const QWidget* f = QApplication::focusWidget();
+    const bool typing =
+        f && f != this && f->window() == window() && f->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!typing && window()->isActiveWindow()) setFocus(Qt::MouseFocusReason);
+    QWidget::enterEvent(e);
+}
+
+void GraphView::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kSignalMimeType)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void GraphView::dropEvent(QDropEvent* e) {
+    const QString type = QString::fromLatin1(kSignalMimeType);
+    if (!e->mimeData()->hasFormat(type)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    const std::string expressions = e->mimeData()->data(type).toStdString();
+    // The drag's source waits for the drop to end: the line runs after it.
+    QTimer::singleShot(0, this,
+                       [this, expressions] { app_.add_expressions(record_, expressions); });
 }

@@ -45,6 +45,9 @@ class GraphView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The cursor whose line lies within a few pixels of x: 'a', 'b' or 0.
     char cursor_near(int x) const;
 

@@ -189,7 +189,7 @@ void LineRunner::render(GraphView& view) {
             make_plot_current(r);
             draw_line(r, image, surface_, false);
             picture_runs_++;
-            if (is_main) trace_shown_limits(r.graph);
+            if (is_main) trace_shown_limits(r.graph, view);
             // A line drawn stays with the plot it was drawn on; one refused shows why.
             if (r.graph.flags.run_on_paint && session_.vec.current_plot)
                 r.binding = binding_to(*session_.vec.current_plot);
@@ -203,21 +203,24 @@ void LineRunner::render(GraphView& view) {
     view.set_picture(std::move(image));
 }
 
-void LineRunner::trace_shown_limits(const GraphWindow& g) {
+void LineRunner::trace_shown_limits(const GraphWindow& g, const QWidget& view) {
     // For end-to-end tests under a real X server: what the axes of the main window were drawn
     // with, one line per picture: zoomed flag, shown limits, viewport, grid type, decades, zoom
-    // limits.
+    // limits, and where the view lies in its window (x, y, width, height), for the scripts'
+    // mouse positions.
     const QString path = qEnvironmentVariable("MARVIK32_SHOWN_LIMITS");
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g\n",
-                  g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left,
-                  g.viewport.bottom, g.viewport.right, g.viewport.top,
-                  static_cast<int>(g.grid_type), g.x_decades, g.zoom_xlow, g.zoom_xhigh,
-                  g.zoom_ylow, g.zoom_yhigh);
+    const QPoint at = view.mapTo(view.window(), QPoint(0, 0));
+    char line[600];
+    std::snprintf(
+        line, sizeof line,
+        "%d %.17g %.17g %.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g %d %d %d "
+        "%d\n",
+        g.zoomed ? 1 : 0, g.xmin, g.xmax, g.ymin, g.ymax, g.viewport.left, g.viewport.bottom,
+        g.viewport.right, g.viewport.top, static_cast<int>(g.grid_type), g.x_decades, g.zoom_xlow,
+        g.zoom_xhigh, g.zoom_ylow, g.zoom_yhigh, at.x(), at.y(), view.width(), view.height());
     file.write(line);
 }
 

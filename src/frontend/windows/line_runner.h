@@ -75,7 +75,7 @@ class LineRunner {
 
   private:
     // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
-    void trace_shown_limits(const GraphWindow& g);
+    void trace_shown_limits(const GraphWindow& g, const QWidget& view);
     void prepare(PainterSurface& surface, bool print) const;
     // Runs the record's line onto target: one graph, or its panes each on its band.
     void draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface, bool print);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -92,6 +93,8 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     setAcceptDrops(true);
     fit_client_size();
+    // The keys a and b go to the graph from the start, not to the first dock that asks.
+    view_->setFocus();
 }
 
 void MainWindow::build_message_dock() {
@@ -132,6 +135,13 @@ void MainWindow::focus_console() { messages_->focus_console(); }
 
 void MainWindow::build_signal_dock() {
     signals_ = new SignalDock(this, [this](const SignalDock::Request& r) {
+        if (r.display) {
+            // A few lines: the pane, not a listing window.
+            lines_->sink().listings_to_pane = true;
+            run_line_now("display " + r.expression);
+            lines_->sink().listings_to_pane = false;
+            return;
+        }
         if (r.new_window) {
             new_plot_window();
             if (!plot_windows().empty())
@@ -139,8 +149,11 @@ void MainWindow::build_signal_dock() {
             return;
         }
         WindowRecord& record = current_record();
-        const std::string line = r.remove ? signal_remove_from_line(record.command, r.expression)
-                                          : signal_add_to_line(record.command, r.expression);
+        if (!r.remove) {
+            add_expressions(record, r.expression);
+            return;
+        }
+        const std::string line = signal_remove_from_line(record.command, r.expression);
         if (!line.empty()) store_command(record, line);
     });
     addDockWidget(Qt::LeftDockWidgetArea, signals_);
@@ -149,6 +162,29 @@ void MainWindow::build_signal_dock() {
         action(MenuId::Signals)->setChecked(visible);
         if (visible) signals_->follow(session_);
     });
+}
+
+void MainWindow::add_expressions(WindowRecord& record, const std::string& expressions) {
+    if (expressions.find_first_not_of(" \t") == std::string::npos) return;
+    const std::string line = signal_add_to_line(record.command, expressions);
+    if (!line.empty()) store_command(record, line);
+}
+
+void MainWindow::offer_signals() {
+    if (signals_offered_) return;
+    signals_offered_ = true;
+    if (signals_->isVisible()) return;
+    const bool default_size = !isMaximized() && !isFullScreen() &&
+                              view_->size() == main_client_size(toolbar_ != nullptr, client_room());
+    constexpr int kDockWidth = 280;
+    signals_->show();
+    resizeDocks({signals_}, {kDockWidth}, Qt::Horizontal);
+    if (!default_size) return;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const QSize room = client_room();
+    int wide = width() + kDockWidth + separator;
+    if (room.width() > 0) wide = std::min(wide, room.width());
+    if (wide > width()) resize(wide, height());
 }
 
 void MainWindow::toggle_signals() {
@@ -454,7 +490,8 @@ void MainWindow::database_loaded(const QString& path, const Plot& loaded) {
     menuBar()->update();
     setWindowTitle(QString::fromLatin1(kProgramName) + ' ' + path);
     lines_->flush_deferred();
-    // The browser follows every load (Window > Signals shows it).
+    // The browser follows every load; the first one shows it (Window > Signals hides it).
+    offer_signals();
     if (signals_->isVisible()) signals_->follow(session_);
     // A reload moves the windows that show the file itself (reload_database).
     if (session_.vec.reloading) return;

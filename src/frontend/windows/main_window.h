@@ -179,6 +179,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void choose_runs_kept();
     int runs_kept() const;
     void set_runs_kept(int cap);
+    // Expressions from the browser (a double click, a drop on record's graph) added to record's
+    // line, as a plot line of its own when the window has none.
+    void add_expressions(WindowRecord& record, const std::string& expressions);
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);
@@ -212,6 +215,9 @@ class MainWindow : public QMainWindow, public AppContext {
     void build_message_dock();
     void build_signal_dock();
     void build_runs_dock();
+    // The first load shows the browser; the window grows by its width when it has the default
+    // size, so the graph keeps its one-to-one size where the screen has room.
+    void offer_signals();
     void repaint_all();
 
     Session& session_;
@@ -232,4 +238,5 @@ class MainWindow : public QMainWindow, public AppContext {
     std::map<MenuId, QAction*> actions_;
     bool help_mode_ = false;
     bool remember_ = false;
+    bool signals_offered_ = false;
 };

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/records/cursors.h"
 #include "frontend/records/lock_to_plot.h"
 #include "frontend/records/window_record.h"
 #include "frontend/windows/graph_view.h"
 #include "graphics/graph.h"
+#include "session.h"
 
 namespace {
 
@@ -45,8 +47,22 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
     // The modern style reads out in SI form with the axes' units, the classic one in "%.6e".
     ReadoutUnits units;
     if (graph && graph->modern.on) units = {true, graph->modern.x_unit, graph->modern.y_unit};
-    if (box_->locked()) {
-        // With nothing to lock to (a polar or Smith grid, no graph) the bare position shows.
+    const bool chart = g.grid_type == GridType::Polar || g.grid_type == GridType::Smith;
+    std::optional<ChartReadout> c;
+    if (chart && graph) {
+        const bool degrees = session_.var.units_degrees;
+        c = cursor_chart_readout(session_, *graph, shown(g), *p, box_->locked(), degrees);
+        box_->show_chart(c ? cursor_chart_lines(*c, degrees) : std::vector<std::string>{});
+    } else {
+        box_->show_chart({});
+    }
+    if (c) {
+        // X and Y are the point of the chart read: the mouse's, or the nearest curve point.
+        box_->show_curve(QString::fromStdString(c->curve));
+        p = c->point;
+        if (!c->curve.empty() && with_differences) mark_locked_press(view, hit, *p);
+    } else if (box_->locked()) {
+        // With nothing to lock to (no graph) the bare position shows.
         std::optional<LockedPoint> locked =
             graph ? lock_to_plot(*graph, shown(g), *p) : std::nullopt;
         box_->show_curve(locked ? QString::fromStdString(locked->curve) : QString());

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +42,21 @@ QString vector_text(const SignalVector& v) {
     return t + QStringLiteral("  [") + info.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
+// The tree with its vectors as drag sources: a drop on a graph adds them to its window's line.
+class SignalTreeWidget : public QTreeWidget {
+  public:
+    SignalTreeWidget(QWidget* parent, const SignalDock& dock) : QTreeWidget(parent), dock_(dock) {}
+
+  protected:
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kSignalMimeType)}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        return dock_.drag_data(items);
+    }
+
+  private:
+    const SignalDock& dock_;
+};
+
 }  // namespace
 
 SignalDock::SignalDock(QWidget* parent, std::function<void(const Request&)> on_request)
@@ -53,9 +69,12 @@ SignalDock::SignalDock(QWidget* parent, std::function<void(const Request&)> on_r
     filter_->setObjectName(QStringLiteral("SignalFilter"));
     filter_->setPlaceholderText(QStringLiteral("Filter: part of a name, or a pattern (v(*))"));
     filter_->setClearButtonEnabled(true);
-    tree_ = new QTreeWidget(inside);
+    tree_ = new SignalTreeWidget(inside, *this);
     tree_->setObjectName(QStringLiteral("SignalTree"));
     tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setDragEnabled(true);
+    tree_->setDragDropMode(QAbstractItemView::DragOnly);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(filter_);
     layout->addWidget(tree_);
@@ -87,11 +106,13 @@ void SignalDock::fill() {
         auto* fi = new QTreeWidgetItem(
             tree_, {path.isEmpty() ? QStringLiteral("(made here)") : path.section('/', -1)});
         fi->setToolTip(0, path);
+        fi->setFlags(fi->flags() & ~Qt::ItemIsDragEnabled);
         fi->setExpanded(true);
         for (const SignalSelection::PlotPart& p : f.plots) {
             const SignalPlot& plot = file.plots[p.plot];
             auto* pi = new QTreeWidgetItem(fi, {plot_text(plot)});
             pi->setToolTip(0, QString::fromStdString(plot.title));
+            pi->setFlags(pi->flags() & ~Qt::ItemIsDragEnabled);
             pi->setExpanded(open || sel.files.size() * f.plots.size() == 1);
             for (int v : p.vectors) {
                 auto* vi = new QTreeWidgetItem(pi, {vector_text(plot.vectors[v])});
@@ -110,13 +131,33 @@ std::string SignalDock::expression_of(const QTreeWidgetItem* item, SignalView vi
     return signal_expression(p, p.vectors[item->data(0, kVectorRole).toInt()], view);
 }
 
+QMimeData* SignalDock::drag_data(const QList<QTreeWidgetItem*>& items) const {
+    std::string expressions;
+    for (const QTreeWidgetItem* item : items) {
+        const std::string e = expression_of(item, SignalView::AsIs);
+        if (!e.empty()) expressions += (expressions.empty() ? "" : " ") + e;
+    }
+    if (expressions.empty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kSignalMimeType), QByteArray::fromStdString(expressions));
+    data->setText(QString::fromStdString(expressions));
+    return data;
+}
+
 void SignalDock::context_menu(const QPoint& at) {
     QTreeWidgetItem* item = tree_->itemAt(at);
-    if (expression_of(item, SignalView::AsIs).empty()) return;
     QMenu menu(this);
+    if (!fill_menu(menu, item)) return;
+    menu.exec(tree_->viewport()->mapToGlobal(at));
+}
+
+bool SignalDock::fill_menu(QMenu& menu, const QTreeWidgetItem* item) {
+    if (expression_of(item, SignalView::AsIs).empty()) return false;
+    // The texts are taken now: a load while the menu is up builds the tree again.
     auto add = [&](const QString& text, SignalView view, bool new_window, bool remove) {
+        const std::string e = expression_of(item, view);
         connect(menu.addAction(text), &QAction::triggered, this, [=, this] {
-            on_request_({expression_of(item, view), new_window, remove});
+            on_request_({e, new_window, remove, false});
         });
     };
     add(QStringLiteral("Plot"), SignalView::AsIs, false, false);
@@ -128,11 +169,16 @@ void SignalDock::context_menu(const QPoint& at) {
     add(QStringLiteral("Real Part"), SignalView::Real, false, false);
     add(QStringLiteral("Imaginary Part"), SignalView::Imaginary, false, false);
     menu.addSeparator();
+    // display lists the vector itself, whatever the graph would draw of it.
+    const SignalFile& f = data_.files[item->data(0, kFileRole).toInt()];
+    const SignalPlot& p = f.plots[item->data(0, kPlotRole).toInt()];
+    const std::string name =
+        p.short_name + "." + p.vectors[item->data(0, kVectorRole).toInt()].name;
+    connect(menu.addAction(QStringLiteral("Display")), &QAction::triggered, this, [=, this] {
+        on_request_({name, false, false, true});
+    });
     add(QStringLiteral("Remove from Window"), SignalView::AsIs, false, true);
-    if (extend_menu) {
-        const SignalFile& f = data_.files[item->data(0, kFileRole).toInt()];
-        const SignalPlot& p = f.plots[item->data(0, kPlotRole).toInt()];
+    if (extend_menu)
         extend_menu(menu, p.short_name, p.vectors[item->data(0, kVectorRole).toInt()].name);
-    }
-    menu.exec(tree_->viewport()->mapToGlobal(at));
+    return true;
 }

@@ -261,6 +261,15 @@ void jfet_states(const Element& e, LoadCtx& ctx);
 void jfet_reset(Element& e);
 void jfet_noise(const Element& e, NoiseCtx& ctx);
 
+void behavioural_read(CardArgs& a, ElementCard& e);
+std::unique_ptr<Element> behavioural_make(const ElementCard& e, BuildCtx& b);
+void behavioural_unknowns(Element& e, BuildCtx& b);
+void behavioural_link(Element& e, const ElementCard& card, BuildCtx& b);
+void behavioural_connect(const Element& e, Topology& t);
+void behavioural_pattern(Element& e, SparseSystem& s);
+void behavioural_load(Element& e, LoadCtx& ctx);
+void behavioural_load_ac(const Element& e, AcCtx& ctx);
+
 void vswitch_read(CardArgs& a, ElementCard& e);
 void iswitch_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<ModelBase> vswitch_model(const ModelCard& m, BuildCtx& b);
