@@ -2,6 +2,7 @@
 // declares for it. It lives beside the session because it is where the subsystems meet: the
 // interpreter dispatches through it without knowing the modules behind the handlers.
 #include "analysis/fourier.h"
+#include "analysis/spectrum.h"
 #include "graphics/plot_command.h"
 #include "interp/history.h"
 #include "interp/interp.h"
@@ -54,6 +55,7 @@ const Command cp_coms[] = {
     // The shell's and the measurements' commands, beyond the simulator's own set.
     {"print",      cmd_print,    false,  false,  1,  kAnyArgs,  cp_prompt_vector,    1,  "[col | line] expr ... : Print vector values."},
     {"meas",       cmd_meas,     false,  false,  3,  kAnyArgs,  nullptr,             2,  "[tran|ac|dc|noise|sp] name max|min|pp|avg|rms|integ|find|when|trig expr ... : Measure a value and store it."},
+    {"spectrum",   cmd_spectrum, false,  false,  1,  kAnyArgs,  nullptr,             1,  "[rect|hann|bh] [db|linear] [from=t] [to=t] [points=n] [fund=f] vector ... : Keep the spectrum of some data as a new plot."},
     {"echo",       cmd_echo,     false,  false,  0,  kAnyArgs,  nullptr,             0,  "[-n] [stuff ...] : Print stuff."},
     {"help",       cmd_help,     false,  false,  0,  kAnyArgs,  nullptr,             1,  "[command ...] : Print the usage of commands."},
     {"unset",      cmd_unset,    false,  false,  1,  kAnyArgs,  nullptr,             1,  "varname ... : Unset a variable."},

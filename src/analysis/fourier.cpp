@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interp/numparse.h"
@@ -191,7 +192,9 @@ void page_table(Session& s, const Run& run, const Vector& v, int n, double thd) 
 
 enum class Outcome { Done, Skipped, Stop };
 
-Outcome analyse_vector(Session& s, Run& run, const Vector& v) {
+// Checks the vector, resamples it when the degree asks, and fills the run's columns; n gets
+// the number of values transformed.
+Outcome transform_vector(Session& s, Run& run, const Vector& v, int* n_out, double* thd) {
     // A vector of a plot without a scale (the constants) is taken against the current plot's.
     const Vector* scale = ft_effective_scale(&v);
     if (!scale) scale = s.vec.current_plot->scale;
@@ -217,9 +220,25 @@ Outcome analyse_vector(Session& s, Run& run, const Vector& v) {
     }
     const FourierColumns columns{run.frequency.data(), run.magnitude.data(), run.phase.data(),
                                  run.norm_magnitude.data(), run.norm_phase.data()};
-    const double thd = ft_fourier_transform(n, run.harmonics, values, run.fund_freq, columns);
-    page_table(s, run, v, n, thd);
+    *thd = ft_fourier_transform(n, run.harmonics, values, run.fund_freq, columns);
+    *n_out = n;
     return Outcome::Done;
+}
+
+bool allocate_columns(Session& s, Run& run) {
+    if (allocate({&run.frequency, &run.magnitude, &run.phase, &run.norm_magnitude, &run.norm_phase},
+                 run.harmonics))
+        return true;
+    report_no_memory(s, "nfreqs", run.harmonics);
+    return false;
+}
+
+Outcome analyse_vector(Session& s, Run& run, const Vector& v) {
+    int n = 0;
+    double thd = 0.0;
+    const Outcome outcome = transform_vector(s, run, v, &n, &thd);
+    if (outcome == Outcome::Done) page_table(s, run, v, n, thd);
+    return outcome;
 }
 
 }  // namespace
@@ -278,12 +297,7 @@ void cmd_fourier(Session& s, const WordList& args) {
         return;
     }
     run.fund_freq = *freq;
-    if (!allocate(
-            {&run.frequency, &run.magnitude, &run.phase, &run.norm_magnitude, &run.norm_phase},
-            run.harmonics)) {
-        report_no_memory(s, "nfreqs", run.harmonics);
-        return;
-    }
+    if (!allocate_columns(s, run)) return;
     const WordList expressions(args.begin() + 1, args.end());
     const ParseNodePtr roots = parse_expressions(s, expressions, true);
     for (const ParseNode* root = roots.get(); root; root = root->next.get()) {
@@ -291,4 +305,28 @@ void cmd_fourier(Session& s, const WordList& args) {
             if (analyse_vector(s, run, *v) == Outcome::Stop) return;
         }
     }
+}
+
+FourierOutcome ft_fourier_harmonics(Session& s, const Vector& v, double fund_freq,
+                                    std::vector<double>& frequency,
+                                    std::vector<double>& magnitude) {
+    Run run;
+    read_options(s, run);
+    run.fund_freq = fund_freq;
+    if (!allocate_columns(s, run)) return FourierOutcome::Stop;
+    int n = 0;
+    double thd = 0.0;
+    switch (transform_vector(s, run, v, &n, &thd)) {
+        case Outcome::Done:
+            frequency = std::move(run.frequency);
+            magnitude = std::move(run.magnitude);
+            // Harmonic 0 is the mean with its sign; its size is what a comb shows.
+            magnitude[0] = std::fabs(magnitude[0]);
+            return FourierOutcome::Done;
+        case Outcome::Skipped:
+            return FourierOutcome::Skipped;
+        case Outcome::Stop:
+            break;
+    }
+    return FourierOutcome::Stop;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "util/wordlist.h"
 
 struct Session;
+struct Vector;
 
 // The five columns of the table, each holding at least `harmonics` values.
 struct FourierColumns {
@@ -34,3 +36,13 @@ int ft_fourier_width(int digits);
 
 // The handler: fundamental frequency, then vector expressions; one table per vector.
 void cmd_fourier(Session& s, const WordList& args);
+
+// What became of one vector's analysis: done, skipped with a message (the next vector may go
+// on), or stopped with a message (nothing more is analysed).
+enum class FourierOutcome { Done, Skipped, Stop };
+
+// The frequencies and magnitudes (harmonic 0: the mean's size) of v's harmonics as the fourier
+// command finds them, with its options, checks and messages; the current plot holds v's scale
+// when v has none.
+FourierOutcome ft_fourier_harmonics(Session& s, const Vector& v, double fund_freq,
+                                    std::vector<double>& frequency, std::vector<double>& magnitude);

@@ -32,10 +32,8 @@ void forget_short_name(Session& s, const std::string& name) {
     if (it != s.vec.short_names.end() && --it->second <= 0) s.vec.short_names.erase(it);
 }
 
-// The abbreviation of the analysis and the plot counter, advanced only past names in use.
-std::string unique_short_name(Session& s, std::string_view analysis_name) {
-    const char* abbreviation = plot_abbreviation(s, analysis_name);
-    std::string base = abbreviation ? abbreviation : "unknown";
+// The base and the plot counter, advanced only past names in use.
+std::string unique_short_name_of(Session& s, const std::string& base) {
     std::string name = string_printf("%s%d", base.c_str(), s.vec.plot_counter);
     while (short_name_taken(s, name)) {
         s.vec.plot_counter++;
@@ -84,8 +82,13 @@ Plot::Plot() = default;
 Plot::~Plot() = default;
 
 std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name) {
+    const char* abbreviation = plot_abbreviation(s, analysis_name);
+    return plot_create_as(s, abbreviation ? abbreviation : "unknown");
+}
+
+std::unique_ptr<Plot> plot_create_as(Session& s, const std::string& abbreviation) {
     auto p = std::make_unique<Plot>();
-    p->short_name = unique_short_name(s, analysis_name);
+    p->short_name = unique_short_name_of(s, abbreviation);
     cp_addkword(s, kKeywordPlots, p->short_name);
     p->keywords = {"all"};
     return p;
@@ -137,7 +140,8 @@ Plot* plot_register(Session& s, std::unique_ptr<Plot> plot) {
         v->loaded = true;
     }
     plot->keywords.push_back("all");
-    plot->short_name = unique_short_name(s, plot->analysis_name);
+    const char* abbreviation = plot_abbreviation(s, plot->analysis_name);
+    plot->short_name = unique_short_name_of(s, abbreviation ? abbreviation : "unknown");
     if (!s.vec.reloading) {
         out_fprintf(s, stdout, "Title:  %s\nName: %s\nDate: %s\n", plot->title.c_str(),
                     plot->analysis_name.c_str(), plot->date.c_str());

@@ -145,6 +145,9 @@ int natural_compare(std::string_view a, std::string_view b);
 bool plot_name_match(std::string_view selector, std::string_view short_name);
 // A new plot with a unique short name, not yet linked.
 std::unique_ptr<Plot> plot_create(Session& s, std::string_view analysis_name);
+// plot_create for a plot whose short name begins with abbreviation whatever the type table
+// says (kinds the program makes itself).
+std::unique_ptr<Plot> plot_create_as(Session& s, const std::string& abbreviation);
 // Pushes a plot at the head of plot_list; yields it.
 Plot* plot_link(Session& s, std::unique_ptr<Plot> plot);
 // Makes the plot the name selects current ("new" makes a new empty plot); null when none.

@@ -1,9 +1,10 @@
 // The instruments over a graph: vectors dragged from the signal browser onto a window and
-// listed from its menu, the read-out of polar and Smith charts, and the first cursor key after
-// start reaching the graph under the mouse.
+// listed from its menu, the read-out of polar and Smith charts, the first cursor key after
+// start reaching the graph under the mouse, and the measurement panel against typed meas.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -20,6 +22,7 @@
 
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/dialogs/measure_dialog.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/support/app_fixture.h"
 #include "frontend/windows/graph_view.h"
@@ -28,6 +31,8 @@
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/signal_dock.h"
 #include "graphics/graph.h"
+#include "support/constants.h"
+#include "vectors/vectors.h"
 
 namespace {
 
@@ -80,6 +85,8 @@ class InstrumentsTest : public QObject {
     void displayFromTheBrowserMenu();
     void chartReadOutsInTheCoordinateBox();
     void firstCursorKeyReachesTheGraph();
+    void measurePanelAgreesWithTypedMeas();
+    void measurePanelOnAnAcWindow();
 
   private:
     MainWindow& main() { return *app_->window; }
@@ -255,6 +262,103 @@ void InstrumentsTest::firstCursorKeyReachesTheGraph() {
     m.main_record().cursors = CursorPair{};
     QTest::keyClick(m.windowHandle(), Qt::Key_B);
     QTRY_VERIFY(m.main_record().cursors.b.has_value());
+}
+
+namespace {
+
+double stored(Session& s, const char* name) {
+    const Vector* v = vec_lookup(s, name);
+    return v && v->length() > 0 && v->is_real() ? v->real_data[0] : std::nan("");
+}
+
+}  // namespace
+
+void InstrumentsTest::measurePanelAgreesWithTypedMeas() {
+    MainWindow& m = main();
+    QVERIFY(m.load_database(slow_));
+    WindowRecord& r = m.main_record();
+    m.set_current(r);
+    QVERIFY(m.store_command(r, "plot v(out) v(in)"));
+    // The sine's rising half: from its low at 0.75 ms to its high at 1.25 ms.
+    r.cursors = CursorPair{1.3e-3, 0.7e-3};
+    app_->menu(MenuId::Measure);
+    MeasureDialog* panel = m.measure_panel();
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->curve()->count(), 2);
+    QCOMPARE(panel->curve()->itemText(1), QStringLiteral("v(in)"));
+    panel->curve()->setCurrentIndex(1);
+    QCOMPARE(panel->kind()->currentText(), QStringLiteral("Rise time"));
+    QCOMPARE(panel->span()->currentText(), QStringLiteral("Between the cursors"));
+    auto* measure = panel->findChild<QPushButton*>(QStringLiteral("MeasureButton"));
+    QVERIFY(measure);
+
+    struct Case {
+        const char* low;
+        const char* high;
+        const char* name;
+        double level;  // the levels are -level and +level of the unit sine
+    };
+    const Case cases[] = {{"10", "90", "", 0.8}, {"20", "80", "tr2080", 0.6}};
+    for (const Case& c : cases) {
+        panel->low()->setText(QString::fromLatin1(c.low));
+        panel->high()->setText(QString::fromLatin1(c.high));
+        panel->name()->setText(QString::fromLatin1(c.name));
+        measure->click();
+        QCOMPARE(panel->status()->text(), QString());
+        const std::string name = *c.name ? c.name : "rise_time";
+        const double by_panel = stored(m.session(), ("tran1." + name).c_str());
+        char typed[300];
+        std::snprintf(typed, sizeof typed,
+                      "meas tran typed trig v(in) val=%g rise=1 from=0.7m to=1.3m targ v(in) "
+                      "val=%g rise=1 from=0.7m to=1.3m",
+                      -c.level, c.level);
+        QVERIFY(m.store_command(r, typed));
+        const double by_hand = stored(m.session(), "tran1.typed");
+        QCOMPARE(by_panel, by_hand);
+        // And the sine's own rise between the levels, to the sampling's accuracy.
+        const double exact = 2 * std::asin(c.level) / (2 * kPi * 1000.0);
+        QVERIFY2(std::fabs(by_panel - exact) < 0.01 * exact, qPrintable(QString::number(by_panel)));
+        const QString said = QString::fromStdString(m.messages()->pane()->log().text());
+        QVERIFY(said.contains(QString::fromStdString(name + " = ")));
+    }
+    QCOMPARE(r.command, std::string("plot v(out) v(in)"));
+
+    // Without both cursors the panel says why and runs nothing.
+    r.cursors.b.reset();
+    panel->name()->setText(QStringLiteral("never"));
+    measure->click();
+    QVERIFY(panel->status()->text().startsWith(QStringLiteral("place both cursors first")));
+    QVERIFY(!vec_lookup(m.session(), "tran1.never"));
+    // Levels that are no numbers, or out of order, are refused the same way.
+    r.cursors.b = 1.3e-3;
+    panel->low()->setText(QStringLiteral("x"));
+    measure->click();
+    QVERIFY(panel->status()->text().contains(QStringLiteral("Low level")));
+    panel->low()->setText(QStringLiteral("95"));
+    measure->click();
+    QVERIFY(panel->status()->text().startsWith(QStringLiteral("the levels must lie")));
+    QVERIFY(!vec_lookup(m.session(), "tran1.never"));
+    QVERIFY(app_->ui.boxes.empty());
+}
+
+void InstrumentsTest::measurePanelOnAnAcWindow() {
+    MainWindow& m = main();
+    QVERIFY(m.load_database(ac_));
+    WindowRecord& r = m.main_record();
+    m.set_current(r);
+    QVERIFY(m.store_command(r, "plot db(v(out))"));
+    app_->menu(MenuId::Measure);
+    MeasureDialog* panel = m.measure_panel();
+    QVERIFY(panel);
+    panel->kind()->setCurrentIndex(panel->kind()->findText(QStringLiteral("-3 dB bandwidth")));
+    panel->span()->setCurrentIndex(panel->span()->findText(QStringLiteral("Whole curve")));
+    QCOMPARE(panel->curve()->currentText(), QStringLiteral("db(v(out))"));
+    panel->findChild<QPushButton*>(QStringLiteral("MeasureButton"))->click();
+    QCOMPARE(panel->status()->text(), QString());
+    // The low pass 1 / (1 + jf/1k) is 3 dB down at 1 kHz.
+    const double bw = stored(m.session(), "ac1.bandwidth");
+    QVERIFY2(std::fabs(bw - 1000) < 30, qPrintable(QString::number(bw)));
 }
 
 QTEST_MAIN(InstrumentsTest)

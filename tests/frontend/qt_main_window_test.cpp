@@ -68,6 +68,7 @@ const Item kItems[] = {
     {4122, "&Plot", "Compare with Previous &Run", "", false},
     {119, "&Analysis", "&Analysis...", "", false},
     {122, "&Analysis", "&Fourier...", "", false},
+    {4105, "&Analysis", "&Measure...", "", false},
     {121, "&Analysis", "&Display vectors", "", false},
     {125, "&Options", "Choose &Font...", "", true},
     {160, "&Options", "&Toggle Toolbar", "", true},
@@ -86,6 +87,8 @@ const Item kItems[] = {
     {4013, "A&xis", "Zoom O&ut", "Ctrl+-", false},
     {120, "&Window", "New Plot &Window", "", true},
     {4121, "&Window", "Add &Pane", "", false},
+    {4201, "&Window", "&Tile", "", true},
+    {4202, "&Window", "Close &All", "", true},
     {4123, "&Window", "&Runs", "", true},
     {4006, "&Window", "&Messages", "", true},
     {4102, "&Window", "&Signals", "", true},
@@ -462,7 +465,7 @@ void MainWindowTest::newPlotWindowHasItsOwnRecord() {
     QVERIFY(r.command.empty());
     QVERIFY(m.graph.flags.run_on_paint);  // the main window keeps its line running
     main_->store_command(r, "plot ph(v(out))");
-    QCOMPARE(w->windowTitle(), QStringLiteral("plot ph(v(out))"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("plot window 2: plot ph(v(out))"));
     QCOMPARE(m.command, std::string("plot mag(v(out))"));
     main_->new_plot_window();
     QCOMPARE(main_->plot_windows().size(), std::size_t(2));

@@ -272,8 +272,8 @@ TEST(Dispatch, AssignmentFallsBackToLet) {
 TEST(CommandTable, RowsAndBounds) {
     // The simulator's 36 commands come first, in their order; the shell's and the
     // measurements' own follow, every one of them carried out here.
-    const char* const kOwn[] = {"print",   "meas",   "echo", "help", "unset",
-                                "unalias", "source", "cd",   "quit", "exit"};
+    const char* const kOwn[] = {"print",   "meas",   "spectrum", "echo", "help", "unset",
+                                "unalias", "source", "cd",       "quit", "exit"};
     int rows = 0;
     int carried_out = 0;
     for (const Command* c = cp_coms; c->name; c++) {

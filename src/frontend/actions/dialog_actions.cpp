@@ -30,6 +30,11 @@ void show_dialog_error(AppContext& app, unsigned code) {
 
 }  // namespace
 
+void name_target(QWidget& dialog, const WindowRecord& record) {
+    dialog.setWindowTitle(
+        QString::fromStdString(dialog_title(dialog.windowTitle().toStdString(), record)));
+}
+
 void action_command_dialog(AppContext& app) {
     WindowRecord& record = app.current_record();
     app.set_first_click();
@@ -37,6 +42,7 @@ void action_command_dialog(AppContext& app) {
                          [&app, &record](const QString& text) {
                              return app.store_command(record, text.toStdString());
                          });
+    name_target(dialog, record);
     // Cancel changes nothing: the window keeps its line, zoom and picture.
     app.interaction().exec(dialog);
 }
@@ -66,6 +72,7 @@ void plot_dialog(AppContext& app, bool as_pane) {
     };
     PlotDialog dialog(app.main_widget(), app.plot_history().listed(), record.plot_style_choice,
                       callbacks);
+    name_target(dialog, record);
     // Cancel changes nothing, also after a line the db check refused: the window keeps the
     // line and flags it had, and its picture.
     const std::string line_before = record.command;
@@ -85,6 +92,7 @@ void action_analysis_dialog(AppContext& app) {
     WindowRecord& record = app.current_record();
     AnalysisDialog dialog(app.main_widget(), record.analysis_choice,
                           [&record](AnalysisChoice c) { record.analysis_choice = c; });
+    name_target(dialog, record);
     if (app.interaction().exec(dialog) != QDialog::Accepted) return;
     // An explicit choice: the window draws at once on the newest plot of that analysis.
     record.binding = PlotBinding();

@@ -3,6 +3,8 @@
 #pragma once
 
 class AppContext;
+class QWidget;
+struct WindowRecord;
 
 void action_load_database(AppContext& app);              // 103
 void action_reload_and_reexecute(AppContext& app);       // 159
@@ -18,3 +20,7 @@ void action_analysis_dialog(AppContext& app);            // 119
 void action_fourier_dialog(AppContext& app);             // 122
 void action_choose_font(AppContext& app);                // 125
 void action_about_box(AppContext& app);                  // 102
+
+// A dialog's title names the window it works on when that is a plot window ("Plot: plot
+// window 2"); the main window's dialogs keep their own titles.
+void name_target(QWidget& dialog, const WindowRecord& record);

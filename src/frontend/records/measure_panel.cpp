@@ -1,5 +1,6 @@
 #include "frontend/records/measure_panel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -99,6 +100,51 @@ class Lines {
 
 const char* measure_default_name(MeasureKind kind) { return text_of(kind).name; }
 const char* measure_label(MeasureKind kind) { return text_of(kind).label; }
+
+namespace {
+
+std::string trimmed(const std::string& t) {
+    const std::size_t a = t.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    return t.substr(a, t.find_last_not_of(" \t") + 1 - a);
+}
+
+// The argument of an outer db( ... ) that spans the whole expression; the expression otherwise.
+std::string without_db(const std::string& e) {
+    if (e.size() < 5 || e.compare(0, 3, "db(") != 0 || e.back() != ')') return e;
+    int depth = 0;
+    for (std::size_t i = 2; i < e.size(); i++) {
+        if (e[i] == '(') depth++;
+        if (e[i] == ')' && --depth == 0 && i + 1 != e.size()) return e;  // db(a)-db(b)
+    }
+    return e.substr(3, e.size() - 4);
+}
+
+}  // namespace
+
+bool measure_complete(MeasureRequest& r, MeasureSpan span, const MeasureSources& src,
+                      std::string* error) {
+    r.from.reset();
+    r.to.reset();
+    if (span == MeasureSpan::Cursors) {
+        if (!src.cursor_a || !src.cursor_b) {
+            if (error) *error = "place both cursors first (Axis > Cursors, or the keys a and b)";
+            return false;
+        }
+        r.from = std::min(*src.cursor_a, *src.cursor_b);
+        r.to = std::max(*src.cursor_a, *src.cursor_b);
+    } else if (span == MeasureSpan::View && src.view_low && src.view_high) {
+        r.from = *src.view_low;
+        r.to = *src.view_high;
+    }
+    r.expr = trimmed(r.expr);
+    r.target = trimmed(r.target);
+    if (r.kind == MeasureKind::Bandwidth || r.kind == MeasureKind::UnityGain) {
+        r.expr = without_db(r.expr);
+        r.analysis = "ac";
+    }
+    return true;
+}
 
 std::vector<std::string> measure_lines(const MeasureRequest& r, std::string* error) {
     auto refuse = [error](const char* why) {

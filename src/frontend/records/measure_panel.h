@@ -42,6 +42,24 @@ const char* measure_default_name(MeasureKind kind);
 // The panel's text for the kind: "Rise time", "-3 dB bandwidth", ...
 const char* measure_label(MeasureKind kind);
 
+// What a window offers the panel: its curves' expressions (legend order), its cursors and the
+// x range its graph shows.
+struct MeasureSources {
+    std::vector<std::string> curves;
+    std::optional<double> cursor_a, cursor_b;
+    std::optional<double> view_low, view_high;
+};
+
+// Where the panel measures: between the cursors, over the x range shown, over the whole curve.
+enum class MeasureSpan { Cursors, View, Whole };
+
+// Completes r for span over the window's sources: from and to (the cursors in order, or the
+// view's limits), the curve as the kind wants it (the gain kinds take the complex curve that a
+// db(...) curve shows), and the analysis word "ac" for them, so a transient window says so.
+// False, with the reason in *error, when the span cannot be had (a cursor not placed).
+bool measure_complete(MeasureRequest& r, MeasureSpan span, const MeasureSources& src,
+                      std::string* error);
+
 // The lines of a request, in order. Empty, with the reason in *error, when it cannot be made:
 // no curve, a delay without its target, levels not within 0 < low < high < 100, an overshoot
 // without a span, a name that is no plain word.

@@ -119,3 +119,16 @@ std::string line_with_grid(const std::string& line, const std::string& grid) {
     finish();
     return out;
 }
+
+std::string window_name(const WindowRecord& record) {
+    return record.number <= 1 ? "main window" : "plot window " + std::to_string(record.number);
+}
+
+std::string dialog_title(const std::string& base, const WindowRecord& record) {
+    return record.number <= 1 ? base : base + ": " + window_name(record);
+}
+
+std::string plot_window_caption(const WindowRecord& record) {
+    return record.command.empty() ? window_name(record)
+                                  : window_name(record) + ": " + record.command;
+}

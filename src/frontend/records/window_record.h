@@ -40,12 +40,23 @@ struct WindowRecord : WinListNode {
     CursorPair cursors;
     // The plot the line was last drawn on: later paints draw on it, whatever else is loaded.
     PlotBinding binding;
+    // 1 for the main window; plot windows are numbered from 2 in the order they were opened.
+    int number = 1;
     // A line of several plot commands draws one pane each (see panes.h): the graph records of
     // the panes below the first, whose record is graph.
     std::vector<GraphWindow> extra_panes;
     // The window draws the previous run of the file it shows as ghosts under its curves.
     bool compare_previous = false;
 };
+
+// How the Window menu and the dialogs name a window: "main window", "plot window 2".
+std::string window_name(const WindowRecord& record);
+// The title of a dialog that works on record's window: base itself for the main window, else
+// base and the window's name ("Plot: plot window 2").
+std::string dialog_title(const std::string& base, const WindowRecord& record);
+// A plot window's caption: its name, then its command line when it has one
+// ("plot window 2: plot v(out)").
+std::string plot_window_caption(const WindowRecord& record);
 
 // The short-name prefix of the plots an analysis choice selects ("tran", "ac", ...).
 const char* analysis_plot_name(AnalysisChoice choice);

@@ -166,7 +166,7 @@ void LineRunner::render(GraphView& view) {
     image.fill(Qt::white);
     const std::string line = r.command;
     const bool is_main = &r == &windows_.main_record();
-    if (!is_main) view.window()->setWindowTitle(QString::fromStdString(r.command));
+    if (!is_main) view.window()->setWindowTitle(QString::fromStdString(plot_window_caption(r)));
     if (r.graph.flags.run_on_paint && !line.empty()) {
         WindowRecord& previous = windows_.current();
         windows_.set_current(r);

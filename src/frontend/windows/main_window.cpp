@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "frontend/actions/dialog_actions.h"
 #include "frontend/dialogs/axis_limits_dialog.h"
+#include "frontend/dialogs/measure_dialog.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/windows/console_line.h"
@@ -131,7 +133,12 @@ void MainWindow::toggle_messages() {
     action(MenuId::Messages)->setChecked(show);
 }
 
-void MainWindow::focus_console() { messages_->focus_console(); }
+void MainWindow::focus_console() {
+    // From a plot window too: the keys typed next go to the console, in this window.
+    activateWindow();
+    raise();
+    messages_->focus_console();
+}
 
 void MainWindow::build_signal_dock() {
     signals_ = new SignalDock(this, [this](const SignalDock::Request& r) {
@@ -190,6 +197,47 @@ void MainWindow::offer_signals() {
 void MainWindow::toggle_signals() {
     signals_->setVisible(!signals_->isVisible());
     if (signals_ && signals_->isVisible()) signals_->follow(session_);
+}
+
+void MainWindow::show_measure_panel() {
+    if (!measure_) {
+        MeasureDialog::Callbacks callbacks;
+        callbacks.sources = [this] { return measure_sources(); };
+        callbacks.run = [this](const std::vector<std::string>& lines) {
+            // On the plot the window shows; results to the pane, vectors to that plot.
+            WindowRecord& record = current_record();
+            for (const std::string& line : lines) lines_->run_line_on(record, line);
+            if (signals_->isVisible()) signals_->follow(session_);
+        };
+        measure_ = new MeasureDialog(this, session_, std::move(callbacks));
+        measure_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    measure_->refresh();
+    measure_->show();
+    measure_->raise();
+    measure_->activateWindow();
+}
+
+MeasureDialog* MainWindow::measure_panel() const { return measure_; }
+
+MeasureSources MainWindow::measure_sources() {
+    const WindowRecord& r = current_record();
+    MeasureSources src;
+    src.cursor_a = r.cursors.a;
+    src.cursor_b = r.cursors.b;
+    if (r.graph.xmax > r.graph.xmin) {
+        src.view_low = r.graph.xmin;
+        src.view_high = r.graph.xmax;
+    }
+    const Graph* g = r.graph.last_graph_id ? graph_find(session_, r.graph.last_graph_id) : nullptr;
+    if (!g) return src;
+    // In the legend's order: the first curve drawn first.
+    for (auto it = g->curves.rbegin(); it != g->curves.rend(); ++it) {
+        if (!it->vector) continue;
+        const QString name = QString::fromStdString(it->vector->name).trimmed();
+        if (!name.isEmpty()) src.curves.push_back(name.toStdString());
+    }
+    return src;
 }
 
 void MainWindow::toggle_cursors() {
@@ -282,6 +330,11 @@ void MainWindow::build_menus() {
             // Marks set or unset on a command line since are shown as they are now.
             if (e.menu == Menu::Options || e.menu == Menu::Plot)
                 connect(menu, &QMenu::aboutToShow, this, &MainWindow::sync_checks);
+            // The Window menu ends in the list of windows as they are when it opens.
+            if (e.menu == Menu::Window) {
+                window_menu_ = menu;
+                connect(menu, &QMenu::aboutToShow, this, [this] { window_list(); });
+            }
         }
         const MenuId id = e.id;
         QAction* a = nullptr;
@@ -461,7 +514,8 @@ void MainWindow::toggle_toolbar() {
 void MainWindow::new_plot_window() {
     PlotWindow& window = windows_->add_plot_window(
         [this](WindowRecord& record) { return new PlotWindow(*this, record); });
-    window.setWindowTitle(QString());
+    window.setWindowTitle(QString::fromStdString(plot_window_caption(window.record())));
+    place_plot_window(window);
     window.show();
 }
 
@@ -603,6 +657,7 @@ void MainWindow::show_coordinates() { readout_->show_box(); }
 void MainWindow::axis_limits() {
     WindowRecord& record = current_record();
     AxisLimitsDialog dialog(this, session_, interaction_, record.graph, record.graph.grid_type);
+    name_target(dialog, record);
     connect(&dialog, &AxisLimitsDialog::zoomChanged, this, [this, &record] { repaint(record); });
     interaction_.exec(dialog);
 }

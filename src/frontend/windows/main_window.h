@@ -17,6 +17,7 @@
 #include "frontend/actions/recent_files.h"
 #include "frontend/actions/reload_watcher.h"
 #include "frontend/dialogs/coordinates_dialog.h"
+#include "frontend/records/measure_panel.h"
 #include "frontend/records/window_record.h"
 #include "frontend/records/zoom_math.h"
 #include "frontend/routing/listing_window.h"
@@ -32,6 +33,7 @@ class RunsDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
+class MeasureDialog;
 class LineRunner;
 class MessageDock;
 class PlotWindow;
@@ -155,6 +157,21 @@ class MainWindow : public QMainWindow, public AppContext {
     void plot_window_activated(PlotWindow& window);
     void plot_window_closed(PlotWindow& window);
 
+    // The Window menu's list of windows, filled again as they are now: one checkable item per
+    // window (the main window first), checked for the dialogs' target; choosing one raises and
+    // activates that window and makes it the target.
+    QList<QAction*> window_list();
+    // Raises and activates the window of record, which becomes the dialogs' target.
+    void activate_window(WindowRecord& record);
+    // Window > Tile: the main window and every plot window side by side over the screen.
+    void tile_all_windows();
+    // Window > Close All: every plot window closed.
+    void close_plot_windows();
+    // The main window became the active window with the mouse at cursor: a press on its title
+    // bar or frame makes it the dialogs' target (one on its menu bar does not: a plot window's
+    // commands come from that menu).
+    void main_activated(QPoint cursor);
+
     // The message pane and the console under it.
     MessageDock* messages() const { return messages_; }
     // Window > Messages: shows or hides the pane.
@@ -165,6 +182,11 @@ class MainWindow : public QMainWindow, public AppContext {
     void focus_console();
     // Axis > Cursors: cursors A and B on the current window, or none.
     void toggle_cursors();
+    // Analysis > Measure...: the measurement panel (one, modeless) opened or brought forward.
+    void show_measure_panel();
+    MeasureDialog* measure_panel() const;
+    // What the panel measures on: the current window's curves, cursors and view.
+    MeasureSources measure_sources();
     // Window > Signals: the signal browser shown or hidden.
     void toggle_signals();
     SignalDock* signal_dock() const { return signals_; }
@@ -198,6 +220,7 @@ class MainWindow : public QMainWindow, public AppContext {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -219,6 +242,8 @@ class MainWindow : public QMainWindow, public AppContext {
     // size, so the graph keeps its one-to-one size where the screen has room.
     void offer_signals();
     void repaint_all();
+    // A new plot window's place: beside or under the main window, else every window tiled.
+    void place_plot_window(PlotWindow& window);
 
     Session& session_;
     Interaction& interaction_;
@@ -235,7 +260,10 @@ class MainWindow : public QMainWindow, public AppContext {
     SignalDock* signals_ = nullptr;
     RunsDock* runs_ = nullptr;
     QPointer<HelpWindow> help_;
+    QPointer<MeasureDialog> measure_;
     std::map<MenuId, QAction*> actions_;
+    QMenu* window_menu_ = nullptr;
+    std::vector<QAction*> window_items_;  // the Window menu's list of windows
     bool help_mode_ = false;
     bool remember_ = false;
     bool signals_offered_ = false;

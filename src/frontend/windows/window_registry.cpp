@@ -22,6 +22,7 @@ PlotWindow& WindowRegistry::add_plot_window(const std::function<PlotWindow*(Wind
     // Re-enter the record under the window itself.
     record->window = window;
     record->command.clear();
+    record->number = next_number_++;
     record->graph.zoomed = false;
     if (const auto* from = static_cast<const WindowRecord*>(record->link)) {
         record->analysis_choice = from->analysis_choice;

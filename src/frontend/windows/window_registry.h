@@ -33,8 +33,8 @@ class WindowRegistry {
     GraphView* view_of(WindowRecord& record) const;
 
     // A record for a new plot window, made by make(record), entered behind the last one; it
-    // takes the analysis choice, plot style and x range of the record it follows and becomes
-    // current.
+    // takes the analysis choice, plot style and x range of the record it follows and the next
+    // window number, and becomes current.
     PlotWindow& add_plot_window(const std::function<PlotWindow*(WindowRecord&)>& make);
     // The window activated: its record becomes current.
     void activated(PlotWindow& window);
@@ -46,4 +46,5 @@ class WindowRegistry {
     WindowRecord* current_ = &main_record_;
     GraphView* main_view_ = nullptr;
     std::vector<PlotWindow*> plot_windows_;
+    int next_number_ = 2;  // the number the next plot window takes
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,3 +176,54 @@ TEST(MeasurePanelLines, RefusedRequestsAndTheLinesMade) {
 }
 
 }  // namespace
+
+TEST(MeasurePanelSpan, CursorsViewAndTheGainKinds) {
+    MeasureSources src;
+    src.curves = {"v(out)"};
+    src.cursor_a = 3e-3;
+    src.cursor_b = 1e-3;
+    src.view_low = 0.5e-3;
+    src.view_high = 4e-3;
+    struct Case {
+        MeasureSpan span;
+        MeasureKind kind;
+        const char* expr;
+        std::optional<double> from, to;
+        const char* expr_after;
+        const char* analysis;
+    };
+    const Case cases[] = {
+        // The cursors in either order make one span.
+        {MeasureSpan::Cursors, MeasureKind::RiseTime, " v(out) ", 1e-3, 3e-3, "v(out)", ""},
+        {MeasureSpan::View, MeasureKind::Max, "v(out)", 0.5e-3, 4e-3, "v(out)", ""},
+        {MeasureSpan::Whole, MeasureKind::Rms, "v(out)", std::nullopt, std::nullopt, "v(out)", ""},
+        // A dB curve is measured on the values it shows the gain of.
+        {MeasureSpan::Whole, MeasureKind::Bandwidth, "db(v(out))", std::nullopt, std::nullopt,
+         "v(out)", "ac"},
+        {MeasureSpan::Whole, MeasureKind::UnityGain, "db(v(out)/v(in))", std::nullopt, std::nullopt,
+         "v(out)/v(in)", "ac"},
+        {MeasureSpan::Whole, MeasureKind::Bandwidth, "db(v(a))-db(v(b))", std::nullopt,
+         std::nullopt, "db(v(a))-db(v(b))", "ac"},
+        {MeasureSpan::Whole, MeasureKind::Max, "db(v(out))", std::nullopt, std::nullopt,
+         "db(v(out))", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expr);
+        MeasureRequest r;
+        r.kind = c.kind;
+        r.expr = c.expr;
+        r.from = 99;  // an old span never stays
+        std::string error;
+        ASSERT_TRUE(measure_complete(r, c.span, src, &error)) << error;
+        EXPECT_EQ(r.from, c.from);
+        EXPECT_EQ(r.to, c.to);
+        EXPECT_EQ(r.expr, c.expr_after);
+        EXPECT_EQ(r.analysis, c.analysis);
+    }
+    // Between the cursors needs both.
+    src.cursor_b.reset();
+    MeasureRequest r;
+    std::string error;
+    EXPECT_FALSE(measure_complete(r, MeasureSpan::Cursors, src, &error));
+    EXPECT_EQ(error, "place both cursors first (Axis > Cursors, or the keys a and b)");
+}
