@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "graphics/device.h"
+#include "graphics/plot_command.h"
 #include "interp/control.h"
 #include "interp/interp.h"
 #include "vectors/vectors.h"
@@ -62,6 +63,13 @@ bool session_run_command(Session& s, const LineRun& run, void (*handler)(Session
     vec_gc(s);
     handler(s, words);
     return true;
+}
+
+bool session_redraw(Session& s, const LineRun& run, const PlotReplay& kept) {
+    if (s.gr.line_runs > 0) return false;
+    LineScope scope(s, run);
+    vec_gc(s);
+    return plot_replay(s, kept) == 1;
 }
 
 bool session_line_running(const Session& s) { return s.gr.line_runs > 0; }

@@ -16,6 +16,7 @@
 
 class FrameBuffer;
 struct GraphWindow;
+struct PlotReplay;
 
 struct Session {
     Session();
@@ -56,5 +57,9 @@ bool session_run_line(Session& s, const LineRun& run, std::string_view line);
 // session_run_line runs a line; false, calling nothing, while another line is running.
 bool session_run_command(Session& s, const LineRun& run, void (*handler)(Session&, const WordList&),
                          const WordList& words);
+// Draws a plot kept by the window's last line again (plot_replay), with the record and surface
+// of run as session_run_line would have them; runs no command. False, drawing nothing, while a
+// line is running or when the kept plot drew no graph.
+bool session_redraw(Session& s, const LineRun& run, const PlotReplay& kept);
 // True while a line runs through session_run_line.
 bool session_line_running(const Session& s);

@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the simulator's netlist reader as a circuit file (includes refused),
 // then builds the circuit and, for small ones, solves the operating point, a three-point AC
 // sweep and the deck's short .dc sweeps (sources, parameters, temperature), through every
-// device's DC and small-signal loads (a transient of a mutated deck may
+// device's DC and small-signal loads (behavioural sources' expressions among them), and lists
+// the sources' waveform corners of a short transient (a transient of a mutated deck may
 // take seconds before it gives up, which the fuzzer would count as a hang). Every failure must
 // come back as one message line beginning "Error: "; nothing may crash, hang or run away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "sim/analysis.h"
 #include "sim/circuit.h"
@@ -28,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.rfind("Error: ", 0) != 0) std::abort();
         return 0;
     }
+    // The corners of delayed, repeated and short waveforms, as a transient would step onto.
+    std::vector<double> corners = korva::source_breakpoints(c, 1e-5, 1e-3);
+    if (corners.empty() || corners.back() != 1e-3) std::abort();
     korva::AnalysisCard op;
     korva::RawPlot plot;
     if (!korva::analysis_op(c, op, &plot, &error)) {

@@ -3,10 +3,13 @@
 // holds by value, apart from the graph records themselves.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "util/output.h"
 #include "vectors/kinds.h"
+
+struct PlotReplay;
 
 constexpr int kGraphBuckets = 16;
 
@@ -84,4 +87,7 @@ struct GraphWindow {
     int last_graph_id = 0;
     // Set only while the graph is drawn as a pane of a window of several.
     PaneLink pane;
+    // The plot the window's line drew last, kept to draw it again for another view; null when
+    // the line drew none.
+    std::shared_ptr<const PlotReplay> replay;
 };

@@ -771,7 +771,6 @@ const Plot* source_plot(Session& s, const Vector& v) {
 }  // namespace
 
 int plot_command(Session& s, const WordList& args) {
-    PlotSettings& saved = s.gr.plot_settings;
     std::string command_line = stored_command_line(s, args);
 
     WordList words;
@@ -797,10 +796,30 @@ int plot_command(Session& s, const WordList& args) {
     for (Vector* v : list)
         if (!v->scale) v->scale = (v->plot && v->plot->scale) ? v->plot->scale : v;
     ParseNodePtr ghost_roots;
-    std::vector<Vector*> ghosts = ghost_vectors(s, words, list, &ghost_roots);
+    PlotDraw d;
+    d.ghosts = ghost_vectors(s, words, list, &ghost_roots);
+    d.ghost_label = s.gr.ghost_label;
+    d.list = std::move(list);
+    d.labelled = std::move(labelled);
+    d.grid_given = k.grid_given;
+    d.plot_given = k.plot_given;
+    d.command_line = std::move(command_line);
+    // A plot drawn for a window is kept, so that the window can draw it again for another view.
+    std::shared_ptr<PlotReplay> keep = s.gr.current_window ? plot_keep(s, d) : nullptr;
+    const int drawn = plot_draw(s, d);
+    if (s.gr.current_window) {
+        if (drawn && keep) plot_keep_source(*keep, d);
+        s.gr.current_window->replay = drawn ? std::move(keep) : nullptr;
+    }
+    return drawn;
+}
 
-    if (!k.grid_given) saved.grid_type = grid_from_vectors(list);
-    if (!k.plot_given) {
+int plot_draw(Session& s, PlotDraw& d) {
+    PlotSettings& saved = s.gr.plot_settings;
+    std::vector<Vector*>& list = d.list;
+    std::vector<Vector*>& ghosts = d.ghosts;
+    if (!d.grid_given) saved.grid_type = grid_from_vectors(list);
+    if (!d.plot_given) {
         saved.plot_type = PlotType::Lines;
         for (const Vector* v : list) {
             if (v->plot_type != PlotType::Lines) {
@@ -851,10 +870,13 @@ int plot_command(Session& s, const WordList& args) {
     const Vector* first = list.front();
     double xl[2] = {x.low, x.high}, yl[2] = {y.low, y.high};
     // The graph is captioned with the plot its data come from, whichever plot is current.
-    const Plot* source = source_plot(s, *first);
-    const char* title =
-        saved.title ? saved.title->c_str() : (source ? source->title.c_str() : nullptr);
-    const char* short_name = source ? source->short_name.c_str() : nullptr;
+    if (!d.source_given) {
+        const Plot* source = source_plot(s, *first);
+        d.source_title = source ? std::optional<std::string>(source->title) : std::nullopt;
+        d.source_name = source ? std::optional<std::string>(source->short_name) : std::nullopt;
+    }
+    const char* title = saved.title ? saved.title->c_str() : text_or_null(d.source_title);
+    const char* short_name = text_or_null(d.source_name);
     request_modern(s, list, l);
     if (!right_axis(s, split, l, y)) return 0;
     int ok =
@@ -862,7 +884,7 @@ int plot_command(Session& s, const WordList& args) {
                 static_cast<int>(list.size()), saved.xdelta ? (*saved.xdelta)[0] : 0.0,
                 saved.ydelta ? (*saved.ydelta)[0] : 0.0, l.grid, known_plot_type(*saved.plot_type),
                 text_or_null(saved.xlabel), text_or_null(saved.ylabel), first->scale->type,
-                shared_type(list), short_name, command_line.c_str());
+                shared_type(list), short_name, d.command_line.c_str());
     Graph* g = ok ? s.gr.current_graph : nullptr;
     // A grid that could not be set up (a chart too large for its rings) draws no curves.
     if (!g || !g->grid.valid) {
@@ -874,12 +896,12 @@ int plot_command(Session& s, const WordList& args) {
         std::size_t before = g->curves.size();
         plotcurve(s, ghosts[i], ghosts[i]->scale);
         if (g->curves.size() == before) continue;
-        auto label = labelled.find(list[i]);
-        std::string name = label != labelled.end() ? label->second : list[i]->name;
+        auto label = d.labelled.find(list[i]);
+        std::string name = label != d.labelled.end() ? label->second : list[i]->name;
         // An expression's name keeps the blanks typed around it.
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t") + 1);
-        g->curves.front().label = name + " (" + s.gr.ghost_label + ")";
+        g->curves.front().label = name + " (" + d.ghost_label + ")";
     }
     for (Vector* v : list) {
         std::size_t before = g->curves.size();
@@ -887,8 +909,8 @@ int plot_command(Session& s, const WordList& args) {
             plot_on_right(s, *g, v, v->scale);
         else
             plotcurve(s, v, l.one_value ? nullptr : v->scale);
-        auto label = labelled.find(v);
-        if (label != labelled.end() && g->curves.size() > before)
+        auto label = d.labelled.find(v);
+        if (label != d.labelled.end() && g->curves.size() > before)
             g->curves.front().label = label->second;
     }
     if (g->modern.on) gr_modern_finish(s, *g);

@@ -160,6 +160,7 @@ void run_command(Session& s, WordList& words) {
 // the system refuses all the same (an address-space limit), leaving what is loaded as it was.
 void run_one(Session& s, WordList& words) {
     const std::string name = words.empty() ? std::string() : words[0].text;
+    s.vec.changes++;
     try {
         run_command(s, words);
     } catch (const std::bad_alloc&) {

@@ -18,9 +18,12 @@ std::string fmt_g(double v) {
     return buf;
 }
 
+// The outputs' columns; a complex plot leaves the device quantities out.
 void output_vars(const Circuit& c, RawPlot* out) {
-    for (int k : c.outputs)
-        out->vars.push_back({c.names[k], c.is_voltage[k] ? "voltage" : "current", 0});
+    for (int k : c.outputs) {
+        if (k >= 0 || !out->complex)
+            out->vars.push_back({circuit_output_name(c, k), circuit_output_type(c, k)});
+    }
 }
 
 // One point of a real plot: the scale value (when the plot has one) and the outputs.
@@ -28,7 +31,7 @@ bool append_real(const Circuit& c, const double* scale, const std::vector<double
                  std::vector<double>& row) {
     row.clear();
     if (scale) row.push_back(*scale);
-    for (int k : c.outputs) row.push_back(x[k]);
+    for (int k : c.outputs) row.push_back(circuit_output_value(c, k, x.data()));
     return out->add(row.data());
 }
 
@@ -40,6 +43,24 @@ std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult&
     return detail::where(a.at) + "Newton did not converge" + point;
 }
 
+// Adds the device quantity "@NAME[KEY]" to c.quantities; the warning's text when it names
+// none.
+std::string add_quantity(Circuit& c, const std::string& spec) {
+    size_t open = spec.find('['), close = spec.rfind(']');
+    if (open == std::string::npos || close != spec.size() - 1 || open < 2 || close == open + 1)
+        return "bad device quantity '" + spec + "' (@NAME[QUANTITY])";
+    std::string name = spec.substr(1, open - 1), key = spec.substr(open + 1, close - open - 1);
+    for (size_t k = 0; k < c.devs.size(); ++k) {
+        const Element& e = *c.devs[k];
+        if (e.name != name) continue;
+        const char* type = e.row->quantity ? e.row->quantity(e, key, nullptr, nullptr) : nullptr;
+        if (!type) return "unknown quantity '" + key + "' of " + e.row->what + " " + name;
+        c.quantities.push_back({int(k), key, spec, type});
+        return "";
+    }
+    return "no device '" + name + "' for '" + spec + "'";
+}
+
 }  // namespace
 
 void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
@@ -48,6 +69,10 @@ void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
     std::vector<int> chosen;
     std::vector<bool> taken(c.size + 1, false);
     auto take = [&](int k) {
+        if (k < 0) {
+            chosen.push_back(k);
+            return;
+        }
         if (!taken[k]) chosen.push_back(k);
         taken[k] = true;
     };
@@ -58,7 +83,15 @@ void analysis_select_outputs(Circuit& c, const std::vector<SaveSpec>& saves,
             continue;
         }
         if (s.name[0] == '@') {
-            warnings->push_back(at + "device quantity '" + s.name + "' is not written");
+            bool known = false;
+            for (const DeviceQuantity& q : c.quantities) known = known || q.name == s.name;
+            if (known) continue;  // once, where it was named first
+            std::string why = add_quantity(c, s.name);
+            if (why.empty()) {
+                take(-int(c.quantities.size()));
+            } else {
+                warnings->push_back(at + why);
+            }
             continue;
         }
         int found = 0;
@@ -216,6 +249,7 @@ class DcSweeper {
             !circuit_build(*net, c.get(), error))
             return false;
         c->outputs = nominal_.outputs;
+        c->quantities = nominal_.quantities;
         active_ = c.get();
         // The circuit before holds the sources in use until now.
         built_ = std::move(c);
@@ -336,6 +370,7 @@ bool analysis_ac(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
         S.solve_complex(rhs.data());
         row.assign({f, 0.0});
         for (int k : c.outputs) {
+            if (k < 0) continue;
             row.push_back(rhs[2 * k]);
             row.push_back(rhs[2 * k + 1]);
         }

@@ -12,6 +12,15 @@
 
 namespace korva {
 
+// A device quantity written as a result column ("@m1[id]"): the element by its number in
+// Circuit::devs and the quantity's key.
+struct DeviceQuantity {
+    int dev = 0;
+    std::string key;
+    std::string name;       // "@m1[id]"
+    const char* type = "";  // its vector type
+};
+
 struct Circuit {
     std::string title;
     std::vector<std::string> names;  // unknown number to output name: "v(out)", "i(v1)"
@@ -24,7 +33,9 @@ struct Circuit {
     int num_states = 0;
     bool nonlinear = false;
     SimOptions options;
-    std::vector<int> outputs;                         // unknowns written to the rawfile, in order
+    // What the rawfile gets, in order: unknowns, and device quantities as -1 - their index.
+    std::vector<int> outputs;
+    std::vector<DeviceQuantity> quantities;
     std::vector<std::pair<int, double>> ic, nodeset;  // node unknowns and their voltages
     std::vector<int> owner;  // per unknown: the first element with an entry there (-1: none)
     std::unique_ptr<SparseSystem> sys;
@@ -39,6 +50,11 @@ struct Circuit {
 // references, checks for floating nodes and loops of voltage sources and inductors, and
 // registers the matrix entries. On failure sets *error ("Error: FILE:LINE: ...").
 bool circuit_build(const Netlist& net, Circuit* out, std::string* error);
+
+// Name, vector type and value at the solution x of the output entry k (of c.outputs).
+const std::string& circuit_output_name(const Circuit& c, int k);
+const char* circuit_output_type(const Circuit& c, int k);
+double circuit_output_value(const Circuit& c, int k, const double* x);
 
 // Adds every element's linearised stamp to c.sys->a and ctx.rhs.
 void circuit_load(Circuit& c, LoadCtx& ctx);

@@ -4,6 +4,24 @@
 
 namespace korva {
 
+const std::string& circuit_output_name(const Circuit& c, int k) {
+    return k >= 0 ? c.names[k] : c.quantities[-1 - k].name;
+}
+
+const char* circuit_output_type(const Circuit& c, int k) {
+    if (k < 0) return c.quantities[-1 - k].type;
+    return c.is_voltage[k] ? "voltage" : "current";
+}
+
+double circuit_output_value(const Circuit& c, int k, const double* x) {
+    if (k >= 0) return x[k];
+    const DeviceQuantity& q = c.quantities[-1 - k];
+    const Element& e = *c.devs[q.dev];
+    double v = 0.0;
+    e.row->quantity(e, q.key, x, &v);
+    return v;
+}
+
 void circuit_load(Circuit& c, LoadCtx& ctx) {
     ctx.a = c.sys->a.data();
     ctx.gmin = c.options.gmin;

@@ -182,6 +182,11 @@ struct DeviceRow {
     void (*noise)(const Element& e, NoiseCtx& ctx);
     // An independent source (as IndepSource): swept by .dc, its corners are breakpoints.
     bool source;
+    // A named quantity of the element at the solution x (the "id" of "@m1[id]") into *value
+    // when x is given; its vector type ("current", "voltage", "notype"), or null when the kind
+    // has no quantity of that name.
+    const char* (*quantity)(const Element& e, const std::string& key, const double* x,
+                            double* value) = nullptr;
 };
 
 // An independent source, voltage or current: the one kind the analyses address by name (a .dc

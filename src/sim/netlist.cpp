@@ -509,6 +509,24 @@ bool is_number_like(const std::string& tok, const Scope& scope) {
 size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, const Scope& scope,
                                const Card& c, ElementCard& e) {
     SourceSpec& s = e.src;
+    // PWL's TD= and R=, inside its parentheses or after them.
+    auto pwl_key = [&](size_t k) {
+        return s.wave == Wave::Pwl && k + 1 < t.size() && (t[k] == "r" || t[k] == "td") &&
+               t[k + 1] == "=";
+    };
+    auto pwl_option = [&](size_t k) {
+        const std::string& key = t[k];
+        if (k + 2 >= t.size() || t[k + 2] == ")")
+            fail(c.at, "missing value for '" + key + "' in '" + e.name + "'");
+        double v = value_of(t[k + 2], scope, c.at, e.name);
+        if (key == "td") {
+            s.td = v;
+        } else {
+            s.repeat = true;
+            s.repeat_from = v;
+        }
+        return k + 3;
+    };
     while (i < t.size()) {
         const std::string& w = t[i];
         if (w == "dc") {
@@ -535,6 +553,7 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
             while (i < t.size() && t[i] != ")" && is_number_like(t[i], scope)) {
                 s.args.push_back(value_of(t[i++], scope, c.at, e.name));
             }
+            while (paren && pwl_key(i)) i = pwl_option(i);
             if (paren) {
                 if (i >= t.size()) fail(c.at, "missing ')' in '" + e.name + "'");
                 if (t[i] != ")")
@@ -565,6 +584,8 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
                         fail(c.at, "pwl times of '" + e.name + "' go backwards");
                 }
             }
+        } else if (pwl_key(i)) {
+            i = pwl_option(i);
         } else if (is_number_like(w, scope) && !s.has_dc) {
             s.dc = value_of(w, scope, c.at, e.name);
             s.has_dc = true;
@@ -574,6 +595,12 @@ size_t CardReader::source_spec(const std::vector<std::string>& t, size_t i, cons
         } else {
             fail(c.at, "unknown parameter '" + w + "' in '" + e.name + "'");
         }
+    }
+    if (s.repeat) {
+        // The repeated part runs from R= to the last time: R= lies before it.
+        const size_t n = s.args.size() / 2;
+        if (!(s.repeat_from >= s.args[0] && s.repeat_from < s.args[2 * (n - 1)]))
+            fail(c.at, "r= of '" + e.name + "' must lie within its pwl times, before the last");
     }
     return i;
 }

@@ -36,6 +36,11 @@ struct SourceSpec {
     double ac_phase = 0.0;  // degrees
     Wave wave = Wave::None;
     std::vector<double> args;
+    // PWL: the whole table later by td; with repeat, the part from time repeat_from on
+    // again and again after the last time.
+    double td = 0.0;
+    bool repeat = false;
+    double repeat_from = 0.0;
 };
 
 // One element after flattening: names and nodes are lower case, subcircuit members carry

@@ -7,6 +7,9 @@
 namespace korva {
 namespace {
 
+// The most corners one source gives (a mistyped period would otherwise give billions).
+constexpr size_t kMaxCorners = 10'000'000;
+
 double arg(const std::vector<double>& a, size_t i, double fallback) {
     return i < a.size() ? a[i] : fallback;
 }
@@ -48,6 +51,13 @@ double source_value(const IndepSource& d, bool tran, double t, double tstep, dou
             // Times sit at the even places; the segment is found by bisection, as a long
             // table read point by point over a transient would otherwise cost its square.
             const size_t n = a.size() / 2;
+            t -= s.td;
+            if (s.repeat && t > a[2 * (n - 1)]) {
+                // Within the repeated part; a corner where a period ends keeps the last value.
+                const double from = s.repeat_from, period = a[2 * (n - 1)] - from;
+                double w = std::fmod(t - from, period);
+                t = w > 0 ? from + w : a[2 * (n - 1)];
+            }
             if (t <= a[0]) return a[1];
             if (t > a[2 * (n - 1)]) return a[2 * n - 1];
             size_t lo = 0, hi = n - 1;  // a[2 lo] < t <= a[2 hi]
@@ -94,18 +104,32 @@ std::vector<double> source_breakpoints(const Circuit& c, double tstep, double ts
                 double pw = arg(a, 5, tstop), per = arg(a, 6, 0);
                 // A period shorter than the pulse itself repeats nothing new; stop there.
                 bool repeat = per > 0 && per >= tr + pw + tf;
-                // Each period's start from its number, so the corners do not drift by rounding.
-                for (long k = 0;; ++k) {
-                    double start = td + static_cast<double>(k) * per;
+                // Each period's start from its number, so the corners do not drift by rounding;
+                // from the period under way at time 0 (a delay far below 0 skips the rest).
+                double k = repeat && td < 0 ? std::floor(-td / per) : 0.0;
+                for (size_t n = 0; n < kMaxCorners; ++n, ++k) {
+                    double start = td + k * per;
                     if (start > tstop) break;
                     add(start), add(start + tr), add(start + tr + pw), add(start + tr + pw + tf);
-                    if (!repeat || bp.size() > 10'000'000) break;
+                    if (!repeat || bp.size() > kMaxCorners) break;
                 }
                 break;
             }
-            case Wave::Pwl:
-                for (size_t k = 0; k < a.size(); k += 2) add(a[k]);
+            case Wave::Pwl: {
+                for (size_t k = 0; k < a.size(); k += 2) add(src.td + a[k]);
+                if (!src.repeat) break;
+                // Each repetition's corners from its number, so they do not drift by rounding.
+                const double last = a[a.size() - 2], period = last - src.repeat_from;
+                double r = std::max(1.0, std::floor((-src.td - last) / period));
+                for (size_t n = 0; n < kMaxCorners; ++n, ++r) {
+                    double shift = src.td + r * period;
+                    if (shift + src.repeat_from > tstop || bp.size() > kMaxCorners) break;
+                    for (size_t k = 0; k < a.size(); k += 2) {
+                        if (a[k] > src.repeat_from) add(shift + a[k]);
+                    }
+                }
                 break;
+            }
             case Wave::Exp: {
                 double td1 = arg(a, 2, 0);
                 add(td1), add(arg(a, 4, td1 + tstep));

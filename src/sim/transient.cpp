@@ -79,7 +79,7 @@ bool Transient::record(double t, const std::vector<double>& x, std::string* erro
     if (t < a_.tstart * (1 - 1e-12)) return true;
     row_.clear();
     row_.push_back(t);
-    for (int k : c_.outputs) row_.push_back(x[k]);
+    for (int k : c_.outputs) row_.push_back(circuit_output_value(c_, k, x.data()));
     if (out_->add(row_.data())) return true;
     *error = out_->refusal(a_.at, " at time " + fmt_g(t) + " s");
     return false;
@@ -181,7 +181,7 @@ bool Transient::run(std::string* error) {
     out_->max_values = c_.options.maxvalues;
     out_->vars.push_back({"time", "time", 0});
     for (int k : c_.outputs)
-        out_->vars.push_back({c_.names[k], c_.is_voltage[k] ? "voltage" : "current", 0});
+        out_->vars.push_back({circuit_output_name(c_, k), circuit_output_type(c_, k)});
     watched_ = circuit_watched(c_);
     const int ns = c_.num_states;
     for (int i = 0; i < 3; ++i) q_[i].assign(ns, 0.0), dq_[i].assign(ns, 0.0);

@@ -19,6 +19,7 @@ void show_report(Session& s, OutKind kind, const std::string& text, const char* 
     } else if (kind == OutKind::Report && std::strcmp(format, kSystemErrorFormat) == 0) {
         out_command_failed(s);
     }
+    s.out.shown++;
     if (s.out.sink) s.out.sink->report(kind, text);
 }
 
@@ -83,6 +84,7 @@ int out_printf(Session& s, const char* format, ...) {
     va_start(args, format);
     std::string text = string_vprintf(format, args);
     va_end(args);
+    s.out.shown++;
     if (s.out.sink) s.out.sink->message_box(text);
     return static_cast<int>(text.size());
 }
@@ -96,6 +98,7 @@ void out_page(Session& s, std::string_view text, bool finish) {
         s.out.listing.clear();
     }
     s.out.listing.append(text);
+    s.out.shown++;
     if (!finish) {
         if (s.out.listing.size() < kListingPiece) return;
         if (!s.out.listing_streaming && s.out.sink) s.out.sink->listing_begin(s.out.leave_file);

@@ -103,6 +103,7 @@ struct OutState {
     bool leave_file = false;    // keep the finished listing on disk instead of showing it
     std::string prompt_answer;  // the last answer, offered again next time
     int failures = 0;           // commands that failed since the front end last looked
+    long long shown = 0;        // reports, boxes and listing pieces given out so far
 };
 
 // Marks the command in hand failed: it is not run again at the next paint. Every report that

@@ -10,6 +10,7 @@
 #include "vectors/vectors.h"
 
 void db_load_file(Session& s, const std::string& file_name) {
+    s.vec.changes++;
     std::vector<std::unique_ptr<Plot>> plots;
     try {
         plots = raw_read(s, file_name);

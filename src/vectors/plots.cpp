@@ -99,6 +99,7 @@ Plot* plot_link(Session& s, std::unique_ptr<Plot> plot) {
     if (!p) return p;
     s.vec.short_names[lower_name(p->short_name)]++;
     p->serial = ++s.vec.plot_serials;
+    s.vec.changes++;
     s.vec.plot_list.push_front(std::move(plot));
     return p;
 }

@@ -25,6 +25,9 @@ struct VecState {
     Plot* constants_plot = nullptr;
     int plot_counter = 1;
     std::uint64_t plot_serials = 0;  // the serial given to the newest plot linked
+    // Counts what may have changed the vectors: every command run, file loaded and plot linked.
+    // A picture kept for redrawing is good while it stands where it stood.
+    std::uint64_t changes = 0;
     // Set by the front end while it reloads the database: plot_register then stays quiet.
     bool reloading = false;
     bool name_loaded_plots = false;  // a load also shows each plot's short name

@@ -123,6 +123,14 @@ void RunsTest::compareDrawsThePreviousRunAsGhosts() {
     QVERIFY(g->curves.back().scale && g->curves.front().scale);
     QCOMPARE(g->curves.back().scale->real_data[50], 2e-3);
     QCOMPARE(g->curves.front().scale->real_data[50], 1e-3);
+    // A zoom draws the kept plot again without running the line: the ghosts stay.
+    const long redraws = main.view_redraws;
+    app_->window->zoom_step(MenuId::ZoomIn);
+    QVERIFY(main.view_redraws > redraws);
+    g = graph_find(app_->session, main.graph.last_graph_id);
+    QVERIFY(g);
+    QCOMPARE(g->ghost_curves, 1);
+    QCOMPARE(g->curves.back().label, std::string("v(in) (Run 1)"));
     // A reload with Compare on compares the new run with the one before it.
     load_run(3000.0);
     g = graph_find(app_->session, main.graph.last_graph_id);

@@ -40,11 +40,11 @@ TEST(SimDialect, CardsAndOptionsOfOtherDialectsAreWarnedAndSkipped) {
          {"Warning: model d1n3940: parameter isr not used",
           "Warning: model d1n3940: parameter nr not used",
           "Warning: model d1n3940: parameter xyz not used"}},
-        {"stepped temperature, devices without a temperature rule",
+        // JFETs and diodes follow the temperature: nothing to say.
+        {"stepped temperature, every junction with its temperature rule",
          "t\nV1 d 0 1\nJ1 d 0 0 jm\nD1 d 0 dm\nJ2 d 0 0 jm\n.model jm njf\n.model dm d\n"
          ".step temp list 0 50\n.op\n",
-         {"Warning: t.cir:8: the JFET j1 (and 1 more) stays at its TNOM values when 'temp' is "
-          "stepped"}},
+         {}},
     };
     for (const WarnCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,5 +81,66 @@ TEST(SimJfet, GateJunctionCapacitances) {
     }
 }
 
+struct TempCase {
+    const char* model;  // the temperature parameters on the card
+    double temp, tnom;  // Celsius
+    double vtotc, tcv, betatce, bex, xti, eg;
+};
+
+// At T from TNOM: VTO + (VTOTC - TCV) dT; BETA 1.01^(BETATCE dT) (T/TNOM)^BEX; IS (T/TNOM)^XTI
+// exp((T/TNOM - 1) EG / Vt(T)); PB = PB T/TNOM - 3 Vt ln(T/TNOM) - Eg(TNOM) T/TNOM + Eg(T)
+// (Eg of silicon); CGS, CGD by 1 + (4e-4 dT - (PB(T) - PB) / PB) / 2. Seen in saturation (the
+// drain current), with the gate forward-biased (the junction current) and in .ac (the
+// zero-bias gate capacitance).
+TEST(SimJfet, ThresholdGainSaturationCurrentAndCapacitancesFollowTheTemperature) {
+    const TempCase cases[] = {
+        {"", 75, 27, 0, 0, 0, 0, 3, 1.11},
+        {"VTOTC=-2m BETATCE=-0.5", 75, 27, -2e-3, 0, -0.5, 0, 3, 1.11},
+        {"TCV=1.5m BEX=-1.5 XTI=2 EG=1.2", -20, 27, 0, 1.5e-3, 0, -1.5, 2, 1.2},
+        {"TNOM=50 VTOTC=1m", 27, 50, 1e-3, 0, 0, 0, 3, 1.11},
+    };
+    const double vto = -2, beta = 1e-3, lambda = 0.01, is = 1e-14, cgs = 5e-12, cgd = 2e-12,
+                 pb = 0.8;
+    const double k = 1.380649e-23, q = 1.602176634e-19;
+    for (const TempCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        const double t = c.temp + 273.15, tn = c.tnom + 273.15, dt = t - tn, ratio = t / tn;
+        const double vt = k * t / q;
+        const double vto_t = vto + (c.vtotc - c.tcv) * dt;
+        const double beta_t = beta * std::pow(1.01, c.betatce * dt) * std::pow(ratio, c.bex);
+        const double is_t = is * std::pow(ratio, c.xti) * std::exp((ratio - 1) * c.eg / vt);
+        auto gap = [](double x) { return 1.16 - 7.02e-4 * x * x / (x + 1108); };
+        const double pb_t = pb * ratio - 3 * vt * std::log(ratio) - gap(tn) * ratio + gap(t);
+        const double cfac = 1 + 0.5 * (4e-4 * dt - (pb_t - pb) / pb);
+        char model[200];
+        std::snprintf(model, sizeof model,
+                      ".model jm NJF VTO=-2 BETA=1m LAMBDA=0.01 IS=1e-14 CGS=5p CGD=2p PB=0.8 %s\n"
+                      ".temp %g\n",
+                      c.model, c.temp);
+
+        // Saturation: vgs = 0, vds = 5.
+        test::SimOut sat =
+            simulate(std::string("t\nVG g 0 0\nVD d 0 5\nJ1 d g 0 jm\n") + model + ".op\n");
+        ASSERT_TRUE(sat.ok) << sat.error;
+        double id = beta_t * vto_t * vto_t * (1 + lambda * 5);
+        double igd = is_t * std::expm1(-5 / vt) - kGmin * 5;
+        EXPECT_NEAR(-real_at(sat.plots[0], 0, "i(vd)"), id + kGmin * 5 - igd, 1e-9 * id);
+
+        // The gate forward at 0.4 V, drain and source at ground: two junctions, no channel
+        // current; at zero bias the gate's capacitance.
+        test::SimOut fwd =
+            simulate(std::string("t\nVG g 0 DC 0.4\nJ1 0 g 0 jm\n") + model + ".op\n");
+        ASSERT_TRUE(fwd.ok) << fwd.error;
+        double ig = 2 * (is_t * std::expm1(0.4 / vt) + kGmin * 0.4);
+        EXPECT_NEAR(-real_at(fwd.plots[0], 0, "i(vg)"), ig, 1e-9 * ig);
+        test::SimOut ac = simulate(std::string("t\nVG g 0 DC 0 AC 1\nJ1 0 g 0 jm\n") + model +
+                                   ".ac lin 1 1meg 1meg\n");
+        ASSERT_TRUE(ac.ok) << ac.error;
+        double cg = (cgs + cgd) * cfac;
+        EXPECT_NEAR(-complex_at(ac.plots[0], 0, "i(vg)").imag(), 2 * kPi * 1e6 * cg,
+                    1e-9 * 2 * kPi * 1e6 * cg);
+    }
+}
+
 }  // namespace
 }  // namespace korva

@@ -17,6 +17,7 @@ struct SimOut {
     bool ok = false;
     std::string error;
     std::vector<RawPlot> plots;
+    std::vector<std::string> warnings;  // of the reader and of the .save entries
 };
 
 // Reads, builds and runs every analysis of the circuit text, as the program does.
@@ -24,8 +25,10 @@ inline SimOut simulate(const std::string& text) {
     SimOut out;
     Netlist net;
     if (!netlist_parse_text(text, "test.cir", false, &net, &out.error)) return out;
+    out.warnings = net.warnings;
     Circuit c;
     if (!circuit_build(net, &c, &out.error)) return out;
+    analysis_select_outputs(c, net.saves, &out.warnings);
     for (const AnalysisCard& a : net.analyses) {
         RawPlot p, second;
         bool ok = analysis_run(c, a, &p, &second, &out.error);

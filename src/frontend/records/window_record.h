@@ -3,6 +3,7 @@
 // shown limits, viewport, grid type, paint flags) and the dialogs' last choices. No Qt types.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct WindowRecord : WinListNode {
     std::vector<GraphWindow> extra_panes;
     // The window draws the previous run of the file it shows as ghosts under its curves.
     bool compare_previous = false;
+    // The plot the line drew at its last run, while a later paint may draw it again for another
+    // view without running the line: the line is one plot command that said nothing.
+    std::shared_ptr<const PlotReplay> kept_plot;
+    std::string kept_line;  // the line it was drawn by
+    long line_runs = 0;     // pictures made by running the line
+    long view_redraws = 0;  // pictures made from kept_plot
 };
 
 // How the Window menu and the dialogs name a window: "main window", "plot window 2".

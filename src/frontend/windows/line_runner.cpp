@@ -13,6 +13,7 @@
 #include "frontend/routing/interaction.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/window_registry.h"
+#include "graphics/plot_command.h"
 #include "interp/startup.h"
 #include "session.h"
 #include "vectors/vectors.h"
@@ -120,8 +121,23 @@ class BandTarget : public PaneTarget {
 
 }  // namespace
 
+const PlotReplay* LineRunner::redrawable(const WindowRecord& r) const {
+    const PlotReplay* kept = r.kept_plot.get();
+    const bool same = kept && r.kept_line == r.command && plot_replay_current(session_, *kept);
+    return same && pane_lines(r.command).empty() ? kept : nullptr;
+}
+
+void LineRunner::keep_plot(WindowRecord& r, std::uint64_t changes, long long shown) {
+    // Backquotes run a shell command each time: such a line always runs.
+    const bool plain = r.command.find('`') == std::string::npos && pane_lines(r.command).empty();
+    const std::shared_ptr<const PlotReplay>& drawn = r.graph.replay;
+    const bool one = session_.vec.changes == changes + 1 && session_.out.shown == shown;
+    r.kept_plot = plain && one && drawn && drawn->changes == session_.vec.changes ? drawn : nullptr;
+    r.kept_line = r.command;
+}
+
 void LineRunner::draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface,
-                           bool print) {
+                           bool print, const PlotReplay* kept) {
     // The ghosts hold for this line only.
     struct GhostScope {
         GraphState& gr;
@@ -140,7 +156,10 @@ void LineRunner::draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface
         pane_single(session_, r);
         prepare(surface, print);
         surface.begin(&painter, target.width(), target.height());
-        session_run_line(session_, {&r.graph, &surface, true, true}, r.command);
+        if (kept)
+            session_redraw(session_, {&r.graph, &surface, true, true}, *kept);
+        else
+            session_run_line(session_, {&r.graph, &surface, true, true}, r.command);
         surface.end();
         return;
     }
@@ -187,7 +206,18 @@ void LineRunner::render(GraphView& view) {
         if (pass) {
             r.zoom_history.note(zoom_view_of(r.graph));
             make_plot_current(r);
-            draw_line(r, image, surface_, false);
+            // Only the view changed (zoom, pan, size): the plot the line drew last is drawn
+            // again, without running the line.
+            const PlotReplay* kept = redrawable(r);
+            const std::uint64_t changes = session_.vec.changes;
+            const long long shown = session_.out.shown;
+            draw_line(r, image, surface_, false, kept);
+            if (kept) {
+                r.view_redraws++;
+            } else {
+                r.line_runs++;
+                keep_plot(r, changes, shown);
+            }
             picture_runs_++;
             if (is_main) trace_shown_limits(r.graph, view);
             // A line drawn stays with the plot it was drawn on; one refused shows why.

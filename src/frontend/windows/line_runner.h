@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ class QPaintDevice;
 class QWidget;
 class WindowRegistry;
 struct GraphWindow;
+struct PlotReplay;
 struct Session;
 struct WindowRecord;
 
@@ -77,8 +79,15 @@ class LineRunner {
     // With MARVIK32_SHOWN_LIMITS set, appends the limits the graph was drawn with to that file.
     void trace_shown_limits(const GraphWindow& g, const QWidget& view);
     void prepare(PainterSurface& surface, bool print) const;
-    // Runs the record's line onto target: one graph, or its panes each on its band.
-    void draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface, bool print);
+    // Runs the record's line onto target: one graph, or its panes each on its band; with kept,
+    // draws that plot of the line's last run instead of running the line.
+    void draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface, bool print,
+                   const PlotReplay* kept = nullptr);
+    // The record's kept plot, when it can stand for a run of its line now.
+    const PlotReplay* redrawable(const WindowRecord& r) const;
+    // After a run of the record's line: its plot is kept when the line was that one plot
+    // command alone and said nothing (changes and shown: the counters before the run).
+    void keep_plot(WindowRecord& r, std::uint64_t changes, long long shown);
 
     Session& session_;
     Interaction& interaction_;

@@ -65,6 +65,8 @@ void MainWindow::runs_loaded(const QString& path, std::uint64_t serial_before) {
 void MainWindow::toggle_compare() {
     WindowRecord& r = current_record();
     r.compare_previous = !r.compare_previous;
+    // What the window keeps to draw again has no ghosts, or the wrong ones.
+    r.kept_plot = nullptr;
     action(MenuId::ComparePrevious)->setChecked(r.compare_previous);
     repaint(r);
 }

@@ -175,13 +175,9 @@ void at_temperature(BjtModel& m, double t, double tnom) {
     const double fb = std::pow(ratio, m.xtb);
     m.is *= fis, m.bf *= fb, m.br *= fb;
     m.ise *= std::pow(fis, 1 / m.ne) / fb, m.isc *= std::pow(fis, 1 / m.nc) / fb;
-    auto gap = [](double k) { return 1.16 - 7.02e-4 * k * k / (k + 1108); };
-    auto shift = [&](double* vj, double* cj, double mj) {
-        double v = *vj * ratio - 3 * m.vt * std::log(ratio) - gap(tnom) * ratio + gap(t);
-        *cj *= 1 + mj * (4e-4 * (t - tnom) - (v - *vj) / *vj);
-        *vj = v;
-    };
-    shift(&m.vje, &m.cje, m.mje), shift(&m.vjc, &m.cjc, m.mjc), shift(&m.vjs, &m.cjs, m.mjs);
+    junction_at_temperature(t, tnom, m.vt, m.mje, &m.vje, &m.cje);
+    junction_at_temperature(t, tnom, m.vt, m.mjc, &m.vjc, &m.cjc);
+    junction_at_temperature(t, tnom, m.vt, m.mjs, &m.vjs, &m.cjs);
 }
 
 }  // namespace
@@ -411,6 +407,24 @@ void bjt_states(const Element& e, LoadCtx& ctx) {
     double vcs = p * (x[t.t[CP]] - x[t.t[S]]);
     depletion(m.cjs * t.area, m.vjs, m.mjs, m.fc, -vcs, &qd, &cd);
     ctx.q[t.st + QCS] = p * qd;
+}
+
+// "ic", "ib", "ie": the conduction currents into the collector, base and emitter (no charging
+// currents, no substrate current); "vbe", "vce": terminal voltages.
+const char* bjt_quantity(const Element& e, const std::string& key, const double* x, double* value) {
+    const Bjt& t = as<Bjt>(e);
+    const bool current = key == "ic" || key == "ib" || key == "ie";
+    if (!current && key != "vbe" && key != "vce") return nullptr;
+    if (!x) return current ? "current" : "voltage";
+    const double p = t.model->polarity;
+    if (!current) {
+        *value = x[t.t[key == "vbe" ? B : C]] - x[t.t[E]];
+        return "voltage";
+    }
+    double vbe = p * (x[t.t[BP]] - x[t.t[EP]]), vbc = p * (x[t.t[BP]] - x[t.t[CP]]);
+    BjtEval ev = bjt_eval(*t.model, t.area, vbe, vbc, 0.0);
+    *value = key == "ic" ? p * ev.ic : key == "ib" ? p * ev.ib : -p * (ev.ic + ev.ib);
+    return "current";
 }
 
 void bjt_reset(Element& e) {

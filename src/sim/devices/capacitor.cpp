@@ -1,4 +1,5 @@
-// Capacitor C: a charge C * v between two nodes, integrated by the transient; open at DC.
+// Capacitor C: a charge C * v between two nodes (C times the multiplier m), integrated by the
+// transient; open at DC.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -16,18 +17,14 @@ struct Capacitor : Element {
 
 void read_value_ic(CardArgs& a, ElementCard& e) {
     e.value = a.value(a.need("value"));
-    if (!a.done() && a.peek() == "ic") {
-        a.next();
-        e.has_ic = true;
-        e.ic = a.keyval("ic");
-    }
+    read_value_options(a, e, true);
 }
 
 std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b) {
     if (!(e.value > 0.0)) b.fail(e.at, "value of '" + e.name + "' must be positive");
     auto c = std::make_unique<Capacitor>();
     c->pos = b.node(e.nodes[0]), c->neg = b.node(e.nodes[1]);
-    c->c = e.value;
+    c->c = e.value * multiplier(e);
     c->has_ic = e.has_ic, c->ic = e.ic;
     return c;
 }

@@ -1,5 +1,5 @@
 // Current-controlled current source F: gain times the current through a voltage source flows
-// from pos through the source into neg.
+// from pos through the source into neg; a multiplier m= multiplies it.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -16,6 +16,7 @@ struct Cccs : Element {
 void read_ref_value(CardArgs& a, ElementCard& e) {
     e.refs.push_back(a.local(a.need("controlling source")));
     e.value = a.value(a.need("value"));
+    read_value_options(a, e, false);
 }
 
 // The branch of the voltage source a current-controlled source names.
@@ -28,7 +29,7 @@ int controlling_branch(const Element& e, const ElementCard& card, BuildCtx& b) {
 std::unique_ptr<Element> cccs_make(const ElementCard& e, BuildCtx& b) {
     auto f = std::make_unique<Cccs>();
     f->pos = b.node(e.nodes[0]), f->neg = b.node(e.nodes[1]);
-    f->gain = e.value;
+    f->gain = e.value * multiplier(e);
     return f;
 }
 

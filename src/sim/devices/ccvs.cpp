@@ -1,5 +1,6 @@
 // Current-controlled voltage source H: v(pos) - v(neg) = transresistance times the current
-// through a voltage source, through a branch current of its own.
+// through a voltage source, through a branch current of its own. A multiplier m= (identical
+// sources in parallel) is read and changes nothing.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {

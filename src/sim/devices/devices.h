@@ -115,12 +115,33 @@ void stamp_charge(const Dev& t, LoadCtx& ctx, int i, int j, int k, double q, dou
     ctx.rhs[t.t[j]] += ieq;
 }
 
+// The gap of silicon at t kelvin, eV.
+inline double silicon_gap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108); }
+
+// A junction's built-in potential vj and zero-bias capacitance cj (grading mj) at t kelvin
+// from their values at tnom, vt the thermal voltage at t: the potential with the gap of silicon
+// and the thermal voltage, the capacitance with the potential's relative change.
+inline void junction_at_temperature(double t, double tnom, double vt, double mj, double* vj,
+                                    double* cj) {
+    const double ratio = t / tnom;
+    double v = *vj * ratio - 3 * vt * std::log(ratio) - silicon_gap(tnom) * ratio + silicon_gap(t);
+    *cj *= 1 + mj * (4e-4 * (t - tnom) - (v - *vj) / *vj);
+    *vj = v;
+}
+
 // Card readers shared by several kinds.
-void read_value(CardArgs& a, ElementCard& e);  // one value (E, G)
+void read_value(CardArgs& a, ElementCard& e);  // one value and an optional m= (E, G)
 void resistor_read(CardArgs& a, ElementCard& e);
-void read_value_ic(CardArgs& a, ElementCard& e);   // a value and an optional IC= (C, L)
-void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source and a gain (F, H)
-void read_source(CardArgs& a, ElementCard& e);     // V, I
+void read_value_ic(CardArgs& a, ElementCard& e);   // a value, optional IC= and m= (C, L)
+void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source, a gain, m= (F, H)
+// The words after a value: m= (positive) and, where the kind takes one, IC=.
+void read_value_options(CardArgs& a, ElementCard& e, bool ic);
+// The multiplier m= of a card: that many elements in parallel (1 when not given).
+inline double multiplier(const ElementCard& e) {
+    auto it = e.params.find("m");
+    return it == e.params.end() ? 1.0 : it->second;
+}
+void read_source(CardArgs& a, ElementCard& e);  // V, I
 // The branch of the voltage source a current-controlled source's card names.
 int controlling_branch(const Element& e, const ElementCard& card, BuildCtx& b);
 
@@ -146,6 +167,8 @@ void resistor_pattern(Element& e, SparseSystem& s);
 void resistor_load(Element& e, LoadCtx& ctx);
 void resistor_load_ac(const Element& e, AcCtx& ctx);
 void resistor_noise(const Element& e, NoiseCtx& ctx);
+const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
+                              double* value);
 
 std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b);
 void capacitor_unknowns(Element& e, BuildCtx& b);
@@ -174,6 +197,8 @@ void vsource_unknowns(Element& e, BuildCtx& b);
 void vsource_connect(const Element& e, Topology& t);
 void vsource_pattern(Element& e, SparseSystem& s);
 void vsource_load(Element& e, LoadCtx& ctx);
+const char* vsource_quantity(const Element& e, const std::string& key, const double* x,
+                             double* value);
 void vsource_load_ac(const Element& e, AcCtx& ctx);
 
 std::unique_ptr<Element> isource_make(const ElementCard& e, BuildCtx& b);
@@ -218,6 +243,8 @@ void diode_load_ac(const Element& e, AcCtx& ctx);
 void diode_states(const Element& e, LoadCtx& ctx);
 void diode_reset(Element& e);
 void diode_noise(const Element& e, NoiseCtx& ctx);
+const char* diode_quantity(const Element& e, const std::string& key, const double* x,
+                           double* value);
 
 void mosfet_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> mosfet_make(const ElementCard& e, BuildCtx& b);
@@ -232,6 +259,8 @@ void mosfet_states(const Element& e, LoadCtx& ctx);
 void mosfet_accept(Element& e, const LoadCtx& ctx);
 void mosfet_reset(Element& e);
 void mosfet_noise(const Element& e, NoiseCtx& ctx);
+const char* mosfet_quantity(const Element& e, const std::string& key, const double* x,
+                            double* value);
 
 void bjt_read(CardArgs& a, ElementCard& e);
 std::unique_ptr<Element> bjt_make(const ElementCard& e, BuildCtx& b);
@@ -245,6 +274,7 @@ void bjt_load_ac(const Element& e, AcCtx& ctx);
 void bjt_states(const Element& e, LoadCtx& ctx);
 void bjt_reset(Element& e);
 void bjt_noise(const Element& e, NoiseCtx& ctx);
+const char* bjt_quantity(const Element& e, const std::string& key, const double* x, double* value);
 
 // The words after a transistor's model (off, area=, m=, or a bare area), for Q and J.
 void read_area_and_off(CardArgs& a, ElementCard& e);

@@ -60,9 +60,6 @@ DiodeEval diode_eval(const DiodeModel& m, double area, double pj, double vd) {
     return r;
 }
 
-// The gap of silicon at t kelvin, eV.
-double silicon_gap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108); }
-
 // The parameters at temperature t from their values at tnom (kelvin): the saturation currents
 // by (t/tnom)^(XTI/N) exp((t/tnom - 1) EG / (N Vt)), the junction potentials with the gap and
 // the thermal voltage, the zero-bias capacitances with them.
@@ -73,13 +70,8 @@ void at_temperature(DiodeModel& m, double t, double tnom) {
     const double ratio = t / tnom;
     double f = std::pow(ratio, m.xti / m.n) * std::exp((ratio - 1) * m.eg / (m.n * m.vt));
     m.is *= f, m.jsw *= f;
-    auto potential = [&](double vj) {
-        return vj * ratio - 3 * m.vt * std::log(ratio) - silicon_gap(tnom) * ratio + silicon_gap(t);
-    };
-    double vj = potential(m.vj), vjsw = potential(m.vjsw);
-    m.cjo *= 1 + m.m * (4e-4 * (t - tnom) - (vj - m.vj) / m.vj);
-    m.cjsw *= 1 + m.mjsw * (4e-4 * (t - tnom) - (vjsw - m.vjsw) / m.vjsw);
-    m.vj = vj, m.vjsw = vjsw;
+    junction_at_temperature(t, tnom, m.vt, m.m, &m.vj, &m.cjo);
+    junction_at_temperature(t, tnom, m.vt, m.mjsw, &m.vjsw, &m.cjsw);
 }
 
 }  // namespace
@@ -230,6 +222,19 @@ void diode_states(const Element& e, LoadCtx& ctx) {
 }
 
 void diode_reset(Element& e) { as<Diode>(e).vd = 0.0; }
+
+// "id": the junction's conduction current from anode to cathode (no charging current);
+// "vd": the junction voltage.
+const char* diode_quantity(const Element& e, const std::string& key, const double* x,
+                           double* value) {
+    const Diode& d = as<Diode>(e);
+    if (key != "id" && key != "vd") return nullptr;
+    if (x) {
+        double vd = x[d.junction_anode()] - x[d.cathode];
+        *value = key == "vd" ? vd : diode_eval(*d.model, d.area, d.pj, vd).id;
+    }
+    return key == "id" ? "current" : "voltage";
+}
 
 void diode_noise(const Element& e, NoiseCtx& ctx) {
     const Diode& d = as<Diode>(e);

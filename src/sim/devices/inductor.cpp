@@ -1,5 +1,5 @@
 // Inductor L: a branch current whose flux (its own and its couplings') the transient
-// integrates; a short at DC.
+// integrates; a short at DC. With a multiplier m, m inductors in parallel: L / m.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -8,7 +8,7 @@ std::unique_ptr<Element> inductor_make(const ElementCard& e, BuildCtx& b) {
     if (!(e.value > 0.0)) b.fail(e.at, "value of '" + e.name + "' must be positive");
     auto l = std::make_unique<Inductor>();
     l->pos = b.node(e.nodes[0]), l->neg = b.node(e.nodes[1]);
-    l->l = e.value;
+    l->l = e.value / multiplier(e);  // m in parallel
     l->has_ic = e.has_ic, l->ic = e.ic;
     return l;
 }

@@ -1,7 +1,10 @@
 // Junction field-effect transistor J (NJF, PJF), Shichman-Hodges: id = BETA (vgs - VTO)^2
 // (1 + LAMBDA vds) in saturation, BETA vds (2 (vgs - VTO) - vds) (1 + LAMBDA vds) below it;
 // gate-source and gate-drain junctions with saturation current IS and depletion charges
-// CGS, CGD (grading 1/2, built-in PB, FC); RD, RS behind internal nodes.
+// CGS, CGD (grading 1/2, built-in PB, FC); RD, RS behind internal nodes. At a temperature
+// other than TNOM: VTO moves by VTOTC (and against TCV) per kelvin, BETA by 1.01^(BETATCE dT)
+// and (T/TNOM)^BEX, IS by (T/TNOM)^XTI exp((T/TNOM - 1) EG / Vt), PB and the capacitances as
+// every junction's do.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -11,6 +14,8 @@ struct JfetModel : ModelBase {
     double polarity = 1.0;  // +1 NJF, -1 PJF
     double vto = -2.0, beta = 1e-4, lambda = 0.0, is = 1e-14, cgs = 0.0, cgd = 0.0, pb = 1.0,
            fc = 0.5, rd = 0.0, rs = 0.0, kf = 0.0, af = 1.0;
+    double eg = 1.11, xti = 3.0, vtotc = 0.0, tcv = 0.0, betatce = 0.0, bex = 0.0;
+    double vt = kVt;  // thermal voltage at the circuit's temperature
 };
 
 enum Term { D = 0, G = 1, S = 2, DP = 3, SP = 4 };
@@ -62,6 +67,20 @@ double param(const ModelCard& mc, const char* key, double fallback) {
     return it != mc.params.end() ? it->second : fallback;
 }
 
+// The parameters at temperature t from their values at tnom (kelvin).
+void at_temperature(JfetModel& m, double t, double tnom) {
+    constexpr double kBoltzmann = 1.380649e-23, kCharge = 1.602176634e-19;
+    m.vt = kBoltzmann * t / kCharge;
+    if (t == tnom) return;
+    const double ratio = t / tnom, dt = t - tnom;
+    m.vto += (m.vtotc - m.tcv) * dt;
+    m.beta *= std::pow(1.01, m.betatce * dt) * std::pow(ratio, m.bex);
+    m.is *= std::pow(ratio, m.xti) * std::exp((ratio - 1) * m.eg / m.vt);
+    double pb = m.pb;
+    junction_at_temperature(t, tnom, m.vt, 0.5, &pb, &m.cgs);
+    junction_at_temperature(t, tnom, m.vt, 0.5, &m.pb, &m.cgd);
+}
+
 }  // namespace
 
 // The words after a transistor's model: off, area= and m= (positive), or a bare area.
@@ -97,6 +116,9 @@ std::unique_ptr<ModelBase> jfet_model(const ModelCard& mc, BuildCtx& b) {
     o.cgs = param(mc, "cgs", 0.0), o.cgd = param(mc, "cgd", 0.0), o.pb = param(mc, "pb", 1.0);
     o.fc = param(mc, "fc", 0.5), o.rd = param(mc, "rd", 0.0), o.rs = param(mc, "rs", 0.0);
     o.kf = param(mc, "kf", 0.0), o.af = param(mc, "af", 1.0);
+    o.eg = param(mc, "eg", o.eg), o.xti = param(mc, "xti", o.xti);
+    o.vtotc = param(mc, "vtotc", 0.0), o.tcv = param(mc, "tcv", 0.0);
+    o.betatce = param(mc, "betatce", 0.0), o.bex = param(mc, "bex", 0.0);
     auto bad = [&](bool cond, const char* what) {
         if (cond) b.fail(mc.at, std::string(what) + " in '.model " + mc.name + "'");
     };
@@ -104,6 +126,11 @@ std::unique_ptr<ModelBase> jfet_model(const ModelCard& mc, BuildCtx& b) {
     bad(o.lambda < 0 || o.cgs < 0 || o.cgd < 0 || o.rd < 0 || o.rs < 0,
         "LAMBDA, CGS, CGD, RD and RS must not be negative");
     bad(!(o.fc >= 0 && o.fc < 1), "FC must lie in [0, 1)");
+    bad(!(o.eg > 0), "EG must be positive");
+    at_temperature(o, b.options().temp + 273.15, param(mc, "tnom", b.options().tnom) + 273.15);
+    bad(!(o.beta > 0) || !std::isfinite(o.beta) || !(o.is > 0) || !std::isfinite(o.is) ||
+            !(o.pb > 0),
+        "BETA, IS and PB must stay positive at the circuit's temperature");
     return m;
 }
 
@@ -158,11 +185,11 @@ void jfet_load(Element& e, LoadCtx& ctx) {
         vgs = t.off ? 0.0 : t.vgs, vgd = t.off ? 0.0 : t.vgd;
     } else {
         const double is = m.is * t.area;
-        double vcrit = kVt * std::log(kVt / (std::sqrt(2.0) * is));
+        double vcrit = m.vt * std::log(m.vt / (std::sqrt(2.0) * is));
         vgs = fet_limit(vgs, t.vgs, &ctx.limited);
         vgd = fet_limit(vgd, t.vgd, &ctx.limited);
-        vgs = pn_limit(vgs, t.vgs, kVt, vcrit, &ctx.limited);
-        vgd = pn_limit(vgd, t.vgd, kVt, vcrit, &ctx.limited);
+        vgs = pn_limit(vgs, t.vgs, m.vt, vcrit, &ctx.limited);
+        vgd = pn_limit(vgd, t.vgd, m.vt, vcrit, &ctx.limited);
     }
     t.vgs = vgs, t.vgd = vgd;
     auto add = [&](int slot, double v) { ctx.a[slot] += v; };
@@ -171,9 +198,9 @@ void jfet_load(Element& e, LoadCtx& ctx) {
 
     // Gate junctions, gate to source and gate to drain, with gmin across each.
     auto junction = [&](double v, int other, double* gj) {
-        double ex = std::exp(std::min(v / kVt, 700.0));
+        double ex = std::exp(std::min(v / m.vt, 700.0));
         double i = m.is * t.area * (ex - 1) + ctx.gmin * v;
-        *gj = m.is * t.area * ex / kVt + ctx.gmin;
+        *gj = m.is * t.area * ex / m.vt + ctx.gmin;
         stamp_pair(t, G, other, *gj, add);
         double jeq = p * (i - *gj * v);
         ctx.rhs[g] -= jeq;

@@ -510,6 +510,29 @@ void mosfet_accept(Element& e, const LoadCtx& ctx) {
     t.has_prev = true;
 }
 
+// "id": the channel current into the drain (no junction or charging currents); "gm": the
+// channel's transconductance; "vgs", "vds": terminal voltages.
+const char* mosfet_quantity(const Element& e, const std::string& key, const double* x,
+                            double* value) {
+    const Mosfet& t = as<Mosfet>(e);
+    const bool channel = key == "id" || key == "gm";
+    if (!channel && key != "vgs" && key != "vds") return nullptr;
+    const char* type = key == "id" ? "current" : key == "gm" ? "notype" : "voltage";
+    if (!x) return type;
+    if (!channel) {
+        *value = x[t.t[key == "vgs" ? G : D]] - x[t.t[S]];
+        return type;
+    }
+    const double p = t.model->polarity;
+    const int dp = t.t[DP], sp = t.t[SP];
+    double vgs = p * (x[t.t[G]] - x[sp]), vds = p * (x[dp] - x[sp]), vbs = p * (x[t.t[B]] - x[sp]);
+    const bool reverse = vds < 0;
+    MosEval ev =
+        channel_eval(t, reverse ? vgs - vds : vgs, reverse ? -vds : vds, reverse ? vbs - vds : vbs);
+    *value = key == "gm" ? ev.gm : p * (reverse ? -ev.id : ev.id);
+    return type;
+}
+
 void mosfet_reset(Element& e) {
     Mosfet& t = as<Mosfet>(e);
     t.vgs = t.vds = t.vbs = 0.0;

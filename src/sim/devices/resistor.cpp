@@ -16,7 +16,26 @@ struct Resistor : Element {
 
 }  // namespace
 
-void read_value(CardArgs& a, ElementCard& e) { e.value = a.value(a.need("value")); }
+void read_value(CardArgs& a, ElementCard& e) {
+    e.value = a.value(a.need("value"));
+    read_value_options(a, e, false);
+}
+
+void read_value_options(CardArgs& a, ElementCard& e, bool ic) {
+    while (!a.done()) {
+        const std::string& k = a.next();
+        if (a.number_like(k)) a.fail("extra value '" + k + "' in '" + a.own() + "'");
+        if (k == "ic" && ic) {
+            e.has_ic = true;
+            e.ic = a.keyval("ic");
+        } else if (k == "m") {
+            e.params[k] = a.keyval(k);
+            if (!(e.params[k] > 0)) a.fail("'m' of '" + a.own() + "' must be positive");
+        } else {
+            a.fail("unknown parameter '" + k + "' in '" + a.own() + "'");
+        }
+    }
+}
 
 void resistor_read(CardArgs& a, ElementCard& e) {
     // The value may also come as R=VALUE.
@@ -70,6 +89,18 @@ void resistor_load(Element& e, LoadCtx& ctx) {
 void resistor_load_ac(const Element& e, AcCtx& ctx) {
     const Resistor& r = as<Resistor>(e);
     stamp_g_ac(ctx.z, r.s, r.g, false);
+}
+
+// "i": the current from the first node to the second; "p": the power it takes.
+const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
+                              double* value) {
+    const Resistor& r = as<Resistor>(e);
+    if (key != "i" && key != "p") return nullptr;
+    if (x) {
+        double v = x[r.pos] - x[r.neg];
+        *value = key == "i" ? r.g * v : r.g * v * v;
+    }
+    return key == "i" ? "current" : "notype";
 }
 
 void resistor_noise(const Element& e, NoiseCtx& ctx) {

@@ -1,5 +1,5 @@
 // Voltage-controlled current source G: gm * (v(cp) - v(cn)) flows from pos through the source
-// into neg.
+// into neg; a multiplier m= multiplies it.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {
@@ -17,7 +17,7 @@ std::unique_ptr<Element> vccs_make(const ElementCard& e, BuildCtx& b) {
     auto g = std::make_unique<Vccs>();
     g->pos = b.node(e.nodes[0]), g->neg = b.node(e.nodes[1]);
     g->cp = b.node(e.nodes[2]), g->cn = b.node(e.nodes[3]);
-    g->gm = e.value;
+    g->gm = e.value * multiplier(e);
     return g;
 }
 

@@ -1,5 +1,6 @@
 // Voltage-controlled voltage source E: v(pos) - v(neg) = gain * (v(cp) - v(cn)), through a
-// branch current.
+// branch current. A multiplier m= puts identical sources in parallel, which changes no
+// voltage: it is read and has no effect.
 #include "sim/devices/devices.h"
 
 namespace korva::dev {

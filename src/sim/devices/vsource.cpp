@@ -32,6 +32,14 @@ void vsource_load(Element& e, LoadCtx& ctx) {
         ctx.srcfact * source_value(v, ctx.tran || ctx.waveforms, ctx.time, ctx.tstep, ctx.tstop);
 }
 
+// "i": the branch current, from the positive node through the source to the negative.
+const char* vsource_quantity(const Element& e, const std::string& key, const double* x,
+                             double* value) {
+    if (key != "i") return nullptr;
+    if (x) *value = x[as<IndepSource>(e).br];
+    return "current";
+}
+
 void vsource_load_ac(const Element& e, AcCtx& ctx) {
     const IndepSource& v = as<IndepSource>(e);
     stamp_branch_ac(ctx.z, v.s);
