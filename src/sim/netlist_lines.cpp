@@ -325,6 +325,9 @@ void assignments(const Line& line, std::string_view s, std::vector<std::string>&
         out.emplace_back("=");
         size_t end = k + 1 < pairs.size() ? pairs[k + 1].first : s.size();
         std::string value = trim(s.substr(eq + 1, end - eq - 1));
+        // Commas may separate the pairs, as blanks do.
+        while (!value.empty() && value.back() == ',')
+            value = trim(value.substr(0, value.size() - 1));
         if (value.size() >= 2 && (value[0] == '\'' || value[0] == '"') &&
             value.back() == value[0]) {
             value = value.substr(1, value.size() - 2);

@@ -138,66 +138,39 @@ class Parser {
         int y = ternary();
         return make(ExprOp::Cond, c, x, y);
     }
-    int logic_or() {
-        int v = logic_and();
-        while (eat("||")) v = make(ExprOp::Or, v, logic_and());
-        return v;
-    }
-    int logic_and() {
-        int v = equality();
-        while (eat("&&")) v = make(ExprOp::And, v, equality());
-        return v;
-    }
-    int equality() {
-        int v = relation();
+    // The operators of two operands by binding, loosest first; at each level they group left
+    // to right.
+    struct Binary {
+        const char* text;
+        ExprOp op;
+    };
+    static constexpr Binary kLevels[][4] = {
+        {{"||", ExprOp::Or}},
+        {{"&&", ExprOp::And}},
+        {{"==", ExprOp::Eq}, {"!=", ExprOp::Ne}},
+        {{"<=", ExprOp::Le}, {">=", ExprOp::Ge}, {"<", ExprOp::Lt}, {">", ExprOp::Gt}},
+        {{"+", ExprOp::Add}, {"-", ExprOp::Sub}},
+        {{"*", ExprOp::Mul}, {"/", ExprOp::Div}},
+    };
+    static constexpr size_t kLevelCount = sizeof kLevels / sizeof kLevels[0];
+
+    int logic_or() { return binary(0); }
+    int binary(size_t level) {
+        if (level == kLevelCount) return power();
+        int v = binary(level + 1);
         for (;;) {
-            if (eat("==")) {
-                v = make(ExprOp::Eq, v, relation());
-            } else if (eat("!=")) {
-                v = make(ExprOp::Ne, v, relation());
-            } else {
-                return v;
+            const Binary* found = nullptr;
+            for (const Binary& b : kLevels[level]) {
+                if (!b.text) break;
+                // "*" is not the start of "**", the power.
+                bool ok = b.op == ExprOp::Mul ? eat_single('*', "*") : eat(b.text);
+                if (ok) {
+                    found = &b;
+                    break;
+                }
             }
-        }
-    }
-    int relation() {
-        int v = additive();
-        for (;;) {
-            if (eat("<=")) {
-                v = make(ExprOp::Le, v, additive());
-            } else if (eat(">=")) {
-                v = make(ExprOp::Ge, v, additive());
-            } else if (eat("<")) {
-                v = make(ExprOp::Lt, v, additive());
-            } else if (eat(">")) {
-                v = make(ExprOp::Gt, v, additive());
-            } else {
-                return v;
-            }
-        }
-    }
-    int additive() {
-        int v = term();
-        for (;;) {
-            if (eat("+")) {
-                v = make(ExprOp::Add, v, term());
-            } else if (eat("-")) {
-                v = make(ExprOp::Sub, v, term());
-            } else {
-                return v;
-            }
-        }
-    }
-    int term() {
-        int v = power();
-        for (;;) {
-            if (eat_single('*', "*")) {
-                v = make(ExprOp::Mul, v, power());
-            } else if (eat("/")) {
-                v = make(ExprOp::Div, v, power());
-            } else {
-                return v;
-            }
+            if (!found) return v;
+            v = make(found->op, v, binary(level + 1));
         }
     }
     // The power binds right to left, its base taking a sign: -2^2 is 4, 2^-1 is 0.5.

@@ -78,18 +78,21 @@ TEST(SimExpression, OperatorsFunctionsAndUserFunctions) {
     }
 }
 
-// Several parameters on one card, with blanks, quotes and braces around their values.
+// Several parameters on one card, with blanks, quotes and braces around their values, and
+// commas between them.
 TEST(SimExpression, ParamCardsHoldSeveralAssignments) {
     Netlist n;
     std::string err;
     ASSERT_TRUE(netlist_parse_text(
         "t\n.param a = 2 * 3 b='a + 1' c={b*2} d=a>=b e = (a == 6) ? 1 : 2\n"
-        "R1 x 0 {a}\nR2 x 0 {b}\nR3 x 0 {c}\nR4 x 0 {d + 1}\nR5 x 0 {e}\nR6 x 0 'a*b'\n",
+        ".param f=1k, g = 2k,h=3\n"
+        "R1 x 0 {a}\nR2 x 0 {b}\nR3 x 0 {c}\nR4 x 0 {d + 1}\nR5 x 0 {e}\nR6 x 0 'a*b'\n"
+        "R7 x 0 {f + g + h}\n",
         "t.cir", false, &n, &err))
         << err;
-    ASSERT_EQ(n.elements.size(), 6u);
-    const double want[] = {6, 7, 14, 1, 1, 42};
-    for (size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(n.elements[k].value, want[k]) << k;
+    ASSERT_EQ(n.elements.size(), 7u);
+    const double want[] = {6, 7, 14, 1, 1, 42, 3003};
+    for (size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(n.elements[k].value, want[k]) << k;
 }
 
 struct ErrorCase {

@@ -33,6 +33,7 @@ class RunsDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
+class LoadBar;
 class MeasureDialog;
 class LineRunner;
 class MessageDock;
@@ -85,6 +86,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
     LineInterrupter& interrupter() { return *interrupter_; }
+    LoadBar& load_bar() { return *load_bar_; }
     CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
@@ -253,6 +255,7 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
     LineInterrupter* interrupter_ = nullptr;  // a child of the window
+    LoadBar* load_bar_ = nullptr;             // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
