@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double one_run = resident_mb() - before;
     std::printf("%llu points x %d vectors (%.0f MB file), runs kept per file: %d\n",
-                static_cast<unsigned long long>(kPoints), kVectors,
-                kPoints * kVectors * 8 / 1e6, main.runs_kept());
+                static_cast<unsigned long long>(kPoints), kVectors, kPoints * kVectors * 8 / 1e6,
+                main.runs_kept());
     std::printf("resident before the load %.0f MB; one run (load and picture) %.0f MB\n", before,
                 one_run);
     main.action(MenuId::ReloadAutomatically)->setChecked(true);
