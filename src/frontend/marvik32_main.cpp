@@ -59,13 +59,29 @@ int main(int argc, char** argv) {
         std::fputs("marvik32: no display (DISPLAY is not set); use marvik in a terminal\n", stderr);
         return 1;
     }
+    // Qt takes -session and --session for the desktop's session manager and hides them from
+    // arguments(): ours is taken out before Qt sees it.
+    QString session_file;
+    std::vector<char*> qt_argv;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && std::strcmp(argv[i], "--session") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "marvik32: option --session needs a file\n%s", kUsage);
+                return 2;
+            }
+            session_file = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        qt_argv.push_back(argv[i]);
+    }
+    int qt_argc = static_cast<int>(qt_argv.size());
+    qt_argv.push_back(nullptr);
     QCoreApplication::setApplicationName(QStringLiteral("MARVIK32"));
-    QApplication app(argc, argv);
+    QApplication app(qt_argc, qt_argv.data());
     std::setlocale(LC_NUMERIC, "C");
 
     std::vector<std::string> lines;
     QString rawfile;
-    QString session_file;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); i++) {
         if (args[i] == QStringLiteral("-c")) {
@@ -74,12 +90,6 @@ int main(int argc, char** argv) {
                 return 2;
             }
             lines.push_back(args[++i].toStdString());
-        } else if (args[i] == QStringLiteral("--session")) {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "marvik32: option --session needs a file\n%s", kUsage);
-                return 2;
-            }
-            session_file = args[++i];
         } else if (args[i].startsWith('-')) {
             std::fprintf(stderr, "marvik32: unknown option %s\n%s", qPrintable(args[i]), kUsage);
             return 2;

@@ -120,6 +120,16 @@ void SessionTest::savedAndOpenedTheWindowsAreTheSame() {
     // Drawn the same, pixel for pixel, in windows of the same size.
     QTRY_COMPARE(after.main_view()->picture(), main_before);
     QTRY_COMPARE(p->view()->picture(), plot_before);
+    // A window drawing a plot made in the program is kept without its line: no file holds it.
+    after.new_plot_window();
+    QVERIFY(after.store_command(after.plot_windows().back()->record(), "plot spect7.v(out)"));
+    after.run_line_now("spectrum v(out)");
+    const SessionFile made = session_capture(after);
+    QCOMPARE(made.windows.size(), std::size_t(3));
+    after.store_command(after.plot_windows().back()->record(),
+                        "plot " + after.session().vec.plot_list.front()->short_name + ".v(out)");
+    QVERIFY(session_capture(after).windows.back().line.empty());
+    after.plot_windows().back()->close();
     // Saved again, the file is the same.
     const QString again = dir_->filePath("again.mvks");
     QVERIFY(session_save_to(after, again));

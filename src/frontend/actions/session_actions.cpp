@@ -19,13 +19,22 @@ namespace {
 
 const QString kTitle = QStringLiteral("Session");
 
-SessionWindow capture_window(WindowRecord& r, const QWidget& window, bool main) {
+// True when the line names a plot made in the program (a spectrum, a run of let lines): no
+// file brings it back, so a session does not keep the line.
+bool names_made_plot(Session& s, const std::string& line) {
+    for (const std::unique_ptr<Plot>& p : s.vec.plot_list)
+        if (p->source_file.empty() && line.find(p->short_name + ".") != std::string::npos)
+            return true;
+    return false;
+}
+
+SessionWindow capture_window(Session& s, WindowRecord& r, const QWidget& window, bool main) {
     SessionWindow w;
     w.main = main;
     const QRect g = window.geometry();
     w.geometry = SessionGeometry{g.x(), g.y(), g.width(), g.height()};
     w.analysis = r.analysis_choice;
-    if (line_is_plot_only(r.command)) w.line = r.command;
+    if (line_is_plot_only(r.command) && !names_made_plot(s, r.command)) w.line = r.command;
     if (r.graph.zoomed)
         w.zoom = SessionZoom{r.graph.zoom_xlow, r.graph.zoom_xhigh, r.graph.zoom_ylow,
                              r.graph.zoom_yhigh};
@@ -125,10 +134,10 @@ SessionFile session_capture(MainWindow& w) {
             s.files.size() < kMaxSessionFiles)
             s.files.push_back(p->source_file);
     s.modern = w.modern_style();
-    s.windows.push_back(capture_window(w.main_record(), w, true));
+    s.windows.push_back(capture_window(w.session(), w.main_record(), w, true));
     for (PlotWindow* p : w.plot_windows())
         if (s.windows.size() < kMaxSessionWindows)
-            s.windows.push_back(capture_window(p->record(), *p, false));
+            s.windows.push_back(capture_window(w.session(), p->record(), *p, false));
     return s;
 }
 
