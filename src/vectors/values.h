@@ -29,8 +29,8 @@ template <class T>
 using PartReader = std::function<bool(T* out, std::size_t from, std::size_t n)>;
 
 // What may be computed from a block's values and kept with them, one slot each.
-enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1 };
-constexpr std::size_t kDerivedSlots = 2;
+enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1, Range = 2, PositiveRange = 3 };
+constexpr std::size_t kDerivedSlots = 4;
 
 template <class T>
 class VecValues {
