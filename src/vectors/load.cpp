@@ -9,16 +9,19 @@
 #include "util/output.h"
 #include "vectors/vectors.h"
 
-void db_load_file(Session& s, const std::string& file_name) {
-    s.vec.changes++;
-    std::vector<std::unique_ptr<Plot>> plots;
+std::vector<std::unique_ptr<Plot>> db_read_file(Session& s, const std::string& file_name) {
     try {
-        plots = raw_read(s, file_name);
+        return raw_read(s, file_name);
     } catch (const std::bad_alloc&) {
         // What the reader made of the file is gone with it; the database is as it was.
-        plots.clear();
         out_errorf(s, s.cp.err_stream, "Error: not enough memory for %s\n", file_name.c_str());
+        return {};
     }
+}
+
+void db_enter_plots(Session& s, const std::string& file_name,
+                    std::vector<std::unique_ptr<Plot>> plots) {
+    s.vec.changes++;
     if (plots.empty()) {
         out_fprintf(s, stdout, "no data read.\n");
     } else {
@@ -33,4 +36,8 @@ void db_load_file(Session& s, const std::string& file_name) {
         }
     }
     s.vec.plot_counter++;
+}
+
+void db_load_file(Session& s, const std::string& file_name) {
+    db_enter_plots(s, file_name, db_read_file(s, file_name));
 }

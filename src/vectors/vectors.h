@@ -158,5 +158,10 @@ Plot* plot_register(Session& s, std::unique_ptr<Plot> plot);
 void plot_destroy(Session& s, Plot* plot);
 // Reads a rawfile and registers every plot in it; the last one becomes current.
 void db_load_file(Session& s, const std::string& file_name);
+// The two halves of db_load_file: the reading, which yields the plots (last first) and enters
+// nothing, and the registering of what it yielded.
+std::vector<std::unique_ptr<Plot>> db_read_file(Session& s, const std::string& file_name);
+void db_enter_plots(Session& s, const std::string& file_name,
+                    std::vector<std::unique_ptr<Plot>> plots);
 // Local time as "Sat Aug 16 10:55:15  1986".
 std::string date_now();

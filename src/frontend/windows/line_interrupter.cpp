@@ -51,17 +51,24 @@ void LineInterrupter::line_over() {
 }
 
 bool LineInterrupter::eventFilter(QObject* watched, QEvent* event) {
+    bool escape = false;
+    const bool held = line_holds_back(watched, event, stop_, &escape);
+    if (escape) request_stop();
+    return held;
+}
+
+bool line_holds_back(QObject* watched, QEvent* event, const QObject* button, bool* escape) {
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) request_stop();
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) *escape = true;
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            // A window passes its mouse on to the widget under it: only the Stop button
-            // takes it there.
-            return !qobject_cast<QWindow*>(watched) && watched != stop_;
+            // A window passes its mouse on to the widget under it: only the button takes it
+            // there.
+            return !qobject_cast<QWindow*>(watched) && watched != button;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:

@@ -11,7 +11,13 @@
 #include <QTimer>
 
 class QAbstractButton;
+class QEvent;
 struct Session;
+
+// The input a window takes in while a line runs (or a database loads): window-system events,
+// paints and posted calls go through, input is held back but a click of the one button given
+// (Stop, Cancel) and Escape, which sets *escape. True for an event to hold back.
+bool line_holds_back(QObject* watched, QEvent* event, const QObject* button, bool* escape);
 
 class LineInterrupter : public QObject {
     Q_OBJECT

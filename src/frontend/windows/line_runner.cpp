@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "frontend/records/background_load.h"
 #include "frontend/records/panes.h"
 #include "frontend/records/window_record.h"
 #include "frontend/routing/interaction.h"
@@ -50,7 +51,11 @@ void LineRunner::load_file(const std::string& path) {
     PaintFlags* flags = session_.out.flags;
     session_.out.flags = nullptr;
     sink_.begin_line(nullptr, LineKind::Command, "");
-    db_load_file(session_, path);
+    {
+        BackgroundLoad load(session_, path);
+        if (load_waiter) load_waiter(load);
+        load.finish();
+    }
     session_.out.flags = flags;
     session_.gr.line_runs--;
     sink_.end_line();

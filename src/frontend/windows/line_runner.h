@@ -16,6 +16,7 @@
 #include "pictures/painter_surface.h"
 #include "util/wordlist.h"
 
+class BackgroundLoad;
 class GraphView;
 class Interaction;
 class QPaintDevice;
@@ -46,8 +47,11 @@ class LineRunner {
     // A line given to a window that draws nothing (meas, print, set): run now on the plot the
     // window draws on, with the window current; no window's line, flags or picture change.
     void run_line_on(WindowRecord& record, const std::string& line);
-    // Loads a database; the "Command:" lines of the file belong to no window.
+    // Loads a database; the "Command:" lines of the file belong to no window. The file is read
+    // on a thread of its own, which load_waiter waits for (without it the load is waited for
+    // in one piece); the plots are entered on this thread once the read is over.
     void load_file(const std::string& path);
+    std::function<void(BackgroundLoad&)> load_waiter;
 
     // Draws the view's line onto its picture, or later when a line is running.
     void render(GraphView& view);

@@ -24,6 +24,7 @@
 #include "frontend/windows/help_window.h"
 #include "frontend/windows/line_interrupter.h"
 #include "frontend/windows/line_runner.h"
+#include "frontend/windows/load_bar.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/readout_controller.h"
@@ -87,6 +88,9 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     menuBar()->setCornerWidget(stop, Qt::TopRightCorner);
     interrupter_ = new LineInterrupter(session_, stop, this);
     lines_->sink().on_poll = [this] { interrupter_->poll(); };
+    // A long load shows its progress, with Cancel, in the status bar while it runs.
+    load_bar_ = new LoadBar(*this);
+    lines_->load_waiter = [this](BackgroundLoad& load) { load_bar_->wait(load); };
     build_message_dock();
     build_signal_dock();
     cursors_ =

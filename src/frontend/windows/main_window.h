@@ -32,6 +32,7 @@ class SignalDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
+class LoadBar;
 class MeasureDialog;
 class LineRunner;
 class MessageDock;
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ReadoutController& readout() { return *readout_; }
     DatabaseController& database() { return *database_; }
     LineInterrupter& interrupter() { return *interrupter_; }
+    LoadBar& load_bar() { return *load_bar_; }
     CursorController& cursors() { return *cursors_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
@@ -240,6 +242,7 @@ class MainWindow : public QMainWindow, public AppContext {
     std::unique_ptr<CursorController> cursors_;
     DatabaseController* database_ = nullptr;  // a child of the window
     LineInterrupter* interrupter_ = nullptr;  // a child of the window
+    LoadBar* load_bar_ = nullptr;             // a child of the window
     PlotHistory history_;
     GraphView* view_ = nullptr;
     ToolBar* toolbar_ = nullptr;
