@@ -49,6 +49,26 @@ inline std::unique_ptr<Plot> make_noisy_transient(int points, int vectors) {
     });
 }
 
+// A plot of many short vectors, as the signal browser lists them: time and v(x1.out), v(x2.out),
+// ... of ten points each, from the file /bench/wide.raw.
+inline std::unique_ptr<Plot> make_wide_plot(int vectors) {
+    auto p = std::make_unique<Plot>();
+    p->analysis_name = "Transient Analysis";
+    p->title = "benchmark";
+    p->source_file = "/bench/wide.raw";
+    for (int i = 0; i < vectors; i++) {
+        auto v = std::make_unique<Vector>();
+        v->name = i == 0 ? "time" : "v(x" + std::to_string(i) + ".out)";
+        v->type = i == 0 ? 1 : 3;
+        v->flags = FLAG_REAL | FLAG_PERMANENT;
+        v->real_data.assign(10, 0.0);
+        v->plot = p.get();
+        if (!p->scale) p->scale = v.get();
+        p->vectors.push_back(std::move(v));
+    }
+    return p;
+}
+
 // The folder given as the first argument, or a new one under $TMPDIR (or /tmp) named after
 // the benchmark; "" when it cannot be made.
 inline std::string work_dir(int argc, char** argv, const char* name) {

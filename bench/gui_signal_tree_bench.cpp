@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_files.h"
 #include "bench_timing.h"
 #include "frontend/records/signal_tree.h"
 #include "session.h"
@@ -17,29 +18,11 @@ namespace {
 constexpr int kVectors = 10'000;
 constexpr int kRepeat = 5;
 
-void fill(Session& s) {
-    auto p = std::make_unique<Plot>();
-    p->analysis_name = "Transient Analysis";
-    p->title = "benchmark";
-    p->source_file = "/bench/wide.raw";
-    for (int i = 0; i < kVectors; i++) {
-        auto v = std::make_unique<Vector>();
-        v->name = i == 0 ? "time" : "v(x" + std::to_string(i) + ".out)";
-        v->type = i == 0 ? 1 : 3;
-        v->flags = FLAG_REAL | FLAG_PERMANENT;
-        v->real_data.assign(10, 0.0);
-        v->plot = p.get();
-        if (!p->scale) p->scale = v.get();
-        p->vectors.push_back(std::move(v));
-    }
-    plot_register(s, std::move(p));
-}
-
 }  // namespace
 
 int main() {
     Session s;
-    fill(s);
+    plot_register(s, bench::make_wide_plot(kVectors));
     SignalTree tree;
     const double build = bench::best_of(kRepeat, [&] { tree = signal_tree_build(s); });
     int left = 0;

@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the simulator's netlist reader as a circuit file (includes refused),
 // then builds the circuit and, for small ones, solves the operating point, a three-point AC
-// sweep and the deck's short .dc sweeps (sources, parameters, temperature), through every
-// device's DC and small-signal loads (behavioural sources' expressions among them), and lists
-// the sources' waveform corners of a short transient (a transient of a mutated deck may
-// take seconds before it gives up, which the fuzzer would count as a hang). Every failure must
-// come back as one message line beginning "Error: "; nothing may crash, hang or run away.
+// sweep, the deck's short .dc sweeps (sources, parameters, temperature) and its .sens cards,
+// through every device's DC and small-signal loads (behavioural sources' expressions among
+// them), and lists the sources' waveform corners of a short transient (a transient of a
+// mutated deck may take seconds before it gives up, which the fuzzer would count as a hang).
+// Every failure must come back as one message line beginning "Error: "; nothing may crash,
+// hang or run away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!korva::analysis_ac(c, ac, &ac_plot, &error) && error.rfind("Error: ", 0) != 0)
         std::abort();
     for (const korva::AnalysisCard& a : net.analyses) {
+        if (a.kind == korva::AnalysisKind::Sens) {
+            korva::RawPlot sens_plot;
+            if (!korva::analysis_sens(c, a, &sens_plot, &error) && error.rfind("Error: ", 0) != 0)
+                std::abort();
+            continue;
+        }
         if (a.kind != korva::AnalysisKind::Dc) continue;
         size_t points = 1;
         for (const korva::DcSweepSpec& d : a.dc) points *= d.values.size();

@@ -122,6 +122,8 @@ bool analysis_run(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* seco
             return analysis_noise(c, a, out, second, error, progress);
         case AnalysisKind::Tf:
             return analysis_tf(c, a, out, error);
+        case AnalysisKind::Sens:
+            return analysis_sens(c, a, out, error);
     }
     return false;
 }

@@ -108,6 +108,9 @@ bool analysis_noise(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* to
 // The DC small-signal gain from the input source to the output, and the input and output
 // resistances.
 bool analysis_tf(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
+// The derivative of a DC output by every resistance and independent source's value, and
+// the same per percent of each value, at the operating point.
+bool analysis_sens(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error);
 // Whichever analysis a is; second gets the second plot of the analyses that make two.
 bool analysis_run(Circuit& c, const AnalysisCard& a, RawPlot* out, RawPlot* second,
                   std::string* error, const Progress& progress = {});

@@ -238,6 +238,18 @@ bool circuit_build(const Netlist& net, Circuit* out, std::string* error) {
     try {
         Builder(net, out).run();
         out->net = &net;
+        for (const std::unique_ptr<Element>& e : out->devs) {
+            Circuit::LoadStep step;
+            if (e->row->linear && e->row->linear(*e, &step.lin)) {
+                out->loading.push_back(step);
+                if (step.lin.st >= 0) out->linear_charges.push_back(step.lin);
+                continue;
+            }
+            step.e = e.get();
+            if (e->row->load) out->loading.push_back(step);
+            if (e->row->states) out->charged.push_back(e.get());
+            if (e->row->accept) out->accepting.push_back(e.get());
+        }
         return true;
     } catch (const SimError& e) {
         *error = e.msg;

@@ -29,6 +29,16 @@ struct Circuit {
     int num_user_nodes = 0;          // user nodes are 1..num_user_nodes; internal ones follow
     int size = 0;                    // all unknowns
     std::vector<std::unique_ptr<Element>> devs;
+    // What the loops over every time step run, in element order: a compact linear stamp, or
+    // the element (null element: its stamp) for loads; the charges the same way; the elements
+    // with an accept column.
+    struct LoadStep {
+        Element* e = nullptr;
+        LinearStamp lin;
+    };
+    std::vector<LoadStep> loading;
+    std::vector<LinearStamp> linear_charges;
+    std::vector<Element*> charged, accepting;
     std::vector<std::unique_ptr<ModelBase>> models;
     int num_states = 0;
     bool nonlinear = false;

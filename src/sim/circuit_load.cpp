@@ -25,8 +25,12 @@ double circuit_output_value(const Circuit& c, int k, const double* x) {
 void circuit_load(Circuit& c, LoadCtx& ctx) {
     ctx.a = c.sys->a.data();
     ctx.gmin = c.options.gmin;
-    for (const std::unique_ptr<Element>& e : c.devs) {
-        if (e->row->load) e->row->load(*e, ctx);
+    for (const Circuit::LoadStep& l : c.loading) {
+        if (l.e) {
+            l.e->row->load(*l.e, ctx);
+        } else {
+            linear_load(l.lin, ctx);
+        }
     }
     if (ctx.force) {
         // 1e10 S holds a node within a few pV of its value under milliamperes.
@@ -42,17 +46,15 @@ void circuit_load(Circuit& c, LoadCtx& ctx) {
 }
 
 void circuit_states(Circuit& c, LoadCtx& ctx) {
-    for (const std::unique_ptr<Element>& e : c.devs) {
-        if (e->row->states) e->row->states(*e, ctx);
-    }
+    for (const LinearStamp& l : c.linear_charges)
+        ctx.q[l.st] = l.value * (ctx.x[l.pos] - ctx.x[l.neg]);
+    for (Element* e : c.charged) e->row->states(*e, ctx);
     for (int k = 0; k < c.num_states; ++k)
         ctx.dq[k] = ctx.ag0 * ctx.q[k] + (ctx.hist ? ctx.hist[k] : 0.0);
 }
 
 void circuit_accept(Circuit& c, const LoadCtx& ctx) {
-    for (const std::unique_ptr<Element>& e : c.devs) {
-        if (e->row->accept) e->row->accept(*e, ctx);
-    }
+    for (Element* e : c.accepting) e->row->accept(*e, ctx);
 }
 
 void circuit_uic(Circuit& c, double* x, double* q) {

@@ -143,6 +143,34 @@ struct NoiseCtx {
     std::vector<NoiseSource>* out = nullptr;
 };
 
+// A two-terminal element that is one constant conductance g, or one capacitance c whose
+// charge the transient integrates at state st: the analyses' loops run it from this compact
+// record rather than through the element, with the same arithmetic as its kind's load.
+struct LinearStamp {
+    int s[4] = {};  // slots (pos,pos), (pos,neg), (neg,pos), (neg,neg)
+    int pos = 0, neg = 0;
+    int st = -1;         // >= 0: a capacitance; -1: a conductance
+    double value = 0.0;  // g or c
+};
+
+// The conductance's stamp, or at a time point the capacitance's companion model (its charge
+// and current at ctx.x into ctx.q and ctx.dq); a capacitance is open at a DC point.
+inline void linear_load(const LinearStamp& l, LoadCtx& ctx) {
+    double* a = ctx.a;
+    if (l.st < 0) {
+        a[l.s[0]] += l.value, a[l.s[1]] -= l.value, a[l.s[2]] -= l.value, a[l.s[3]] += l.value;
+        return;
+    }
+    if (!ctx.tran) return;
+    double q = l.value * (ctx.x[l.pos] - ctx.x[l.neg]);
+    ctx.q[l.st] = q;
+    ctx.dq[l.st] = ctx.ag0 * q + ctx.hist[l.st];
+    double g = ctx.ag0 * l.value;
+    a[l.s[0]] += g, a[l.s[1]] -= g, a[l.s[2]] -= g, a[l.s[3]] += g;
+    ctx.rhs[l.pos] -= ctx.hist[l.st];
+    ctx.rhs[l.neg] += ctx.hist[l.st];
+}
+
 // One element kind. Columns left null do nothing for that kind.
 struct DeviceRow {
     char letter;
@@ -187,6 +215,14 @@ struct DeviceRow {
     // has no quantity of that name.
     const char* (*quantity)(const Element& e, const std::string& key, const double* x,
                             double* value) = nullptr;
+    // The element's value as its card gives it (a resistance, a source's DC value) into
+    // *value, and a DC output's derivative by it into *slope, from the operating point x and
+    // the output's adjoint solution lambda; null for kinds .sens does not vary.
+    void (*sensitivity)(const Element& e, const double* x, const double* lambda, double* value,
+                        double* slope) = nullptr;
+    // The element as a compact linear stamp, once its slots are registered; false when it is
+    // none (then its load and states columns are called).
+    bool (*linear)(const Element& e, LinearStamp* out) = nullptr;
 };
 
 // An independent source, voltage or current: the one kind the analyses address by name (a .dc

@@ -171,6 +171,8 @@ void CardReader::run(const std::vector<Card>& cards) {
         } else if (w == ".four") {
             out_->fours.push_back(four_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
+        } else if (w == ".sens") {
+            out_->analyses.push_back(sens_card(c));
         } else if (w == ".noise" || w == ".tf") {
             out_->analyses.push_back(small_signal_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));

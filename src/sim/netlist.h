@@ -72,7 +72,7 @@ struct ModelCard {
     Origin at;
 };
 
-enum class AnalysisKind { Op, Dc, Ac, Tran, Noise, Tf };
+enum class AnalysisKind { Op, Dc, Ac, Tran, Noise, Tf, Sens };
 enum class Sweep { Dec, Oct, Lin };
 
 // What a .step card or a .dc sweep varies.
@@ -96,6 +96,8 @@ struct AnalysisCard {
     // .noise and .tf: the output voltage (between out_node and ref_node, "0" for ground) and
     // the input source.
     std::string out_node, ref_node, input;
+    // .sens: the output is the branch current of this source when it is not empty.
+    std::string out_branch;
     Origin at;
 };
 

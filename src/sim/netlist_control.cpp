@@ -181,6 +181,30 @@ AnalysisCard dc_card(const Card& c, const std::function<double(const std::string
     return a;
 }
 
+AnalysisCard sens_card(const Card& c) {
+    const std::vector<std::string>& t = c.tok;
+    auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
+    AnalysisCard a;
+    a.at = c.at;
+    a.kind = AnalysisKind::Sens;
+    // The reader made words of the brackets and the comma.
+    if (t.size() < 4 || (t[1] != "v" && t[1] != "i") || t[2] != "(")
+        fail("missing output 'v(NODE)' or 'i(SOURCE)' in '.sens'");
+    size_t k = 4;
+    if (t[1] == "i") {
+        a.out_branch = t[3];
+    } else {
+        a.out_node = t[3] == "gnd" ? "0" : t[3];
+        a.ref_node = "0";
+        if (k < t.size() && t[k] != ")") a.ref_node = t[k] == "gnd" ? "0" : t[k], ++k;
+    }
+    if (k >= t.size() || t[k] != ")") fail("missing ')' in '.sens'");
+    // Only DC sensitivities are computed; a card asking for AC ones gets those.
+    if (++k < t.size() && t[k] == "dc") ++k;
+    if (k < t.size()) fail("extra value '" + t[k] + "' in '.sens' (DC sensitivities only)");
+    return a;
+}
+
 AnalysisCard small_signal_card(const Card& c,
                                const std::function<double(const std::string&)>& number) {
     const std::vector<std::string>& t = c.tok;

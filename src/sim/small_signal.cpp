@@ -1,5 +1,6 @@
 // Small-signal analyses at the operating point beyond .ac: noise (every device's noise
-// sources carried to the output by the adjoint system) and the DC transfer function.
+// sources carried to the output by the adjoint system), the DC transfer function and the DC
+// sensitivities (the output's adjoint solution against each value's part of the system).
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -31,6 +32,9 @@ struct SmallSignal {
     IndepSource* input = nullptr;
 };
 
+bool solve_op(Circuit& c, const AnalysisCard& a, const char* card, std::vector<double>* xp,
+              std::string* error);
+
 bool prepare(Circuit& c, const AnalysisCard& a, const char* card, SmallSignal* s,
              std::string* error) {
     s->out = node_unknown(c, a.out_node);
@@ -46,7 +50,15 @@ bool prepare(Circuit& c, const AnalysisCard& a, const char* card, SmallSignal* s
         *error = detail::where(a.at) + "unknown source '" + a.input + "' in '" + card + "'";
         return false;
     }
-    std::vector<double> x(c.size + 1, 0.0);
+    std::vector<double> x;
+    return solve_op(c, a, card, &x, error);
+}
+
+// The operating point into *x; the devices keep their linearisation there.
+bool solve_op(Circuit& c, const AnalysisCard& a, const char* card, std::vector<double>* xp,
+              std::string* error) {
+    std::vector<double>& x = *xp;
+    x.assign(c.size + 1, 0.0);
     LoadCtx ctx;
     circuit_reset(c);
     NewtonResult r = newton_op(c, ctx, x, true);
@@ -225,6 +237,59 @@ bool analysis_tf(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* e
                  {a.input + "#input_impedance", "notype", 0}};
     double row[3] = {gain, rout, rin};
     if (!out->add(row)) {
+        *error = out->refusal(a.at, "");
+        return false;
+    }
+    return true;
+}
+
+bool analysis_sens(Circuit& c, const AnalysisCard& a, RawPlot* out, std::string* error) {
+    out->name = "Sensitivity Analysis";
+    out->max_values = c.options.maxvalues;
+    // The output: a unit weight on its unknowns, for the adjoint system.
+    std::vector<double> lambda(2 * (c.size + 1), 0.0);
+    const char* unit = "voltage";
+    if (!a.out_branch.empty()) {
+        IndepSource* s = circuit_source(c, a.out_branch);
+        if (!s || s->current) {
+            *error = detail::where(a.at) + "no voltage source '" + a.out_branch +
+                     "' for the current in '.sens'";
+            return false;
+        }
+        lambda[2 * s->br] = 1.0;
+        unit = "current";
+    } else {
+        int pos = node_unknown(c, a.out_node), neg = node_unknown(c, a.ref_node);
+        for (const std::string* n : {&a.out_node, &a.ref_node}) {
+            if (node_unknown(c, *n) < 0) {
+                *error = detail::where(a.at) + "unknown node '" + *n + "' in '.sens'";
+                return false;
+            }
+        }
+        lambda[2 * pos] += 1.0;
+        lambda[2 * neg] -= 1.0;
+    }
+    std::vector<double> x, ac;
+    if (!solve_op(c, a, ".sens", &x, error) || !factor_at(c, a, 0.0, &ac, error)) return false;
+    // The DC Jacobian transposed, solved for the output: d(out)/d(b) for every right-hand side.
+    c.sys->solve_complex_transposed(lambda.data());
+    std::vector<double> adjoint(c.size + 1, 0.0);
+    for (int k = 1; k <= c.size; ++k) adjoint[k] = lambda[2 * k];
+    std::vector<double> row;
+    for (const std::unique_ptr<Element>& e : c.devs) {
+        if (!e->row->sensitivity) continue;
+        double value = 0.0, slope = 0.0;
+        e->row->sensitivity(*e, x.data(), adjoint.data(), &value, &slope);
+        out->vars.push_back({e->name, "notype"});
+        out->vars.push_back({e->name + "_norm", unit});
+        row.push_back(slope);
+        row.push_back(slope * value / 100.0);  // per percent of the value
+    }
+    if (row.empty()) {
+        *error = detail::where(a.at) + "no resistor or source for '.sens' to vary";
+        return false;
+    }
+    if (!out->add(row.data())) {
         *error = out->refusal(a.at, "");
         return false;
     }

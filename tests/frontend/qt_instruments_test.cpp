@@ -25,6 +25,7 @@
 #include "frontend/dialogs/measure_dialog.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/support/app_fixture.h"
+#include "frontend/windows/cursor_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/line_runner.h"
 #include "frontend/windows/message_dock.h"
@@ -219,6 +220,13 @@ void InstrumentsTest::chartReadOutsInTheCoordinateBox() {
     QCOMPARE(lines.value(0), QStringLiteral("r + jx = 1.000 - j2.000"));
     QCOMPARE(lines.value(1), QStringLiteral("|\u0393| = 707.1m"));
     QVERIFY(lines.contains(QStringLiteral("at 1.000 kHz")));
+    QVERIFY(lines.contains(QStringLiteral("curve v(out)")));
+    QVERIFY(box->findChild<QLabel*>(QStringLiteral("LockedCurve"))->text().isEmpty());
+    // Vertical cursors mean nothing on a chart: none is drawn, and a key places none.
+    w->record().cursors = CursorPair{0.1, std::nullopt};
+    QVERIFY(!main().cursors().pixel_x(*v, 0.1));
+    main().cursors().place(*v, pixel_of(0.3, 0.3), 'b');
+    QVERIFY(!w->record().cursors.b);
 
     // Polar: magnitude and angle, no impedance; a rectangular grid hides the lines.
     main().store_command(w->record(), "plot v(out) polar");
@@ -321,6 +329,7 @@ void InstrumentsTest::measurePanelAgreesWithTypedMeas() {
         QVERIFY2(std::fabs(by_panel - exact) < 0.01 * exact, qPrintable(QString::number(by_panel)));
         const QString said = QString::fromStdString(m.messages()->pane()->log().text());
         QVERIFY(said.contains(QString::fromStdString(name + " = ")));
+        QVERIFY(said.contains(QString::fromStdString("> meas " + name + " trig v(in) val=")));
     }
     QCOMPARE(r.command, std::string("plot v(out) v(in)"));
 

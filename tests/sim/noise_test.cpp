@@ -1,7 +1,7 @@
 // Noise and transfer-function analyses against their closed forms: an RC low pass integrates to
 // kT/C, a divider's output noise is that of its two resistors in parallel, a diode's shot
-// noise 2qI appears across its small-signal resistance nVt/I, and .tf gives a divider's gain
-// and resistances.
+// noise 2qI appears across its small-signal resistance nVt/I, .tf gives a divider's gain
+// and resistances, and .sens a divider's and a bridge's derivatives by each value.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +147,74 @@ TEST(SimTransferFunction, GainAndResistances) {
     EXPECT_EQ(s.error, "Error: test.cir:4: unknown node 'nowhere' in '.tf'");
     s = simulate("t\nV1 in 0 5\nR1 in 0 1k\n.noise v(in) V7 dec 1 1 10\n");
     EXPECT_EQ(s.error, "Error: test.cir:4: unknown source 'v7' in '.noise'");
+}
+
+// .sens against the derivatives of the closed forms: a divider's v(out) = V R2 / (R1 + R2) and
+// its source current, with R2 given as 12k m=2 (the card's value is what is varied), and a
+// bridge v(a,b) = V R2/(R1+R2) + I R1 R2/(R1+R2) - V R4/(R3+R4) fed by a current into a.
+TEST(SimSensitivity, DividerAndBridgeAgainstClosedForms) {
+    struct Value {
+        const char* name;
+        double value, slope;
+    };
+    struct Case {
+        const char* netlist;
+        const char* unit;
+        std::vector<Value> want;
+    };
+    const double v = 10, r1 = 3e3, r2 = 6e3, s12 = (r1 + r2) * (r1 + r2);
+    const double i = 1e-3, r3 = 2e3, r4 = 5e3, s34 = (r3 + r4) * (r3 + r4);
+    const Case cases[] = {
+        {"d\nV1 in 0 10\nR1 in out 3k\nR2 out 0 12k m=2\n.sens v(out)\n",
+         "voltage",
+         {{"r1", r1, -v * r2 / s12},
+          {"r2", 2 * r2, 0.5 * v * r1 / s12},
+          {"v1", v, r2 / (r1 + r2)}}},
+        {"d\nV1 in 0 10\nR1 in out 3k\nR2 out 0 6k\n.sens i(V1) dc\n",
+         "current",
+         {{"r1", r1, v / s12}, {"r2", r2, v / s12}, {"v1", v, -1 / (r1 + r2)}}},
+        {"b\nV1 top 0 10\nR1 top a 3k\nR2 a 0 6k\nR3 top b 2k\nR4 b 0 5k\nI1 0 a 1m\n"
+         ".sens v(a,b)\n",
+         "voltage",
+         {{"v1", v, r2 / (r1 + r2) - r4 / (r3 + r4)},
+          {"r1", r1, (-v * r2 + i * r2 * r2) / s12},
+          {"r2", r2, (v * r1 + i * r1 * r1) / s12},
+          {"r3", r3, v * r4 / s34},
+          {"r4", r4, -v * r3 / s34},
+          {"i1", i, r1 * r2 / (r1 + r2)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netlist);
+        test::SimOut s = simulate(c.netlist);
+        ASSERT_TRUE(s.ok) << s.error;
+        const RawPlot& p = s.plots[0];
+        EXPECT_EQ(p.name, "Sensitivity Analysis");
+        ASSERT_EQ(p.points, 1u);
+        ASSERT_EQ(p.vars.size(), 2 * c.want.size());
+        for (const Value& w : c.want) {
+            SCOPED_TRACE(w.name);
+            const std::string norm = std::string(w.name) + "_norm";
+            EXPECT_EQ(p.vars[test::column(p, w.name)].type, "notype");
+            EXPECT_EQ(p.vars[test::column(p, norm)].type, c.unit);
+            EXPECT_NEAR(real_at(p, 0, w.name), w.slope, 1e-9 * std::fabs(w.slope));
+            // Per percent of the value.
+            EXPECT_NEAR(real_at(p, 0, norm), w.slope * w.value / 100,
+                        1e-9 * std::fabs(w.slope * w.value));
+        }
+    }
+    const std::pair<const char*, const char*> errors[] = {
+        {"t\nV1 a 0 1\nR1 a 0 1k\n.sens v(b)\n", "Error: test.cir:4: unknown node 'b' in '.sens'"},
+        {"t\nV1 a 0 1\nR1 a 0 1k\n.sens i(R1)\n",
+         "Error: test.cir:4: no voltage source 'r1' for the current in '.sens'"},
+        {"t\nV1 a 0 1\nR1 a 0 1k\n.sens v(a) ac dec 10 1 1k\n",
+         "Error: test.cir:4: extra value 'ac' in '.sens' (DC sensitivities only)"},
+        {"t\nV1 a 0 1\nR1 a 0 1k\n.sens a\n",
+         "Error: test.cir:4: missing output 'v(NODE)' or 'i(SOURCE)' in '.sens'"},
+    };
+    for (const auto& [netlist, message] : errors) {
+        SCOPED_TRACE(netlist);
+        EXPECT_EQ(simulate(netlist).error, message);
+    }
 }
 
 }  // namespace

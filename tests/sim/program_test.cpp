@@ -633,7 +633,7 @@ TEST_F(KorvaProgram, LongNamesAreShortenedAndTheResultLoads) {
 namespace {
 
 // Noise and transfer-function results load in the viewer, all three plots.
-TEST_F(KorvaProgram, NoiseAndTransferFunctionResultsLoad) {
+TEST_F(KorvaProgram, NoiseTransferFunctionAndSensitivityResultsLoad) {
     fs::path cir = write("n.cir",
                          "rc\nV1 in 0 DC 0 AC 1\nR1 in out 10k\nC1 out 0 1n\n"
                          ".noise v(out) V1 dec 10 1 1meg\n.tf v(out) V1\n");
@@ -646,6 +646,14 @@ TEST_F(KorvaProgram, NoiseAndTransferFunctionResultsLoad) {
     EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
     EXPECT_NE(v.out.find("Name: Integrated Noise"), std::string::npos) << v.out;
     EXPECT_NE(v.out.find("transfer_function   : notype, real, 1 long"), std::string::npos) << v.out;
+    cir = write("s.cir", "div\nV1 in 0 2\nR1 in out 1k\nR2 out 0 3k\n.sens v(out)\n");
+    ASSERT_EQ(korva({cir.string()}).status, 0);
+    v = marvik({(dir_ / "s.raw").string(), "-c", "display", "-c", "print r1_norm"});
+    EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
+    EXPECT_NE(v.out.find("(Sensitivity Analysis)"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("r1_norm             : voltage, real, 1 long"), std::string::npos) << v.out;
+    // -V R2 / (R1 + R2)^2 per percent of R1: -3.75 mV.
+    EXPECT_NE(v.out.find("r1_norm = -3.750"), std::string::npos) << v.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "frontend/windows/cursor_controller.h"
 
 #include <QMainWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/records/cursors.h"
@@ -18,18 +19,22 @@ ShownGraph shown(const GraphWindow& g) { return shown_graph(g, g.viewport, g.gri
 
 CursorController::CursorController(Session& session, QMainWindow* parent,
                                    std::function<int()> logical_height)
-    : session_(session), logical_height_(std::move(logical_height)) {
+    : session_(session), parent_(parent), logical_height_(std::move(logical_height)) {
     dock_ = new CursorDock(parent);
     parent->addDockWidget(Qt::RightDockWidgetArea, dock_);
     dock_->hide();
 }
 
 void CursorController::show_dock() {
-    if (!dock_->isVisible()) dock_->show();
+    if (dock_->isVisible()) return;
+    dock_->show();
+    // Room for the header and a few curves' rows, taken from the dock it shares a column with.
+    parent_->resizeDocks({dock_}, {std::max(dock_->sizeHint().height(), 220)}, Qt::Vertical);
 }
 
 void CursorController::place(GraphView& view, QPoint pixel, char which) {
     WindowRecord& r = view.record();
+    if (r.graph.grid_type == GridType::Polar || r.graph.grid_type == GridType::Smith) return;
     // Panes share x: the first pane's mapping places the cursor wherever the mouse is.
     const PaneHit first = pane_hit(r, view.height(), 0);
     const LogicalPoint l = zoom_logical_point({pixel.x(), first.band.height / 2},
@@ -65,6 +70,8 @@ bool CursorController::toggle(GraphView& view) {
 
 std::optional<double> CursorController::pixel_x(const GraphView& view, double x) const {
     const GraphWindow& g = const_cast<GraphView&>(view).record().graph;
+    // A chart has no abscissa for a vertical cursor to stand on.
+    if (g.grid_type == GridType::Polar || g.grid_type == GridType::Smith) return std::nullopt;
     const double y = zoom_y_is_log(g.grid_type) ? g.ymax : (g.ymin + g.ymax) / 2;
     const PaneHit first = view.pane_at(QPoint(0, 0));
     std::optional<PixelPointF> p = zoom_pixel_point(

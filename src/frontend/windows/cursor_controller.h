@@ -31,6 +31,7 @@ class CursorController {
     void show_dock();
 
     Session& session_;
+    QMainWindow* parent_;
     std::function<int()> logical_height_;
     CursorDock* dock_;
 };

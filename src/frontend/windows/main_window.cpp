@@ -19,6 +19,7 @@
 #include "frontend/routing/message_pane.h"
 #include "frontend/windows/console_line.h"
 #include "frontend/windows/cursor_controller.h"
+#include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/database_controller.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/help_window.h"
@@ -95,6 +96,9 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     build_signal_dock();
     cursors_ =
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
+    // The cursor table goes under the browser: the two share one column beside the graph, which
+    // keeps its width when the cursors come.
+    splitDockWidget(signals_, cursors_->dock(), Qt::Vertical);
     setAcceptDrops(true);
     fit_client_size();
     // The keys a and b go to the graph from the start, not to the first dock that asks.
@@ -207,8 +211,13 @@ void MainWindow::show_measure_panel() {
         callbacks.sources = [this] { return measure_sources(); };
         callbacks.run = [this](const std::vector<std::string>& lines) {
             // On the plot the window shows; results to the pane, vectors to that plot.
+            // Each line is said first, as the console says what is typed, so the user sees
+            // the meas to repeat in a script.
             WindowRecord& record = current_record();
-            for (const std::string& line : lines) lines_->run_line_on(record, line);
+            for (const std::string& line : lines) {
+                pane_message(MessageKind::Output, "> " + line + "\n");
+                lines_->run_line_on(record, line);
+            }
             if (signals_->isVisible()) signals_->follow(session_);
         };
         measure_ = new MeasureDialog(this, session_, std::move(callbacks));

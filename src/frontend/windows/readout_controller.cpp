@@ -57,8 +57,9 @@ void ReadoutController::read_out(GraphView& view, QPoint pixel, bool with_differ
         box_->show_chart({});
     }
     if (c) {
-        // X and Y are the point of the chart read: the mouse's, or the nearest curve point.
-        box_->show_curve(QString::fromStdString(c->curve));
+        // X and Y are the point of the chart read: the mouse's, or the nearest curve point; the
+        // chart's lines name the curve.
+        box_->show_curve(QString());
         p = c->point;
         if (!c->curve.empty() && with_differences) mark_locked_press(view, hit, *p);
     } else if (box_->locked()) {

@@ -36,15 +36,17 @@ void capacitor_pattern(Element& e, SparseSystem& s) {
     pattern_g(s, c.s, c.pos, c.neg);
 }
 
+bool capacitor_linear(const Element& e, LinearStamp* out) {
+    const Capacitor& c = as<Capacitor>(e);
+    std::copy(c.s, c.s + 4, out->s);
+    out->pos = c.pos, out->neg = c.neg, out->st = c.st, out->value = c.c;
+    return true;
+}
+
 void capacitor_load(Element& e, LoadCtx& ctx) {
-    if (!ctx.tran) return;
-    Capacitor& c = as<Capacitor>(e);
-    double q = c.c * (ctx.x[c.pos] - ctx.x[c.neg]);
-    ctx.q[c.st] = q;
-    ctx.dq[c.st] = ctx.ag0 * q + ctx.hist[c.st];
-    stamp_g(ctx.a, c.s, ctx.ag0 * c.c);
-    ctx.rhs[c.pos] -= ctx.hist[c.st];
-    ctx.rhs[c.neg] += ctx.hist[c.st];
+    LinearStamp l;
+    capacitor_linear(e, &l);
+    linear_load(l, ctx);
 }
 
 void capacitor_load_ac(const Element& e, AcCtx& ctx) {

@@ -168,8 +168,11 @@ std::unique_ptr<Element> resistor_make(const ElementCard& e, BuildCtx& b);
 void resistor_connect(const Element& e, Topology& t);
 void resistor_pattern(Element& e, SparseSystem& s);
 void resistor_load(Element& e, LoadCtx& ctx);
+bool resistor_linear(const Element& e, LinearStamp* out);
 void resistor_load_ac(const Element& e, AcCtx& ctx);
 void resistor_noise(const Element& e, NoiseCtx& ctx);
+void resistor_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                          double* slope);
 const char* resistor_quantity(const Element& e, const std::string& key, const double* x,
                               double* value);
 
@@ -177,6 +180,7 @@ std::unique_ptr<Element> capacitor_make(const ElementCard& e, BuildCtx& b);
 void capacitor_unknowns(Element& e, BuildCtx& b);
 void capacitor_pattern(Element& e, SparseSystem& s);
 void capacitor_load(Element& e, LoadCtx& ctx);
+bool capacitor_linear(const Element& e, LinearStamp* out);
 void capacitor_load_ac(const Element& e, AcCtx& ctx);
 void capacitor_states(const Element& e, LoadCtx& ctx);
 void capacitor_uic(const Element& e, double* x, double* q);
@@ -200,6 +204,10 @@ void vsource_unknowns(Element& e, BuildCtx& b);
 void vsource_connect(const Element& e, Topology& t);
 void vsource_pattern(Element& e, SparseSystem& s);
 void vsource_load(Element& e, LoadCtx& ctx);
+void vsource_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                         double* slope);
+void isource_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                         double* slope);
 const char* vsource_quantity(const Element& e, const std::string& key, const double* x,
                              double* value);
 void vsource_load_ac(const Element& e, AcCtx& ctx);

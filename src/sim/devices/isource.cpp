@@ -19,6 +19,14 @@ void isource_load(Element& e, LoadCtx& ctx) {
     ctx.rhs[s.neg] += i;
 }
 
+// The value leaves the right-hand side at pos and enters it at neg.
+void isource_sensitivity(const Element& e, const double*, const double* lambda, double* value,
+                         double* slope) {
+    const IndepSource& s = as<IndepSource>(e);
+    *value = s.src.dc;
+    *slope = lambda[s.neg] - lambda[s.pos];
+}
+
 void isource_load_ac(const Element& e, AcCtx& ctx) {
     const IndepSource& s = as<IndepSource>(e);
     double ph = s.src.ac_phase * M_PI / 180.0;

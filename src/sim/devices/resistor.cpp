@@ -11,6 +11,7 @@ constexpr double kBoltzmann = 1.380649e-23;
 struct Resistor : Element {
     int pos = 0, neg = 0;
     double g = 0.0;
+    double value = 0.0;  // the resistance on the card, before temperature and m
     int s[4] = {};
 };
 
@@ -68,6 +69,7 @@ std::unique_ptr<Element> resistor_make(const ElementCard& e, BuildCtx& b) {
     auto r = std::make_unique<Resistor>();
     r->pos = b.node(e.nodes[0]), r->neg = b.node(e.nodes[1]);
     r->g = 1.0 / value;
+    r->value = e.value;
     return r;
 }
 
@@ -86,6 +88,13 @@ void resistor_load(Element& e, LoadCtx& ctx) {
     stamp_g(ctx.a, r.s, r.g);
 }
 
+bool resistor_linear(const Element& e, LinearStamp* out) {
+    const Resistor& r = as<Resistor>(e);
+    std::copy(r.s, r.s + 4, out->s);
+    out->pos = r.pos, out->neg = r.neg, out->st = -1, out->value = r.g;
+    return true;
+}
+
 void resistor_load_ac(const Element& e, AcCtx& ctx) {
     const Resistor& r = as<Resistor>(e);
     stamp_g_ac(ctx.z, r.s, r.g, false);
@@ -101,6 +110,15 @@ const char* resistor_quantity(const Element& e, const std::string& key, const do
         *value = key == "i" ? r.g * v : r.g * v * v;
     }
     return key == "i" ? "current" : "notype";
+}
+
+// The conductance is g = k / R for the card's R (k from temperature and m): the output moves
+// by -(la - lb)(va - vb) dg, and dg/dR = -g / R.
+void resistor_sensitivity(const Element& e, const double* x, const double* lambda, double* value,
+                          double* slope) {
+    const Resistor& r = as<Resistor>(e);
+    *value = r.value;
+    *slope = (lambda[r.pos] - lambda[r.neg]) * (x[r.pos] - x[r.neg]) * r.g / r.value;
 }
 
 void resistor_noise(const Element& e, NoiseCtx& ctx) {

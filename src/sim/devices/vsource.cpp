@@ -40,6 +40,14 @@ const char* vsource_quantity(const Element& e, const std::string& key, const dou
     return "current";
 }
 
+// The value stands on the branch row's right-hand side.
+void vsource_sensitivity(const Element& e, const double*, const double* lambda, double* value,
+                         double* slope) {
+    const IndepSource& v = as<IndepSource>(e);
+    *value = v.src.dc;
+    *slope = lambda[v.br];
+}
+
 void vsource_load_ac(const Element& e, AcCtx& ctx) {
     const IndepSource& v = as<IndepSource>(e);
     stamp_branch_ac(ctx.z, v.s);
