@@ -46,11 +46,11 @@ sleep 0.8
 key alt+w w  # Window, New Plot Window
 xdotool windowactivate --sync "$main"
 key alt+p c  # Plot, Command line
-wait_window '^Command$' >/dev/null || fail "no Command dialog"
+wait_window '^Command' >/dev/null || fail "no Command dialog"
 xdotool type --delay 20 'plot tran1.v(in) tran1.v(out)'
 key Return
-wait_window '^plot ' >/dev/null || fail "the plot window did not take the line"
-plot=$(window '^plot ')
+wait_window '^plot window 2: plot ' >/dev/null || fail "the plot window did not take the line"
+plot=$(window '^plot window 2: plot ')
 xdotool windowsize --sync "$plot" 620 470
 xdotool windowmove --sync "$plot" 800 460
 sleep 0.5

@@ -119,6 +119,9 @@ class FrameBuffer {
     // at 96 dpi; more on a smaller target or a finer one (paper), so that text and lines keep
     // their size in pixels, or in points on paper, whatever the target's size.
     virtual double size_scale() const { return 1.0; }
+    // How much larger than nominal styled text is drawn: the size of the font the user chose
+    // over kModernNominalPoints; 1 when none was chosen.
+    virtual double text_scale() const { return 1.0; }
     // The pen for polylines, arcs and mark outlines until the next call.
     virtual void set_pen(const StylePen& pen) { (void)pen; }
     // Connected segments through n points given as x0, y0, x1, y1, ...

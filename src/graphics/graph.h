@@ -100,7 +100,8 @@ struct ModernPiece {
 struct ModernSizes {
     // The nominal sizes times scale (defined with the style, modern.cpp).
     ModernSizes() : ModernSizes(1.0) {}
-    explicit ModernSizes(double scale);
+    // Text sizes are further times text (the user's font size over the nominal one).
+    explicit ModernSizes(double scale, double text = 1.0);
     double scale;  // the surface's size scale they were made with
     double curve_width;
     double grid_width;

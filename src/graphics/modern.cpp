@@ -54,17 +54,18 @@ TextStyle gr_text_style(double size, TextAlignH h, TextAlignV v, std::uint32_t r
 
 ModernCanvas::ModernCanvas(Session& s) : fb_(vxg_styled_surface(s)) {}
 
-ModernSizes::ModernSizes(double z) {
+ModernSizes::ModernSizes(double z, double text) {
     if (!(z > 0) || !std::isfinite(z)) z = 1.0;
+    if (!(text > 0) || !std::isfinite(text)) text = 1.0;
     scale = z;
     curve_width = kModernCurveWidth * z;
     grid_width = kModernGridWidth * z;
     axis_width = kModernAxisWidth * z;
     tick = kModernTickLength * z;
     mark = kModernMarkSize * z;
-    label = kModernLabelSize * z;
-    caption = kModernCaptionSize * z;
-    title = kModernTitleSize * z;
+    label = kModernLabelSize * z * text;
+    caption = kModernCaptionSize * z * text;
+    title = kModernTitleSize * z * text;
     edge = kModernEdge * z;
     label_gap = kModernLabelGap * z;
     legend_pad = kModernLegendPad * z;
@@ -72,11 +73,16 @@ ModernSizes::ModernSizes(double z) {
     legend_inset = kModernLegendInset * z;
 }
 
-ModernSizes gr_modern_sizes(double scale) { return ModernSizes(scale); }
+ModernSizes gr_modern_sizes(double scale, double text) { return ModernSizes(scale, text); }
 
 double ModernCanvas::size_scale() const {
     double z = fb_ ? fb_->size_scale() : 1.0;
     return z > 0 && std::isfinite(z) ? z : 1.0;
+}
+
+double ModernCanvas::text_scale() const {
+    double t = fb_ ? fb_->text_scale() : 1.0;
+    return t > 0 && std::isfinite(t) ? t : 1.0;
 }
 
 double ModernCanvas::unit_aspect() const {

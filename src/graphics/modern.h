@@ -43,14 +43,18 @@ constexpr double kModernMarkSize = 6.0;
 constexpr double kModernLabelSize = 13.0;    // tick labels
 constexpr double kModernCaptionSize = 14.0;  // axis captions and legend entries
 constexpr double kModernTitleSize = 16.0;
+// The caption size in points (14 pixels at 96 dpi): a font chosen at this size leaves the text
+// sizes as they are, one twice as large doubles them.
+constexpr double kModernNominalPoints = kModernCaptionSize * 72.0 / 96.0;
 constexpr double kModernEdge = 10.0;          // picture edge to the nearest text
 constexpr double kModernLabelGap = 4.0;       // tick mark (or chart circle) to its label
 constexpr double kModernLegendPad = 6.0;      // legend box edge to its contents
 constexpr double kModernLegendSample = 28.0;  // length of a legend's line sample
 constexpr double kModernLegendInset = 8.0;    // legend box to the frame
 
-// The sizes above times a surface's size scale (see FrameBuffer::size_scale).
-ModernSizes gr_modern_sizes(double scale);
+// The sizes above times a surface's size scale (see FrameBuffer::size_scale), the text sizes
+// also times its text scale (FrameBuffer::text_scale).
+ModernSizes gr_modern_sizes(double scale, double text = 1.0);
 
 // The pen, dash and mark of the n-th curve of a graph (from 0); the pen's width is the nominal
 // one times scale.
@@ -68,6 +72,7 @@ class ModernCanvas {
     bool drawing() const { return fb_ != nullptr; }
     double unit_aspect() const;
     double size_scale() const;
+    double text_scale() const;
     void pen(const StylePen& pen);
     void pen(std::uint32_t rgb, double width, DashPattern dash = DashPattern::Solid);
     void line(double x1, double y1, double x2, double y2);
@@ -103,6 +108,10 @@ void gr_modern_layout(Session& s, Graph& graph);
 // graph's pieces, joined to the piece before it where it continues it.
 void gr_modern_segment(Session& s, Graph& graph, const Vector& v, double x, double y, double px,
                        double py, int index);
+// text as it fits in width logical units in style: itself, or cut at a character and ended
+// with an ellipsis ("…" alone when not even one character fits).
+std::string gr_modern_elided(const ModernCanvas& c, const std::string& text, const TextStyle& style,
+                             double width);
 // The legend's entries in command order: the user's label, else the curve's name, which says
 // " (real part)" when only the real part of a complex curve is drawn; with two y axes each
 // entry names its axis.

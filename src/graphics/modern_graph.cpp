@@ -51,6 +51,31 @@ bool shows_real_part(const Graph& g, const CurveNode& c) {
 
 }  // namespace
 
+std::string gr_modern_elided(const ModernCanvas& c, const std::string& text, const TextStyle& style,
+                             double width) {
+    if (c.text_width(text, style) <= width) return text;
+    static const std::string kEllipsis = "\u2026";
+    // Where each character begins: a UTF-8 sequence is never split.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); i++)
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) starts.push_back(i);
+    auto cut = [&](std::size_t n) {
+        std::string t = text.substr(0, n < starts.size() ? starts[n] : text.size());
+        while (!t.empty() && t.back() == ' ') t.pop_back();  // no blank before the ellipsis
+        return t + kEllipsis;
+    };
+    // The most characters that fit with the ellipsis, found by halving.
+    std::size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (c.text_width(cut(mid), style) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return cut(lo);
+}
+
 std::vector<std::string> gr_modern_legend_texts(const Graph& g) {
     std::vector<std::string> out;
     for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it) {
@@ -307,7 +332,10 @@ void draw_title(ModernCanvas& c, const Graph& g) {
     TextStyle t = gr_text_style(sz.title, TextAlignH::Center, TextAlignV::Top);
     t.bold = true;
     const Viewport& vp = g.viewport;
-    c.text(g.modern.title, vp.x_offset + vp.width / 2.0, g.absolute.height - sz.edge, t);
+    const double centre = vp.x_offset + vp.width / 2.0;
+    // Centred over the grid, it stays inside the picture's edges on both sides.
+    const double room = 2 * std::min(centre - sz.edge, g.absolute.width - sz.edge - centre);
+    c.text(gr_modern_elided(c, g.modern.title, t, room), centre, g.absolute.height - sz.edge, t);
 }
 
 void draw_pieces(ModernCanvas& c, const Graph& g) {
@@ -377,7 +405,7 @@ void gr_modern_layout(Session& s, Graph& g) {
     } typed = {req.x_typed || gr_window(s).zoomed || gr_window(s).pane.x_follows,
                req.y_typed || gr_window(s).zoomed};
     ModernCanvas c(s);
-    g.modern.sz = gr_modern_sizes(c.size_scale());
+    g.modern.sz = gr_modern_sizes(c.size_scale(), c.text_scale());
     const ModernSizes& sz = g.modern.sz;
     const double a = c.unit_aspect();
     DataWindow& dw = g.data_window;

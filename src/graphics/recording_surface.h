@@ -27,6 +27,7 @@ class RecordingSurface : public FrameBuffer {
     bool styled() const override { return styled_drawing; }
     double unit_aspect() const override { return aspect; }
     double size_scale() const override { return sizes; }
+    double text_scale() const override { return texts; }
     void set_pen(const StylePen& pen) override;
     void draw_polyline(const double* xy, std::size_t n) override;
     void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
@@ -54,4 +55,5 @@ class RecordingSurface : public FrameBuffer {
     bool styled_drawing = true;
     double aspect = 1.0;
     double sizes = 1.0;  // what size_scale() answers
+    double texts = 1.0;  // what text_scale() answers
 };

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cmath>
 
+#include "graphics/modern.h"
 #include "pictures/wide_registers.h"
 
 namespace {
@@ -43,6 +44,8 @@ QFont PainterSurface::default_font() {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setKerning(false);
+    // Chosen again as it is, it leaves styled text at its nominal size.
+    font.setPointSizeF(kModernNominalPoints);
     return font;
 }
 
@@ -84,6 +87,11 @@ void PainterSurface::set_font(const QFont& font) {
     font_ = font;
     font_.setKerning(false);
     styled_family_ = font.family();
+    // Styled text takes the font's size (in points, on screen and paper alike); classic text
+    // keeps its cell, which the layout counts in.
+    double points = font.pointSizeF();
+    if (!(points > 0) && font.pixelSize() > 0) points = font.pixelSize() * 72.0 / 96.0;
+    text_scale_ = points > 0 ? points / kModernNominalPoints : 1.0;
 }
 
 void PainterSurface::end() {

@@ -24,7 +24,8 @@ class PainterSurface : public FrameBuffer {
     void set_logical_height(int height) { logical_height_ = height; }
     // Printing: every line is drawn black.
     void set_printing(bool printing) { printing_ = printing; }
-    // The font for graph text (its family and style; the size follows the cell).
+    // The font for graph text: its family and style, and for styled text its size (classic
+    // text keeps the size of its cell).
     void set_font(const QFont& font);
     // The font graph text has until another is chosen.
     static QFont default_font();
@@ -41,6 +42,7 @@ class PainterSurface : public FrameBuffer {
     bool styled() const override { return true; }
     double unit_aspect() const override;
     double size_scale() const override { return size_scale_; }
+    double text_scale() const override { return text_scale_; }
     void set_pen(const StylePen& pen) override;
     void draw_polyline(const double* xy, std::size_t n) override;
     void fill_rect(double x, double y, double width, double height, std::uint32_t rgb) override;
@@ -79,6 +81,7 @@ class PainterSurface : public FrameBuffer {
     int print_pen_width_ = 1;  // device units: about half a point on paper
     double scale_x_ = 1.0, scale_y_ = 1.0;
     double size_scale_ = 1.0;
+    double text_scale_ = 1.0;  // the chosen font's size over the nominal one
     double origin_x_ = 0.0, origin_y_ = 0.0;
     int slot_ = 0;
     int pen_slot_ = -1;  // the slot whose pen the painter holds; -1 none yet

@@ -29,6 +29,7 @@ class DailyUseTest : public QObject {
     void lineThatCannotBeDrawnShowsWhy();
     void zoomItemsOfTheAxisMenu();
     void anAcLineOfRealLookingNamesSaysItIsTheRealPart();
+    void aChosenFontSizeHoldsOnScreenAndOnPaper();
 
   private:
     QImage picture(WindowRecord& r) { return app_->window->view_of(r)->picture(); }
@@ -231,6 +232,37 @@ void DailyUseTest::anAcLineOfRealLookingNamesSaysItIsTheRealPart() {
         QCOMPARE(gr_modern_legend_texts(*g),
                  (std::vector<std::string>{"v(out) (real part)", "mag(v(out))"}));
     }
+}
+
+void DailyUseTest::aChosenFontSizeHoldsOnScreenAndOnPaper() {
+    MainWindow& m = *app_->window;
+    m.set_modern_style(true);
+    QVERIFY(m.load_database(a_));
+    WindowRecord& main = m.main_record();
+    QVERIFY(m.store_command(main, "plot v(in)"));
+    const QImage before = picture(main);
+    // The height of the captions' text in pixels of a target dpi dots per inch high, as the
+    // graph last drawn on it laid them out.
+    auto caption_pixels = [&](int target_height, int logical) {
+        const Graph* g = graph_find(app_->session, main.graph.last_graph_id);
+        return g ? g->modern.sz.caption * target_height / (logical + logical / 40) : 0.0;
+    };
+    QFont font = m.graph_font();
+    font.setPointSizeF(21);  // twice the nominal 10.5 points
+    app_->ui.fonts.push_back(font);
+    app_->menu(MenuId::ChooseFont);
+    QCOMPARE(m.graph_font().pointSizeF(), 21.0);
+    const QImage after = picture(main);
+    QVERIFY(after != before);
+    // On screen (96 dpi): 21 points are 28 pixels, whatever the window's size.
+    const double dpi = m.main_view()->logicalDpiY();
+    QVERIFY(std::fabs(caption_pixels(after.height(), m.logical_height()) - 21 * dpi / 72) < 0.5);
+    // On a 300 dpi page: 87.5 pixels.
+    QImage page(2400, 1800, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    QVERIFY(m.draw_record(main, page, true));
+    QVERIFY(std::fabs(caption_pixels(page.height(), m.logical_height()) - 21 * 300.0 / 72) < 1.0);
 }
 
 QTEST_MAIN(DailyUseTest)

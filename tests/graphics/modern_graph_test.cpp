@@ -146,6 +146,80 @@ TEST_F(ModernGraph, SizesFollowTheSurfacesSizeScale) {
     EXPECT_LT(two.height, one.height);
 }
 
+// A font chosen twice the nominal size doubles every text and leaves the pens alone.
+TEST_F(ModernGraph, TextFollowsTheSurfacesTextScale) {
+    add_transient();
+    auto sizes = [&](const char* kind, int field) {
+        std::vector<double> out;
+        for (const std::string& p : primitives(kind)) {
+            std::istringstream words(p);
+            std::string w;
+            for (int i = 0; i <= field && words >> w; i++) {
+            }
+            out.push_back(std::stod(w));
+        }
+        return out;
+    };
+    const char* line = "plot tran1.v(in) tran1.v(out) title \"Two sines\"";
+    surface.clear();
+    t.run({line});
+    const std::vector<double> text = sizes("stext", 3), pens = sizes("pen", 2);
+    const Viewport one = graph().viewport;
+    surface.clear();
+    surface.texts = 2;
+    t.run({line});
+    EXPECT_EQ(t.sink.reports(), "");
+    const std::vector<double> text2 = sizes("stext", 3), pens2 = sizes("pen", 2);
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(text2.size(), text.size());
+    ASSERT_EQ(pens2.size(), pens.size());
+    for (std::size_t i = 0; i < text.size(); i++) EXPECT_NEAR(text2[i], 2 * text[i], 0.016) << i;
+    for (std::size_t i = 0; i < pens.size(); i++) EXPECT_NEAR(pens2[i], pens[i], 0.016) << i;
+    // The larger labels take room from the grid.
+    EXPECT_GT(graph().viewport.x_offset, one.x_offset);
+    EXPECT_LT(graph().viewport.height, one.height);
+}
+
+// A title longer than the picture is wide ends in an ellipsis within the picture's edges.
+TEST_F(ModernGraph, LongTitlesAreElided) {
+    add_transient();
+    const std::string words =
+        "Output stage of the second amplifier with its bias network, the supply filter, the "
+        "compensation and everything else the board carries";
+    for (double texts : {1.0, 2.0}) {
+        SCOPED_TRACE(texts);
+        surface.clear();
+        surface.texts = texts;
+        t.run({("plot tran1.v(in) title \"" + words + "\"").c_str()});
+        EXPECT_EQ(t.sink.reports(), "");
+        const Graph& g = graph();
+        std::string shown;
+        double x = 0, size = 0;
+        for (const std::string& p : primitives("stext")) {
+            if (p.find("Output") == std::string::npos) continue;
+            std::sscanf(p.c_str(), "stext %lf %*f %lf", &x, &size);
+            shown = p.substr(p.find('"') + 1);
+            shown.pop_back();
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), words.size());
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+        EXPECT_EQ(words.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+        // Centred at x; the recording surface measures 0.6 of the size per character.
+        const double half = (shown.size() - 2) * 0.6 * size / 2;
+        EXPECT_GE(x - half, 0);
+        EXPECT_LE(x + half, g.absolute.width);
+    }
+    // One that fits is left whole.
+    surface.clear();
+    surface.texts = 1;
+    t.run({"plot tran1.v(in) title \"Short\""});
+    bool whole = false;
+    for (const std::string& p : primitives("stext"))
+        whole = whole || p.find("\"Short\"") != std::string::npos;
+    EXPECT_TRUE(whole);
+}
+
 // Only "modern" itself switches the style; the classic picture is the same whatever else
 // graphstyle says.
 TEST_F(ModernGraph, OtherValuesKeepTheClassicLook) {
