@@ -188,8 +188,19 @@ bool RawFileWriter::open_part(const std::string& dir) {
 bool RawFileWriter::append(RawFileWriter& part) {
     if (!part.flush()) return fail(part.failure_.substr(0, 0), EIO);
     if (!flush()) return false;
-    std::string chunk(size_t{1} << 16, '\0');
-    for (off_t at = 0; at < part.offset_;) {
+    // In the kernel when it can (no copy through this process), by reads and writes when not.
+    off_t at = 0;
+    while (at < part.offset_) {
+        off_t from = at;
+        ssize_t n = copy_file_range(part.fd_, &from, fd_, nullptr,
+                                    static_cast<size_t>(part.offset_ - at), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        offset_ += n;
+    }
+    std::string chunk(at < part.offset_ ? size_t{1} << 16 : 0, '\0');
+    while (at < part.offset_) {
         ssize_t n = pread(part.fd_, chunk.data(), chunk.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail("", n < 0 ? errno : EIO);

@@ -53,8 +53,8 @@ QTreeWidgetItem* vector_item(QTreeWidget* tree, const QString& plot, const QStri
 }
 
 // What a drop of data on view does, as the window system hands it over.
-bool drop_on(GraphView* view, QMimeData& data) {
-    const QPoint at(view->width() / 2, view->height() / 2);
+bool drop_on(GraphView* view, QMimeData& data, double height_share = 0.5) {
+    const QPoint at(view->width() / 2, static_cast<int>(view->height() * height_share));
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
     if (!enter.isAccepted()) return false;
@@ -150,6 +150,12 @@ void InstrumentsTest::dragFromAnotherFileOverlaysItsVector() {
             names.push_back(QString::fromStdString(c.vector->name).trimmed().toStdString());
     std::sort(names.begin(), names.end());
     QCOMPARE(names, (std::vector<std::string>{"tran1.v(in)", "tran2.v(out)"}));
+
+    // On a window of two panes the drop goes to the pane under it.
+    main().store_command(w->record(), "plot tran1.v(in) ; plot tran1.v(out)");
+    QVERIFY(drop_on(w->view(), *data, 0.8));
+    QTRY_COMPARE(w->record().command,
+                 std::string("plot tran1.v(in) ; plot tran1.v(out) tran2.v(out)"));
 
     // A file or plot item drags nothing; files dropped on a graph still reach the window.
     QCOMPARE(dock->drag_data({dock->tree()->topLevelItem(0)}), nullptr);

@@ -53,6 +53,18 @@ struct ErrCase {
     const char* message;
 };
 
+// Each deck fails to read with its message.
+template <size_t N>
+void expect_parse_errors(const ErrCase (&cases)[N]) {
+    for (const ErrCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Netlist n;
+        std::string err;
+        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
+        EXPECT_EQ(err, c.message);
+    }
+}
+
 Netlist parse_ok(const std::string& text) {
     Netlist net;
     std::string err;
@@ -137,13 +149,7 @@ TEST(SimNetlist, StepCards) {
         {"gauss", "t\nR1 a 0 {gauss(1)}\n.op\n",
          "Error: t.cir:2: bad expression {gauss(1)}: 'gauss' takes 2 or 3 arguments"},
     };
-    for (const ErrCase& c : errors) {
-        SCOPED_TRACE(c.name);
-        Netlist n;
-        std::string err;
-        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
-        EXPECT_EQ(err, c.message);
-    }
+    expect_parse_errors(errors);
 }
 
 // A step gives the parameter its value wherever it is defined or used (a .param that
@@ -319,13 +325,7 @@ TEST(SimNetlist, DcCards) {
         {"empty list", "t\nR1 a 0 1\n.dc V1 list\n", "Error: t.cir:3: missing value in '.dc'"},
         {"many", "t\nR1 a 0 1\n.dc V1 0 1 1e-9\n", "Error: t.cir:3: too many values in '.dc'"},
     };
-    for (const ErrCase& c : errors) {
-        SCOPED_TRACE(c.name);
-        Netlist n;
-        std::string err;
-        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
-        EXPECT_EQ(err, c.message);
-    }
+    expect_parse_errors(errors);
 }
 
 TEST(SimNetlist, IncludeRelativeToTheIncludingFile) {
@@ -389,15 +389,7 @@ const ErrCase kParseErrors[] = {
      "Error: t.cir:2: value 1e-320 of 'e1' is out of range"},
 };
 
-TEST(SimNetlist, ErrorsNameFileAndLine) {
-    for (const ErrCase& c : kParseErrors) {
-        SCOPED_TRACE(c.name);
-        Netlist n;
-        std::string err;
-        EXPECT_FALSE(netlist_parse_text(c.text, "t.cir", false, &n, &err));
-        EXPECT_EQ(err, c.message);
-    }
-}
+TEST(SimNetlist, ErrorsNameFileAndLine) { expect_parse_errors(kParseErrors); }
 
 TEST(SimNetlist, MissingIncludeNamesTheCard) {
     std::string dir = ::testing::TempDir();

@@ -154,17 +154,22 @@ std::string signal_expression(const SignalPlot& plot, const SignalVector& v, Sig
     return name;
 }
 
-std::string signal_add_to_line(const std::string& line, const std::string& expression) {
+std::string signal_add_to_line(const std::string& line, const std::string& expression, int pane) {
     std::vector<std::string> commands = split_outside_quotes(line, 0);
     for (std::string& c : commands) {
         c.erase(0, c.find_first_not_of(" \t"));
         c.erase(c.find_last_not_of(" \t") + 1);
     }
+    std::string* target = nullptr;
     for (std::string& c : commands) {
-        std::vector<std::string> words = split_outside_quotes(c, 1);
-        if (!is_plot_command(words)) continue;
+        if (!is_plot_command(split_outside_quotes(c, 1))) continue;
+        target = &c;
+        if (pane-- <= 0) break;
+    }
+    if (target) {
+        std::vector<std::string> words = split_outside_quotes(*target, 1);
         words.push_back(expression);
-        c = joined(words, " ");
+        *target = joined(words, " ");
         return joined(commands, " ; ");
     }
     if (line.find_first_not_of(" \t") == std::string::npos) return "plot " + expression;

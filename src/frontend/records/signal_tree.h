@@ -65,9 +65,11 @@ enum class SignalView { AsIs, Magnitude, Db, Phase, Real, Imaginary };
 // The expression for vector name of plot short_name (tran1.v(out)); As-is on a complex vector
 // against a scale that is not complex gives the magnitude, as the graph could not show it.
 std::string signal_expression(const SignalPlot& plot, const SignalVector& v, SignalView view);
-// The window's line with the expression added: "plot EXPR" for an empty line, else the first
-// plot command of the line with EXPR put after its last expression, before its keywords.
-std::string signal_add_to_line(const std::string& line, const std::string& expression);
+// The window's line with the expression added: "plot EXPR" for an empty line, else the plot
+// command of pane `pane` (the first plot command for 0; the last one when the line has fewer)
+// with EXPR put after its words.
+std::string signal_add_to_line(const std::string& line, const std::string& expression,
+                               int pane = 0);
 // The line with every occurrence of expression taken out of its plot commands; "" when nothing
 // would be left to draw.
 std::string signal_remove_from_line(const std::string& line, const std::string& expression);

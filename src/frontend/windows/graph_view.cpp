@@ -256,7 +256,9 @@ void GraphView::dropEvent(QDropEvent* e) {
     }
     e->acceptProposedAction();
     const std::string expressions = e->mimeData()->data(type).toStdString();
-    // The drag's source waits for the drop to end: the line runs after it.
-    QTimer::singleShot(0, this,
-                       [this, expressions] { app_.add_expressions(record_, expressions); });
+    // Into the pane it was dropped on. The drag's source waits for the drop to end: the line
+    // runs after it.
+    const int pane = pane_at(e->position().toPoint()).pane;
+    QTimer::singleShot(
+        0, this, [this, expressions, pane] { app_.add_expressions(record_, expressions, pane); });
 }

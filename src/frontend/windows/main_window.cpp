@@ -177,9 +177,9 @@ void MainWindow::build_signal_dock() {
     });
 }
 
-void MainWindow::add_expressions(WindowRecord& record, const std::string& expressions) {
+void MainWindow::add_expressions(WindowRecord& record, const std::string& expressions, int pane) {
     if (expressions.find_first_not_of(" \t") == std::string::npos) return;
-    const std::string line = signal_add_to_line(record.command, expressions);
+    const std::string line = signal_add_to_line(record.command, expressions, pane);
     if (!line.empty()) store_command(record, line);
 }
 

@@ -192,8 +192,8 @@ class MainWindow : public QMainWindow, public AppContext {
     void toggle_signals();
     SignalDock* signal_dock() const { return signals_; }
     // Expressions from the browser (a double click, a drop on record's graph) added to record's
-    // line, as a plot line of its own when the window has none.
-    void add_expressions(WindowRecord& record, const std::string& expressions);
+    // line (to the plot command of pane `pane`), as a plot line of its own when it has none.
+    void add_expressions(WindowRecord& record, const std::string& expressions, int pane = 0);
     // A line typed in the console: run as typed input, its output to the pane; a line of plot
     // commands goes to the current window as the Command dialog gives it.
     void run_console_line(const std::string& line);

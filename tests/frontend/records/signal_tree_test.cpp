@@ -138,6 +138,14 @@ TEST(SignalLine, AddAndRemoveExpressions) {
         EXPECT_EQ(signal_remove_from_line(added, c.add), c.removed);
     }
     EXPECT_EQ(signal_remove_from_line("plot a xlog", "a"), "");
+    // A drop on a pane adds to that pane's plot command; past the last pane, to the last one.
+    const std::string panes = "set x = 1 ; plot db(v(out)) ; plot ph(v(out))";
+    EXPECT_EQ(signal_add_to_line(panes, "v(in)", 0),
+              "set x = 1 ; plot db(v(out)) v(in) ; plot ph(v(out))");
+    EXPECT_EQ(signal_add_to_line(panes, "v(in)", 1),
+              "set x = 1 ; plot db(v(out)) ; plot ph(v(out)) v(in)");
+    EXPECT_EQ(signal_add_to_line(panes, "v(in)", 5),
+              "set x = 1 ; plot db(v(out)) ; plot ph(v(out)) v(in)");
 }
 
 // The tree of a file whose values are still in it (made on first read) reads none of them.
