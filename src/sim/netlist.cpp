@@ -172,7 +172,7 @@ void CardReader::run(const std::vector<Card>& cards) {
             out_->fours.push_back(four_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));
         } else if (w == ".sens") {
-            out_->analyses.push_back(sens_card(c));
+            out_->analyses.push_back(sens_card(c, &out_->warnings));
         } else if (w == ".noise" || w == ".tf") {
             out_->analyses.push_back(small_signal_card(
                 c, [&](const std::string& tok) { return value_of(tok, globals_, c.at, w); }));

@@ -181,7 +181,7 @@ AnalysisCard dc_card(const Card& c, const std::function<double(const std::string
     return a;
 }
 
-AnalysisCard sens_card(const Card& c) {
+AnalysisCard sens_card(const Card& c, std::vector<std::string>* warnings) {
     const std::vector<std::string>& t = c.tok;
     auto fail = [&](const std::string& what) { throw SimError{where(c.at) + what}; };
     AnalysisCard a;
@@ -199,9 +199,13 @@ AnalysisCard sens_card(const Card& c) {
         if (k < t.size() && t[k] != ")") a.ref_node = t[k] == "gnd" ? "0" : t[k], ++k;
     }
     if (k >= t.size() || t[k] != ")") fail("missing ')' in '.sens'");
-    // Only DC sensitivities are computed; a card asking for AC ones gets those.
+    // Only DC sensitivities are computed: a card asking for AC ones gets those, and is told.
     if (++k < t.size() && t[k] == "dc") ++k;
-    if (k < t.size()) fail("extra value '" + t[k] + "' in '.sens' (DC sensitivities only)");
+    if (k < t.size()) {
+        warnings->push_back("Warning: " + c.at.file_name() + ":" + std::to_string(c.at.line) +
+                            ": '.sens' computes DC sensitivities only: '" + t[k] +
+                            "' and what follows ignored");
+    }
     return a;
 }
 

@@ -112,7 +112,7 @@ FourSpec four_card(const Card& c, const std::function<double(const std::string&)
 // A .dc card: one or two sweeps, each a source, a parameter or the temperature.
 AnalysisCard dc_card(const Card& c, const std::function<double(const std::string&)>& number);
 // A .sens card: the DC output v(NODE), v(NODE,REF) or i(SOURCE).
-AnalysisCard sens_card(const Card& c);
+AnalysisCard sens_card(const Card& c, std::vector<std::string>* warnings);
 // A .noise or .tf card; number evaluates a value word.
 AnalysisCard small_signal_card(const Card& c,
                                const std::function<double(const std::string&)>& number);

@@ -206,8 +206,6 @@ TEST(SimSensitivity, DividerAndBridgeAgainstClosedForms) {
         {"t\nV1 a 0 1\nR1 a 0 1k\n.sens v(b)\n", "Error: test.cir:4: unknown node 'b' in '.sens'"},
         {"t\nV1 a 0 1\nR1 a 0 1k\n.sens i(R1)\n",
          "Error: test.cir:4: no voltage source 'r1' for the current in '.sens'"},
-        {"t\nV1 a 0 1\nR1 a 0 1k\n.sens v(a) ac dec 10 1 1k\n",
-         "Error: test.cir:4: extra value 'ac' in '.sens' (DC sensitivities only)"},
         {"t\nV1 a 0 1\nR1 a 0 1k\n.sens a\n",
          "Error: test.cir:4: missing output 'v(NODE)' or 'i(SOURCE)' in '.sens'"},
     };
@@ -215,6 +213,13 @@ TEST(SimSensitivity, DividerAndBridgeAgainstClosedForms) {
         SCOPED_TRACE(netlist);
         EXPECT_EQ(simulate(netlist).error, message);
     }
+    // AC sensitivities, as other simulators take them: the DC ones, and a word that they are.
+    test::SimOut s = simulate("t\nV1 a 0 1\nR1 a b 1k\nR2 b 0 1k\n.sens v(b) ac dec 10 1 1k\n");
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.warnings, std::vector<std::string>{"Warning: test.cir:5: '.sens' computes DC "
+                                                   "sensitivities only: 'ac' and what follows "
+                                                   "ignored"});
+    EXPECT_NEAR(real_at(s.plots[0], 0, "v1"), 0.5, 1e-12);
 }
 
 }  // namespace

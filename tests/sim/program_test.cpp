@@ -651,7 +651,8 @@ TEST_F(KorvaProgram, NoiseTransferFunctionAndSensitivityResultsLoad) {
     v = marvik({(dir_ / "s.raw").string(), "-c", "display", "-c", "print r1_norm"});
     EXPECT_EQ(v.err.find("rror"), std::string::npos) << v.err;
     EXPECT_NE(v.out.find("(Sensitivity Analysis)"), std::string::npos) << v.out;
-    EXPECT_NE(v.out.find("r1_norm             : voltage, real, 1 long"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("r1_norm             : voltage, real, 1 long"), std::string::npos)
+        << v.out;
     // -V R2 / (R1 + R2)^2 per percent of R1: -3.75 mV.
     EXPECT_NE(v.out.find("r1_norm = -3.750"), std::string::npos) << v.out;
 }
