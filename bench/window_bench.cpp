@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -49,7 +51,8 @@ long resident_kb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// One plot window of 1049 x 787 showing v(1) of a fresh transient of `points` points.
+// One plot window of 1049 x 787 showing a line on v(1) of a fresh transient of `points`
+// points; first_ms: from the line stored to its first picture.
 struct Bench {
     Session session;
     NullInteraction ui;
@@ -57,7 +60,9 @@ struct Bench {
     PlotWindow* window = nullptr;
     GraphView* view = nullptr;
 
-    explicit Bench(int points) {
+    double first_ms = 0;
+
+    explicit Bench(int points, const char* line = "plot v(1)") {
         main.start_interpreter();
         session.vec.reloading = true;
         plot_register(session, bench::make_noisy_transient(points, 2));
@@ -65,10 +70,57 @@ struct Bench {
         window = main.plot_windows().back();
         window->resize(1049, 787);
         QApplication::processEvents();
-        main.store_command(window->record(), "plot v(1)");
+        first_ms = now_ms();
+        main.store_command(window->record(), line);
+        first_ms = now_ms() - first_ms;
         view = window->view();
     }
 };
+
+void send_key(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A wheel notch at the view's middle, a second after the one before (a step of its own).
+void send_wheel(GraphView* v, int delta, quint64* ms) {
+    const QPoint at(v->width() / 2, v->height() / 2);
+    QWheelEvent e(QPointF(at), QPointF(v->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    *ms += 1000;
+    e.setTimestamp(*ms);
+    QApplication::sendEvent(v, &e);
+}
+
+// The repaints of one window as the view changes: a band zoom from the whole graph, a pan
+// of the zoomed view and a wheel notch, each the best of kRepeat, and the line runs they took.
+void view_repaints(int points, const char* line) {
+    Bench b(points, line);
+    WindowRecord& r = b.window->record();
+    GraphWindow& g = r.graph;
+    const long runs = r.line_runs;
+    const double zoom = best_of(
+        kRepeat,
+        [&] {
+            g.zoomed = false;
+            b.main.repaint(r);
+        },
+        [&] { b.main.zoom(*b.view, QPoint(300, 200), QPoint(700, 600)); });
+    int side = 0;
+    const double pan =
+        best_of(kRepeat, [&] { send_key(b.view, ++side % 2 ? Qt::Key_Right : Qt::Key_Left); });
+    quint64 ms = 0;
+    int notch = 0;
+    const double wheel =
+        best_of(kRepeat, [&] { send_wheel(b.view, ++notch % 2 ? 120 : -120, &ms); });
+    std::printf(
+        "  %11d points %-16s first picture %8.1f ms, zoom %7.2f ms, pan %7.2f ms, "
+        "wheel %7.2f ms, line runs after the first %ld%s\n",
+        points, line, b.first_ms, zoom, pan, wheel, r.line_runs - runs,
+        g.zoomed ? "" : "  (not zoomed)");
+}
 
 // The repaint a band from (300, 200) to (700, 600) starts, from the whole graph each time.
 double zoom_repaint(int points) {
@@ -170,6 +222,17 @@ int main(int argc, char** argv) {
     std::printf("repaint after a zoom, 1049 x 787 plot window (best of %d)\n", kRepeat);
     std::printf("  1,000,000 points   %8.1f ms   (target under 30 ms)\n", zoom_repaint(1000000));
     std::printf("  10,000,000 points  %8.1f ms   (target under 300 ms)\n", zoom_repaint(10000000));
+    std::printf(
+        "repaints as the view changes (best of %d; target under 16 ms at 100,000,000 "
+        "points on linear axes)\n",
+        kRepeat);
+    view_repaints(10000000, "plot v(1)");
+    if (!std::getenv("WINDOW_BENCH_NO_100M")) view_repaints(100000000, "plot v(1)");
+    // Log axes and charts keep the walk over every point (time starts at 0: its log axis
+    // begins at the first positive time).
+    view_repaints(10000000, "plot v(1) xlog");
+    view_repaints(10000000, "plot v(1) polar");
+    view_repaints(10000000, "plot v(1) smith");
 
     std::printf("expose and band move (best of 20; target under 5 ms, no line runs)\n");
     for (int points : {1000000, 10000000}) {

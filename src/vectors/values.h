@@ -23,8 +23,8 @@ template <class T>
 using ValueMaker = std::function<MakeResult(std::vector<T>& out, std::size_t count)>;
 
 // What may be computed from a block's values and kept with them, one slot each.
-enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1 };
-constexpr std::size_t kDerivedSlots = 2;
+enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1, Range = 2, PositiveRange = 3 };
+constexpr std::size_t kDerivedSlots = 4;
 
 template <class T>
 class VecValues {

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "vectors/vectors.h"
 
 namespace {
+
+// Vectors at least this long keep their range with their values.
+constexpr std::size_t kKeptRange = 4096;
 
 bool safe_int(double v, long long* out) {
     if (!std::isfinite(v) || std::fabs(v) > 9e18) return false;
@@ -65,8 +69,21 @@ MinMax minmax_of(int n, bool log, Value value) {
 
 MinMax vec_minmax(const Vector& v, bool real, bool log) {
     if (v.is_real()) {
-        const double* data = v.real_data.data();
-        return minmax_of(v.length(), log, [data](int j) { return data[j]; });
+        auto scan = [log](const std::vector<double>& values) {
+            const double* data = values.data();
+            return minmax_of(static_cast<int>(values.size()), log,
+                             [data](int j) { return data[j]; });
+        };
+        // Each repaint of a long curve asks again: the answer is kept with the values.
+        if (v.real_data.known_size() >= kKeptRange) {
+            std::shared_ptr<const MinMax> kept =
+                v.real_data.derived<MinMax>(log ? DerivedSlot::PositiveRange : DerivedSlot::Range,
+                                            [&scan](const std::vector<double>& values) {
+                                                return std::make_shared<const MinMax>(scan(values));
+                                            });
+            if (kept) return *kept;
+        }
+        return scan(v.real_data.values());
     }
     const Complex* data = v.complex_data.data();
     if (real) return minmax_of(v.length(), log, [data](int j) { return data[j].re; });

@@ -27,6 +27,24 @@ TEST(VecRange, MinMax) {
     EXPECT_EQ(vec_minmax(*empty, true).high, -HUGE_VAL);
 }
 
+// A long vector keeps its range with its values: a copy sharing them gets the same, a change
+// of the values (in place or in a copy) a new one.
+TEST(VecRange, KeptRangeFollowsTheValues) {
+    std::vector<double> values(100000);
+    for (std::size_t i = 0; i < values.size(); i++) values[i] = static_cast<double>(i % 7 + 1);
+    auto v = db_real(values);
+    EXPECT_EQ(vec_minmax(*v, true).high, 7);
+    std::unique_ptr<Vector> copy = vec_dup(v.get());
+    copy->real_data.edit()[500] = 40;
+    EXPECT_EQ(vec_minmax(*copy, true).high, 40);
+    EXPECT_EQ(vec_minmax(*v, true).high, 7);
+    v->real_data.edit()[7] = -5;
+    EXPECT_EQ(vec_minmax(*v, true).low, -5);
+    EXPECT_EQ(vec_minmax(*v, true, true).low, 1);
+    v->real_data.edit()[9] = 0.5;
+    EXPECT_EQ(vec_minmax(*v, true, true).low, 0.5);
+}
+
 // The limits are gathered several values at a time: where the limits lie among the values,
 // lengths that leave a tail, and which of two equal zeros comes first must not change them.
 TEST(VecRange, MinMaxWhereverTheLimitsLie) {
