@@ -336,6 +336,9 @@ void gr_curve_begin(Session& s, Vector& v) {
     const std::string& chars = s.gr.point_chars;
     bool points = g->plot_type == PlotType::Points;
     int& style = s.gr.linestyle_counter;
+    // A ghost takes the light pen and leaves the counters to the curves it stands under.
+    const bool ghost = s.gr.curve_counter < g->ghost_curves;
+    const int kept_style = style, kept_color = color;
     if (points) {
         if (style >= 1 && static_cast<std::size_t>(style - 1) < chars.size())
             style++;
@@ -345,12 +348,17 @@ void gr_curve_begin(Session& s, Vector& v) {
         if (++style == styles) style = 2;
     }
     v.color_index = curve_color(s, *g, color, colors);
+    if (ghost) v.color_index = kGhostColor;
 
     if (points) {
         std::size_t at = static_cast<std::size_t>(style - 2);
         v.line_style = at < chars.size() ? static_cast<unsigned char>(chars[at]) : 'o';
     } else {
         v.line_style = style;
+    }
+    if (ghost) {
+        style = kept_style;
+        color = kept_color;
     }
 
     std::unique_ptr<Vector> copy = vec_dup(&v, false);

@@ -221,6 +221,8 @@ struct Graph {
     std::string command_line;
     std::optional<std::string> hardcopy_file;
     ModernGraph modern;
+    // The first curves drawn are this many ghosts: ghost k in a lighter pen of curve k's.
+    int ghost_curves = 0;
     std::unique_ptr<Graph> hash_next;
 };
 
@@ -262,6 +264,8 @@ int gr_device_int(double v);
 // a value that is not a number. Every conversion of a computed double to an integer in the
 // graphics code goes through this or gr_device_int.
 int gr_clamp_int(double v, int low, int high);
+// The colour number classic ghosts are drawn in (a light pen, whatever their partner's).
+constexpr int kGhostColor = 12;
 // One legend entry (index counts from 0) for vector v.
 void gr_legend_entry(Session& s, Graph& graph, int index, const Vector& v);
 // The window record gr_init works with: the front end's current one, else the session's own.

@@ -61,4 +61,9 @@ struct GraphState {
     bool curve_pyramid = true;
     // Set by the plot command for the modern layout of the next graph.
     ModernRequest modern_request;
+    // Set by a front end around a window's line: the plot command draws the same expressions
+    // evaluated on this plot (short name) first, as lighter ghosts under the curves, their
+    // legends followed by " (ghost_label)". Empty: no ghosts.
+    std::string ghost_plot;
+    std::string ghost_label;
 };

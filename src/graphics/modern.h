@@ -60,6 +60,8 @@ ModernSizes gr_modern_sizes(double scale, double text = 1.0);
 // one times scale.
 StylePen gr_modern_curve_pen(int n, double scale = 1.0);
 MarkShape gr_modern_curve_mark(int n);
+// The pen of curve k of graph g: a ghost's is its partner's pen lightened.
+StylePen gr_modern_ghost_pen(const Graph& g, int k, double scale = 1.0);
 
 // True when "graphstyle" is set to "modern".
 bool gr_modern_wanted(Session& s);

@@ -98,6 +98,10 @@ std::vector<std::string> gr_modern_legend_texts(const Graph& g) {
 
 namespace {
 
+// The curve whose pen curve k draws with: a ghost its partner's, the others as if there were
+// no ghosts.
+int partner(const Graph& g, int k) { return k < g.ghost_curves ? k : k - g.ghost_curves; }
+
 void set_viewport(Graph& g, double left, double bottom, double right, double top) {
     Viewport& vp = g.viewport;
     vp.x_offset = gr_clamp_int(left, 0, g.absolute.width);
@@ -268,7 +272,7 @@ void draw_grid_lines(ModernCanvas& c, const Graph& g) {
 std::uint32_t axis_colour(const Graph& g, int axis) {
     int k = 0;
     for (auto it = g.curves.rbegin(); it != g.curves.rend(); ++it, ++k)
-        if (it->y_axis == axis) return gr_modern_curve_pen(k).rgb;
+        if (it->y_axis == axis) return gr_modern_ghost_pen(g, k).rgb;
     return kModernTextRgb;
 }
 
@@ -343,7 +347,7 @@ void draw_pieces(ModernCanvas& c, const Graph& g) {
     int pen_of = -2;
     for (const ModernPiece& p : g.modern.pieces) {
         if (p.curve != pen_of) {
-            c.pen(gr_modern_curve_pen(p.curve, sz.scale));
+            c.pen(gr_modern_ghost_pen(g, p.curve, sz.scale));
             pen_of = p.curve;
         }
         std::size_t n = p.xy.size() / 2;
@@ -356,7 +360,8 @@ void draw_pieces(ModernCanvas& c, const Graph& g) {
                 break;
             case ModernPiece::Kind::Marks:
                 for (std::size_t i = 0; i < n; i++)
-                    c.mark(p.xy[2 * i], p.xy[2 * i + 1], gr_modern_curve_mark(p.curve), sz.mark);
+                    c.mark(p.xy[2 * i], p.xy[2 * i + 1], gr_modern_curve_mark(partner(g, p.curve)),
+                           sz.mark);
                 break;
         }
     }
@@ -377,10 +382,10 @@ void draw_legend(ModernCanvas& c, const Graph& g, const LegendPlace& at) {
     for (std::size_t k = 0; k < texts.size(); k++) {
         double y = at.y + h - sz.legend_pad - line_h * (k + 0.5);
         double x = at.x + sz.legend_pad / a;
-        c.pen(gr_modern_curve_pen(static_cast<int>(k), sz.scale));
+        c.pen(gr_modern_ghost_pen(g, static_cast<int>(k), sz.scale));
         if (marks)
-            c.mark(x + sz.legend_sample / a / 2, y, gr_modern_curve_mark(static_cast<int>(k)),
-                   sz.mark);
+            c.mark(x + sz.legend_sample / a / 2, y,
+                   gr_modern_curve_mark(partner(g, static_cast<int>(k))), sz.mark);
         else
             c.line(x, y, x + sz.legend_sample / a, y);
         c.text(texts[k], x + (sz.legend_sample + sz.legend_pad) / a, y, t);
@@ -397,6 +402,18 @@ void size_legend(ModernCanvas& c, Graph& g) {
 }
 
 }  // namespace
+
+StylePen gr_modern_ghost_pen(const Graph& g, int k, double scale) {
+    StylePen pen = gr_modern_curve_pen(partner(g, k), scale);
+    if (k >= g.ghost_curves) return pen;
+    // Two thirds of the way to white.
+    auto lighter = [](std::uint32_t c, int shift) {
+        const std::uint32_t v = (c >> shift) & 0xff;
+        return (v + (0xff - v) * 2 / 3) << shift;
+    };
+    pen.rgb = lighter(pen.rgb, 16) | lighter(pen.rgb, 8) | lighter(pen.rgb, 0);
+    return pen;
+}
 
 void gr_modern_layout(Session& s, Graph& g) {
     const ModernRequest& req = s.gr.modern_request;

@@ -711,6 +711,57 @@ namespace {
 // The plot a curve's data come from: the plot of a loaded or assigned vector; for a result
 // computed in the command (placed in the current plot while it lives), the plot of its scale,
 // which the computation carries over from its operands.
+// Says nothing: the ghosts of a comparison are drawn when they can be, and missed quietly.
+class MuteSink : public OutputSink {
+  public:
+    void report(OutKind, std::string_view) override {}
+    void message_box(std::string_view) override {}
+    void show_listing(std::string_view, bool) override {}
+    std::optional<std::string> prompt(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+};
+
+// The expressions evaluated again on the session's ghost plot, one vector for each of list
+// (on their own scales); empty when there is no such plot, it is the current one, or any
+// expression fails there or comes out otherwise than on the current plot. roots keeps what
+// the values may point into until the graph is drawn.
+std::vector<Vector*> ghost_vectors(Session& s, const WordList& words,
+                                   const std::vector<Vector*>& list, ParseNodePtr* roots) {
+    if (s.gr.ghost_plot.empty()) return {};
+    Plot* ghost = nullptr;
+    for (const std::unique_ptr<Plot>& p : s.vec.plot_list)
+        if (p->short_name == s.gr.ghost_plot) ghost = p.get();
+    Plot* current = s.vec.current_plot;
+    if (!ghost || ghost == current) return {};
+    MuteSink mute;
+    OutputSink* sink = s.out.sink;
+    PaintFlags* flags = s.out.flags;
+    const int failures = s.out.failures;
+    s.out.sink = &mute;
+    s.out.flags = nullptr;
+    s.vec.current_plot = ghost;
+    // Parsed again: names are looked up as they are parsed, here on the ghost plot.
+    std::vector<Vector*> out;
+    std::map<const ParseNode*, std::string> labels;
+    std::map<const Vector*, std::string> unused;
+    *roots = parse_labelled(s, words, &labels);
+    bool ok =
+        *roots && evaluate_all(s, roots->get(), &out, labels, &unused) && check_and_split(s, &out);
+    s.vec.current_plot = current;
+    s.out.sink = sink;
+    s.out.flags = flags;
+    s.out.failures = failures;
+    if (!ok || out.size() != list.size()) return {};
+    for (std::size_t i = 0; i < out.size(); i++) {
+        Vector* v = out[i];
+        // A name that reached past the ghost plot (tran1.v(1), a constant) is no ghost.
+        if (v->plot == current || v == list[i] || v->length() == 0) return {};
+        if (!v->scale) v->scale = (v->plot && v->plot->scale) ? v->plot->scale : v;
+    }
+    return out;
+}
+
 const Plot* source_plot(Session& s, const Vector& v) {
     if (v.flags & FLAG_PERMANENT || !v.scale) return v.plot ? v.plot : s.vec.current_plot;
     if (v.scale->plot && v.scale->plot != s.vec.constants_plot) return v.scale->plot;
@@ -744,8 +795,10 @@ int plot_command(Session& s, const WordList& args) {
     }
     for (Vector* v : list)
         if (!v->scale) v->scale = (v->plot && v->plot->scale) ? v->plot->scale : v;
-
+    ParseNodePtr ghost_roots;
     PlotDraw d;
+    d.ghosts = ghost_vectors(s, words, list, &ghost_roots);
+    d.ghost_label = s.gr.ghost_label;
     d.list = std::move(list);
     d.labelled = std::move(labelled);
     d.grid_given = k.grid_given;
@@ -764,6 +817,7 @@ int plot_command(Session& s, const WordList& args) {
 int plot_draw(Session& s, PlotDraw& d) {
     PlotSettings& saved = s.gr.plot_settings;
     std::vector<Vector*>& list = d.list;
+    std::vector<Vector*>& ghosts = d.ghosts;
     if (!d.grid_given) saved.grid_type = grid_from_vectors(list);
     if (!d.plot_given) {
         saved.plot_type = PlotType::Lines;
@@ -789,8 +843,13 @@ int plot_draw(Session& s, PlotDraw& d) {
     l.one_value = pole_zero || l.grid == GridType::Polar || l.grid == GridType::Smith;
     fit_lengths(s, list);
     AxisSplit split = split_axes(s, list, l);
-    MinMax y = y_limits(s, split.on ? split.left : list, l);
-    MinMax x = x_limits(s, list, l);
+    // Ghosts share the limits with the curves; with two y axes there are none.
+    if (split.on || l.one_value) ghosts.clear();
+    fit_lengths(s, ghosts);
+    std::vector<Vector*> limited = ghosts;
+    limited.insert(limited.end(), list.begin(), list.end());
+    MinMax y = y_limits(s, split.on ? split.left : limited, l);
+    MinMax x = x_limits(s, limited, l);
     if (!settle_empty(s, x, l.xlog, 'X') || !settle_empty(s, y, l.ylog, 'Y')) return 0;
     const bool modern = gr_modern_wanted(s);
     tidy(x, y, l.grid, !modern);
@@ -831,6 +890,18 @@ int plot_draw(Session& s, PlotDraw& d) {
     if (!g || !g->grid.valid) {
         if (g && g->modern.on) gr_modern_finish(s, *g);
         return 0;
+    }
+    g->ghost_curves = static_cast<int>(ghosts.size());
+    for (std::size_t i = 0; i < ghosts.size(); i++) {
+        std::size_t before = g->curves.size();
+        plotcurve(s, ghosts[i], ghosts[i]->scale);
+        if (g->curves.size() == before) continue;
+        auto label = d.labelled.find(list[i]);
+        std::string name = label != d.labelled.end() ? label->second : list[i]->name;
+        // An expression's name keeps the blanks typed around it.
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        g->curves.front().label = name + " (" + d.ghost_label + ")";
     }
     for (Vector* v : list) {
         std::size_t before = g->curves.size();

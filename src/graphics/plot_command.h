@@ -35,6 +35,9 @@ struct PlotDraw {
     bool source_given = false;
     std::optional<std::string> source_title;
     std::optional<std::string> source_name;
+    // Drawn first, as lighter ghosts of list's curves (one each), labelled " (ghost_label)".
+    std::vector<Vector*> ghosts;
+    std::string ghost_label;
 };
 // Limits, grid and curves of d's vectors; 1 when a graph was drawn.
 int plot_draw(Session& s, PlotDraw& d);
@@ -56,6 +59,8 @@ struct PlotReplay {
     std::string command_line;
     std::optional<std::string> source_title;
     std::optional<std::string> source_name;
+    std::vector<Curve> ghosts;  // on the scales too
+    std::string ghost_label;
     // The database as it stood (VecState::changes) and the plot that was current.
     std::uint64_t changes = 0;
     std::uint64_t plot_serial = 0;

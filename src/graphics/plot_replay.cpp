@@ -31,7 +31,7 @@ std::shared_ptr<PlotReplay> plot_keep(Session& s, const PlotDraw& d) {
     r->plot_given = d.plot_given;
     r->command_line = d.command_line;
     std::map<const Vector*, int> scales;
-    for (const Vector* v : d.list) {
+    auto kept = [&](const Vector* v) {
         PlotReplay::Curve c;
         c.vector = loose_copy(*v);
         if (v->scale && v->scale != v) {
@@ -41,8 +41,11 @@ std::shared_ptr<PlotReplay> plot_keep(Session& s, const PlotDraw& d) {
         }
         auto label = d.labelled.find(v);
         if (label != d.labelled.end()) c.label = label->second;
-        r->curves.push_back(std::move(c));
-    }
+        return c;
+    };
+    for (const Vector* v : d.list) r->curves.push_back(kept(v));
+    for (const Vector* v : d.ghosts) r->ghosts.push_back(kept(v));
+    r->ghost_label = d.ghost_label;
     r->changes = s.vec.changes;
     r->plot_serial = s.vec.current_plot ? s.vec.current_plot->serial : 0;
     return r;
@@ -65,13 +68,16 @@ int plot_replay(Session& s, const PlotReplay& r) {
     std::vector<std::unique_ptr<Vector>> scales, curves;
     for (const std::unique_ptr<Vector>& sc : r.scales) scales.push_back(loose_copy(*sc));
     PlotDraw d;
-    for (const PlotReplay::Curve& c : r.curves) {
+    auto copy = [&](const PlotReplay::Curve& c, std::vector<Vector*>& into) {
         std::unique_ptr<Vector> v = loose_copy(*c.vector);
         v->scale = c.scale < 0 ? v.get() : scales[static_cast<std::size_t>(c.scale)].get();
         if (c.label) d.labelled[v.get()] = *c.label;
-        d.list.push_back(v.get());
+        into.push_back(v.get());
         curves.push_back(std::move(v));
-    }
+    };
+    for (const PlotReplay::Curve& c : r.curves) copy(c, d.list);
+    for (const PlotReplay::Curve& c : r.ghosts) copy(c, d.ghosts);
+    d.ghost_label = r.ghost_label;
     d.grid_given = r.grid_given;
     d.plot_given = r.plot_given;
     d.command_line = r.command_line;

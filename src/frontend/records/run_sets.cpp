@@ -229,3 +229,56 @@ void run_history_forget(RunHistory& h, const Session& s) {
                    runs.end());
     }
 }
+
+RunRecord run_record_of_load(const Session& s, std::uint64_t serial_before, std::string time) {
+    RunRecord run;
+    run.time = std::move(time);
+    // The list holds the newest plot first.
+    for (auto it = s.vec.plot_list.rbegin(); it != s.vec.plot_list.rend(); ++it) {
+        if ((*it)->serial <= serial_before) continue;
+        run.plots.push_back((*it)->short_name);
+        run.serials.push_back((*it)->serial);
+    }
+    return run;
+}
+
+namespace {
+
+// The place of the serial among the run's plots of kind, or -1.
+int place_of_kind(const RunRecord& r, const std::string& kind, std::uint64_t serial) {
+    int k = 0;
+    for (std::size_t i = 0; i < r.plots.size() && i < r.serials.size(); i++) {
+        if (kind_of(r.plots[i]) != kind) continue;
+        if (r.serials[i] == serial) return k;
+        k++;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<GhostChoice> run_ghost_of(const RunHistory& h, const Plot& shown) {
+    const std::string kind = kind_of(shown.short_name);
+    for (const auto& [file, runs] : h.files) {
+        for (std::size_t n = 0; n < runs.size(); n++) {
+            const int place = place_of_kind(runs[n], kind, shown.serial);
+            if (place < 0) continue;
+            if (n == 0) return std::nullopt;
+            const RunRecord& before = runs[n - 1];
+            int k = 0;
+            for (std::size_t i = 0; i < before.plots.size(); i++) {
+                if (kind_of(before.plots[i]) != kind) continue;
+                if (k++ == place)
+                    return GhostChoice{before.plots[i], "Run " + std::to_string(before.number)};
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+const RunSet* run_set_of(const std::vector<RunSet>& sets, const std::string& plot) {
+    for (const RunSet& set : sets)
+        if (std::find(set.plots.begin(), set.plots.end(), plot) != set.plots.end()) return &set;
+    return nullptr;
+}

@@ -75,6 +75,20 @@ std::string run_history_drop(RunHistory& h, const std::string& file, int number)
 std::vector<std::string> run_history_set_cap(RunHistory& h, int cap);
 // The run before the newest one of file, or null.
 const RunRecord* run_history_previous(const RunHistory& h, const std::string& file);
+// The run a load just made: the plots linked since the serial was serial_before, oldest first.
+RunRecord run_record_of_load(const Session& s, std::uint64_t serial_before, std::string time);
+// What a window comparing with the previous run draws as ghosts under the plot it shows: the
+// plot at the same place among the plots of the same kind (tran, ac, ...) of the run before
+// the one holding shown, and "Run N" for its legends. Nothing when shown is in no run or its
+// run is the first one kept.
+struct GhostChoice {
+    std::string plot;
+    std::string label;
+};
+std::optional<GhostChoice> run_ghost_of(const RunHistory& h, const Plot& shown);
+// The stepped run a plot is a step of, or null.
+const RunSet* run_set_of(const std::vector<RunSet>& sets, const std::string& plot);
+
 // Forgets plots the database no longer has (destroyed by the user): a run left without plots
 // leaves the history.
 void run_history_forget(RunHistory& h, const Session& s);

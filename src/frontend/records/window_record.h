@@ -46,6 +46,8 @@ struct WindowRecord : WinListNode {
     // A line of several plot commands draws one pane each (see panes.h): the graph records of
     // the panes below the first, whose record is graph.
     std::vector<GraphWindow> extra_panes;
+    // The window draws the previous run of the file it shows as ghosts under its curves.
+    bool compare_previous = false;
     // The plot the line drew at its last run, while a later paint may draw it again for another
     // view without running the line: the line is one plot command that said nothing.
     std::shared_ptr<const PlotReplay> kept_plot;

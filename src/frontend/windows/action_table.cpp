@@ -44,6 +44,9 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_plot_dialog(w); }},
     {MenuId::CommandLine, Menu::Plot, "&Command line...", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { action_command_dialog(w); }},
+    // The current window draws the previous run of its file under its curves, lighter.
+    {MenuId::ComparePrevious, Menu::Plot, "Compare with Previous &Run", {}, E::AfterLoad,
+     K::Checkable, -1, [](MainWindow& w) { w.toggle_compare(); }},
     {MenuId::Analysis, Menu::Analysis, "&Analysis...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_analysis_dialog(w); }},
     {MenuId::Fourier, Menu::Analysis, "&Fourier...", {}, E::AfterLoad, K::Plain, -1,
@@ -65,6 +68,8 @@ constexpr ActionEntry kActions[] = {
     // Information in boxes, as well as in the message pane.
     {MenuId::ReportInBoxes, Menu::Options, "Report in Message &Boxes", {}, E::Always, K::Checkable, -1,
      [](MainWindow& w) { w.set_report_in_boxes(!w.report_in_boxes()); }},
+    {MenuId::RunsKept, Menu::Options, "Runs &Kept per File...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { w.choose_runs_kept(); }},
     {MenuId::ShowCoordinates, Menu::Axis, "&Show Coordinates...", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.show_coordinates(); }},
     {MenuId::AxisLimits, Menu::Axis, "A&xis Limits...", {}, E::AfterLoad, K::Plain, -1,
@@ -92,6 +97,8 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { w.tile_all_windows(); }},
     {MenuId::ClosePlotWindows, Menu::Window, "Close &All", {}, E::Always, K::Plain, -1,
      [](MainWindow& w) { w.close_plot_windows(); }},
+    {MenuId::Runs, Menu::Window, "&Runs", {}, E::Always, K::Checkable, -1,
+     [](MainWindow& w) { w.toggle_runs(); }},
     {MenuId::Messages, Menu::Window, "&Messages", {}, E::Always, K::Checkable, -1,
      [](MainWindow& w) { w.toggle_messages(); }},
     {MenuId::Signals, Menu::Window, "&Signals", {}, E::Always, K::Checkable, -1,

@@ -53,6 +53,9 @@ enum class MenuId : int {
     TileWindows = 4201,
     ClosePlotWindows = 4202,
     AddPane = 4121,
+    ComparePrevious = 4122,
+    Runs = 4123,
+    RunsKept = 4124,
 };
 
 enum class Menu { File, Edit, Plot, Analysis, Options, Axis, Window, Help };

@@ -38,6 +38,7 @@ bool DatabaseController::load(const QString& path) {
     WindowSink& sink = window_.lines().sink();
     if (quiet) sink.begin_batch();
     Plot* before = session.vec.current_plot;
+    const std::uint64_t serial_before = session.vec.plot_serials;
     window_.lines().load_file(path.toStdString());
     Plot* loaded = session.vec.current_plot;
     bool overtaken = false;
@@ -60,6 +61,9 @@ bool DatabaseController::load(const QString& path) {
     fill_recent_menu();
     if (reload_bar_) reload_bar_->hide();
     window_.settings_changed();
+    // A run of the file before the windows draw on it (so they can compare it with the run
+    // before); the oldest runs beyond the cap are freed.
+    window_.runs_loaded(absolute, serial_before);
     window_.database_loaded(absolute, *loaded);
     return true;
 }

@@ -143,6 +143,18 @@ void LineRunner::keep_plot(WindowRecord& r, std::uint64_t changes, long long sho
 
 void LineRunner::draw_line(WindowRecord& r, QPaintDevice& target, PainterSurface& surface,
                            bool print, const PlotReplay* kept) {
+    // The ghosts hold for this line only.
+    struct GhostScope {
+        GraphState& gr;
+        ~GhostScope() {
+            gr.ghost_plot.clear();
+            gr.ghost_label.clear();
+        }
+    } ghost_scope{session_.gr};
+    if (std::optional<GhostChoice> g = ghost_of ? ghost_of(r) : std::nullopt) {
+        session_.gr.ghost_plot = g->plot;
+        session_.gr.ghost_label = g->label;
+    }
     QPainter painter(&target);
     const std::vector<std::string> panes = pane_lines(r.command);
     if (panes.empty()) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "frontend/records/run_sets.h"
 #include "frontend/routing/window_sink.h"
 #include "pictures/painter_surface.h"
 #include "util/wordlist.h"
@@ -67,6 +68,10 @@ class LineRunner {
     // Makes the plot the record is bound to current; for a record bound to nothing (never
     // drawn, or its plot destroyed) the most recent plot of its analysis choice.
     void make_plot_current(WindowRecord& record);
+
+    // What a window's line draws as ghosts on the plot made current for it (run_sets.h);
+    // unset or nothing: no ghosts.
+    std::function<std::optional<GhostChoice>(WindowRecord&)> ghost_of;
 
     QFont font() const { return font_; }
     bool font_chosen() const { return font_chosen_; }

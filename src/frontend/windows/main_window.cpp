@@ -29,6 +29,7 @@
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
 #include "frontend/windows/readout_controller.h"
+#include "frontend/windows/runs_dock.h"
 #include "frontend/windows/signal_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "frontend/windows/window_registry.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     lines_->load_waiter = [this](BackgroundLoad& load) { load_bar_->wait(load); };
     build_message_dock();
     build_signal_dock();
+    build_runs_dock();
     cursors_ =
         std::make_unique<CursorController>(session_, this, [this] { return logical_height(); });
     // The cursor table goes under the browser: the two share one column beside the graph, which
@@ -306,6 +308,8 @@ MainWindow::~MainWindow() {
     messages_ = nullptr;
     delete signals_;
     signals_ = nullptr;
+    delete runs_;
+    runs_ = nullptr;
     // The plot windows go with the main window; their records go with the list.
     for (PlotWindow* w : plot_windows()) delete w;
     WindowRecord& main = windows_->main_record();
@@ -337,7 +341,7 @@ void MainWindow::build_menus() {
             menu = menuBar()->addMenu(QString::fromLatin1(menu_title(e.menu)));
             menu->installEventFilter(this);
             // Marks set or unset on a command line since are shown as they are now.
-            if (e.menu == Menu::Options)
+            if (e.menu == Menu::Options || e.menu == Menu::Plot)
                 connect(menu, &QMenu::aboutToShow, this, &MainWindow::sync_checks);
             // The Window menu ends in the list of windows as they are when it opens.
             if (e.menu == Menu::Window) {
@@ -384,6 +388,7 @@ void MainWindow::sync_checks() {
     action(MenuId::ReportInBoxes)->setChecked(report_in_boxes());
     if (messages_) action(MenuId::Messages)->setChecked(messages_->isVisible());
     action(MenuId::ModernGraphStyle)->setChecked(modern_style());
+    action(MenuId::ComparePrevious)->setChecked(current_record().compare_previous);
 }
 
 QAction* MainWindow::action(MenuId id) const {

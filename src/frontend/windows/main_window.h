@@ -29,6 +29,7 @@
 
 class CursorController;
 class SignalDock;
+class RunsDock;
 class DatabaseController;
 class GraphView;
 class LineInterrupter;
@@ -191,6 +192,17 @@ class MainWindow : public QMainWindow, public AppContext {
     // Window > Signals: the signal browser shown or hidden.
     void toggle_signals();
     SignalDock* signal_dock() const { return signals_; }
+    // Window > Runs: the stepped runs and the runs of each file, shown or hidden.
+    void toggle_runs();
+    RunsDock* runs_dock() const { return runs_; }
+    // A load of path made the plots linked after serial_before: a run of that file.
+    void runs_loaded(const QString& path, std::uint64_t serial_before);
+    // Plot > Compare with Previous Run: the current window draws the previous run as ghosts.
+    void toggle_compare();
+    // Options > Runs Kept per File: the cap asked for through the prompt box.
+    void choose_runs_kept();
+    int runs_kept() const;
+    void set_runs_kept(int cap);
     // Expressions from the browser (a double click, a drop on record's graph) added to record's
     // line (to the plot command of pane `pane`), as a plot line of its own when it has none.
     void add_expressions(WindowRecord& record, const std::string& expressions, int pane = 0);
@@ -227,6 +239,7 @@ class MainWindow : public QMainWindow, public AppContext {
     void set_help_mode(bool on);
     void build_message_dock();
     void build_signal_dock();
+    void build_runs_dock();
     // The first load shows the browser; the window grows by its width when it has the default
     // size, so the graph keeps its one-to-one size where the screen has room.
     void offer_signals();
@@ -248,6 +261,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
     SignalDock* signals_ = nullptr;
+    RunsDock* runs_ = nullptr;
     QPointer<HelpWindow> help_;
     QPointer<MeasureDialog> measure_;
     std::map<MenuId, QAction*> actions_;

@@ -178,5 +178,7 @@ bool SignalDock::fill_menu(QMenu& menu, const QTreeWidgetItem* item) {
         on_request_({name, false, false, true});
     });
     add(QStringLiteral("Remove from Window"), SignalView::AsIs, false, true);
+    if (extend_menu)
+        extend_menu(menu, p.short_name, p.vectors[item->data(0, kVectorRole).toInt()].name);
     return true;
 }

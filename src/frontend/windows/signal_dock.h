@@ -37,6 +37,9 @@ class SignalDock : public QDockWidget {
     void follow(Session& s);
     QTreeWidget* tree() const { return tree_; }
     QLineEdit* filter() const { return filter_; }
+    // Called with a vector item's context menu before it shows, its plot's short name and the
+    // vector's name: other parts of the window add their entries.
+    std::function<void(QMenu&, const std::string& plot, const std::string& vector)> extend_menu;
     // The expression of a vector item for a view; "" for a file or plot item.
     std::string expression_of(const QTreeWidgetItem* item, SignalView view) const;
     // The context menu's items for item into menu; false (menu left empty) for a file or plot.

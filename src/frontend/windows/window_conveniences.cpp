@@ -23,6 +23,7 @@
 #include "frontend/windows/main_window.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
+#include "frontend/windows/runs_dock.h"
 #include "frontend/windows/tool_bar.h"
 #include "interp/variables.h"
 #include "session.h"
@@ -161,6 +162,8 @@ void MainWindow::remember_settings() {
         cp_vset(session_, "graphstyle", Variable::make_string("modern"));
     action(MenuId::ModernGraphStyle)->setChecked(modern_style());
     set_report_in_boxes(s->value(QStringLiteral("reportInMessageBoxes"), false).toBool());
+    // Not through set_runs_kept: that writes every setting back, before the rest is read.
+    runs_->set_cap(s->value(QStringLiteral("runsKeptPerFile"), 5).toInt());
     std::vector<std::string> typed;
     for (const QString& line : s->value(QStringLiteral("consoleHistory")).toStringList())
         typed.push_back(line.toStdString());
@@ -184,6 +187,7 @@ void MainWindow::save_settings() {
                 action(MenuId::ReloadAutomatically)->isChecked());
     s->setValue(QStringLiteral("modernGraphStyle"), modern_style());
     s->setValue(QStringLiteral("reportInMessageBoxes"), report_in_boxes());
+    s->setValue(QStringLiteral("runsKeptPerFile"), runs_kept());
     QStringList typed;
     for (const std::string& line : messages_->console()->history().lines())
         typed << QString::fromStdString(line);

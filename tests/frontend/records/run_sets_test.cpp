@@ -160,3 +160,33 @@ TEST(RunHistoryTest, PlotsDestroyedElsewhereAreForgotten) {
 }
 
 }  // namespace
+
+// Three loads of one file of a transient and an AC plot: each load is a run; a window showing
+// the newest run's AC plot compares with the AC plot of the run before.
+TEST(RunHistoryTest, LoadsAreRunsAndTheGhostIsThePreviousRunsPlotOfTheSameKind) {
+    TestSession t;
+    Session& s = t.session;
+    RunHistory h;
+    std::vector<std::vector<Plot*>> loads;
+    for (int run = 0; run < 3; run++) {
+        const std::uint64_t before = s.vec.plot_serials;
+        Plot* tran = add_plot(s, "Transient Analysis", "/d/a.raw");
+        Plot* ac = add_plot(s, "AC Analysis", "/d/a.raw");
+        const RunRecord r = run_record_of_load(s, before, "10:0" + std::to_string(run));
+        EXPECT_EQ(r.plots, (std::vector<std::string>{tran->short_name, ac->short_name}));
+        EXPECT_TRUE(run_history_add(h, "/d/a.raw", r).empty());
+        loads.push_back({tran, ac});
+    }
+    EXPECT_FALSE(run_ghost_of(h, *loads[0][1]).has_value());  // the first run has none before
+    const std::optional<GhostChoice> ghost = run_ghost_of(h, *loads[2][1]);
+    ASSERT_TRUE(ghost.has_value());
+    EXPECT_EQ(ghost->plot, loads[1][1]->short_name);
+    EXPECT_EQ(ghost->label, "Run 2");
+    EXPECT_EQ(run_ghost_of(h, *loads[1][0])->plot, loads[0][0]->short_name);
+    // A plot of no run (made by a command) compares with nothing.
+    Plot* other = add_plot(s, "Transient Analysis", "");
+    EXPECT_FALSE(run_ghost_of(h, *other).has_value());
+    // Dropping the middle run makes the first one the previous of the last.
+    EXPECT_NE(run_history_drop(h, "/d/a.raw", 2), "");
+    EXPECT_EQ(run_ghost_of(h, *loads[2][1])->label, "Run 1");
+}
