@@ -45,7 +45,18 @@ struct Section {
         std::vector<double> values;
     };
     std::unique_ptr<ScaleAhead> ahead = std::make_unique<ScaleAhead>();
+    // The points read last for parts of the columns (a writer going through the plot a block
+    // of points at a time asks each column for the same points): at most kRowsBytes.
+    struct Rows {
+        std::mutex lock;
+        std::uint64_t from = 0;
+        std::size_t count = 0;
+        std::vector<char> bytes;
+    };
+    std::unique_ptr<Rows> rows = std::make_unique<Rows>();
 };
+
+constexpr std::size_t kRowsBytes = std::size_t{8} << 20;
 
 double decode(const char* p, bool swap) {
     std::uint64_t bits;
@@ -279,6 +290,58 @@ ValueMaker<T> column_maker(std::shared_ptr<const Section> sec, std::size_t k, st
         };
 }
 
+// Values from .. from + n - 1 of column k into out, read from the file through the section's
+// rows, without making the column.
+template <class T>
+PartReader<T> column_part(std::shared_ptr<const Section> sec, std::size_t k) {
+    return [sec = std::move(sec), k](T* out, std::size_t from, std::size_t n) {
+        if (!sec->file->unchanged()) return false;
+        if (from > sec->points || n > sec->points - from) return false;
+        Section::Rows& rows = *sec->rows;
+        std::lock_guard<std::mutex> lock(rows.lock);
+        const std::size_t at = sec->offsets[k];
+        const std::size_t most = std::max<std::size_t>(1, kRowsBytes / sec->point_bytes);
+        for (std::size_t done = 0; done < n;) {
+            const std::uint64_t p = from + done;
+            if (p < rows.from || p >= rows.from + rows.count) {
+                const std::size_t count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(most, sec->points - p));
+                try {
+                    rows.bytes.resize(count * sec->point_bytes);
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
+                rows.count = 0;
+                const std::size_t want = count * sec->point_bytes;
+                for (std::size_t got = 0; got < want;) {
+                    const ssize_t r =
+                        pread(sec->file->fd(), rows.bytes.data() + got, want - got,
+                              static_cast<off_t>(sec->start + p * sec->point_bytes + got));
+                    if (r <= 0) {
+                        sec->file->mark_changed();
+                        return false;
+                    }
+                    got += static_cast<std::size_t>(r);
+                }
+                rows.from = p;
+                rows.count = count;
+            }
+            const std::size_t first = static_cast<std::size_t>(p - rows.from);
+            const std::size_t take = std::min(n - done, rows.count - first);
+            const char* r = rows.bytes.data() + first * sec->point_bytes + at;
+            for (std::size_t i = 0; i < take; i++, r += sec->point_bytes) {
+                if constexpr (std::is_same_v<T, Complex>)
+                    out[done + i] = Complex{decode(r, sec->swap), decode(r + 8, sec->swap)};
+                else
+                    out[done + i] = decode(r, sec->swap);
+            }
+            done += take;
+        }
+        // What was read must be what the file held at load.
+        return sec->file->unchanged();
+    };
+}
+
 std::shared_ptr<ValueFile> open_again(RawInput& in, const std::string& path) {
     const int fd = fcntl(fileno(in.stream()), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return nullptr;
@@ -329,11 +392,12 @@ bool raw_read_unmade(Session& s, RawInput& in, std::vector<RawColumn>& columns,
         const std::size_t n = static_cast<std::size_t>(sec->points);
         if (columns[k].complex) {
             v->real_data.clear();
-            v->complex_data =
-                VecValues<Complex>::unmade(n, column_maker<Complex>(shared, k, v->name));
+            v->complex_data = VecValues<Complex>::unmade(
+                n, column_maker<Complex>(shared, k, v->name), column_part<Complex>(shared, k));
         } else {
             v->complex_data.clear();
-            v->real_data = VecValues<double>::unmade(n, column_maker<double>(shared, k, v->name));
+            v->real_data = VecValues<double>::unmade(n, column_maker<double>(shared, k, v->name),
+                                                     column_part<double>(shared, k));
         }
     }
     s.vec.value_files.push_back(sec->file);

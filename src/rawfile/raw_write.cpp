@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -160,22 +161,71 @@ void write_entry(Session& s, std::FILE* f, int position, const Vector* v, const 
     out_fprintf(s, f, "\n");
 }
 
+// The values of one vector as the writer reads them, a block of points at a time: straight
+// from its array, or, while they wait unmade in their file, read from there block by block,
+// so that writing a plot never makes its vectors (nor holds more than a block of each).
+class Column {
+  public:
+    explicit Column(const Vector* v) : v_(v), real_(v->is_real()) {
+        parts_ = real_ ? v->real_data.reads_in_parts() : v->complex_data.reads_in_parts();
+        if (parts_) return;
+        if (real_)
+            re_ = v->real_data.data();
+        else
+            cx_ = v->complex_data.data();
+    }
+    bool real() const { return real_; }
+    // Makes points from .. from + n - 1 readable; false when they cannot be had.
+    bool load(std::size_t from, std::size_t n) {
+        if (!parts_) return true;
+        base_ = from;
+        if (real_) {
+            re_block_.resize(n);
+            re_ = re_block_.data();
+            return v_->real_data.read_part(from, n, re_block_.data());
+        }
+        cx_block_.resize(n);
+        cx_ = cx_block_.data();
+        return v_->complex_data.read_part(from, n, cx_block_.data());
+    }
+    double re(std::size_t i) const { return re_[i - base_]; }
+    const Complex& cx(std::size_t i) const { return cx_[i - base_]; }
+
+  private:
+    const Vector* v_;
+    bool real_;
+    bool parts_ = false;
+    std::size_t base_ = 0;  // the point the values pointed to start with
+    const double* re_ = nullptr;
+    const Complex* cx_ = nullptr;
+    std::vector<double> re_block_;
+    std::vector<Complex> cx_block_;
+};
+
+// Points a block holds: about a megabyte of values over all the vectors.
+std::size_t block_points(const std::vector<Column>& cols) {
+    std::size_t bytes = 0;
+    for (const Column& c : cols) bytes += c.real() ? 8 : 16;
+    return std::clamp<std::size_t>((std::size_t{1} << 20) / std::max<std::size_t>(bytes, 1), 64,
+                                   65536);
+}
+
 // One point of text data, formatted straight into the buffer: the index line, one line per
 // vector, and the empty line that ends the point.
-char* text_point(char* p, int j, const std::vector<const Vector*>& vecs, bool real, int prec) {
+char* text_point(char* p, int j, const std::vector<Column>& cols, bool real, int prec) {
     *p++ = ' ';
     p = std::to_chars(p, p + 16, j).ptr;
-    for (const Vector* v : vecs) {
+    for (const Column& v : cols) {
         std::size_t i = static_cast<std::size_t>(j);
         *p++ = '\t';
-        if (v->is_real()) {
-            p = finite_digits(p, p + 96, v->real_data[i], prec);
+        if (v.real()) {
+            p = finite_digits(p, p + 96, v.re(i), prec);
             if (!real) {
                 std::memcpy(p, ",0.0", 4);
                 p += 4;
             }
         } else {
-            const Complex& c = v->complex_data[i];
+            const Complex& c = v.cx(i);
             p = finite_digits(p, p + 96, c.re, prec);
             *p++ = ',';
             p = finite_digits(p, p + 96, c.im, prec);
@@ -188,7 +238,7 @@ char* text_point(char* p, int j, const std::vector<const Vector*>& vecs, bool re
 
 // One point of binary data: each value as little-endian doubles, 16 bytes each in a complex
 // plot (a real vector's imaginary part is 0.0).
-char* binary_point(char* p, int j, const std::vector<const Vector*>& vecs, bool real) {
+char* binary_point(char* p, int j, const std::vector<Column>& cols, bool real) {
     auto put = [&p](double d) {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -197,42 +247,54 @@ char* binary_point(char* p, int j, const std::vector<const Vector*>& vecs, bool 
         p += 8;
     };
     std::size_t i = static_cast<std::size_t>(j);
-    for (const Vector* v : vecs) {
-        if (v->is_real()) {
-            put(v->real_data[i]);
+    for (const Column& v : cols) {
+        if (v.real()) {
+            put(v.re(i));
             if (!real) put(0.0);
         } else {
-            put(v->complex_data[i].re);
-            put(v->complex_data[i].im);
+            put(v.cx(i).re);
+            put(v.cx(i).im);
         }
     }
     return p;
 }
 
-void write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points, bool real,
+// False when values waiting in their file could not be read (it changed since the load).
+bool write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points, bool real,
                 bool binary, int prec) {
     DataBuffer out(f, prec);
     out.text(binary ? "Binary:\n" : "Values:\n", 8);
+    std::vector<Column> cols;
+    cols.reserve(vecs.size());
+    for (const Vector* v : vecs) cols.emplace_back(v);
+    const std::size_t block = block_points(cols);
     // Room for the largest point: every number at kFastPrecision digits, plus the separators.
     std::size_t point_room = 32 + vecs.size() * (2 * 96 + 8);
     bool fast = !binary && prec <= kFastPrecision;
     for (int j = 0; j < points; j++) {
+        const std::size_t at = static_cast<std::size_t>(j);
+        if (at % block == 0) {
+            const std::size_t n = std::min(block, static_cast<std::size_t>(points) - at);
+            for (Column& c : cols) {
+                if (!c.load(at, n)) return false;
+            }
+        }
         if (binary) {
-            out.commit(binary_point(out.reserve(point_room), j, vecs, real));
+            out.commit(binary_point(out.reserve(point_room), j, cols, real));
             continue;
         }
         if (fast) {
-            out.commit(text_point(out.reserve(point_room), j, vecs, real, prec));
+            out.commit(text_point(out.reserve(point_room), j, cols, real, prec));
             continue;
         }
         out.index(j);
-        for (const Vector* v : vecs) {
+        for (const Column& v : cols) {
             std::size_t i = static_cast<std::size_t>(j);
-            double re = v->is_real() ? v->real_data[i] : v->complex_data[i].re;
-            double im = v->is_real() ? 0.0 : v->complex_data[i].im;
+            double re = v.real() ? v.re(i) : v.cx(i).re;
+            double im = v.real() ? 0.0 : v.cx(i).im;
             out.text('\t');
             out.number(re);
-            if (!real && v->is_real()) {
+            if (!real && v.real()) {
                 out.text(",0.0", 4);
             } else if (!real) {
                 out.text(',');
@@ -242,6 +304,7 @@ void write_data(std::FILE* f, const std::vector<const Vector*>& vecs, int points
         }
         out.text('\n');
     }
+    return true;
 }
 
 // The folder part of a path, "." for a bare name.
@@ -307,16 +370,17 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
         return found == values->end() ? v : found->second;
     };
     // A stand-in holds no values: the vector that holds them has the length.
-    int points = scale ? values_of(scale)->length() : 0;
+    int points = scale ? values_of(scale)->readable_length() : 0;
     std::vector<Vector*> vecs;
     std::vector<const Vector*> data;
     bool real = true;
     for (auto it = plot->vectors.rbegin(); it != plot->vectors.rend(); ++it) {
         Vector* v = it->get();
         const Vector* d = values_of(v);
-        if (d->length() != points || d->is_real() != v->is_real()) {
+        const int length = d->readable_length();
+        if (length != points || d->is_real() != v->is_real()) {
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
-                       v->name.c_str(), d->length(), points);
+                       v->name.c_str(), length, points);
             continue;
         }
         if (v->flags & FLAG_COMPLEX) real = false;
@@ -341,7 +405,9 @@ void raw_write_plot(Session& s, RawOutput& out, Plot* plot, bool binary, const R
     for (std::size_t i = 0; i < vecs.size(); i++) {
         write_entry(s, f, static_cast<int>(i), vecs[i], scale, vecs);
     }
-    write_data(f, data, points, real, binary, precision(s));
+    // Values that waited in a file which changed during the write: the file is not put in
+    // place (the change is reported after the command).
+    if (!write_data(f, data, points, real, binary, precision(s)) && out.error == 0) out.error = EIO;
     check_stream(out);
 }
 

@@ -382,8 +382,10 @@ bool eval_root(Session& s, const ParseNode* node, Values& r, bool* rename) {
     r = eval_tree(s, node, false);
     if (!r.ok()) return false;
     *rename = node->has_text && r.vecs.size() == 1 && !expr_debug(s, ExprDebug::Eval);
+    // Values still waiting in a file that is as it was count without being made: a result
+    // used in place (written) may never need them whole.
     for (const Vector* v : r.vecs)
-        if (data_length(v) == 0) {
+        if (v->readable_length() == 0) {
             expr_report_missing(s, *rename ? node->text : v->name, false);
             return false;
         }

@@ -417,7 +417,8 @@ bool valid_node(Session& s, const ParseNode* root) {
             ok = false;
         } else if (node->is_leaf()) {
             const Vector* v = node->value;
-            if (v->length() == 0 && v->name != "list") {
+            // Values still waiting in their file count without being made.
+            if (v->known_length() == 0 && v->name != "list") {
                 expr_report_missing(s, v->name, true);
                 ok = false;
             }

@@ -3,6 +3,7 @@
 // may also start out unmade, knowing only how many values a maker will give it on first read.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -21,6 +22,11 @@ enum class MakeResult { Made, Failed, NoMemory };
 // once per block unless it finds no memory.
 template <class T>
 using ValueMaker = std::function<MakeResult(std::vector<T>& out, std::size_t count)>;
+
+// Reads values from .. from + n - 1 of an unmade block into out without making the block;
+// false when they cannot be had (the file changed). n may be 0, to ask whether they can be.
+template <class T>
+using PartReader = std::function<bool(T* out, std::size_t from, std::size_t n)>;
 
 // What may be computed from a block's values and kept with them, one slot each.
 enum class DerivedSlot : std::size_t { ScaleOrder = 0, MinMax = 1, Range = 2, PositiveRange = 3 };
@@ -48,12 +54,14 @@ class VecValues {
         return *this;
     }
 
-    // An unmade block of count values that maker gives on first read.
-    static VecValues unmade(std::size_t count, ValueMaker<T> maker) {
+    // An unmade block of count values that maker gives on first read; part, when given, reads
+    // a part of them while the block is unmade.
+    static VecValues unmade(std::size_t count, ValueMaker<T> maker, PartReader<T> part = nullptr) {
         VecValues v;
         v.block_ = std::make_shared<Block>();
         v.block_->count = count;
         v.block_->maker = std::move(maker);
+        v.block_->part = std::move(part);
         v.block_->made.store(false, std::memory_order_release);
         return v;
     }
@@ -85,6 +93,22 @@ class VecValues {
     }
     // True while the values wait for their maker.
     bool is_unmade() const { return block_ && !block_->made.load(std::memory_order_acquire); }
+    // True while the values wait for their maker and a part of them can be read without
+    // making them all (read_part).
+    bool reads_in_parts() const { return is_unmade() && block_->part; }
+    // reads_in_parts, and the file they wait in is as it was (read_part would work).
+    bool parts_readable() const { return reads_in_parts() && block_->part(nullptr, 0, 0); }
+    // Values from .. from + n - 1 into out, from the file they wait in while they are unmade
+    // and can be read in parts, else from the values (made first); false when they cannot be
+    // had.
+    bool read_part(std::size_t from, std::size_t n, T* out) const {
+        if (reads_in_parts()) return block_->part(out, from, n);
+        const std::vector<T>& all = values();
+        if (from > all.size() || n > all.size() - from) return false;
+        std::copy(all.begin() + static_cast<std::ptrdiff_t>(from),
+                  all.begin() + static_cast<std::ptrdiff_t>(from + n), out);
+        return true;
+    }
 
     // The values to change in place: a block shared with other copies is copied first, so
     // they keep what they held.
@@ -169,6 +193,7 @@ class VecValues {
     struct Block {
         std::vector<T> values;
         ValueMaker<T> maker;  // null for values that were given, not made
+        PartReader<T> part;   // null where parts cannot be read
         std::size_t count = 0;
         std::atomic<bool> made{true};
         std::mutex lock;

@@ -493,14 +493,15 @@ std::unique_ptr<Plot> plot_to_write(Session& s, Plot* p, const WriteGroup& group
     t->commands = p->commands;
     t->options = p->options;
     t->written = p->written;
-    const int points = group.scale ? group.scale->length() : -1;
+    // Values still in their file are written from there without being made.
+    const int points = group.scale ? group.scale->readable_length() : -1;
     for (Vector* v : group.members) {
         const bool is_scale = group.scale && vec_identical(v, group.scale);
-        if (points >= 0 && !is_scale && v->length() != points) {
+        const int length = v->readable_length();
+        if (points >= 0 && !is_scale && length != points) {
             auto as = written_as.find(v);
             out_errorf(s, s.cp.err_stream, "Warning: %s has %d points, not %d: not written\n",
-                       (as == written_as.end() ? v->name : as->second).c_str(), v->length(),
-                       points);
+                       (as == written_as.end() ? v->name : as->second).c_str(), length, points);
             continue;
         }
         std::unique_ptr<Vector> copy = stand_in(v, values);

@@ -71,6 +71,12 @@ struct Vector {
     int known_length() const {
         return static_cast<int>(is_real() ? real_data.known_size() : complex_data.known_size());
     }
+    // length() without making values that can be read in parts from a file that is as it was
+    // at load (as the rawfile writer reads them).
+    int readable_length() const {
+        const bool parts = is_real() ? real_data.parts_readable() : complex_data.parts_readable();
+        return parts ? known_length() : length();
+    }
 };
 
 struct Plot {

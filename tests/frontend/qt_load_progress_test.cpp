@@ -115,6 +115,8 @@ void LoadProgressTest::quickLoadsLeaveTheStatusBarHidden() {
     // The status bar would take its height from the graph (docks that a load opens beside it
     // take width).
     const int height = app.window->centralWidget()->height();
+    // A load over before the bar's time shows nothing.
+    app.window->load_bar().set_show_after_ms(3600 * 1000);
     bool shown = false;
     app.window->load_bar().on_shown = [&] { shown = true; };
     QVERIFY(app.window->database().load(file));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -220,6 +221,87 @@ TEST_F(UnmadeFile, ValuesNothingElseHoldsAreGivenBackAndMadeAgain) {
     const std::string text = out();
     EXPECT_NE(text.find("5.000000e+00"), std::string::npos) << text;
     EXPECT_NE(text.find("2.250000e+00"), std::string::npos) << text;
+}
+
+// A plot of ten vectors over more points than the writer takes in one block, and more bytes
+// than the reader keeps of the file at once.
+std::string wide_file(int points) {
+    std::string text =
+        "Title: t\nDate: d\nPlotname: Transient Analysis\nFlags: real\n"
+        "No. Variables: 10\nNo. Points: " +
+        std::to_string(points) + "\nVariables:\n";
+    for (int k = 0; k < 10; k++)
+        text += "\t" + std::to_string(k) + "\t" + (k ? "a" + std::to_string(k) : "time") + "\t" +
+                (k ? "voltage" : "time") + "\n";
+    text += "Binary:\n";
+    std::vector<double> values;
+    for (int i = 0; i < points; i++) {
+        values.push_back(i * 1e-9);
+        for (int k = 1; k < 10; k++) values.push_back(std::sin(i * 1e-3 * k) * k + 1e-7 * (i % 7));
+    }
+    return text + little_endian(values);
+}
+
+// Writes with the line given in a session that loads the file eagerly or with its vectors
+// unmade; the bytes written, and whether every vector was still unmade after the write.
+struct Written {
+    std::string bytes;
+    std::string reports;
+    bool unmade = false;
+};
+
+Written write_from(const std::string& file, bool unmade, const char* filetype, const char* names,
+                   void (*change)(const std::string&) = nullptr) {
+    TestSession t;
+    t.session.vec.unmade_min_bytes = unmade ? 0 : UINT64_MAX;
+    t.session.vec.release_below = 1;
+    db_load_file(t.session, file);
+    const Plot* loaded = t.session.vec.current_plot;
+    if (change) change(file);
+    TempDir dir;
+    const std::string out = dir.file("out.raw", "");
+    std::remove(out.c_str());
+    t.sink.clear();
+    const std::string set = std::string("set filetype=") + filetype;
+    const std::string write = "write " + out + " " + names;
+    t.run({set.c_str(), write.c_str()});
+    Written w;
+    w.bytes = read_bytes(out);
+    w.reports = t.sink.reports();
+    w.unmade = true;
+    for (const auto& v : loaded->vectors) w.unmade = w.unmade && v->real_data.is_unmade();
+    return w;
+}
+
+TEST(UnmadeWrite, WritesTheBytesOfTheMadeVectorsWithoutMakingThem) {
+    TempFile file(wide_file(120000));
+    struct Case {
+        const char* filetype;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"binary", ""},
+        {"binary", "a3 a7"},
+        {"ascii", "a2 a9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filetype) + " " + c.names);
+        const Written eager = write_from(file.path(), false, c.filetype, c.names);
+        const Written lazy = write_from(file.path(), true, c.filetype, c.names);
+        ASSERT_GT(eager.bytes.size(), 100000u);
+        EXPECT_TRUE(eager.bytes == lazy.bytes);
+        EXPECT_EQ(lazy.reports, eager.reports);
+        EXPECT_TRUE(lazy.unmade);
+    }
+}
+
+TEST(UnmadeWrite, AFileCutBeforeTheWriteLeavesNoFileBehind) {
+    TempFile file(wide_file(120000));
+    const Written w = write_from(file.path(), true, "binary", "",
+                                 [](const std::string& p) { truncate(p.c_str(), 5000000); });
+    EXPECT_TRUE(w.bytes.empty());
+    EXPECT_NE(w.reports.find("changed on disk since it was loaded"), std::string::npos)
+        << w.reports;
 }
 
 }  // namespace

@@ -10,22 +10,27 @@
 #include <QStatusBar>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "frontend/records/background_load.h"
 #include "frontend/windows/line_interrupter.h"
 
 class LoadBar::Filter : public QObject {
   public:
-    explicit Filter(const QObject* button) : button_(button) {}
-    bool escape = false;
+    Filter(const QObject* button, std::function<void()> on_escape)
+        : button_(button), on_escape_(std::move(on_escape)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return line_holds_back(watched, event, button_, &escape);
+        bool escape = false;
+        const bool held = line_holds_back(watched, event, button_, &escape);
+        if (escape) on_escape_();
+        return held;
     }
 
   private:
     const QObject* button_;
+    std::function<void()> on_escape_;
 };
 
 LoadBar::LoadBar(QMainWindow& window) : QWidget(&window), window_(window) {
@@ -49,10 +54,14 @@ LoadBar::LoadBar(QMainWindow& window) : QWidget(&window), window_(window) {
 void LoadBar::wait(BackgroundLoad& load) {
     QElapsedTimer since;
     since.start();
-    bool cancel = false;
-    auto clicked = connect(cancel_, &QPushButton::clicked, this, [&cancel] { cancel = true; });
+    // The load is told at once: it stops at its next read.
+    auto stop = [this, &load] {
+        load.cancel();
+        cancel_->setEnabled(false);
+    };
+    auto clicked = connect(cancel_, &QPushButton::clicked, this, stop);
     cancel_->setEnabled(true);
-    Filter filter(cancel_);
+    Filter filter(cancel_, stop);
     QCoreApplication::instance()->installEventFilter(&filter);
     bool shown = false;
     while (!load.wait_for(std::chrono::milliseconds(kPollMs))) {
@@ -72,10 +81,6 @@ void LoadBar::wait(BackgroundLoad& load) {
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
         if (shown && on_shown) on_shown();
-        if ((cancel || filter.escape) && !load.cancelled()) {
-            load.cancel();
-            cancel_->setEnabled(false);
-        }
     }
     QCoreApplication::instance()->removeEventFilter(&filter);
     disconnect(clicked);
