@@ -7,6 +7,7 @@
 // usage: window_bench [DIR]   (DIR for the rawfile; default a fresh folder in /tmp)
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "bench_files.h"
 #include "bench_interaction.h"
 #include "bench_timing.h"
+#include "big_rawfile.h"
 #include "frontend/routing/interaction.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/main_window.h"
@@ -259,6 +261,25 @@ int main(int argc, char** argv) {
         "  the two together                                      %8.1f ms   (target under "
         "400 ms)\n",
         load + startup);
+    std::remove(raw.c_str());
+
+    // The 1.6 GB file of 100,000,000 points (time and v(1)), written here and removed after.
+    struct statvfs disk {};
+    const bool room =
+        statvfs(dir.c_str(), &disk) == 0 &&
+        static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) > 12e9;
+    if (!std::getenv("WINDOW_BENCH_NO_100M") && room &&
+        bench::write_big_rawfile(raw, 100000000, 2)) {
+        std::printf(
+            "100,000,000-point rawfile of 2 vectors (1.6 GB), plot v(1), to the first picture\n");
+        const double big = load_to_picture(raw);
+        std::printf("  main window made, Load Database, plot line, picture   %8.1f ms\n", big);
+        std::printf(
+            "  with the process start above                          %8.1f ms   (target under "
+            "1500 ms)\n",
+            big + startup);
+        std::remove(raw.c_str());
+    }
 
     {
         Bench b(1000000);

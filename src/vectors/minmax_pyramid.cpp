@@ -4,35 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
+
+#include "vectors/parallel_parts.h"
 
 namespace {
-
-constexpr std::size_t kParallelValues = std::size_t{1} << 20;
-constexpr unsigned kMaxThreads = 8;
-
-// Runs work(t, parts) for t in [0, parts), on several threads when count is large; what a
-// thread that cannot be started would have done is done here.
-template <class Work>
-unsigned run_parts(std::size_t count, Work work) {
-    const unsigned parts =
-        count < kParallelValues
-            ? 1u
-            : std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
-    std::vector<std::thread> pool;
-    unsigned started = 1;
-    try {
-        for (; started < parts; started++) pool.emplace_back(work, started, parts);
-    } catch (const std::system_error&) {
-        for (unsigned t = started; t < parts; t++) work(t, parts);
-    }
-    work(0u, parts);
-    for (std::thread& t : pool) t.join();
-    return parts;
-}
-
-std::size_t part_start(std::size_t count, unsigned t, unsigned parts) { return count * t / parts; }
 
 // The order of one stretch, and its first value, to be joined with the stretch before it.
 struct Stretch {
@@ -74,9 +49,9 @@ void block_bounds(const double* v, std::size_t from, std::size_t to, double* low
 
 ScaleOrder vec_scale_order(const double* v, std::size_t n) {
     if (n == 0) return ScaleOrder::Rising;
-    std::vector<Stretch> parts(kMaxThreads);
-    const unsigned used = run_parts(n, [&](unsigned t, unsigned count) {
-        parts[t] = stretch_order(v, part_start(n, t, count), part_start(n, t + 1, count));
+    std::vector<Stretch> parts(kMaxParts);
+    const unsigned used = vec_run_parts(n, [&](unsigned t, unsigned count) {
+        parts[t] = stretch_order(v, vec_part_start(n, t, count), vec_part_start(n, t + 1, count));
     });
     bool rises = true, falls = true;
     for (unsigned t = 0; t < used; t++) {
@@ -84,8 +59,8 @@ ScaleOrder vec_scale_order(const double* v, std::size_t n) {
         if (!s.finite) return ScaleOrder::None;
         rises &= s.rises;
         falls &= s.falls;
-        if (t > 0 && part_start(n, t, used) < part_start(n, t + 1, used)) {
-            const double before = v[part_start(n, t, used) - 1];
+        if (t > 0 && vec_part_start(n, t, used) < vec_part_start(n, t + 1, used)) {
+            const double before = v[vec_part_start(n, t, used) - 1];
             if (s.first < before) rises = false;
             if (s.first > before) falls = false;
         }
@@ -100,9 +75,9 @@ MinMaxPyramid::MinMaxPyramid(const double* v, std::size_t n) : n_(n) {
     high_.emplace_back(blocks);
     std::vector<double>& low = low_.back();
     std::vector<double>& high = high_.back();
-    run_parts(n, [&](unsigned t, unsigned count) {
-        for (std::size_t b = part_start(blocks, t, count); b < part_start(blocks, t + 1, count);
-             b++)
+    vec_run_parts(n, [&](unsigned t, unsigned count) {
+        for (std::size_t b = vec_part_start(blocks, t, count);
+             b < vec_part_start(blocks, t + 1, count); b++)
             block_bounds(v, b * kBlock, std::min(n, (b + 1) * kBlock), &low[b], &high[b]);
     });
     while (low_.back().size() > 1) {

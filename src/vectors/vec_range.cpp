@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "vectors/parallel_parts.h"
 #include "vectors/vectors.h"
 
 namespace {
@@ -65,14 +66,31 @@ MinMax minmax_of(int n, bool log, Value value) {
     return m;
 }
 
+// minmax_of over real values, a part on each of several cores for long vectors: the smallest
+// of the parts' smallest is the smallest of all. A zero limit keeps the sign of the first zero
+// met, as one pass gives: the first part holding a zero has the limit 0 (no later part gives a
+// smaller one), and std::min and std::max keep the earlier of equal values.
+MinMax parallel_minmax(const double* data, std::size_t n, bool log) {
+    std::vector<MinMax> parts(kMaxParts);
+    const unsigned used = vec_run_parts(n, [&](unsigned t, unsigned count) {
+        const std::size_t from = vec_part_start(n, t, count), to = vec_part_start(n, t + 1, count);
+        const double* at = data + from;
+        parts[t] = minmax_of(static_cast<int>(to - from), log, [at](int j) { return at[j]; });
+    });
+    MinMax m{HUGE_VAL, -HUGE_VAL};
+    for (unsigned t = 0; t < used; t++) {
+        m.low = std::min(m.low, parts[t].low);
+        m.high = std::max(m.high, parts[t].high);
+    }
+    return m;
+}
+
 }  // namespace
 
 MinMax vec_minmax(const Vector& v, bool real, bool log) {
     if (v.is_real()) {
         auto scan = [log](const std::vector<double>& values) {
-            const double* data = values.data();
-            return minmax_of(static_cast<int>(values.size()), log,
-                             [data](int j) { return data[j]; });
+            return parallel_minmax(values.data(), values.size(), log);
         };
         // Each repaint of a long curve asks again: the answer is kept with the values.
         if (v.real_data.known_size() >= kKeptRange) {

@@ -45,6 +45,26 @@ TEST(VecRange, KeptRangeFollowsTheValues) {
     EXPECT_EQ(vec_minmax(*v, true, true).low, 0.5);
 }
 
+// A vector this long is scanned a part per core: the limits, and the sign of a zero limit
+// (the first zero met), are those of one pass, wherever the parts meet.
+TEST(VecRange, LongVectorsScannedInParts) {
+    const std::size_t n = 3000001;
+    for (bool negative_first : {true, false}) {
+        SCOPED_TRACE(negative_first ? "-0 first" : "+0 first");
+        std::vector<double> values(n, 1.0);
+        values[1500000] = negative_first ? -0.0 : 0.0;
+        values[2900000] = negative_first ? 0.0 : -0.0;
+        values[n - 1] = 9;
+        values[7] = NAN;
+        auto v = db_real(values);
+        const MinMax m = vec_minmax(*v, true);
+        EXPECT_EQ(m.low, 0.0);
+        EXPECT_EQ(std::signbit(m.low), negative_first);
+        EXPECT_EQ(m.high, 9);
+        EXPECT_EQ(vec_minmax(*v, true, true).low, 1);
+    }
+}
+
 // The limits are gathered several values at a time: where the limits lie among the values,
 // lengths that leave a tail, and which of two equal zeros comes first must not change them.
 TEST(VecRange, MinMaxWhereverTheLimitsLie) {
