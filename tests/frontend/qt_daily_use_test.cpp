@@ -241,6 +241,14 @@ void DailyUseTest::aChosenFontSizeHoldsOnScreenAndOnPaper() {
     WindowRecord& main = m.main_record();
     QVERIFY(m.store_command(main, "plot v(in)"));
     const QImage before = picture(main);
+    m.new_plot_window();
+    WindowRecord& other = m.plot_windows().back()->record();
+    QVERIFY(m.store_command(other, "plot v(out)"));
+    auto caption_of = [this](const WindowRecord& r) {
+        const Graph* g = graph_find(app_->session, r.graph.last_graph_id);
+        return g ? g->modern.sz.caption / g->modern.sz.scale : 0.0;
+    };
+    const double other_caption = caption_of(other);
     // The height of the captions' text in pixels of a target dpi dots per inch high, as the
     // graph last drawn on it laid them out.
     auto caption_pixels = [&](int target_height, int logical) {
@@ -254,6 +262,8 @@ void DailyUseTest::aChosenFontSizeHoldsOnScreenAndOnPaper() {
     QCOMPARE(m.graph_font().pointSizeF(), 21.0);
     const QImage after = picture(main);
     QVERIFY(after != before);
+    // Every window draws with the font, not only the main one.
+    QVERIFY(std::fabs(caption_of(other) - 2 * other_caption) < 1e-9);
     // On screen (96 dpi): 21 points are 28 pixels, whatever the window's size.
     const double dpi = m.main_view()->logicalDpiY();
     QVERIFY(std::fabs(caption_pixels(after.height(), m.logical_height()) - 21 * dpi / 72) < 0.5);

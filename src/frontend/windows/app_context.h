@@ -79,7 +79,7 @@ class AppContext {
 
     virtual PlotHistory& plot_history() = 0;
 
-    // The font chosen for graph text; set_graph_font repaints the main window.
+    // The font chosen for graph text; set_graph_font repaints every window.
     virtual QFont graph_font() const = 0;
     virtual void set_graph_font(const QFont& font) = 0;
 

@@ -627,7 +627,8 @@ QFont MainWindow::graph_font() const { return lines_->font(); }
 
 void MainWindow::set_graph_font(const QFont& font) {
     lines_->set_font(font);
-    repaint(main_record());
+    // Every window draws its graph with it, not only the one the dialog was opened from.
+    repaint_all();
 }
 
 bool MainWindow::draw_record(WindowRecord& record, QPaintDevice& target, bool print) {
