@@ -53,6 +53,18 @@ class ModernGraph : public PlotTest {
         }
         return out;
     }
+    // The field-th word (from 0) of every primitive of a kind, as a number.
+    std::vector<double> word_values(const char* kind, int field) const {
+        std::vector<double> out;
+        for (const std::string& p : primitives(kind)) {
+            std::istringstream words(p);
+            std::string w;
+            for (int i = 0; i <= field && words >> w; i++) {
+            }
+            out.push_back(std::stod(w));
+        }
+        return out;
+    }
     // The legend's box: the one fill of the trace.
     bool legend_box(double* x, double* y, double* w, double* h) const {
         std::vector<std::string> fills = primitives("fill");
@@ -112,27 +124,16 @@ TEST_F(ModernGraph, GoldenTraces) {
 // width and gap is twice as many logical units, so the grid gives up room to them.
 TEST_F(ModernGraph, SizesFollowTheSurfacesSizeScale) {
     add_transient();
-    auto sizes = [&](const char* kind, int field) {
-        std::vector<double> out;
-        for (const std::string& p : primitives(kind)) {
-            std::istringstream words(p);
-            std::string w;
-            for (int i = 0; i <= field && words >> w; i++) {
-            }
-            out.push_back(std::stod(w));
-        }
-        return out;
-    };
     const char* line = "plot tran1.v(in) tran1.v(out) title \"Two sines\"";
     surface.clear();
     t.run({line});
-    std::vector<double> text = sizes("stext", 3), pens = sizes("pen", 2);
+    std::vector<double> text = word_values("stext", 3), pens = word_values("pen", 2);
     const Viewport one = graph().viewport;
     surface.clear();
     surface.sizes = 2;
     t.run({line});
     EXPECT_EQ(t.sink.reports(), "");
-    std::vector<double> text2 = sizes("stext", 3), pens2 = sizes("pen", 2);
+    std::vector<double> text2 = word_values("stext", 3), pens2 = word_values("pen", 2);
     const Viewport two = graph().viewport;
     ASSERT_FALSE(text.empty());
     ASSERT_FALSE(pens.empty());
@@ -149,27 +150,16 @@ TEST_F(ModernGraph, SizesFollowTheSurfacesSizeScale) {
 // A font chosen twice the nominal size doubles every text and leaves the pens alone.
 TEST_F(ModernGraph, TextFollowsTheSurfacesTextScale) {
     add_transient();
-    auto sizes = [&](const char* kind, int field) {
-        std::vector<double> out;
-        for (const std::string& p : primitives(kind)) {
-            std::istringstream words(p);
-            std::string w;
-            for (int i = 0; i <= field && words >> w; i++) {
-            }
-            out.push_back(std::stod(w));
-        }
-        return out;
-    };
     const char* line = "plot tran1.v(in) tran1.v(out) title \"Two sines\"";
     surface.clear();
     t.run({line});
-    const std::vector<double> text = sizes("stext", 3), pens = sizes("pen", 2);
+    const std::vector<double> text = word_values("stext", 3), pens = word_values("pen", 2);
     const Viewport one = graph().viewport;
     surface.clear();
     surface.texts = 2;
     t.run({line});
     EXPECT_EQ(t.sink.reports(), "");
-    const std::vector<double> text2 = sizes("stext", 3), pens2 = sizes("pen", 2);
+    const std::vector<double> text2 = word_values("stext", 3), pens2 = word_values("pen", 2);
     ASSERT_FALSE(text.empty());
     ASSERT_EQ(text2.size(), text.size());
     ASSERT_EQ(pens2.size(), pens.size());
