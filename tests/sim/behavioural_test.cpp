@@ -115,6 +115,21 @@ TEST(SimBehavioural, CurrentInputsAndSubcircuitNames) {
     EXPECT_NEAR(complex_at(r.plots[1], 0, "v(out)").real(), 2.0, 1e-12);
 }
 
+// E and G written with VALUE= are behavioural sources of a voltage and a current; a node
+// named "value" stays a node.
+TEST(SimBehavioural, ValueFormsOfControlledSources) {
+    test::SimOut r = simulate(
+        "t\nV1 in 0 DC 2 AC 1\nE1 e 0 VALUE={v(in)*v(in) + 1}\nRe e 0 1k\n"
+        "G1 0 g VALUE = 'v(in)/1k'\nRg g 0 2k\nE2 x 0 value 0 3\nV2 value 0 0.5\nRx x 0 1k\n"
+        ".op\n.ac lin 1 1k 1k\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NEAR(real_at(r.plots[0], 0, "v(e)"), 5.0, 1e-12);
+    EXPECT_NEAR(real_at(r.plots[0], 0, "v(g)"), 4.0, 1e-12);
+    EXPECT_NEAR(real_at(r.plots[0], 0, "v(x)"), 1.5, 1e-12);
+    EXPECT_NEAR(complex_at(r.plots[1], 0, "v(e)").real(), 4.0, 1e-12);
+    EXPECT_NEAR(complex_at(r.plots[1], 0, "v(g)").real(), 2.0, 1e-12);
+}
+
 struct BadCard {
     const char* card;
     const char* message;
@@ -130,6 +145,10 @@ TEST(SimBehavioural, FaultsOfTheCard) {
         {"B1 a 0 V=v(a)+", "Error: test.cir:3: bad expression {v(a)+}: missing value"},
         {"B1 a 0 V=1 I=2", "Error: test.cir:3: extra value 'i' in 'b1'"},
         {"B1 a 0 V=v(nowhere)", "Error: test.cir:3: node 'nowhere' has no DC path to ground"},
+        {"E1 a 0 VALUE", "Error: test.cir:3: missing node in 'e1'"},
+        {"G1 a 0 VALUE 2", "Error: test.cir:3: missing value in 'g1'"},  // two nodes
+        {"E1 a 0 b", "Error: test.cir:3: missing node in 'e1'"},
+        {"E1 a 0 b 0", "Error: test.cir:3: missing value in 'e1'"},
     };
     for (const BadCard& c : cases) {
         SCOPED_TRACE(c.card);

@@ -95,6 +95,26 @@ TEST(SimExpression, ParamCardsHoldSeveralAssignments) {
     for (size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(n.elements[k].value, want[k]) << k;
 }
 
+// A function in an element's value and in a behavioural source, inside a subcircuit whose
+// parameter it reads.
+TEST(SimExpression, FunctionsInValuesAndSubcircuits) {
+    Netlist n;
+    std::string err;
+    ASSERT_TRUE(netlist_parse_text(
+        "t\n.func sq(x) = x*x\n.subckt s a params: k=2\nR1 a 0 {sq(k)}\nB1 a 0 I={sq(k)*v(a)}\n"
+        ".ends\nX1 n s k=3\n",
+        "t.cir", false, &n, &err))
+        << err;
+    ASSERT_EQ(n.elements.size(), 2u);
+    EXPECT_DOUBLE_EQ(n.elements[0].value, 9);
+    const Expr& e = *n.elements[1].expr;
+    EXPECT_EQ(e.inputs, (std::vector<ExprInput>{{'v', "n"}}));  // the pin's outer node
+    std::vector<double> work;
+    double x = 0.5, grad = 0;
+    EXPECT_DOUBLE_EQ(expr_eval(e, &x, &grad, work), 4.5);
+    EXPECT_DOUBLE_EQ(grad, 9);
+}
+
 struct ErrorCase {
     const char* text;
     const char* message;

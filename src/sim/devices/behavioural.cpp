@@ -23,10 +23,17 @@ struct Behavioural : Element {
 void behavioural_read(CardArgs& a, ElementCard& e) {
     const std::string& kind = a.need("V= or I=");
     if (kind != "v" && kind != "i") a.fail("'" + a.own() + "' needs V= or I=, not '" + kind + "'");
-    if (a.done() || a.peek() != "=")
-        a.fail("missing '=' after '" + kind + "' in '" + a.own() + "'");
+    read_behavioural(a, e, kind[0]);
+}
+
+void read_behavioural(CardArgs& a, ElementCard& e, char kind) {
+    if (a.done() || a.peek() != "=") {
+        std::string key = kind == 'e' || kind == 'g' ? "value" : std::string(1, kind);
+        a.fail("missing '=' after '" + key + "' in '" + a.own() + "'");
+    }
     a.next();
-    e.expr_kind = kind[0];
+    e.expr_kind = kind == 'e' ? 'v' : kind == 'g' ? 'i' : kind;
+    e.type = 'b';
     e.expr = a.expression(a.need("expression"));
     // The nodes it reads count as mentioned by the card, so messages about them name it.
     for (const ExprInput& in : e.expr->inputs) {

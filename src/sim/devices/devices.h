@@ -130,7 +130,10 @@ inline void junction_at_temperature(double t, double tnom, double vt, double mj,
 }
 
 // Card readers shared by several kinds.
-void read_value(CardArgs& a, ElementCard& e);  // one value and an optional m= (E, G)
+void read_value(CardArgs& a, ElementCard& e);  // one value and an optional m=
+// E and G: the controlling nodes and a gain, or VALUE={expression}.
+void vcvs_read(CardArgs& a, ElementCard& e);
+void vccs_read(CardArgs& a, ElementCard& e);
 void resistor_read(CardArgs& a, ElementCard& e);
 void read_value_ic(CardArgs& a, ElementCard& e);   // a value, optional IC= and m= (C, L)
 void read_ref_value(CardArgs& a, ElementCard& e);  // a controlling source, a gain, m= (F, H)
@@ -300,6 +303,9 @@ void jfet_reset(Element& e);
 void jfet_noise(const Element& e, NoiseCtx& ctx);
 
 void behavioural_read(CardArgs& a, ElementCard& e);
+// After "V", "I" or, on an E or G card, "VALUE": "= EXPRESSION". kind is 'v' or 'i', or 'e' or
+// 'g' for VALUE= (the voltage or the current); the card becomes a behavioural source.
+void read_behavioural(CardArgs& a, ElementCard& e, char kind);
 std::unique_ptr<Element> behavioural_make(const ElementCard& e, BuildCtx& b);
 void behavioural_unknowns(Element& e, BuildCtx& b);
 void behavioural_link(Element& e, const ElementCard& card, BuildCtx& b);

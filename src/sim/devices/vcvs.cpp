@@ -12,7 +12,29 @@ struct Vcvs : Element {
     int s[6] = {};
 };
 
+// The controlling nodes and the gain; or VALUE= and an expression, which makes the card a
+// behavioural source (of a voltage for E, a current for G). kind is 'e' or 'g'.
+void read_controlled(CardArgs& a, ElementCard& e, char kind) {
+    if (!a.done() && a.peek() == "value") {
+        a.next();
+        if (!a.done() && a.peek() == "=") {
+            read_behavioural(a, e, kind);
+            return;
+        }
+        e.nodes.push_back(a.node("value"));  // a node of that name
+    }
+    while (e.nodes.size() < 4) {
+        const std::string& n = a.need("node");
+        if (n == "(" || n == ")" || n == "=") a.fail("missing node in '" + a.own() + "'");
+        e.nodes.push_back(a.node(n));
+    }
+    read_value(a, e);
+}
+
 }  // namespace
+
+void vcvs_read(CardArgs& a, ElementCard& e) { read_controlled(a, e, 'e'); }
+void vccs_read(CardArgs& a, ElementCard& e) { read_controlled(a, e, 'g'); }
 
 std::unique_ptr<Element> vcvs_make(const ElementCard& e, BuildCtx& b) {
     auto v = std::make_unique<Vcvs>();
