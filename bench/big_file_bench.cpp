@@ -99,7 +99,9 @@ void run_case(const Case& c, const std::string& dir, const std::string& ours,
               const std::string& peer, bool cold) {
     const std::string file = dir + "/big_file_bench.raw";
     const double file_gb = static_cast<double>(c.points) * c.vectors * (c.text ? 23 : 8) / 1e9;
-    if (free_gb(dir) < file_gb + 10) {
+    // A case that writes the plot again needs room for the copy too.
+    const bool writes = c.commands.size() == 1 && c.commands[0].find("@OUT@") != std::string::npos;
+    if (free_gb(dir) < file_gb * (writes ? 2 : 1) + 10) {
         std::printf("%-34s skipped: %.1f GB free in %s, %.1f GB needed\n", c.name, free_gb(dir),
                     dir.c_str(), file_gb + 10);
         return;
@@ -112,13 +114,19 @@ void run_case(const Case& c, const std::string& dir, const std::string& ours,
     for (const std::string* program : {&ours, &peer}) {
         if (program->empty()) continue;
         std::vector<std::string> args = {*program, file};
-        for (const std::string& cmd : c.commands) args.insert(args.end(), {"-c", cmd});
+        const std::string out = dir + "/big_file_bench_out.raw";
+        for (std::string cmd : c.commands) {
+            if (const std::size_t at = cmd.find("@OUT@"); at != std::string::npos)
+                cmd.replace(at, 5, out);
+            args.insert(args.end(), {"-c", cmd});
+        }
         args.insert(args.end(), {"-o", dir + "/big_file_bench.png"});
         if (cold)
             forget_pages(file);
         else
             measure(args);  // a first run brings the file into the page cache
         const Run r = measure(args);
+        std::remove(out.c_str());
         std::printf("%-34s %-5s %8.2f s %9.0f MB peak (%.2f x the %.0f MB held + ...) status %d\n",
                     c.name, program == &ours ? "ours" : "peer", r.seconds, r.peak_mb,
                     c.held_mb > 0 ? r.peak_mb / c.held_mb : 0.0, c.held_mb, r.status);
@@ -152,6 +160,9 @@ int main(int argc, char** argv) {
         {"10,000,000 points, plot v(1)", 10000000, 2, {"plot v(1)"}, 160 * mb},
         {"100,000,000 points, plot v(1)", 100000000, 2, {"plot v(1)"}, 1600 * mb},
         {"539 vectors x 1,000,000, plot 2", 1000000, 539, {"plot v(1) v(2)"}, 24 * mb},
+        // The whole plot written again: its vectors are read from the file a block of points
+        // at a time, none of them made: the figure is against one vector's 8 MB.
+        {"539 vectors x 1,000,000, write", 1000000, 539, {"write @OUT@"}, 8 * mb},
     };
     // Every vector of a text section is read at load: all ten are held.
     const Case text{"2 GB text, 10 vectors, plot v(1)", 8500000, 10, {"plot v(1)"}, 680 * mb, true};
