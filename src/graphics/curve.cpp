@@ -373,7 +373,16 @@ void gr_curve_begin(Session& s, Vector& v) {
     copy->real_data = v.real_data;
     copy->complex_data = v.complex_data;
     g->curves.push_front(CurveNode{std::move(copy), nullptr});
-    gr_legend_entry(s, *g, s.gr.curve_counter, v);
+    if (s.gr.next_legend.empty()) {
+        gr_legend_entry(s, *g, s.gr.curve_counter, v);
+    } else {
+        Vector named;
+        named.name = std::move(s.gr.next_legend);
+        named.color_index = v.color_index;
+        named.line_style = v.line_style;
+        s.gr.next_legend.clear();
+        gr_legend_entry(s, *g, s.gr.curve_counter, named);
+    }
     s.gr.curve_counter++;
 }
 

@@ -66,4 +66,7 @@ struct GraphState {
     // legends followed by " (ghost_label)". Empty: no ghosts.
     std::string ghost_plot;
     std::string ghost_label;
+    // The classic legend's text for the next curve begun, when not the vector's name (a
+    // ghost's); cleared when used.
+    std::string next_legend;
 };

@@ -893,15 +893,17 @@ int plot_draw(Session& s, PlotDraw& d) {
     }
     g->ghost_curves = static_cast<int>(ghosts.size());
     for (std::size_t i = 0; i < ghosts.size(); i++) {
-        std::size_t before = g->curves.size();
-        plotcurve(s, ghosts[i], ghosts[i]->scale);
-        if (g->curves.size() == before) continue;
         auto label = d.labelled.find(list[i]);
         std::string name = label != d.labelled.end() ? label->second : list[i]->name;
         // An expression's name keeps the blanks typed around it.
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t") + 1);
-        g->curves.front().label = name + " (" + d.ghost_label + ")";
+        name += " (" + d.ghost_label + ")";
+        std::size_t before = g->curves.size();
+        s.gr.next_legend = name;
+        plotcurve(s, ghosts[i], ghosts[i]->scale);
+        s.gr.next_legend.clear();
+        if (g->curves.size() > before) g->curves.front().label = name;
     }
     for (Vector* v : list) {
         std::size_t before = g->curves.size();

@@ -2,6 +2,7 @@
 // first, in lighter pens, under the curves it shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ TEST_F(Ghosts, DrawTheEarlierRunUnderTheCurvesInTheirColoursLightened) {
     EXPECT_EQ(g.curves[3].vector->color_index, kGhostColor);
     EXPECT_EQ(g.curves[1].vector->color_index, alone_color);
     EXPECT_GE(g.data_window.ymax, alone_ymax);
+    // The classic legend names the ghosts with their run.
+    const std::vector<std::string> drawn = texts();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "v(out) (Run 1)"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "twice (Run 1)"), drawn.end());
 
     // Modern: ghost k draws in curve k's colour, lightened; the curves' pens are unchanged.
     set_option("graphstyle", VAR_STRING, 0, "modern");
