@@ -13,25 +13,10 @@
 #include "session.h"
 #include "support/capture_sink.h"
 #include "support/temp_dir.h"
+#include "support/text_plots.h"
 #include "vectors/vectors.h"
 
 namespace {
-
-std::string text_plot(const char* name, int points, int announced) {
-    std::string s = std::string("Plotname: ") + name +
-                    "\nFlags: real\nNo. Variables: 2\nNo. Points: " + std::to_string(announced) +
-                    "\nVariables:\n\t0\ttime\ttime\n\t1\tv(1)\tvoltage\nValues:\n";
-    for (int i = 0; i < points; i++)
-        s +=
-            std::to_string(i) + "\t" + std::to_string(i) + "e-6\n\t" + std::to_string(2 * i) + "\n";
-    return s;
-}
-
-std::vector<std::string> plot_names(const Session& s) {
-    std::vector<std::string> out;
-    for (const auto& p : s.vec.plot_list) out.push_back(p->analysis_name);
-    return out;
-}
 
 TEST(BackgroundLoad, LeavesTheSessionAsAPlainLoadDoes) {
     // Its data ends early: the load says so, and a note comes after the plot is entered.
