@@ -1,5 +1,6 @@
 // Sessions: what the windows show saved to a file and opened again in a fresh program, a
 // missing database said once while the rest opens, and a session file's bad lines.
+#include <QDockWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,13 @@ void SessionTest::arrange(AppFixture& app) {
     main.graph.zoom_ylow = -0.75;
     main.graph.zoom_yhigh = 0.5;
     main.cursors = CursorPair{4e-4, 9e-4};
+    // The docks hidden at the start shown: they take room from the graph.
+    for (const char* name : {"MessagesDock", "CursorDock"}) {
+        auto* dock = w.findChild<QDockWidget*>(QString::fromLatin1(name));
+        QVERIFY(dock);
+        dock->show();
+    }
+    AppFixture::settle();
     w.repaint(main);
     w.new_plot_window();
     PlotWindow* p = w.plot_windows().back();
@@ -117,12 +125,19 @@ void SessionTest::savedAndOpenedTheWindowsAreTheSame() {
     QCOMPARE(p->record().analysis_choice, AnalysisChoice::Ac);
     QCOMPARE(pane_graph(p->record(), 1).zoom_ylow, -1.0);
     QCOMPARE(p->size(), before.plot_windows().back()->size());
+    for (const char* name : {"MessagesDock", "CursorDock", "SignalDock"}) {
+        auto* dock = after.findChild<QDockWidget*>(QString::fromLatin1(name));
+        QVERIFY2(dock && dock->isVisible(), name);
+    }
+    QCOMPARE(after.main_view()->size(), before.main_view()->size());
     // Drawn the same, pixel for pixel, in windows of the same size.
     QTRY_COMPARE(after.main_view()->picture(), main_before);
     QTRY_COMPARE(p->view()->picture(), plot_before);
     // A window drawing a plot made in the program is kept without its line: no file holds it.
     after.new_plot_window();
     QVERIFY(after.store_command(after.plot_windows().back()->record(), "plot spect7.v(out)"));
+    // On the transient, whichever window drew last.
+    after.run_line_now("set curplot = tran1");
     after.run_line_now("spectrum v(out)");
     const SessionFile made = session_capture(after);
     QCOMPARE(made.windows.size(), std::size_t(3));

@@ -134,6 +134,9 @@ SessionFile session_capture(MainWindow& w) {
             s.files.size() < kMaxSessionFiles)
             s.files.push_back(p->source_file);
     s.modern = w.modern_style();
+    // Which docks are shown, and their sizes, decide the graph's size.
+    s.docks = w.saveState().toBase64().toStdString();
+    if (s.docks.size() > kMaxSessionDocksBytes) s.docks.clear();
     s.windows.push_back(capture_window(w.session(), w.main_record(), w, true));
     for (PlotWindow* p : w.plot_windows())
         if (s.windows.size() < kMaxSessionWindows)
@@ -179,6 +182,9 @@ bool session_open_from(MainWindow& w, const QString& path) {
     }
     if (s.modern && *s.modern != w.modern_style()) w.set_modern_style(*s.modern);
     const QStringList missing = load_files(w, s.files);
+    // The docks after the loads, as a first load shows the signal browser by itself.
+    if (!s.docks.empty())
+        w.restoreState(QByteArray::fromBase64(QByteArray::fromStdString(s.docks)));
     // The session's windows take the place of the ones open.
     for (PlotWindow* p : w.plot_windows()) p->close();
     for (const SessionWindow& sw : s.windows) {

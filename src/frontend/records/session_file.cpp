@@ -1,5 +1,7 @@
 #include "frontend/records/session_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -118,6 +120,7 @@ class Reader {
         const std::string& key = w[0];
         if (key == "file") return file(w);
         if (key == "style") return style(w);
+        if (key == "docks") return docks(w);
         if (key == "main" || key == "window") return window(w);
         if (key == "geometry" || key == "analysis" || key == "line" || key == "zoom" ||
             key == "pane_zoom" || key == "cursor" || key == "bound") {
@@ -147,6 +150,16 @@ class Reader {
         if (!count(w, 2)) return;
         if (w[1] != "modern" && w[1] != "classic") return refuse("style is modern or classic");
         out_.session.modern = w[1] == "modern";
+    }
+    void docks(const std::vector<std::string>& w) {
+        if (!count(w, 2)) return;
+        const std::string& d = w[1];
+        const bool base64 = std::all_of(d.begin(), d.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+        });
+        if (d.empty() || d.size() > kMaxSessionDocksBytes || !base64)
+            return refuse("the docks' layout is not base64 text of at most 64 KiB");
+        out_.session.docks = d;
     }
     void window(const std::vector<std::string>& w) {
         current_ = nullptr;
@@ -239,6 +252,7 @@ std::string session_write(const SessionFile& session) {
     std::string out = std::string(kFirstLine) + "\n";
     for (const std::string& f : session.files) out += "file " + quoted(f) + "\n";
     if (session.modern) out += *session.modern ? "style modern\n" : "style classic\n";
+    if (!session.docks.empty()) out += "docks " + session.docks + "\n";
     for (const SessionWindow& w : session.windows) put_window(out, w);
     return out;
 }

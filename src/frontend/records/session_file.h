@@ -1,7 +1,8 @@
 // Session files (*.mvks): what the window program shows, kept as a small text of one keyword
 // per line: the databases loaded (by path), the graph style, and per window its geometry,
 // analysis choice, plot line (its panes with it), zoom limits of every pane, cursors and the
-// plot it is drawn from. The reader
+// plot it is drawn from, and the main window's docks (which are shown, where and how large). The
+// reader
 // keeps every good line and says which lines it refused; a window's line is only ever a line of
 // plot commands, so opening a session runs nothing else. No Qt types.
 #pragma once
@@ -49,9 +50,13 @@ struct SessionWindow {
     int bound_index = -1;    // its place among the file's plots
 };
 
+// The docks' layout is the toolkit's own record of it, kept as base64 text; at most this long.
+constexpr std::size_t kMaxSessionDocksBytes = 64 * 1024;
+
 struct SessionFile {
     std::vector<std::string> files;  // databases in the order they were loaded
     std::optional<bool> modern;      // the graph style; unset: left as it is
+    std::string docks;               // the docks' layout in base64; empty: left as it is
     std::vector<SessionWindow> windows;
 };
 

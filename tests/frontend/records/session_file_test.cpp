@@ -11,6 +11,7 @@ SessionFile two_windows() {
     SessionFile s;
     s.files = {"/data/amp.raw", "/data/with \"quotes\" and \\ back.raw"};
     s.modern = true;
+    s.docks = "AAAA/wAAAAD9+w==";
     SessionWindow main;
     main.main = true;
     main.geometry = SessionGeometry{10, 20, 1049, 889};
@@ -33,6 +34,7 @@ SessionFile two_windows() {
 void expect_equal(const SessionFile& a, const SessionFile& b) {
     EXPECT_EQ(a.files, b.files);
     EXPECT_EQ(a.modern, b.modern);
+    EXPECT_EQ(a.docks, b.docks);
     ASSERT_EQ(a.windows.size(), b.windows.size());
     for (std::size_t i = 0; i < a.windows.size(); i++) {
         SCOPED_TRACE(i);
@@ -89,7 +91,9 @@ TEST(SessionFile, BadLinesAreLeftOutAndNamed) {
         "window extra\n"
         "window\n"
         "style fancy\n"
-        "style classic\n";
+        "style classic\n"
+        "docks \"not base64!\"\n"
+        "docks QUJD\n";
     const SessionRead r = session_read(text);
     const std::vector<std::string> expected = {
         "line 5: 'geometry' before any window",
@@ -106,11 +110,13 @@ TEST(SessionFile, BadLinesAreLeftOutAndNamed) {
         "line 20: 'main' must be the first window",
         "line 21: 'window' takes 0 value(s)",
         "line 23: style is modern or classic",
+        "line 25: the docks' layout is not base64 text of at most 64 KiB",
     };
     EXPECT_EQ(r.errors, expected);
     // What was good is kept.
     EXPECT_EQ(r.session.files, std::vector<std::string>{"/data/a.raw"});
     EXPECT_EQ(r.session.modern, std::optional<bool>(false));
+    EXPECT_EQ(r.session.docks, "QUJD");
     ASSERT_EQ(r.session.windows.size(), 2u);
     const SessionWindow& main = r.session.windows[0];
     EXPECT_TRUE(main.main);
