@@ -1,5 +1,6 @@
 // marvik32: the window program. Starts the interpreter behind the main window, loads the
-// rawfile named on the command line and stores the -c line as the main window's command line.
+// rawfile named on the command line, stores the -c line as the main window's command line and
+// opens the session --session names.
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/actions/session_actions.h"
 #include "frontend/routing/qt_interaction.h"
 #include "frontend/windows/main_window.h"
 #include "graphics/device.h"
@@ -40,7 +42,7 @@ bool display_available(int argc, char** argv) {
 int main(int argc, char** argv) {
     mem_install_terminate_handler();
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "-c") == 0) {
+        if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "--session") == 0) {
             i++;
             continue;
         }
@@ -57,8 +59,25 @@ int main(int argc, char** argv) {
         std::fputs("marvik32: no display (DISPLAY is not set); use marvik in a terminal\n", stderr);
         return 1;
     }
+    // Qt takes -session and --session for the desktop's session manager and hides them from
+    // arguments(): ours is taken out before Qt sees it.
+    QString session_file;
+    std::vector<char*> qt_argv;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && std::strcmp(argv[i], "--session") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "marvik32: option --session needs a file\n%s", kUsage);
+                return 2;
+            }
+            session_file = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        qt_argv.push_back(argv[i]);
+    }
+    int qt_argc = static_cast<int>(qt_argv.size());
+    qt_argv.push_back(nullptr);
     QCoreApplication::setApplicationName(QStringLiteral("MARVIK32"));
-    QApplication app(argc, argv);
+    QApplication app(qt_argc, qt_argv.data());
     std::setlocale(LC_NUMERIC, "C");
 
     std::vector<std::string> lines;
@@ -92,6 +111,7 @@ int main(int argc, char** argv) {
     // Every line but the last runs once, as typed; the last is the main window's own.
     for (std::size_t i = 0; i + 1 < lines.size(); i++) window.run_line_now(lines[i]);
     if (!lines.empty()) window.store_command(window.main_record(), lines.back());
+    if (!session_file.isEmpty()) session_open_from(window, session_file);
     int status = app.exec();
     // The terminal program's goodbye line has no place here: after the last window it would
     // come up as a box of its own.

@@ -103,7 +103,7 @@ focus "$dlg"
 xdotool type --delay 30 'v(out)'
 shot fourier-dialog
 key Return
-wait_window '^mvk' >/dev/null || fail "no listing window after Show Tabular Data"
+wait_window '^Fourier: v\(out\)$' >/dev/null || fail "no Fourier window after Show Tabular Data"
 [ -z "$(window '^MARVIK32$')" ] || fail "a box after Fourier"
 shot fourier-listing
 kill -0 $app 2>/dev/null || fail "marvik32 ended"

@@ -50,7 +50,7 @@ complete_words() {  # WORD... : the choices for the last word, one a line, sorte
         printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" | sort)
 }
 mkdir -p "$work/files/sub"
-touch "$work/files/"{a.raw,b.raw,c.cir,notes.txt,out.png}
+touch "$work/files/"{a.raw,b.raw,c.cir,notes.txt,out.png,s.mvks}
 expect() {  # WANT WORD... : the choices are WANT (blank-separated)
     local want=$1
     shift
@@ -64,7 +64,9 @@ expect "out.png sub" marvik a.raw -o ""
 expect "c.cir sub" korva32 ""
 expect "a.raw b.raw sub" korva32 c.cir -r ""
 expect "" marvik -c ""
-for p in marvik korva32; do
+expect "a.raw b.raw sub" marvik32 ""
+expect "s.mvks sub" marvik32 --session ""
+for p in marvik marvik32 korva32; do
     [ -f "$work/$p.help" ] || continue
     for o in $(options_of "$work/$p.help"); do
         complete_words "$p" - | grep -qx -- "$o" || fail "the completion of $p lacks $o"

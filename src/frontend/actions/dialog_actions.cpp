@@ -119,7 +119,13 @@ void action_fourier_dialog(AppContext& app) {
                 break;
             }
         }
-        s.out.leave_file = leave_file;
+        // Create File leaves each table in its file; Analyse shows them in the one Fourier
+        // window, with the harmonics plotted beside it.
+        if (!leave_file) {
+            app.run_fourier(lines);
+            return;
+        }
+        s.out.leave_file = true;
         for (const std::string& line : lines) app.run_line_now(line);
         s.out.leave_file = false;
     };

@@ -1,53 +1,14 @@
 #include "frontend/records/panes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
 
 #include "frontend/records/window_record.h"
 #include "graphics/graph.h"
 #include "session.h"
 
-namespace {
-
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The commands of a line separated by ';' outside quotes, blanks around them trimmed, empty
-// ones left out.
-std::vector<std::string> commands_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i <= line.size(); i++) {
-        const char c = i < line.size() ? line[i] : ';';
-        if (quote) {
-            if (c == quote) quote = 0;
-            if (i < line.size()) continue;
-        }
-        if (c == '\'' || c == '"') {
-            quote = c;
-            continue;
-        }
-        if (c != ';') continue;
-        std::string_view cmd(line.data() + start, i - start);
-        start = i + 1;
-        const std::size_t b = cmd.find_first_not_of(" \t");
-        if (b == std::string_view::npos) continue;
-        const std::size_t e = cmd.find_last_not_of(" \t");
-        out.emplace_back(cmd.substr(b, e - b + 1));
-    }
-    return out;
-}
-
-bool is_plot_command(const std::string& cmd) {
-    return cmd.compare(0, 4, "plot") == 0 && (cmd.size() == 4 || !is_name_char(cmd[4]));
-}
-
-}  // namespace
-
 std::vector<std::string> pane_lines(const std::string& line) {
-    std::vector<std::string> cmds = commands_of(line);
-    if (cmds.size() < 2 || !std::all_of(cmds.begin(), cmds.end(), is_plot_command)) return {};
+    std::vector<std::string> cmds = line_commands(line);
+    if (cmds.size() < 2 || !std::all_of(cmds.begin(), cmds.end(), line_is_plot_command)) return {};
     return cmds;
 }
 

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::string_view kFirstLine = "marvik32 session 1";
+// No window has this many panes: a bound on what a file can ask for.
+constexpr std::size_t kMaxPanes = 64;
 
 // clang-format off
 constexpr struct {
@@ -52,6 +54,9 @@ void put_window(std::string& out, const SessionWindow& w) {
         out += "zoom " + number(z.xlow) + " " + number(z.xhigh) + " " + number(z.ylow) + " " +
                number(z.yhigh) + "\n";
     }
+    for (const SessionPaneZoom& p : w.pane_zooms)
+        out += "pane_zoom " + std::to_string(p.pane) + " " + number(p.zoom.xlow) + " " +
+               number(p.zoom.xhigh) + " " + number(p.zoom.ylow) + " " + number(p.zoom.yhigh) + "\n";
     if (w.cursors.a) out += "cursor a " + number(*w.cursors.a) + "\n";
     if (w.cursors.b) out += "cursor b " + number(*w.cursors.b) + "\n";
     if (!w.bound_file.empty())
@@ -115,7 +120,7 @@ class Reader {
         if (key == "style") return style(w);
         if (key == "main" || key == "window") return window(w);
         if (key == "geometry" || key == "analysis" || key == "line" || key == "zoom" ||
-            key == "cursor" || key == "bound") {
+            key == "pane_zoom" || key == "cursor" || key == "bound") {
             if (!current_) return refuse("'" + key + "' before any window");
             return attribute(w);
         }
@@ -159,6 +164,7 @@ class Reader {
         if (key == "analysis") return analysis(w);
         if (key == "line") return plot_line(w);
         if (key == "zoom") return zoom(w);
+        if (key == "pane_zoom") return pane_zoom(w);
         if (key == "cursor") return cursor(w);
         bound(w);
     }
@@ -187,14 +193,26 @@ class Reader {
         if (!line_is_plot_only(w[1])) return refuse("not a line of plot commands");
         current_->line = w[1];
     }
+    // Four limits from w[first]: false when they are no numbers or no range.
+    static bool limits(const std::vector<std::string>& w, std::size_t first, SessionZoom* z) {
+        return read_double(w[first], &z->xlow) && read_double(w[first + 1], &z->xhigh) &&
+               read_double(w[first + 2], &z->ylow) && read_double(w[first + 3], &z->yhigh) &&
+               z->xlow < z->xhigh && z->ylow < z->yhigh;
+    }
     void zoom(const std::vector<std::string>& w) {
         SessionZoom z;
         if (!count(w, 5)) return;
-        if (!read_double(w[1], &z.xlow) || !read_double(w[2], &z.xhigh) ||
-            !read_double(w[3], &z.ylow) || !read_double(w[4], &z.yhigh) || !(z.xlow < z.xhigh) ||
-            !(z.ylow < z.yhigh))
-            return refuse("bad zoom limits");
+        if (!limits(w, 1, &z)) return refuse("bad zoom limits");
         current_->zoom = z;
+    }
+    void pane_zoom(const std::vector<std::string>& w) {
+        SessionPaneZoom p;
+        if (!count(w, 6)) return;
+        if (!read_int(w[1], &p.pane) || p.pane < 1 || p.pane >= static_cast<int>(kMaxPanes) ||
+            !limits(w, 2, &p.zoom))
+            return refuse("bad pane zoom");
+        if (current_->pane_zooms.size() >= kMaxPanes) return refuse("too many panes");
+        current_->pane_zooms.push_back(p);
     }
     void cursor(const std::vector<std::string>& w) {
         double x = 0;

@@ -1,6 +1,7 @@
 // Session files (*.mvks): what the window program shows, kept as a small text of one keyword
 // per line: the databases loaded (by path), the graph style, and per window its geometry,
-// analysis choice, plot line, zoom limits, cursors and the plot it is drawn from. The reader
+// analysis choice, plot line (its panes with it), zoom limits of every pane, cursors and the
+// plot it is drawn from. The reader
 // keeps every good line and says which lines it refused; a window's line is only ever a line of
 // plot commands, so opening a session runs nothing else. No Qt types.
 #pragma once
@@ -29,12 +30,20 @@ struct SessionZoom {
     friend bool operator==(const SessionZoom&, const SessionZoom&) = default;
 };
 
+// The zoom of a pane below the first (pane 1 is the second from the top).
+struct SessionPaneZoom {
+    int pane = 1;
+    SessionZoom zoom;
+    friend bool operator==(const SessionPaneZoom&, const SessionPaneZoom&) = default;
+};
+
 struct SessionWindow {
     bool main = false;  // the main window (the first); else a plot window
     std::optional<SessionGeometry> geometry;
     AnalysisChoice analysis = AnalysisChoice::Transient;
     std::string line;  // the window's plot line; empty for none
     std::optional<SessionZoom> zoom;
+    std::vector<SessionPaneZoom> pane_zooms;  // the panes below the first that are zoomed
     CursorPair cursors;
     std::string bound_file;  // the file of the plot drawn from; empty: not bound
     int bound_index = -1;    // its place among the file's plots

@@ -1,5 +1,6 @@
 #include "frontend/records/window_record.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -59,13 +60,12 @@ bool line_calls_db_or_log(const std::string& line) {
     return false;
 }
 
-bool line_is_plot_only(const std::string& line) {
-    // Commands are separated by ';' outside quotes; each must begin with the word "plot".
-    bool any = false;
+std::vector<std::string> line_commands(const std::string& line) {
+    std::vector<std::string> out;
     std::size_t start = 0;
     char quote = 0;
     for (std::size_t i = 0; i <= line.size(); i++) {
-        char c = i < line.size() ? line[i] : ';';
+        const char c = i < line.size() ? line[i] : ';';
         if (quote) {
             if (c == quote) quote = 0;
             if (i < line.size()) continue;
@@ -77,13 +77,22 @@ bool line_is_plot_only(const std::string& line) {
         if (c != ';') continue;
         std::string_view cmd(line.data() + start, i - start);
         start = i + 1;
-        std::size_t b = cmd.find_first_not_of(" \t");
+        const std::size_t b = cmd.find_first_not_of(" \t");
         if (b == std::string_view::npos) continue;
-        cmd.remove_prefix(b);
-        if (cmd.substr(0, 4) != "plot" || (cmd.size() > 4 && is_name_char(cmd[4]))) return false;
-        any = true;
+        const std::size_t e = cmd.find_last_not_of(" \t");
+        out.emplace_back(cmd.substr(b, e - b + 1));
     }
-    return any;
+    return out;
+}
+
+bool line_is_plot_command(const std::string& cmd) {
+    return cmd.compare(0, 4, "plot") == 0 && (cmd.size() == 4 || !is_name_char(cmd[4]));
+}
+
+bool line_is_plot_only(const std::string& line) {
+    // Commands are separated by ';' outside quotes; each must begin with the word "plot".
+    const std::vector<std::string> cmds = line_commands(line);
+    return !cmds.empty() && std::all_of(cmds.begin(), cmds.end(), line_is_plot_command);
 }
 
 std::string line_with_grid(const std::string& line, const std::string& grid) {

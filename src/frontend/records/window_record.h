@@ -72,6 +72,11 @@ AnalysisChoice analysis_choice_for_plot(const std::string& plot_name);
 // True when line calls db or log (any case, optional blanks, then "("): the db check refuses
 // such a line outside AC analysis.
 bool line_calls_db_or_log(const std::string& line);
+// The commands of a line separated by ';' outside quotes, blanks around them trimmed, empty
+// ones left out.
+std::vector<std::string> line_commands(const std::string& line);
+// True when the command begins with the word "plot".
+bool line_is_plot_command(const std::string& cmd);
 // True when every command of the line is a plot command: only such lines run again at paint.
 bool line_is_plot_only(const std::string& line);
 // The plot line with its grid keywords (lingrid, loglog, xlog, ylog, polar, smith, nogrid)

@@ -55,7 +55,30 @@ void ListingWindow::build(const QString& title) {
     setObjectName(QStringLiteral("ListingWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
+    view_->setObjectName(QStringLiteral("text"));
+    view_->setReadOnly(true);
+    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view_->setFont(listing_font());
+    show_source();
 
+    auto* save = new QPushButton(QStringLiteral("Save As"), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    save->setObjectName(QStringLiteral("save_as"));
+    close->setObjectName(QStringLiteral("close"));
+    connect(save, &QPushButton::clicked, this, &ListingWindow::save_as);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch();
+    buttons_->addWidget(save);
+    buttons_->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_);
+    layout->addLayout(buttons_);
+    resize(640, 480);
+}
+
+void ListingWindow::show_source() {
     size_ = source_->size();
     source_->seek(0);
     QByteArray shown = source_->read(std::min(size_, kShownBytes));
@@ -70,27 +93,16 @@ void ListingWindow::build(const QString& title) {
                      .toUtf8();
     }
     shown.replace("\r\n", "\n");
-    view_->setObjectName(QStringLiteral("text"));
-    view_->setReadOnly(true);
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view_->setFont(listing_font());
     view_->setPlainText(QString::fromUtf8(shown));
+}
 
-    auto* save = new QPushButton(QStringLiteral("Save As"), this);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    save->setObjectName(QStringLiteral("save_as"));
-    close->setObjectName(QStringLiteral("close"));
-    connect(save, &QPushButton::clicked, this, &ListingWindow::save_as);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(view_);
-    layout->addLayout(buttons);
-    resize(640, 480);
+void ListingWindow::replace(const QString& title, const QByteArray& text) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(text);
+    buffer->open(QIODevice::ReadOnly);
+    source_ = std::move(buffer);
+    setWindowTitle(title);
+    show_source();
 }
 
 QString ListingWindow::text() const { return view_->toPlainText(); }

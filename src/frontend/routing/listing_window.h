@@ -9,6 +9,7 @@
 #include <memory>
 
 class Interaction;
+class QHBoxLayout;
 class QIODevice;
 class QPlainTextEdit;
 
@@ -26,6 +27,11 @@ class ListingWindow : public QWidget {
     ListingWindow(QWidget* parent, Interaction& interaction, const QString& title, int fd);
     ~ListingWindow() override;
 
+    // Shows another listing (text, lines ending in "\r\n") under another title, in place.
+    void replace(const QString& title, const QByteArray& text);
+    // The row of the buttons, for a window that adds controls of its own beside them.
+    QHBoxLayout* button_row() const { return buttons_; }
+
     // The text as shown.
     QString text() const;
     // The listing's length in bytes, and whether all of it is shown.
@@ -34,10 +40,12 @@ class ListingWindow : public QWidget {
 
   private:
     void build(const QString& title);
+    void show_source();
     void save_as();
 
     Interaction& interaction_;
     std::unique_ptr<QIODevice> source_;
     qint64 size_ = 0;
     QPlainTextEdit* view_;
+    QHBoxLayout* buttons_ = nullptr;
 };

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "frontend/routing/listing_window.h"
 
@@ -318,8 +320,21 @@ void WindowSink::show_listing(std::string_view text, bool leave_file) {
     listing_end();
 }
 
+void WindowSink::begin_gather() {
+    gathering_ = true;
+    gathered_.clear();
+}
+
+QByteArray WindowSink::end_gather() {
+    if (gathering_listing_) listing_end();
+    gathering_ = false;
+    return std::exchange(gathered_, QByteArray());
+}
+
 void WindowSink::listing_begin(bool leave_file) {
-    if (listing_fd_ >= 0 || listing_to_pane_) listing_end();
+    if (listing_fd_ >= 0 || listing_to_pane_ || gathering_listing_) listing_end();
+    gathering_listing_ = gathering_ && !leave_file;
+    if (gathering_listing_) return;
     listing_leave_ = leave_file;
     if (listings_to_pane && on_message && !leave_file) {
         listing_to_pane_ = true;
@@ -334,6 +349,11 @@ void WindowSink::listing_begin(bool leave_file) {
 }
 
 void WindowSink::listing_part(std::string_view text) {
+    if (gathering_listing_) {
+        const qsizetype room = ListingWindow::kShownBytes - gathered_.size();
+        gathered_.append(text.data(), std::min<qsizetype>(room, qsizetype(text.size())));
+        return;
+    }
     if (listing_to_pane_) {
         // Enough for any vector's lines; a longer listing is cut, as the pane's tail is.
         constexpr std::size_t kMaxPaneListing = 64 * 1024;
@@ -349,6 +369,7 @@ void WindowSink::listing_part(std::string_view text) {
 }
 
 void WindowSink::listing_end() {
+    if (std::exchange(gathering_listing_, false)) return;
     if (listing_to_pane_) {
         listing_to_pane_ = false;
         post(BoxIcon::Information, QString(), std::exchange(pane_listing_, {}),

@@ -63,6 +63,11 @@ class WindowSink : public QObject, public OutputSink {
     ListingWindow* last_listing() const { return last_listing_; }
     // True once creating a temporary file has failed: listings are dropped from then on.
     bool pager_off() const { return pager_off_; }
+    // From begin_gather to end_gather, listings that are not to be left on disk are kept
+    // together in memory (up to ListingWindow::kShownBytes) instead of each opening a window;
+    // end_gather hands them over, in order.
+    void begin_gather();
+    QByteArray end_gather();
 
     void report(OutKind kind, std::string_view text) override;
     void message_box(std::string_view text) override;
@@ -157,6 +162,9 @@ class WindowSink : public QObject, public OutputSink {
     bool flush_posted_ = false;
     bool pager_off_ = false;
     QPointer<ListingWindow> last_listing_;
+    bool gathering_ = false;
+    bool gathering_listing_ = false;  // the listing in hand goes to gathered_
+    QByteArray gathered_;
 };
 
 // The text of a gathered box: the lines of text in order; a block (lines between blank ones)

@@ -6,7 +6,9 @@
 #include "frontend/actions/export_csv.h"
 #include "frontend/actions/export_picture.h"
 #include "frontend/actions/file_actions.h"
+#include "frontend/actions/session_actions.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/spectrum_windows.h"
 
 namespace {
 
@@ -25,6 +27,11 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_create_korva_database(w); }},
     {MenuId::SaveAs, Menu::File, "&Save As...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_save_as(w); }},
+    // What the windows show, kept in a file and opened again.
+    {MenuId::SaveSession, Menu::File, "Save Sessio&n...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_save_session(w); }},
+    {MenuId::OpenSession, Menu::File, "Open Sess&ion...", {}, E::Always, K::Plain, -1,
+     [](MainWindow& w) { action_open_session(w); }},
     {MenuId::Print, Menu::File, "&Print...", {nullptr, "Ctrl+P"}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_print(w); }},
     {MenuId::ExportPicture, Menu::File, "&Export Picture...", {}, E::AfterLoad, K::Plain, -1,
@@ -51,6 +58,9 @@ constexpr ActionEntry kActions[] = {
      [](MainWindow& w) { action_analysis_dialog(w); }},
     {MenuId::Fourier, Menu::Analysis, "&Fourier...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { action_fourier_dialog(w); }},
+    // The spectrum of a curve over the x range its window shows, in a new plot window.
+    {MenuId::Fft, Menu::Analysis, "FF&T...", {}, E::AfterLoad, K::Plain, -1,
+     [](MainWindow& w) { w.spectrum().fft_dialog(); }},
     {MenuId::Measure, Menu::Analysis, "&Measure...", {}, E::AfterLoad, K::Plain, -1,
      [](MainWindow& w) { w.show_measure_panel(); }},
     {MenuId::DisplayVectors, Menu::Analysis, "&Display vectors", {}, E::AfterLoad, K::Plain, -1,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "frontend/records/message_log.h"
 #include "frontend/records/window_record.h"
@@ -76,6 +77,10 @@ class AppContext {
     virtual void set_create_last_enabled(bool enabled) = 0;
     // Writes text into the message pane (errors and warnings show it).
     virtual void pane_message(MessageKind kind, const std::string& text) = 0;
+
+    // Runs the Fourier dialog's lines with the tables in the one Fourier window and the
+    // harmonics as a comb plot beside it.
+    virtual void run_fourier(const std::vector<std::string>& lines) = 0;
 
     virtual PlotHistory& plot_history() = 0;
 

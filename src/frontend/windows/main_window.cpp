@@ -31,6 +31,7 @@
 #include "frontend/windows/readout_controller.h"
 #include "frontend/windows/runs_dock.h"
 #include "frontend/windows/signal_dock.h"
+#include "frontend/windows/spectrum_windows.h"
 #include "frontend/windows/tool_bar.h"
 #include "frontend/windows/window_registry.h"
 #include "graphics/graph.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(Session& session, Interaction& interaction)
     // The cursor table goes under the browser: the two share one column beside the graph, which
     // keeps its width when the cursors come.
     splitDockWidget(signals_, cursors_->dock(), Qt::Vertical);
+    spectrum_ = new SpectrumWindows(*this);
     setAcceptDrops(true);
     fit_client_size();
     // The keys a and b go to the graph from the start, not to the first dock that asks.
@@ -530,6 +532,10 @@ void MainWindow::new_plot_window() {
     window.setWindowTitle(QString::fromStdString(plot_window_caption(window.record())));
     place_plot_window(window);
     window.show();
+}
+
+void MainWindow::run_fourier(const std::vector<std::string>& lines) {
+    spectrum_->run_fourier(lines);
 }
 
 void MainWindow::plot_window_activated(PlotWindow& window) { windows_->activated(window); }

@@ -29,6 +29,7 @@
 
 class CursorController;
 class SignalDock;
+class SpectrumWindows;
 class RunsDock;
 class DatabaseController;
 class GraphView;
@@ -75,6 +76,7 @@ class MainWindow : public QMainWindow, public AppContext {
     QString database_path() const override;
     void set_create_last_enabled(bool enabled) override;
     void pane_message(MessageKind kind, const std::string& text) override;
+    void run_fourier(const std::vector<std::string>& lines) override;
     PlotHistory& plot_history() override { return history_; }
     QFont graph_font() const override;
     void set_graph_font(const QFont& font) override;
@@ -88,6 +90,7 @@ class MainWindow : public QMainWindow, public AppContext {
     LineInterrupter& interrupter() { return *interrupter_; }
     LoadBar& load_bar() { return *load_bar_; }
     CursorController& cursors() { return *cursors_; }
+    SpectrumWindows& spectrum() { return *spectrum_; }
 
     // The interpreter's start-up sequence (streams, environment, korva.rc, the display device).
     void start_interpreter();
@@ -261,6 +264,7 @@ class MainWindow : public QMainWindow, public AppContext {
     ToolBar* toolbar_ = nullptr;
     MessageDock* messages_ = nullptr;
     SignalDock* signals_ = nullptr;
+    SpectrumWindows* spectrum_ = nullptr;  // a child of the window
     RunsDock* runs_ = nullptr;
     QPointer<HelpWindow> help_;
     QPointer<MeasureDialog> measure_;

@@ -24,6 +24,7 @@ SessionFile two_windows() {
     SessionWindow plot;
     plot.geometry = SessionGeometry{-5, 0, 640, 480};
     plot.line = "plot \"v(in)\" v(out); plot i(v1)";
+    plot.pane_zooms = {{1, {0, 1e-3, -2e-3, 5e-4}}};
     plot.cursors.b = -2.5e-9;
     s.windows = {main, plot};
     return s;
@@ -41,6 +42,7 @@ void expect_equal(const SessionFile& a, const SessionFile& b) {
         EXPECT_EQ(x.analysis, y.analysis);
         EXPECT_EQ(x.line, y.line);
         EXPECT_EQ(x.zoom, y.zoom);
+        EXPECT_EQ(x.pane_zooms, y.pane_zooms);
         EXPECT_EQ(x.cursors.a, y.cursors.a);
         EXPECT_EQ(x.cursors.b, y.cursors.b);
         EXPECT_EQ(x.bound_file, y.bound_file);
@@ -79,6 +81,7 @@ TEST(SessionFile, BadLinesAreLeftOutAndNamed) {
         "line \"plot v(out)\n"
         "zoom 1 0 0 1\n"
         "zoom 0 1 nan 1\n"
+        "pane_zoom 0 0 1 0 1\n"
         "cursor c 1\n"
         "cursor a 1e-3\n"
         "bound \"/data/a.raw\" -1\n"
@@ -97,11 +100,12 @@ TEST(SessionFile, BadLinesAreLeftOutAndNamed) {
         "line 13: a quote is not closed where it should be",
         "line 14: bad zoom limits",
         "line 15: bad zoom limits",
-        "line 16: bad cursor",
-        "line 18: bad plot binding",
-        "line 19: 'main' must be the first window",
-        "line 20: 'window' takes 0 value(s)",
-        "line 22: style is modern or classic",
+        "line 16: bad pane zoom",
+        "line 17: bad cursor",
+        "line 19: bad plot binding",
+        "line 20: 'main' must be the first window",
+        "line 21: 'window' takes 0 value(s)",
+        "line 23: style is modern or classic",
     };
     EXPECT_EQ(r.errors, expected);
     // What was good is kept.
