@@ -411,16 +411,25 @@ class DataReader {
         bool room = true;
         while (room && room_ < p) room = make_room(room_);
         const std::uint64_t stored = std::min(p, room_);
+        // The arrays are taken for writing once, here: the threads only store into them.
+        std::vector<double*> re(cols_.size(), nullptr);
+        std::vector<Complex*> cx(cols_.size(), nullptr);
+        for (std::size_t k = 0; k < cols_.size(); k++) {
+            if (cols_[k].complex)
+                cx[k] = cols_[k].vector->complex_data.edit().data();
+            else
+                re[k] = cols_[k].vector->real_data.edit().data();
+        }
         raw_run_parallel(kept, [&](unsigned i) {
             const double* v = chunks[i].values.data();
             std::uint64_t last = std::min(first[i] + chunks[i].points, stored);
             for (std::uint64_t q = first[i]; q < last; q++) {
-                for (RawColumn& c : cols_) {
-                    if (c.complex) {
-                        c.vector->complex_data.edit()[q] = Complex{v[0], v[1]};
+                for (std::size_t k = 0; k < cols_.size(); k++) {
+                    if (cx[k]) {
+                        cx[k][q] = Complex{v[0], v[1]};
                         v += 2;
                     } else {
-                        c.vector->real_data.edit()[q] = *v++;
+                        re[k][q] = *v++;
                     }
                 }
             }
