@@ -200,9 +200,12 @@ class VecValues {
         std::shared_ptr<const void> derived[kDerivedSlots];
     };
 
+    // Called by edit() only when this holder is the block's one holder, so no other thread can
+    // look at the slots meanwhile: no lock, which a loop editing value by value would pay for
+    // on every value.
     void forget_derived() {
-        std::lock_guard<std::mutex> lock(block_->lock);
-        for (std::shared_ptr<const void>& d : block_->derived) d.reset();
+        for (std::shared_ptr<const void>& d : block_->derived)
+            if (d) d.reset();
     }
 
     static const std::vector<T>& empty_values() {
