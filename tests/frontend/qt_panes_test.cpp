@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,8 @@
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/records/panes.h"
 #include "frontend/support/app_fixture.h"
+#include "frontend/windows/cursor_controller.h"
+#include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/plot_window.h"
 
@@ -139,6 +142,15 @@ void PanesTest::aZoomBandInAPaneSharesItsX() {
     QCOMPARE(r.graph.ymin, top_ymin);
     QCOMPARE(r.graph.ymax, top_ymax);
     QVERIFY(r.extra_panes[0].ymin > below_ymin && r.extra_panes[0].ymax < below_ymax);
+    // The cursor table lists the curves of every pane.
+    app_->window->set_current(r);
+    app_->window->command(MenuId::Cursors);
+    QVERIFY(r.cursors.a && r.cursors.b);
+    CursorDock* dock = app_->window->cursors().dock();
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(dock->table()->rowCount(), 2);
+    QCOMPARE(dock->table()->item(0, 0)->text(), QStringLiteral("db(v(out))"));
+    QCOMPARE(dock->table()->item(1, 0)->text(), QStringLiteral("ph(v(out))"));
     // A right double click shows every pane whole again.
     QTest::mouseDClick(v, Qt::RightButton, {}, QPoint(500, 100));
     QCOMPARE(r.graph.xmin, xmin);

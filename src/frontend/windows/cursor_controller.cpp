@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "frontend/records/cursors.h"
 #include "frontend/records/panes.h"
@@ -82,8 +83,19 @@ std::optional<double> CursorController::pixel_x(const GraphView& view, double x)
 
 void CursorController::refresh(GraphView& view) {
     const WindowRecord& r = view.record();
-    const Graph* graph =
-        r.graph.last_graph_id ? graph_find(session_, r.graph.last_graph_id) : nullptr;
-    if (!graph) return;
-    dock_->show_text(cursor_text(cursor_table(session_, *graph, r.cursors)));
+    // Every pane's curves, top pane first: the cursors stand on the x the panes share.
+    std::optional<CursorTable> table;
+    auto add = [&](const GraphWindow& g) {
+        const Graph* graph = g.last_graph_id ? graph_find(session_, g.last_graph_id) : nullptr;
+        if (!graph) return;
+        CursorTable t = cursor_table(session_, *graph, r.cursors);
+        if (!table) {
+            table = std::move(t);
+            return;
+        }
+        for (CursorRow& row : t.rows) table->rows.push_back(std::move(row));
+    };
+    add(r.graph);
+    for (const GraphWindow& g : r.extra_panes) add(g);
+    if (table) dock_->show_text(cursor_text(*table));
 }
