@@ -45,20 +45,20 @@ std::string failure(const Circuit& c, const AnalysisCard& a, const NewtonResult&
 
 // Adds the device quantity "@NAME[KEY]" to c.quantities; the warning's text when it names
 // none.
-std::string add_quantity(Circuit& c, const std::string& spec) {
-    size_t open = spec.find('['), close = spec.rfind(']');
-    if (open == std::string::npos || close != spec.size() - 1 || open < 2 || close == open + 1)
-        return "bad device quantity '" + spec + "' (@NAME[QUANTITY])";
-    std::string name = spec.substr(1, open - 1), key = spec.substr(open + 1, close - open - 1);
+std::string add_quantity(Circuit& c, const std::string& probe) {
+    size_t open = probe.find('['), close = probe.rfind(']');
+    if (open == std::string::npos || close != probe.size() - 1 || open < 2 || close == open + 1)
+        return "bad device quantity '" + probe + "' (@NAME[QUANTITY])";
+    std::string name = probe.substr(1, open - 1), key = probe.substr(open + 1, close - open - 1);
     for (size_t k = 0; k < c.devs.size(); ++k) {
         const Element& e = *c.devs[k];
         if (e.name != name) continue;
         const char* type = e.row->quantity ? e.row->quantity(e, key, nullptr, nullptr) : nullptr;
         if (!type) return "unknown quantity '" + key + "' of " + e.row->what + " " + name;
-        c.quantities.push_back({int(k), key, spec, type});
+        c.quantities.push_back({int(k), key, probe, type});
         return "";
     }
-    return "no device '" + name + "' for '" + spec + "'";
+    return "no device '" + name + "' for '" + probe + "'";
 }
 
 }  // namespace

@@ -83,13 +83,7 @@ void ConveniencesTest::cleanup() {
 }
 
 PlotWindow* ConveniencesTest::plot_window_with(const std::string& line) {
-    MainWindow& m = *app_->window;
-    m.new_plot_window();
-    PlotWindow* w = m.plot_windows().back();
-    w->resize(1049, 787);
-    QApplication::processEvents();
-    m.store_command(w->record(), line);
-    return w;
+    return ::plot_window_with(*app_->window, line);
 }
 
 void ConveniencesTest::wheel(GraphView* v, QPoint at, int delta, Qt::KeyboardModifiers m, long ms) {

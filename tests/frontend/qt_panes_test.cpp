@@ -60,14 +60,7 @@ void PanesTest::answer_plot(PlotStyleChoice style, const char* text) {
 }
 
 PlotWindow* PanesTest::window_with(const std::string& line) {
-    MainWindow& m = *app_->window;
-    m.new_plot_window();
-    PlotWindow* w = m.plot_windows().back();
-    w->resize(1049, 787);
-    QApplication::processEvents();
-    w->record().analysis_choice = AnalysisChoice::Ac;
-    m.store_command(w->record(), line);
-    return w;
+    return plot_window_with(*app_->window, line, AnalysisChoice::Ac);
 }
 
 // Rows of the picture between top and bottom that hold anything but white.

@@ -49,13 +49,7 @@ void ViewRedrawTest::cleanup() {
 }
 
 PlotWindow* ViewRedrawTest::window_with(const std::string& line) {
-    MainWindow& m = *app_->window;
-    m.new_plot_window();
-    PlotWindow* w = m.plot_windows().back();
-    w->resize(1049, 787);
-    QApplication::processEvents();
-    m.store_command(w->record(), line);
-    return w;
+    return plot_window_with(*app_->window, line);
 }
 
 QImage ViewRedrawTest::picture_of_a_run(PlotWindow* w) {

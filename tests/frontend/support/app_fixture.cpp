@@ -1,6 +1,7 @@
 #include "frontend/support/app_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -87,4 +88,15 @@ int press(QDialog& dialog, const char* button) {
     if (!b) return -1;
     b->click();
     return dialog.result();
+}
+
+PlotWindow* plot_window_with(MainWindow& m, const std::string& line,
+                             std::optional<AnalysisChoice> analysis) {
+    m.new_plot_window();
+    PlotWindow* w = m.plot_windows().back();
+    w->resize(1049, 787);
+    QApplication::processEvents();
+    if (analysis) w->record().analysis_choice = *analysis;
+    m.store_command(w->record(), line);
+    return w;
 }

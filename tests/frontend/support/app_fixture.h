@@ -6,10 +6,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "frontend/dialogs/control_ids.h"
 #include "frontend/support/scripted_interaction.h"
 #include "frontend/windows/main_window.h"
+#include "frontend/windows/plot_window.h"
 #include "session.h"
 
 struct AppFixture {
@@ -32,6 +35,10 @@ struct AppFixture {
 // points over two periods, or an AC plot (frequency, complex v(out)).
 void write_tran_rawfile(const QString& path, int n, double freq = 1000.0);
 void write_ac_rawfile(const QString& path, int n);
+// A new plot window of 1049 x 787 (the graph's one-to-one size) given line; analysis, when set,
+// is its analysis choice before the line is stored.
+PlotWindow* plot_window_with(MainWindow& m, const std::string& line,
+                             std::optional<AnalysisChoice> analysis = std::nullopt);
 // Presses the dialog's button (by object name) and yields the dialog's result code.
 int press(QDialog& dialog, const char* button);
 int press(QDialog& dialog, ControlId button);
