@@ -2,6 +2,7 @@
 // missing database said once while the rest opens, and a session file's bad lines.
 #include <QDockWidget>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +10,8 @@
 #include "frontend/records/panes.h"
 #include "frontend/routing/message_pane.h"
 #include "frontend/support/app_fixture.h"
+#include "frontend/windows/cursor_controller.h"
+#include "frontend/windows/cursor_dock.h"
 #include "frontend/windows/graph_view.h"
 #include "frontend/windows/message_dock.h"
 #include "frontend/windows/plot_window.h"
@@ -130,6 +133,8 @@ void SessionTest::savedAndOpenedTheWindowsAreTheSame() {
         QVERIFY2(dock && dock->isVisible(), name);
     }
     QCOMPARE(after.main_view()->size(), before.main_view()->size());
+    // The cursor table is filled for the cursors the session placed.
+    QTRY_COMPARE(after.cursors().dock()->table()->rowCount(), 2);
     // Drawn the same, pixel for pixel, in windows of the same size.
     QTRY_COMPARE(after.main_view()->picture(), main_before);
     QTRY_COMPARE(p->view()->picture(), plot_before);

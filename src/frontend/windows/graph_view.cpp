@@ -35,6 +35,10 @@ void GraphView::set_picture(QImage picture) {
     picture_ = std::move(picture);
     // A new picture may have a new mapping: marks of the old one would point elsewhere.
     marks_.clear();
+    // The cursor table reads the curves of the picture the dialogs' window shows: a reload,
+    // a new line or a session's cursors change them without moving a cursor.
+    const WindowRecord& r = record();
+    if ((r.cursors.a || r.cursors.b) && &r == &app_.current_record()) app_.cursors().refresh(*this);
     update();
 }
 
